@@ -1,0 +1,51 @@
+include(GoogleTest)
+
+# trelna_library(NAME STATIC|SHARED [FLAT] [PUBLIC libraries...] [PRIVATE libraries...])
+#
+# Makes a library of the sources in the current folder and, unless FLAT is given, below it. Its headers are included
+# by their path below src/ (or tests/, or tools/), and only targets that link the library can see them: an include
+# against the direction of the layers fails to build.
+function(trelna_library name kind)
+    cmake_parse_arguments(PARSE_ARGV 2 arg FLAT "" "PUBLIC;PRIVATE")
+    if(arg_FLAT)
+        file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+    endif()
+    add_library(${name} ${kind} ${sources})
+    target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX MATCH "/.*" folder ${folder})
+    set(view ${PROJECT_BINARY_DIR}/include/${name})
+    get_filename_component(parent ${view}${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}${folder} SYMBOLIC)
+    target_include_directories(${name} PUBLIC ${view})
+
+    if(kind STREQUAL SHARED)
+        install(TARGETS ${name} LIBRARY DESTINATION .)
+    endif()
+endfunction()
+
+# trelna_tests(FOLDER libraries...)
+#
+# Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own.
+function(trelna_tests folder)
+    string(REPLACE / _ name test_${folder})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE test_support ${ARGN})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+endfunction()
+
+# trelna_benchmark(NAME libraries...)
+#
+# Makes the program that `scripts/bench NAME` runs, from tools/bench/NAME.cpp.
+function(trelna_benchmark name)
+    add_executable(bench_${name} ${name}.cpp)
+    target_link_libraries(bench_${name} PRIVATE ${ARGN})
+    set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name}
+                                                   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

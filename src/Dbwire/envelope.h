@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Dbwire/archive.h"
+
+#include <functional>
+#include <string>
+
+// Messages, announcements and stored lists all travel as one kind of text: an archive, then optionally zlib, then
+// optionally base64. The four layer operations replace their text by the result.
+
+/// No message is longer than this, and no compressed text may expand beyond it.
+constexpr std::size_t messageLimit = 256 * 1024 * 1024;
+
+bool compressStream(std::string& text, std::string& error);
+bool decompressStream(std::string& text, std::string& error);
+
+/// Lines of 72 characters, and a closing line feed.
+void base64EncodeStream(std::string& text);
+
+/// Skips every character outside the alphabet.
+void base64DecodeStream(std::string& text);
+
+struct Layers {
+    bool compressed = true;
+    bool base64 = true;
+};
+
+bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string& text, std::string& error,
+                   Layers layers);
+bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string text, std::string& error, Layers layers);
+
+/// After a failure `text` is unchanged.
+template <class Value>
+bool pack(const Value& value, std::string& text, std::string& error, Layers layers = {})
+{
+    return writeEnvelope([&](ArchiveWriter& archive) { archive(value); }, text, error, layers);
+}
+
+/// After a failure `value` keeps what was read up to it.
+template <class Value>
+bool unpack(Value& value, const std::string& text, std::string& error, Layers layers = {})
+{
+    return readEnvelope([&](ArchiveReader& archive) { archive(value); }, text, error, layers);
+}
+
+/// "Boost 1.74.0" and "zlib 1.2.13": what the envelope is really linked with.
+std::wstring boostVersionText();
+std::wstring zlibVersionText();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+/// A new random UUID: 36 characters, the hexadecimal digits in lower case.
+std::wstring generateUuidText();
