@@ -15,6 +15,7 @@ foreach(component Foundation Net Crypto NetSSL Zip)
 endforeach()
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network PrintSupport Svg Test Widgets)
+find_path(BOOTSTRAP_ICONS_FOLDER x-circle.svg PATHS /usr/share/bootstrap-icons/svg REQUIRED)
 find_library(HARU_LIBRARY hpdf REQUIRED)
 find_library(XLSXWRITER_LIBRARY xlsxwriter REQUIRED)
 find_library(ZXCVBN_LIBRARY zxcvbn REQUIRED)
