@@ -185,6 +185,11 @@ fs::path userDataFolder()
     return folderFromEnvironment("XDG_DATA_HOME", homeFolder() / ".local/share");
 }
 
+fs::path userRuntimeFolder()
+{
+    return folderFromEnvironment("XDG_RUNTIME_DIR", homeFolder() / ".cache");
+}
+
 fs::path programFolder()
 {
     // Asking where this library lies, not the executable, also gives the right answer to tests and tools.

@@ -42,6 +42,9 @@ std::filesystem::path userConfigFolder();
 std::filesystem::path machineConfigFolder();
 std::filesystem::path userDataFolder();
 
+/// For locks and sockets. A session without one, such as a cron job's, gets the cache folder in the user's home.
+std::filesystem::path userRuntimeFolder();
+
 /// The folder that holds the programs and their libraries.
 std::filesystem::path programFolder();
 

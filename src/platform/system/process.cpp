@@ -1,0 +1,105 @@
+#include "platform/system/process.h"
+
+#include "platform/system/failure.h"
+#include "platform/system/files.h"
+#include "platform/system/text.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+
+namespace {
+
+std::mutex commandLineLock;
+std::vector<std::wstring> commandLine;
+
+/// Starts programs without our descriptors, our session, or the signals that we block or ignore.
+class Spawner {
+public:
+    Spawner()
+    {
+        posix_spawn_file_actions_init(&actions);
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+        sigset_t signals;
+        posix_spawnattr_init(&attributes);
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+
+    Spawner(const Spawner&) = delete;
+    Spawner& operator=(const Spawner&) = delete;
+
+    ~Spawner()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    /// 0 or an errno value. A go-between starts the program and ends at once with that number, so the program is
+    /// nobody's child here and cannot become our zombie.
+    int spawnOrphan(char* const* argv) const
+    {
+        const pid_t goBetween = ::fork();
+        if (goBetween < 0)
+            return errno;
+        if (pid_t program = 0; goBetween == 0)
+            ::_exit(::posix_spawn(&program, argv[0], &actions, &attributes, argv, environ));
+
+        int status = 0;
+        while (::waitpid(goBetween, &status, 0) < 0)
+            if (errno != EINTR)
+                return errno;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
+    }
+
+private:
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+bool startDetached(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
+                   std::wstring& error)
+{
+    std::vector<std::string> words{program.native()};
+    for (const auto& argument : arguments)
+        words.push_back(toNarrow(argument));
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const int code = Spawner{}.spawnOrphan(argv.data());
+    return code == 0 || fail(error, systemErrorText(code));
+}
+
+std::vector<std::wstring> commandLineArguments()
+{
+    const std::scoped_lock lock{commandLineLock};
+    return commandLine;
+}
+
+void setCommandLineArguments(std::vector<std::wstring> arguments)
+{
+    const std::scoped_lock lock{commandLineLock};
+    commandLine = std::move(arguments);
+}
+
+bool hasSwitch(std::wstring_view name)
+{
+    const auto arguments = commandLineArguments();
+    return std::ranges::find(arguments, name) != arguments.end();
+}
