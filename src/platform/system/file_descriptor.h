@@ -20,6 +20,9 @@ public:
     explicit operator bool() const { return descriptor >= 0; }
     int get() const { return descriptor; }
 
+    /// Hands the descriptor over to another owner.
+    int release() { return std::exchange(descriptor, -1); }
+
     /// Some file systems report a failed write only here.
     bool close() { return descriptor < 0 || ::close(std::exchange(descriptor, -1)) == 0; }
 

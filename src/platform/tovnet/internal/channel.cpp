@@ -1,0 +1,190 @@
+#include "platform/tovnet/internal/channel.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/endian/arithmetic.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace asio = boost::asio;
+using boost::system::error_code;
+
+namespace libtov::tovnet {
+namespace {
+
+struct Header {
+    boost::endian::big_uint32_t identification;
+    boost::endian::big_uint32_t number;
+    boost::endian::big_uint32_t length;
+};
+static_assert(sizeof(Header) == 12);
+
+constexpr std::size_t firstPieceSize = 64 * 1024;
+
+std::string errorText(const error_code& code)
+{
+    if (code == asio::error::eof || code == asio::ssl::error::stream_truncated ||
+        code == asio::error::connection_reset || code == asio::error::broken_pipe)
+        return "The connection was closed";
+    return code ? code.message() : "";
+}
+
+} // namespace
+
+class Channel::Stream {
+public:
+    Stream(EventLoop& loop, FileDescriptor opened, const TlsContext& context, std::uint32_t identification,
+           TrafficCounter& traffic)
+        : descriptor{opened.get()}, loop{loop}, socket{loop.context()}, identification{identification}, traffic{traffic}
+    {
+        tuneConnection(descriptor);
+        socket.assign(asio::ip::tcp::v4(), descriptor);
+        opened.release();
+        if (context) {
+            SSL_CTX_up_ref(context.get()); // Asio's wrapper gives up a reference when it goes.
+            asio::ssl::context wrapper{context.get()};
+            tls.emplace(socket, wrapper);
+        }
+    }
+
+    void connect(const sockaddr_in& address, Done done)
+    {
+        socket.async_connect({asio::ip::address_v4{ntohl(address.sin_addr.s_addr)}, ntohs(address.sin_port)},
+                             [done = std::move(done)](const error_code& code) { done(errorText(code)); });
+    }
+
+    void handshake(Role role, Done done)
+    {
+        if (!tls)
+            return loop.post([done = std::move(done)] { done(""); });
+        tls->async_handshake(role == Role::client ? tls->client : tls->server,
+                             [this, done = std::move(done)](const error_code& code) { done(handshakeError(code)); });
+    }
+
+    void read(Message& message, Done done)
+    {
+        message = {};
+        receive(asio::buffer(&incoming, sizeof incoming), std::move(done), [this, &message](Done done) {
+            if (incoming.identification != identification)
+                return done("The other side does not speak this protocol");
+            if (incoming.length > longestPayload)
+                return done("The message is too large");
+            message.number = incoming.number;
+            readPayload(message.payload, std::move(done));
+        });
+    }
+
+    void write(Message message, Done done)
+    {
+        if (message.payload.size() > longestPayload)
+            return loop.post([done = std::move(done)] { done("The message is too large"); });
+        outgoingPayload = std::move(message.payload);
+        outgoing = {identification, message.number, static_cast<std::uint32_t>(outgoingPayload.size())};
+        traffic.add({.out = sizeof outgoing + outgoingPayload.size()});
+
+        const std::array<asio::const_buffer, 2> buffers{asio::buffer(&outgoing, sizeof outgoing),
+                                                        asio::buffer(outgoingPayload)};
+        Transferred sent = [this, done = std::move(done)](const error_code& code, std::size_t) {
+            std::string{}.swap(outgoingPayload); // An idle connection keeps no buffer.
+            done(errorText(code));
+        };
+        if (tls)
+            asio::async_write(*tls, buffers, std::move(sent));
+        else
+            asio::async_write(socket, buffers, std::move(sent));
+    }
+
+    const int descriptor;
+
+private:
+    using Transferred = std::function<void(const error_code&, std::size_t)>;
+
+    /// Fills the buffer and goes on with `next`, or ends with the failure.
+    void receive(asio::mutable_buffer buffer, Done done, std::function<void(Done)> next)
+    {
+        Transferred received = [this, done = std::move(done), next = std::move(next)](const error_code& code,
+                                                                                      std::size_t size) mutable {
+            traffic.add({.in = size});
+            if (code)
+                return done(errorText(code));
+            next(std::move(done));
+        };
+        if (tls)
+            asio::async_read(*tls, buffer, std::move(received));
+        else
+            asio::async_read(socket, buffer, std::move(received));
+    }
+
+    /// The announced length is only a claim, so the buffer doubles as it really fills.
+    void readPayload(std::string& payload, Done done)
+    {
+        const std::size_t filled = payload.size();
+        if (filled == incoming.length)
+            return done("");
+        payload.resize(std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled)));
+        receive(asio::buffer(payload) + filled, std::move(done),
+                [this, &payload](Done done) { readPayload(payload, std::move(done)); });
+    }
+
+    std::string handshakeError(const error_code& code)
+    {
+        if (!code)
+            return "";
+        if (const long verdict = SSL_get_verify_result(tls->native_handle()); verdict != X509_V_OK)
+            return std::string{"The server's certificate is not trusted: "} + X509_verify_cert_error_string(verdict);
+        return "TLS handshake failed: " + errorText(code);
+    }
+
+    EventLoop& loop;
+    asio::ip::tcp::socket socket;
+    std::optional<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
+    const std::uint32_t identification;
+    TrafficCounter& traffic;
+    Header incoming{};
+    Header outgoing{};
+    std::string outgoingPayload;
+};
+
+Channel::Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
+                 TrafficCounter& traffic)
+    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic)}
+{
+}
+
+Channel::~Channel() = default;
+
+void Channel::connect(const sockaddr_in& address, Done done)
+{
+    stream->connect(address, std::move(done));
+}
+
+void Channel::handshake(Role role, Done done)
+{
+    stream->handshake(role, std::move(done));
+}
+
+void Channel::read(Message& message, Done done)
+{
+    stream->read(message, std::move(done));
+}
+
+void Channel::write(Message message, Done done)
+{
+    stream->write(std::move(message), std::move(done));
+}
+
+void Channel::shutDown()
+{
+    // Messages state their length, so one that is cut off shows without TLS's closing exchange, which could stall.
+    ::shutdown(stream->descriptor, SHUT_RDWR);
+}
+
+int Channel::descriptor() const
+{
+    return stream->descriptor;
+}
+
+} // namespace libtov::tovnet

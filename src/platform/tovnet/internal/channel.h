@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/tovnet/internal/event_loop.h"
+#include "platform/tovnet/internal/sockets.h"
+#include "platform/tovnet/internal/tls.h"
+#include "platform/tovnet/internal/traffic_counter.h"
+
+namespace libtov::tovnet {
+
+constexpr std::size_t longestPayload = 256 * 1024 * 1024;
+
+struct Message {
+    std::uint32_t number = 0; ///< A reply repeats its request's.
+    std::string payload;
+};
+
+/// Carries whole messages over one connection, plain or TLS, for the client and the server alike. On the wire a
+/// message is three big-endian 32-bit numbers (identification, number, length of the payload) and the payload.
+///
+/// An operation returns at once and ends by calling `done` from the event loop, with an empty text on success. The
+/// channel must live until then. A read and a write may overlap only if the loop has a single thread.
+class Channel {
+public:
+    using Done = std::function<void(const std::string& error)>;
+    enum class Role { client, server };
+
+    /// Throws when the system has no room for another connection.
+    Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
+            TrafficCounter& traffic);
+    ~Channel();
+
+    void connect(const sockaddr_in& address, Done done);
+
+    /// A plain channel has nothing to do here, and succeeds.
+    void handshake(Role role, Done done);
+
+    /// `message` must live until `done`.
+    void read(Message& message, Done done);
+    void write(Message message, Done done);
+
+    /// Makes pending and later operations fail. Any thread may call it.
+    void shutDown();
+
+    int descriptor() const;
+
+private:
+    class Stream;
+
+    std::unique_ptr<Stream> stream;
+};
+
+} // namespace libtov::tovnet

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/tovnet/traffic.h"
+
+#include <memory>
+#include <vector>
+
+namespace libtov::tovnet::tcp {
+
+/// Answers the requests of many clients. Derive from server_async or server_async_ssl, and call `stop` in the
+/// destructor: the server's threads call the overrides until then.
+///
+/// Any thread may call any operation, the overrides too, except that these must not call `start` or `stop`.
+class server {
+public:
+    struct server_params {
+        std::uint16_t port = 0;           ///< 0 picks a free one.
+        std::uint32_t identification = 0; ///< A message with any other number costs its connection.
+        std::string server_cert;          ///< This and the key are paths of PEM files, and matter only with TLS.
+        std::string server_cert_key;
+        std::string server_cert_key_password;
+    };
+
+    struct client_info {
+        std::string address; ///< "ip:port"
+        network_traffic traffic;
+    };
+
+    /// So many calls of onReceive run at once. Further requests wait their turn while the network goes on.
+    static constexpr int max_handlers = 8;
+
+    server(const server&) = delete;
+    server& operator=(const server&) = delete;
+    virtual ~server();
+
+    /// Listens on every IPv4 address of this machine by the time it returns.
+    bool start(const server_params& params, std::string& error);
+
+    /// Waits for the calls of onReceive that are under way, then closes every connection. Harmless when stopped.
+    void stop();
+
+    bool running() const;
+
+    /// 0 unless running.
+    std::uint16_t port() const;
+
+    /// Closes every client's connection, and goes on listening.
+    void close();
+    void close(const std::string& address);
+
+    /// Oldest first. A client is listed from before its first message until the moment that it hangs up.
+    void get_client_info(std::vector<client_info>& clients) const;
+
+    /// Over all clients that this server has had.
+    void traffic(network_traffic& traffic) const;
+
+    /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
+    virtual void log(const std::string& time, const std::string& event) = 0;
+
+    /// Returns the reply. The requests of one client come one at a time, in order.
+    virtual std::string onReceive(const std::string& address, const std::string& data) = 0;
+
+protected:
+    enum class transport { plain, tls };
+
+    explicit server(transport kind);
+
+private:
+    class Engine;
+
+    std::unique_ptr<Engine> engine;
+};
+
+class server_async : public server {
+public:
+    server_async() : server{transport::plain} {}
+};
+
+class server_async_ssl : public server {
+public:
+    server_async_ssl() : server{transport::tls} {}
+};
+
+} // namespace libtov::tovnet::tcp

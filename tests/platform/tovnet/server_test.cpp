@@ -1,0 +1,192 @@
+#include "network_fixture.h"
+#include "platform/tovnet/certificates.h"
+#include "support/scratch.h"
+
+#include <fstream>
+#include <future>
+#include <list>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+constexpr std::uint32_t longestPayload = 256 << 20;
+
+long residentMegabytes()
+{
+    long total = 0, resident = 0;
+    std::ifstream{"/proc/self/statm"} >> total >> resident;
+    return resident * sysconf(_SC_PAGESIZE) >> 20;
+}
+
+} // namespace
+
+TEST_F(NetworkTest, FramesMessagesHoweverTheyArrive)
+{
+    startServer(false);
+    RawClient raw{server->port()};
+    const std::string two = std::string{"TRLN\0\0\1\2\0\0\0\3abc", 15} + header(identification, 7, 0);
+    raw.send(two);
+    for (const char byte : two)
+        raw.send({byte});
+    EXPECT_EQ(raw.receive(2 * two.size()), two + two);
+}
+
+TEST_F(NetworkTest, ABadMessageCostsOnlyItsConnection)
+{
+    startServer(false);
+    const auto bystander = connectedClient();
+    for (const std::string& bytes :
+         {std::string{"GET / HTTP/1.1\r\n\r\n"}, header(identification + 1, 1, 0),
+          header(identification, 1, longestPayload + 1), header(identification, 1, 5) + "throw"}) {
+        RawClient raw{server->port()};
+        raw.send(bytes);
+        EXPECT_EQ(raw.receive(), "");
+    }
+    for (const std::string& bytes : {std::string{"TRL"}, header(identification, 1, 10) + "cut"}) {
+        RawClient raw{server->port()};
+        raw.send(bytes);
+        raw.stopSending();
+        EXPECT_EQ(raw.receive(), "");
+    }
+    EXPECT_EQ(script.answered, 0);
+    EXPECT_TRUE(script.logged("too large"));
+    EXPECT_EQ(clients().size(), 1U);
+    EXPECT_EQ(ask(*bystander, "fine"), "fine");
+}
+
+TEST_P(EitherTransport, TheOtherTransportCostsOnlyItsConnection)
+{
+    const auto bystander = connectedClient();
+    auto params = clientParams();
+    params.use_ssl = !params.use_ssl;
+    std::string error;
+    ASSERT_TRUE(make_certificate_pair(scratchPath(L"keys"), error));
+    tcp::client client;
+    connect(client, params);
+    EXPECT_THAT(ask(client, "hello"), testing::AllOf(StartsWith("failed: "), testing::Not(HasSubstr("Timed out"))));
+    EXPECT_EQ(script.answered, 0);
+    EXPECT_EQ(ask(*bystander, "fine"), "fine");
+}
+
+TEST_P(EitherTransport, ClientsThatStallHoldUpNobodyAndCostLittleMemory)
+{
+    const long before = residentMegabytes();
+    const std::string opening = GetParam() ? "\x16\x03\x01\x02\x01" : header(identification, 1, longestPayload) + "x";
+    constexpr std::size_t count = 3 * tcp::server::max_handlers;
+    std::list<RawClient> stalled;
+    while (stalled.size() < count)
+        stalled.emplace_back(server->port()).send(opening);
+    network_traffic traffic;
+    EXPECT_TRUE(GetParam() || eventually([&] { return server->traffic(traffic), traffic.in == count * 12; }));
+
+    const auto client = connectedClient();
+    EXPECT_EQ(ask(*client, "fine"), "fine");
+    EXPECT_EQ(clients().size(), GetParam() ? 1 : count + 1);
+    EXPECT_LT(residentMegabytes() - before, 128);
+    server->stop();
+    EXPECT_EQ(stalled.front().receive(), "");
+}
+
+TEST_F(NetworkTest, SurvivesAClientThatLeavesInTheMiddleOfItsReply)
+{
+    startServer(false);
+    {
+        RawClient raw{server->port()};
+        raw.send(header(identification, 1, 16 << 20) + std::string(16 << 20, 'x'));
+        raw.stopSending();
+        EXPECT_EQ(raw.receive(4), "TRLN");
+    }
+    EXPECT_TRUE(script.logged("disconnected"));
+    EXPECT_EQ(ask(*connectedClient(), "fine"), "fine");
+}
+
+TEST_P(EitherTransport, SlowHandlersHoldUpNeitherTheNetworkNorTheClientList)
+{
+    std::vector<std::unique_ptr<tcp::client>> slow;
+    const auto hold = [&] { ask(*slow.emplace_back(connectedClient()), "hold", 0); };
+    hold();
+    EXPECT_EQ(ask(*connectedClient(), "quick"), "quick");
+
+    while (slow.size() < 2 * tcp::server::max_handlers)
+        hold();
+    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers; }));
+    const auto late = connectedClient();
+    EXPECT_TRUE(eventually([&] { return clients().size() == slow.size() + 1; }));
+    slow.clear();
+    EXPECT_TRUE(eventually([&] { return clients().size() == 1; }));
+    EXPECT_EQ(script.answered, 1);
+    EXPECT_EQ(ask(*late, "my turn", patience, [&] { return script.released = true; }), "my turn");
+}
+
+TEST_P(EitherTransport, AHundredClientsEachGetTheirOwnReplies)
+{
+    std::vector<std::future<std::unique_ptr<tcp::client>>> runs;
+    for (int number = 0; number < 100; ++number)
+        runs.push_back(std::async(std::launch::async, [this, number] {
+            auto client = connectedClient();
+            EXPECT_THAT(ask(*client, "who"), StartsWith("127.0.0.1:"));
+            for (int round = 0; round < 20; ++round) {
+                const auto message = std::to_string(number) + std::string(round * 1000, '.');
+                EXPECT_TRUE(ask(*client, message) == message);
+            }
+            return client;
+        }));
+    for (auto& run : runs)
+        run.wait();
+    EXPECT_EQ(clients().size(), 100U);
+}
+
+TEST_P(EitherTransport, StopFinishesRequestsUnderWayAndThePortIsFreeAtOnce)
+{
+    const auto port = server->port();
+    const auto client = connectedClient();
+    auto reply = std::async(std::launch::async, [&] { return ask(*client, "hold"); });
+    ASSERT_TRUE(eventually([&] { return script.held == 1; }));
+    auto answeredAtStop = std::async(std::launch::async, [&] { return server->stop(), script.answered.load(); });
+    ASSERT_TRUE(eventually([&] { return !server->running(); }));
+    script.released = true;
+    EXPECT_EQ(answeredAtStop.get(), 1);
+    EXPECT_EQ(reply.get(), "hold");
+    EXPECT_THAT(ask(*client, "more"), StartsWith("failed: "));
+    server->stop();
+
+    std::string error;
+    ASSERT_TRUE(server->start(serverParams(port), error)) << error;
+    EXPECT_EQ(ask(*connectedClient(), "again"), "again");
+}
+
+TEST_F(NetworkTest, ChildProcessesInheritNoSockets)
+{
+    const auto socketsOfChild = [] { return outputOf("find /proc/self/fd/ -lname 'socket:*' -printf '%l '"); };
+    const auto before = socketsOfChild();
+    startServer(false);
+    const auto client = connectedClient();
+    ask(*client, "hello");
+    EXPECT_EQ(socketsOfChild(), before);
+}
+
+TEST_F(NetworkTest, SaysWhyItCannotStart)
+{
+    startServer(false);
+    const auto second = makeServer(true);
+    const std::string keys = scratchPath(L"keys");
+    outputOf("cd " + keys + " && openssl pkey -in server.key -aes256 -passout pass:secret -out locked.key");
+    const std::pair<tcp::server::server_params, std::string> cases[]{
+        {serverParams(server->port()), "Address already in use"},
+        {{0, 0, "/absent.crt", keys + "/server.key"}, "certificate \"/absent.crt\": No such file"},
+        {{0, 0, keys + "/server.crt", "/absent.key"}, "key \"/absent.key\": No such file"},
+        {{0, 0, keys + "/server.crt", keys + "/ca.key"}, "does not match"},
+        {{0, 0, keys + "/server.crt", keys + "/locked.key", ""}, "Cannot load the server key"},
+        {{0, 0, keys + "/server.crt", keys + "/locked.key", "wrong"}, "Cannot load the server key"},
+    };
+    std::string error;
+    for (const auto& [params, expected] : cases) {
+        EXPECT_FALSE(second->start(params, error));
+        EXPECT_THAT(error, HasSubstr(expected));
+        EXPECT_FALSE(second->running());
+    }
+    EXPECT_TRUE(second->start({0, 0, keys + "/server.crt", keys + "/locked.key", "secret"}, error)) << error;
+    EXPECT_FALSE(second->start(serverParams(), error));
+}
