@@ -68,6 +68,13 @@ bool parseDateText(std::wstring_view text, Date& date)
     return true;
 }
 
+Date storedDate(std::wstring_view text)
+{
+    Date date;
+    parseDateText(text, date);
+    return date;
+}
+
 std::wstring timeStampText(const LocalTime& time)
 {
     return twoDigits(time.hour) + L":" + twoDigits(time.minute) + L" Hrs, " + dateToText(time.date);
@@ -82,16 +89,6 @@ std::wstring logTimeStampText(const LocalTime& time)
 {
     return padWithZeros(time.date.year, 4) + twoDigits(time.date.month) + twoDigits(time.date.day) + L" " +
            twoDigits(time.hour) + L":" + twoDigits(time.minute) + L":" + twoDigits(time.second);
-}
-
-Date& initDefaultDate(Date& date)
-{
-    return date = {.month = date.month};
-}
-
-Date& setDate(Date& date, int day, int month, int year)
-{
-    return date = {day, month >= 1 && month <= 12 ? month : 1, year};
 }
 
 int julianDayNumber(const Date& date)

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+/// A new date is the default that stored dates are read over: 1 January 2015.
 struct Date {
     int day = 1;
     int month = 1; ///< 1 to 12
@@ -30,15 +31,16 @@ std::wstring todayDateText();
 /// True when the text ends in a four-character year. After a failure the date keeps the fields read so far.
 bool parseDateText(std::wstring_view text, Date& date);
 
+/// The date of a stored date text. What cannot be read of it is taken from 1 January 2015; an empty text lies before
+/// every date.
+Date storedDate(std::wstring_view text);
+
 /// "09:05 Hrs, 05-Mar-2019": stored beside every change of a record.
 std::wstring timeStampText(const LocalTime& time);
 std::wstring currentTimeStampText();
 
 /// "20240307 09:05:03": the stamp of the server's activity log.
 std::wstring logTimeStampText(const LocalTime& time = localTimeNow());
-
-Date& initDefaultDate(Date& date);                       ///< Day 1 of 2015; the month stays.
-Date& setDate(Date& date, int day, int month, int year); ///< A month outside 1 to 12 becomes 1.
 
 int julianDayNumber(const Date& date);
 Date addDays(const Date& date, int days);

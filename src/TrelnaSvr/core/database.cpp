@@ -1,0 +1,276 @@
+#include "TrelnaSvr/core/database.h"
+
+#include "Dbwire/schema.h"
+#include "platform/system/dates.h"
+#include "platform/system/failure.h"
+#include "platform/system/numbers.h"
+#include "platform/system/text.h"
+
+#include <Poco/Exception.h>
+#include <Poco/File.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int mostAttempts = 6;
+constexpr auto pauseWhileLocked = 100ms;
+constexpr int aborted = -1; // beside the engine's own result codes
+constexpr const char* abortedText = "Operation aborted";
+
+bool isPlainAscii(std::string_view text)
+{
+    return std::ranges::all_of(text, [](char byte) { return byte >= ' ' && byte <= '~'; });
+}
+
+std::string toStored(const std::string& text)
+{
+    return isPlainAscii(text) ? text : toStoredText(toWide(text));
+}
+
+std::string fromStored(const void* stored)
+{
+    const std::string_view text = stored ? static_cast<const char*>(stored) : "";
+    return isPlainAscii(text) ? std::string{text} : toNarrow(fromStoredText(text));
+}
+
+std::string asErrorText(const char* message)
+{
+    std::string text = fromStored(message);
+    if (text == "not an error")
+        return {};
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] += 'A' - 'a';
+    return text;
+}
+
+int authorize(void*, int action, const char*, const char* detail, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
+    case SQLITE_SAVEPOINT: return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        for (const char* refused : {"fts3_tokenizer", "sqlcipher_export", "load_extension"})
+            if (sqlite3_stricmp(detail, refused) == 0)
+                return SQLITE_DENY;
+        return SQLITE_OK;
+    default: return SQLITE_OK;
+    }
+}
+
+void bindKey(sqlite3_stmt* statement, const std::string& key)
+{
+    sqlite3_bind_text(statement, 1, toStored(key).c_str(), -1, SQLITE_TRANSIENT);
+}
+
+/// The answer to a pragma that only asks; empty when the engine does not know it.
+std::string askEngine(sqlite3* connection, const char* pragma)
+{
+    std::string answer;
+    const auto keepFirstValue = [](void* target, int, char** values, char**) {
+        *static_cast<std::string*>(target) = fromStored(values[0]);
+        return 0;
+    };
+    sqlite3_exec(connection, pragma, keepFirstValue, &answer, nullptr);
+    return answer;
+}
+
+bool checkFileExists(const std::filesystem::path& path, std::string& error)
+{
+    try {
+        return (!path.empty() && Poco::File{path.native()}.isFile()) || fail(error, "File not found");
+    } catch (const Poco::Exception& exception) {
+        return fail(error, exception.displayText());
+    }
+}
+
+} // namespace
+
+void CDatabase::Closer::operator()(sqlite3* connection) const
+{
+    sqlite3_close(connection);
+}
+
+std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, const std::wstring& password,
+                                           KeepAlive keepAlive, bool& ok, std::string& error)
+{
+    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
+    ok = checkFileExists(path, error) && database->connect(path, password, SQLITE_OPEN_READWRITE, error);
+    return database;
+}
+
+std::unique_ptr<CDatabase> CDatabase::Create(const std::filesystem::path& path, const std::wstring& password,
+                                             KeepAlive keepAlive, bool& ok, std::string& error)
+{
+    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
+    ok = database->connect(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+    return database;
+}
+
+bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error)
+{
+    // Made absolute, a name can be neither a URI nor one of the engine's names for a database that is not kept.
+    std::error_code ignored;
+    const auto file = std::filesystem::absolute(path, ignored);
+    if (file.empty())
+        return fail(error, ErrorText(SQLITE_CANTOPEN));
+
+    sqlite3* connection = nullptr;
+    int result = sqlite3_open_v2(file.c_str(), &connection, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+    handle.reset(connection);
+    if (result == SQLITE_OK && !password.empty() && !applyKey(password, error)) {
+        handle.reset();
+        return false;
+    }
+    // The first read is what shows a wrong password.
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        handle.reset();
+        return fail(error, ErrorText(result));
+    }
+    sqlite3_set_authorizer(connection, authorize, nullptr);
+    return true;
+}
+
+bool CDatabase::applyKey(const std::wstring& password, std::string& error)
+{
+    // Both later pragmas select the version 2 file format; each release of the engine ignores the one it lacks.
+    const std::string pragmas = "PRAGMA key = " + sqlLiteral(toStoredText(password)) +
+                                "; PRAGMA cipher_compatibility = 2; PRAGMA kdf_iter = 4000;";
+    sqlite3_exec(handle.get(), pragmas.c_str(), nullptr, nullptr, nullptr);
+    return !askEngine(handle.get(), "PRAGMA cipher_provider;").empty() ||
+           fail(error, "Database encryption is disabled");
+}
+
+std::string CDatabase::ErrorText(int code)
+{
+    return asErrorText(sqlite3_errstr(code));
+}
+
+bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string& error)
+{
+    if (!handle)
+        return fail(error, "Database not open");
+    const std::string storedSql = toStored(sql);
+    for (int attempts = 1;; ++attempts) {
+        std::string outcome;
+        const int result = runOnce(storedSql, attempt, outcome);
+        if (result == SQLITE_DONE)
+            return true;
+        if (result != SQLITE_BUSY || attempts == mostAttempts)
+            return fail(error, outcome);
+        if (!keepAlive())
+            return fail(error, abortedText);
+        std::this_thread::sleep_for(pauseWhileLocked);
+    }
+}
+
+int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
+{
+    const std::lock_guard lock{statementLock};
+    sqlite3_stmt* compiled = nullptr;
+    int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
+    if (result == SQLITE_OK)
+        result = statement ? attempt(compiled) : SQLITE_DONE; // a text of blanks or comments compiles to nothing
+    if (result != SQLITE_DONE)
+        error = result == aborted ? abortedText : asErrorText(sqlite3_errmsg(handle.get()));
+    return result;
+}
+
+int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows) const
+{
+    int result = SQLITE_OK;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        Row row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            row.emplace(fromStored(sqlite3_column_name(statement, column)),
+                        fromStored(sqlite3_column_text(statement, column)));
+            if (!keepAlive())
+                return aborted;
+        }
+        rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error)
+{
+    const auto rowsBefore = rows.size();
+    const auto attempt = [&](sqlite3_stmt* statement) {
+        rows.resize(rowsBefore);
+        return readRows(statement, rows);
+    };
+    return run(sql, attempt, error);
+}
+
+bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error)
+{
+    rows.clear();
+    return Execute(sql, rows, error);
+}
+
+bool CDatabase::PutBlob(const std::string& key, const std::string& value, std::string& error)
+{
+    if (value.empty())
+        return DeleteBlob(key, error);
+    const auto attempt = [&](sqlite3_stmt* statement) {
+        bindKey(statement, key);
+        const int bound = sqlite3_bind_blob64(statement, 2, value.data(), value.size(), SQLITE_STATIC);
+        return bound == SQLITE_OK ? sqlite3_step(statement) : bound;
+    };
+    return run("INSERT OR REPLACE INTO blobs(key, value) VALUES(?, ?)", attempt, error);
+}
+
+bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string& error)
+{
+    bool found = false;
+    const auto attempt = [&](sqlite3_stmt* statement) {
+        bindKey(statement, key);
+        if (const int result = sqlite3_step(statement); result != SQLITE_ROW)
+            return result;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        found = bytes != nullptr;
+        if (found)
+            value.assign(bytes, sqlite3_column_bytes(statement, 0));
+        return SQLITE_DONE;
+    };
+    return run("SELECT value FROM blobs WHERE key = ?", attempt, error) &&
+           (found || fail(error, "No such database entry: " + key));
+}
+
+bool CDatabase::DeleteBlob(const std::string& key, std::string& error)
+{
+    const auto attempt = [&](sqlite3_stmt* statement) {
+        bindKey(statement, key);
+        return sqlite3_step(statement);
+    };
+    return run("DELETE FROM blobs WHERE key = ?", attempt, error);
+}
+
+std::wstring getSqliteVersionText()
+{
+    const std::wstring sourceId = toWide(sqlite3_sourceid());
+    const std::wstring day = sourceId.substr(0, sourceId.find(L' ')); // YYYY-MM-DD
+    const std::wstring date =
+        day.size() == 10 ? day.substr(8) + L" " + monthAbbreviation(toInt(day.substr(5, 2))) + L" " + day.substr(0, 4)
+                         : L"";
+    return L"SQLite " + toWide(sqlite3_libversion()) + L" " + date;
+}
+
+std::wstring getSqlCipherVersionText()
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open(":memory:", &connection);
+    const std::string version = askEngine(connection, "PRAGMA cipher_version;");
+    sqlite3_close(connection);
+    return L"SQLCipher " + toWide(version);
+}

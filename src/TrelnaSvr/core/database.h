@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// The server's one connection to its SQLCipher file. Any thread may use it.
+///
+/// Texts are UTF-8 on this side and stored text in the file. Statements come from the network, so they can reach the
+/// tables of this file and nothing else: no other file, no pragma, and no transaction that outlasts them.
+class CDatabase {
+public:
+    /// Called between the steps of a long operation; false aborts it.
+    using KeepAlive = std::function<bool()>;
+
+    /// An empty password means no encryption. After a failure the object answers everything with "Database not open".
+    static std::unique_ptr<CDatabase> Open(const std::filesystem::path& path, const std::wstring& password,
+                                           KeepAlive keepAlive, bool& ok, std::string& error);
+
+    /// Like Open, but a missing file is created.
+    static std::unique_ptr<CDatabase> Create(const std::filesystem::path& path, const std::wstring& password,
+                                             KeepAlive keepAlive, bool& ok, std::string& error);
+
+    explicit CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)} {}
+
+    static std::string ErrorText(int code);
+
+    /// Runs the first statement of the text and appends its rows.
+    bool Execute(const std::string& sql, Rows& rows, std::string& error);
+
+    /// Empties the rows, then Execute.
+    bool Query(const std::string& sql, Rows& rows, std::string& error);
+
+    /// Replaces the stored value; an empty value deletes the key.
+    bool PutBlob(const std::string& key, const std::string& value, std::string& error);
+    bool GetBlob(const std::string& key, std::string& value, std::string& error);
+    bool DeleteBlob(const std::string& key, std::string& error);
+
+private:
+    /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
+    using Attempt = std::function<int(sqlite3_stmt*)>;
+
+    struct Closer {
+        void operator()(sqlite3* connection) const;
+    };
+
+    bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
+    bool applyKey(const std::wstring& password, std::string& error);
+    bool run(const std::string& sql, const Attempt& attempt, std::string& error);
+    int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
+    int readRows(sqlite3_stmt* statement, Rows& rows) const;
+
+    KeepAlive keepAlive;
+    std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
+    std::unique_ptr<sqlite3, Closer> handle;
+};
+
+std::wstring getSqliteVersionText();    ///< "SQLite 3.15.2 28 Nov 2016"
+std::wstring getSqlCipherVersionText(); ///< "SQLCipher 3.4.1"

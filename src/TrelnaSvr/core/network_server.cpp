@@ -1,0 +1,85 @@
+#include "TrelnaSvr/core/network_server.h"
+
+#include "Dbwire/broadcast.h"
+#include "TrelnaSvr/core/request_handler.h"
+#include "platform/system/failure.h"
+#include "platform/system/keep_alive.h"
+#include "platform/system/text.h"
+#include "platform/tovnet/host.h"
+#include "platform/tovnet/multicast.h"
+
+namespace tcp = libtov::tovnet::tcp;
+
+namespace {
+
+/// Ties one of the network layer's servers to the state.
+template <class Base>
+class ServerOfState final : public Base {
+public:
+    explicit ServerOfState(CServerState& state) : state{state} {}
+    ~ServerOfState() override { this->stop(); }
+
+private:
+    void log(const std::string& time, const std::string& event) override
+    {
+        const std::lock_guard lock{state.stateLock};
+        state.activityLog.push_back({toWide(time), toWide(event)});
+    }
+
+    std::string onReceive(const std::string& address, const std::string& data) override
+    {
+        return handleRequest(data, address, state);
+    }
+
+    CServerState& state;
+};
+
+using CServerAsync = ServerOfState<tcp::server_async>;
+using CServerAsyncSSL = ServerOfState<tcp::server_async_ssl>;
+
+} // namespace
+
+bool startServer(CServerState& state, bool useSsl, tcp::server::server_params params, std::string& error)
+{
+    stopServer(state);
+
+    bool opened = false;
+    auto database = CDatabase::Open(state.dbFile, state.dbPassword, keepAlive, opened, error);
+    if (!opened)
+        return fail(error, "Error opening database: " + error);
+    state.database = std::move(database);
+
+    if (useSsl)
+        state.server = std::make_unique<CServerAsyncSSL>(state);
+    else
+        state.server = std::make_unique<CServerAsync>(state);
+    params.identification = identificationNumber;
+    if (state.server->start(params, error))
+        return true;
+    stopServer(state);
+    return false;
+}
+
+void stopServer(CServerState& state)
+{
+    if (state.server)
+        state.server->stop();
+    state.database.reset();
+    const std::lock_guard lock{state.stateLock};
+    state.sessions.clear();
+}
+
+bool isServerRunning(const CServerState& state)
+{
+    return state.server && state.server->running();
+}
+
+void announceServer(const CServerState& state)
+{
+    if (!isServerRunning(state))
+        return;
+    CBroadcast broadcast;
+    tcp::get_host_ips(broadcast.hostAddresses);
+    if (std::string text, error; encodeBroadcast(broadcast, text, error))
+        libtov::tovnet::udp::multicast::sender{discoveryPort, discoveryGroup}.send(text, 1, 10, error);
+}

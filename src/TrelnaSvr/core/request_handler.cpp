@@ -1,0 +1,163 @@
+#include "TrelnaSvr/core/request_handler.h"
+
+#include "TrelnaSvr/core/update_distribution.h"
+#include "platform/system/failure.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+/// Clients of these versions may not run queries.
+constexpr std::array refusedVersions{"1.2.0.2", "1.2.0.3", "1.2.0.4", "1.2.0.5", "1.2.0.6",
+                                     "1.2.0.7", "1.2.0.8", "1.2.0.9", "1.2.1.0", "1.2.1.1"};
+
+/// The oldest of them are offered no update either.
+constexpr std::size_t versionsWithoutOffer = 7;
+
+bool isAmongRefused(const std::string& version, std::size_t count = refusedVersions.size())
+{
+    return std::count(refusedVersions.begin(), refusedVersions.begin() + count, version) > 0;
+}
+
+template <class Message>
+std::string serializeReply(const Message& reply, bool enveloped)
+{
+    std::string text, error;
+    return Serialize(reply, text, error, enveloped, enveloped) ? text : "Fatal Error";
+}
+
+class Request {
+public:
+    Request(const std::string& address, CServerState& state) : address{address}, state{state} {}
+
+    std::string answer(std::string message)
+    {
+        keepSessions();
+        const sqlMode mode = getMode(message);
+        if (mode == sqlMode::update)
+            return serializeReply(exchangeUpdate(message), false);
+
+        CDbwire reply;
+        reply.success = process(mode, message, reply);
+        if (reply.success)
+            reply.error.clear();
+        return serializeReply(reply, true);
+    }
+
+private:
+    /// Gives this address a session, and ends those of the clients that have gone.
+    void keepSessions()
+    {
+        // Only sessions older than the client list are judged by it: another client may connect meanwhile.
+        std::set<std::string> gone;
+        {
+            const std::lock_guard lock{state.stateLock};
+            state.sessions.try_emplace(address);
+            for (const auto& [known, session] : state.sessions)
+                gone.insert(gone.end(), known);
+        }
+        std::vector<libtov::tovnet::tcp::server::client_info> clients;
+        state.server->get_client_info(clients);
+        for (const auto& client : clients)
+            gone.erase(client.address);
+
+        const std::lock_guard lock{state.stateLock};
+        for (const auto& departed : gone)
+            state.sessions.erase(departed);
+    }
+
+    /// Null once the client has gone. The caller holds the state lock.
+    CServerState::clientSession* session()
+    {
+        const auto found = state.sessions.find(address);
+        return found == state.sessions.end() ? nullptr : &found->second;
+    }
+
+    bool process(sqlMode mode, const std::string& text, CDbwire& reply)
+    {
+        switch (mode) {
+        case sqlMode::query:
+        case sqlMode::uncheckedQuery: return runQuery(text, mode == sqlMode::query, reply);
+        case sqlMode::getBlob:
+            return Deserialize(reply, text, reply.error, true, true) &&
+                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error);
+        case sqlMode::putBlob:
+            return Deserialize(reply, text, reply.error, true, true) &&
+                   state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
+        default: return fail(reply.error, "Unknown operation mode");
+        }
+    }
+
+    bool runQuery(const std::string& text, bool checkVersion, CDbwire& reply)
+    {
+        CSQL query;
+        Rows rows;
+        if (!Deserialize(query, text, reply.error, true, true) || (checkVersion && !acceptsVersion(reply.error)) ||
+            !claimUserName(query, reply.error) || !state.database->Query(query.sql, rows, reply.error))
+            return false;
+        if (!rows.empty())
+            for (const auto& [column, value] : rows.front())
+                reply.columns.push_back(column);
+        reply.rows = std::move(rows);
+        return true;
+    }
+
+    bool acceptsVersion(std::string& error)
+    {
+        const std::lock_guard lock{state.stateLock};
+        const auto* own = session();
+        if (!own || !isAmongRefused(own->clientVersion))
+            return true;
+        return fail(error, "Message from Server: Trelna " + own->clientVersion +
+                               " is incompatible with this server. The lowest supported version is 1.2.1.2. "
+                               "Please contact your system administrator.");
+    }
+
+    /// A user is signed in from one address at a time.
+    bool claimUserName(const CSQL& query, std::string& error)
+    {
+        if (query.userName.empty())
+            return true;
+        const std::lock_guard lock{state.stateLock};
+        for (const auto& [holder, held] : state.sessions)
+            if (held.userName == query.userName)
+                return holder == address || fail(error, "Already logged in on address: " + holder);
+        if (auto* own = session()) {
+            own->userName = query.userName;
+            own->machineId = query.machineId;
+        }
+        return true;
+    }
+
+    /// The exchange has no error field: whatever goes wrong is "no offer".
+    CUpdate exchangeUpdate(const std::string& text)
+    {
+        CUpdate request;
+        if (std::string error; !Deserialize(request, text, error, false, false) || request.version.empty())
+            return {};
+        {
+            const std::lock_guard lock{state.stateLock};
+            if (auto* own = session())
+                own->clientVersion = request.version;
+        }
+        if (isAmongRefused(request.version, versionsWithoutOffer))
+            return {};
+        return updateOfferFor(request.version, state.updateDistributionFolder);
+    }
+
+    const std::string& address;
+    CServerState& state;
+};
+
+} // namespace
+
+std::string handleRequest(std::string message, const std::string& address, CServerState& state)
+{
+    try {
+        return Request{address, state}.answer(std::move(message));
+    } catch (const std::exception&) { // in practice, a result too large for the memory
+        return serializeReply(CDbwire{.error = "Data not processed"}, true);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+
+#include <filesystem>
+
+/// Makes the package the one that clients are offered: it replaces the folder's files, and its digest and version are
+/// noted in the encrypted settings.
+bool distributeUpdatePackage(const std::filesystem::path& package, const std::wstring& version,
+                             const std::filesystem::path& folder, std::wstring& error);
+
+/// Empty when no package was ever taken into distribution.
+std::wstring distributedPackageVersion();
+
+/// The package in distribution, unless the client has its version already or the file is not the one that was noted.
+CUpdate updateOfferFor(const std::string& clientVersion, const std::filesystem::path& folder);
