@@ -1,0 +1,78 @@
+#include "Trelna/core/executor.h"
+
+#include "Trelna/core/connection.h"
+#include "platform/system/failure.h"
+#include "platform/system/text.h"
+
+namespace {
+
+constexpr int leastUpdateWait = 60; // seconds; a whole package comes back
+
+template <class Request, class Reply>
+bool exchange(sqlMode mode, const Request& request, Reply& reply, std::string& error)
+{
+    const bool isUpdate = mode == sqlMode::update;
+    const bool enveloped = !isUpdate;
+    std::string sent, received;
+    if (!Serialize(request, sent, error, enveloped, enveloped))
+        return false;
+    setMode(sent, mode);
+    return exchangeWithServer(sent, received, error, isUpdate ? leastUpdateWait : 0) &&
+           Deserialize(reply, received, error, enveloped, enveloped);
+}
+
+template <class Request>
+bool ask(sqlMode mode, const Request& request, CDbwire& reply, std::string& error)
+{
+    return exchange(mode, request, reply, error) && (reply.success || fail(error, reply.error));
+}
+
+bool query(const std::string& sql, CDbwire& reply, std::string& error)
+{
+    return ask(sqlMode::query, CSQL{sql, connectionUser(), connectionMachineId()}, reply, error);
+}
+
+} // namespace
+
+bool executeSql(Rows& rows, std::string& error, const std::string& sql)
+{
+    CDbwire reply;
+    if (!query(sql, reply, error))
+        return false;
+    rows = std::move(reply.rows);
+    return true;
+}
+
+bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName)
+{
+    columns.clear();
+    CDbwire reply;
+    if (!query("SELECT * from " + tableName + " LIMIT 1;", reply, error))
+        return false;
+    columns = std::move(reply.columns);
+    return true;
+}
+
+bool putBlob(const std::string& key, const std::string& value, std::string& error)
+{
+    CDbwire reply;
+    return ask(sqlMode::putBlob, CDbwire{.blobKey = key, .blobValue = value}, reply, error);
+}
+
+bool getBlob(std::string& value, std::string& error, const std::string& key)
+{
+    CDbwire reply;
+    if (!ask(sqlMode::getBlob, CDbwire{.blobKey = key}, reply, error))
+        return false;
+    value = std::move(reply.blobValue);
+    return true;
+}
+
+bool requestUpdatePackage(const std::wstring& version, updatePackageInfo& package, std::wstring& error)
+{
+    CUpdate reply;
+    if (std::string reason; !exchange(sqlMode::update, CUpdate{toNarrow(version)}, reply, reason))
+        return fail(error, toWide(reason));
+    package = {toWide(reply.fileName), std::move(reply.fileData), toWide(reply.version)};
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+
+// Each operation is one exchange with the server. A failure carries the network's or the server's text unchanged.
+
+/// Touches the rows only on success.
+bool executeSql(Rows& rows, std::string& error, const std::string& sql);
+
+/// The names come from the table's first row, so a table without rows gives none.
+bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName);
+
+bool putBlob(const std::string& key, const std::string& value, std::string& error);
+bool getBlob(std::string& value, std::string& error, const std::string& key);
+
+struct updatePackageInfo {
+    std::wstring fileName;
+    std::string fileData;
+    std::wstring version; ///< Empty when the server offers nothing.
+};
+
+/// Tells the server which version runs here, and takes the package that it offers in return.
+bool requestUpdatePackage(const std::wstring& version, updatePackageInfo& package, std::wstring& error);

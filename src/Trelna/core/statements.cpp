@@ -1,0 +1,166 @@
+#include "Trelna/core/statements.h"
+
+#include "Dbwire/schema.h"
+#include "Trelna/core/executor.h"
+#include "platform/system/failure.h"
+#include "platform/system/text.h"
+
+#include <set>
+
+namespace {
+
+std::string equality(const ColumnValue& pair)
+{
+    return pair.column + " = " + sqlLiteral(toNarrow(pair.value));
+}
+
+bool failWithConflict(const std::string& column, std::string& error)
+{
+    return fail(error, "Value conflict with column " + column);
+}
+
+bool checkKey(const ColumnValue& key, std::string& error)
+{
+    return toLowerAscii(key.column) != toLowerAscii(toNarrow(key.value)) || failWithConflict(key.column, error);
+}
+
+bool checkValues(const std::string& tableName, const std::vector<std::vector<std::string>>& rows, std::string& error)
+{
+    std::vector<std::string> columns;
+    if (!readColumnNames(columns, error, tableName))
+        return false;
+    std::set<std::string> values;
+    for (const auto& row : rows)
+        for (const auto& value : row)
+            values.insert(toLowerAscii(value));
+    for (const auto& column : columns)
+        if (values.contains(toLowerAscii(column)))
+            return failWithConflict(column, error);
+    return true;
+}
+
+} // namespace
+
+Where::Where(std::initializer_list<ColumnValue> conditions)
+{
+    for (const auto& pair : conditions)
+        add(equality(pair), " AND ");
+}
+
+Where Where::skippingEmpty(const ColumnValues& conditions)
+{
+    Where where;
+    for (const auto& pair : conditions)
+        if (!pair.value.empty())
+            where.add(equality(pair), " AND ");
+    return where;
+}
+
+Where Where::anyOf(const ColumnValues& conditions)
+{
+    Where where;
+    for (const auto& pair : conditions)
+        if (!pair.value.empty())
+            where.add(equality(pair), " OR ");
+    return where;
+}
+
+Where Where::in(const std::string& column, const std::vector<std::wstring>& values)
+{
+    std::vector<std::string> narrow;
+    for (const auto& value : values)
+        narrow.push_back(toNarrow(value));
+    Where where;
+    where.condition = column + " IN " + sqlList(narrow);
+    return where;
+}
+
+Where Where::operator&&(const Where& other) const
+{
+    Where both;
+    for (const Where* side : {this, &other})
+        if (!side->condition.empty())
+            both.add("(" + side->condition + ")", " AND ");
+    return both;
+}
+
+std::string Where::clause() const
+{
+    return condition.empty() ? "" : " WHERE " + condition;
+}
+
+void Where::add(const std::string& term, std::string_view connective)
+{
+    if (!condition.empty())
+        condition += connective;
+    condition += term;
+}
+
+std::string buildSelectSql(const std::string& tableName, const Where& where, const std::vector<std::string>& columns)
+{
+    // Without the ORDER BY, a select that the key's index can answer would come back sorted by key.
+    return "SELECT " + (columns.empty() ? "*" : join(columns, ", ")) + " from " + tableName + where.clause() +
+           " ORDER BY rowid";
+}
+
+bool executeStatement(std::string& error, const std::string& sql)
+{
+    Rows dropped;
+    return executeSql(dropped, error, sql);
+}
+
+bool executeQuery(Rows& rows, std::string& error, const std::string& sql)
+{
+    rows.clear();
+    return executeSql(rows, error, sql);
+}
+
+bool dropTable(std::string& error, const std::string& tableName)
+{
+    return executeStatement(error, "DROP TABLE " + tableName + ";");
+}
+
+bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows)
+{
+    if (rows.empty())
+        return true;
+    std::vector<std::string> lists;
+    for (const auto& row : rows)
+        lists.push_back(sqlList(row));
+    return checkValues(tableName, rows, error) &&
+           executeStatement(error, "INSERT INTO " + tableName + " VALUES " + join(lists, ",") + ";");
+}
+
+bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values)
+{
+    return insertRows(error, tableName, {values});
+}
+
+bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values)
+{
+    std::vector<std::string> assignments;
+    for (const auto& pair : values)
+        assignments.push_back(equality(pair));
+    return checkKey(key, error) && executeStatement(error, "UPDATE " + tableName + " SET " + join(assignments, ", ") +
+                                                               Where{key}.clause() + ";");
+}
+
+bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key)
+{
+    return checkKey(key, error) && deleteRows(error, tableName, Where{key});
+}
+
+bool deleteRows(std::string& error, const std::string& tableName, const Where& where)
+{
+    return executeStatement(error, "DELETE FROM " + tableName + where.clause() + ";");
+}
+
+bool isMissingTableError(std::wstring_view error)
+{
+    return contains(error, L"No such table");
+}
+
+bool isDuplicateKeyError(std::wstring_view error)
+{
+    return contains(error, L"is not unique") || contains(error, L"UNIQUE constraint failed");
+}

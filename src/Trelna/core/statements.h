@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+
+#include <initializer_list>
+#include <string_view>
+
+// The statement builders: the one way in which a value reaches SQL. Table and column names are the table modules' own
+// constants and are written as they are.
+
+struct ColumnValue {
+    std::string column;
+    std::wstring value;
+};
+
+using ColumnValues = std::vector<ColumnValue>;
+
+/// Which rows a statement is about. Without a condition it is about all of them.
+class Where {
+public:
+    Where() = default;
+
+    /// Every column has its value, an empty one too: `{{"TermYear", year}, {"TermName", name}}`.
+    Where(std::initializer_list<ColumnValue> conditions);
+
+    /// The same, but a pair with an empty value is left out.
+    static Where skippingEmpty(const ColumnValues& conditions);
+
+    /// Any column has its value. A pair with an empty value is left out.
+    static Where anyOf(const ColumnValues& conditions);
+
+    /// The column has one of the values. No row matches an empty list.
+    static Where in(const std::string& column, const std::vector<std::wstring>& values);
+
+    Where operator&&(const Where& other) const;
+
+    /// " WHERE ...", or nothing.
+    std::string clause() const;
+
+private:
+    void add(const std::string& term, std::string_view connective);
+
+    std::string condition;
+};
+
+/// The listed columns, or all, of the matching rows, in the order in which the rows were stored.
+std::string buildSelectSql(const std::string& tableName, const Where& where,
+                           const std::vector<std::string>& columns = {});
+
+bool executeStatement(std::string& error, const std::string& sql);
+
+/// Unlike executeSql, leaves the rows empty after a failure.
+bool executeQuery(Rows& rows, std::string& error, const std::string& sql);
+
+bool dropTable(std::string& error, const std::string& tableName);
+
+// These refuse a value that equals a column's name, whatever its case, with "Value conflict with column ...":
+// the inserts any value, the others the key's.
+
+/// One statement, so all rows are stored or none. Each has a value for every column, and the table must exist.
+bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows);
+bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values);
+
+/// One statement, so a record is never left half old and half new.
+bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key,
+                   const ColumnValues& values);
+
+bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key);
+
+/// Removes every matching row in one statement.
+bool deleteRows(std::string& error, const std::string& tableName, const Where& where);
+
+/// A table comes into being with its first row, so most readers take this error for an empty table.
+bool isMissingTableError(std::wstring_view error);
+bool isDuplicateKeyError(std::wstring_view error);

@@ -1,0 +1,117 @@
+#include "Trelna/tables/common/raw_table.h"
+
+#include "platform/system/failure.h"
+#include "platform/system/numbers.h"
+#include "platform/system/text.h"
+
+std::wstring valueOf(const Row& row, const std::string& column)
+{
+    const auto found = row.find(column);
+    return found == row.end() ? L"" : toWide(found->second);
+}
+
+bool RawTable::query(const std::string& sql, Rows& rows, std::wstring& error, std::optional<MissingTable> rule,
+                     bool* found) const
+{
+    std::string reason;
+    const bool answered = executeQuery(rows, reason, sql);
+    if (found)
+        *found = answered;
+    if (answered || (rule.value_or(missingTable) == MissingTable::isEmpty && isMissingTableError(toWide(reason))))
+        return true;
+    return fail(error, toWide(reason));
+}
+
+bool RawTable::queryNumber(const std::string& expression, const Where& where, int& number, std::wstring& error,
+                           std::optional<MissingTable> rule) const
+{
+    Rows rows;
+    const bool answered =
+        query("SELECT " + expression + " AS Number from " + name() + where.clause(), rows, error, rule);
+    number = rows.empty() ? 0 : toInt(valueOf(rows.front(), "Number"));
+    return answered;
+}
+
+bool RawTable::selectRows(const Where& where, Rows& rows, std::wstring& error, const ReadOptions& options) const
+{
+    return query(buildSelectSql(name(), where, options.columns), rows, error, options.missingTable);
+}
+
+bool RawTable::selectColumn(const std::string& column, const Where& where, std::vector<std::wstring>& values,
+                            std::wstring& error, std::optional<MissingTable> rule) const
+{
+    values.clear();
+    Rows rows;
+    if (!selectRows(where, rows, error, {{column}, rule}))
+        return false;
+    for (const Row& row : rows)
+        values.push_back(valueOf(row, column));
+    return true;
+}
+
+bool RawTable::count(const Where& where, int& count, std::wstring& error, std::optional<MissingTable> rule) const
+{
+    return queryNumber("count(*)", where, count, error, rule);
+}
+
+bool RawTable::largestNumber(const std::string& column, const Where& where, int& largest, std::wstring& error) const
+{
+    return queryNumber("max(CAST(" + column + " AS integer))", where, largest, error, MissingTable::isEmpty);
+}
+
+bool RawTable::probe(const Where& where, Presence& presence, std::wstring& error) const
+{
+    int rows = 0;
+    const bool answered = count(where, rows, error, MissingTable::isEmpty);
+    presence = !answered || rows > 1 ? Presence::ambiguous : rows == 1 ? Presence::present : Presence::absent;
+    return answered;
+}
+
+bool RawTable::probeKey(const std::wstring& key, Presence& presence, std::wstring& error) const
+{
+    presence = Presence::absent;
+    return key.empty() || probe(withKey(key), presence, error);
+}
+
+bool RawTable::probeTable(Presence& presence, std::wstring& error) const
+{
+    Rows none;
+    bool found = false;
+    const bool answered = query("SELECT 1 from " + name() + " LIMIT 0", none, error, MissingTable::isEmpty, &found);
+    presence = !answered ? Presence::ambiguous : found ? Presence::present : Presence::absent;
+    return answered;
+}
+
+bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const
+{
+    if (rows.empty())
+        return true;
+    std::string reason;
+    const bool tableStands =
+        executeStatement(reason, buildCreateTableSql(schema)) || contains(reason, "already exists");
+    return (tableStands && insertRows(reason, name(), rows)) || fail(error, toWide(reason));
+}
+
+bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const
+{
+    std::string reason;
+    return updateColumns(reason, name(), {keyColumn(), key}, values) || fail(error, toWide(reason));
+}
+
+bool RawTable::remove(const std::wstring& key, std::wstring& error) const
+{
+    std::string reason;
+    return key.empty() || deleteRow(reason, name(), {keyColumn(), key}) || fail(error, toWide(reason));
+}
+
+bool RawTable::removeAll(const Where& where, std::wstring& error) const
+{
+    std::string reason;
+    return deleteRows(reason, name(), where) || fail(error, toWide(reason));
+}
+
+bool RawTable::drop(std::wstring& error) const
+{
+    std::string reason;
+    return dropTable(reason, name()) || fail(error, toWide(reason));
+}

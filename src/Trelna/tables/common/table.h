@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Trelna/tables/common/columns.h"
+#include "Trelna/tables/common/raw_table.h"
+
+#include <algorithm>
+#include <cassert>
+
+/// A table as data: its columns are listed once, and the CREATE text, the insert, the update and the readers follow.
+template <class Record>
+class Table : public RawTable {
+public:
+    Table(const std::string& baseName, const std::string& version, Columns<Record> columns,
+          MissingTable missingTable = MissingTable::isEmpty)
+        : RawTable{schemaOf(baseName + version, columns), missingTable}, columns{std::move(columns)}
+    {
+    }
+
+    bool insert(const Record& record, std::wstring& error) const { return insertAll({record}, error); }
+
+    /// One statement: all the records are stored, or none.
+    bool insertAll(const std::vector<Record>& records, std::wstring& error) const
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const Record& record : records) {
+            auto& values = rows.emplace_back();
+            for (const auto& column : columns) {
+                std::wstring text;
+                if (!write(column, record, text, error))
+                    return false;
+                values.push_back(toNarrow(text));
+            }
+        }
+        return insertValues(rows, error);
+    }
+
+    /// Writes the named columns of the record's row, in one statement.
+    bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error) const
+    {
+        ColumnValues values;
+        for (const auto& column : columns)
+            if (std::ranges::count(names, column.schema.name) &&
+                !write(column, record, values.emplace_back(ColumnValue{column.schema.name}).value, error))
+                return false;
+        assert(values.size() == names.size() && "a name is not one of this table's columns");
+        return updateValues(keyOf(record), values, error);
+    }
+
+    /// The columns that hold data, less the key and those named: what most updates write.
+    std::vector<std::string> dataColumnsExcept(const std::vector<std::string>& kept = {}) const
+    {
+        std::vector<std::string> names;
+        for (const auto& [schema, field] : columns)
+            if (schema.type != ColumnType::key && field.write && !std::ranges::count(kept, schema.name))
+                names.push_back(schema.name);
+        return names;
+    }
+
+    /// Empties the list first, and leaves it empty after a failure.
+    bool select(const Where& where, std::vector<Record>& records, std::wstring& error,
+                const ReadOptions& options = {}) const
+    {
+        records.clear();
+        Rows rows;
+        if (!selectRows(where, rows, error, options))
+            return false;
+        std::vector<Record> decoded(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!decode(rows[i], decoded[i], error))
+                return false;
+        records = std::move(decoded);
+        return true;
+    }
+
+    /// At most one row: none gives no record, and several are unexpected.
+    bool find(const Where& where, std::optional<Record>& record, std::wstring& error,
+              const ReadOptions& options = {}) const
+    {
+        record.reset();
+        std::vector<Record> records;
+        if (!select(where, records, error, options))
+            return false;
+        if (records.size() == 1)
+            record = std::move(records.front());
+        return records.size() <= 1 || fail(error, unexpectedResults);
+    }
+
+    /// Exactly one row; any other number is unexpected. The record changes only when it was read, so a missing table
+    /// that counts as empty leaves it as it was.
+    bool readOne(const Where& where, Record& record, std::wstring& error, const ReadOptions& options = {}) const
+    {
+        Rows rows;
+        bool found = false;
+        if (!query(buildSelectSql(name(), where, options.columns), rows, error, options.missingTable, &found))
+            return false;
+        if (!found)
+            return true;
+        if (rows.size() != 1)
+            return fail(error, unexpectedResults);
+        Record decoded{};
+        if (!decode(rows.front(), decoded, error))
+            return false;
+        record = std::move(decoded);
+        return true;
+    }
+
+    /// Reads the columns that the row has into a new record, in column order.
+    bool decode(const Row& row, Record& record, std::wstring& error) const
+    {
+        for (const auto& [schema, field] : columns)
+            if (field.read)
+                if (const auto value = row.find(schema.name);
+                    value != row.end() && !field.read(record, toWide(value->second), error))
+                    return false;
+        return true;
+    }
+
+    std::wstring keyOf(const Record& record) const
+    {
+        std::wstring key, ignored;
+        write(columns.front(), record, key, ignored);
+        return key;
+    }
+
+private:
+    static TableSchema schemaOf(std::string name, const Columns<Record>& columns)
+    {
+        TableSchema schema{std::move(name)};
+        for (const auto& column : columns)
+            schema.columns.push_back(column.schema);
+        return schema;
+    }
+
+    static bool write(const Column<Record>& column, const Record& record, std::wstring& text, std::wstring& error)
+    {
+        return !column.field.write || column.field.write(record, text, error);
+    }
+
+    Columns<Record> columns;
+};

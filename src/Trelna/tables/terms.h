@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "platform/system/dates.h"
+
+#include <string>
+#include <vector>
+
+/// The school's terms (semesters). Before the first term is stored, reading fails with "No such table".
+class CTerm {
+public:
+    /// A named range of days by which the mark journal groups its tests.
+    struct markJournalInterval {
+        std::wstring intervalID;
+        std::wstring intervalName;
+        std::wstring startDate;
+        std::wstring endDate;
+
+        bool operator==(const markJournalInterval&) const = default;
+    };
+
+    struct term {
+        std::wstring termID;
+        std::wstring termYear;
+        std::wstring termName;
+        std::wstring termStart;
+        std::wstring termEnd;
+        std::vector<markJournalInterval> markJournalIntervals;
+
+        bool operator==(const term&) const = default;
+    };
+
+    static bool insertTerm(const term& record, std::wstring& error);
+
+    /// Writes the dates and the intervals; a term's year and name never change.
+    static bool updateTerm(const term& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteTerm(const std::wstring& termID, std::wstring& error);
+
+    /// An empty ID succeeds and leaves the record as it was.
+    static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
+    static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
+
+    /// The first and the last day lie within the term. The term that was read is handed over too.
+    static bool checkDateInTerm(const std::wstring& termID, const Date& date, bool& inTerm, term& record,
+                                std::wstring& error);
+
+    static bool probeTermId(const std::wstring& termID, Presence& presence, std::wstring& error);
+};
+
+bool probeOldTermTable(Presence& presence, std::wstring& error);
+bool upgradeTermTable(const Progress& progress, std::wstring& error);

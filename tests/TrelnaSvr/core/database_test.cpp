@@ -1,0 +1,177 @@
+#include "TrelnaSvr/core/database.h"
+#include "TrelnaSvr/core/new_database.h"
+#include "platform/system/files.h"
+#include "platform/system/text.h"
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class DatabaseTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(createDatabase(file, password, L"St. Mary's Łódź", error)) << error;
+        database = open(file, password);
+        ASSERT_TRUE(opened) << error;
+    }
+
+    std::unique_ptr<CDatabase> open(const std::filesystem::path& path, const std::wstring& key)
+    {
+        return CDatabase::Open(
+            path, key, [this] { return keepGoing(); }, opened, error);
+    }
+
+    Rows query(const std::string& sql)
+    {
+        Rows rows;
+        EXPECT_TRUE(database->Query(sql, rows, error)) << sql << ": " << error;
+        return rows;
+    }
+
+    std::string errorOf(const std::string& sql)
+    {
+        Rows rows;
+        error.clear();
+        EXPECT_FALSE(database->Query(sql, rows, error)) << sql;
+        return error;
+    }
+
+    const std::filesystem::path file = scratchPath(L"škola.tndb");
+    const std::wstring password = L"it's secret";
+    std::function<bool()> keepGoing = [] { return true; };
+    std::unique_ptr<CDatabase> database;
+    bool opened = false;
+    std::string error;
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, ANewFileIsEncryptedAndOpensInTheSqlcipherProgram)
+{
+    EXPECT_THAT(contentsOf(file), testing::Not(HasSubstr("School04")));
+    const auto script = scratchFile(L"script", "PRAGMA key = 'it''s secret'; PRAGMA kdf_iter = 4000;\n"
+                                               "SELECT Version FROM TrelnaDBVersion;\n"
+                                               "SELECT sql FROM sqlite_master WHERE name = 'School04';\n");
+    EXPECT_EQ(outputOf("sqlcipher " + file.native() + " < " + script.native()),
+              "1.2.0.0\nCREATE TABLE School04(SchoolID text primary key not null, Email text, Website text, "
+              "Address text, PostalAd text, Phone1 text, Phone2 text, Streams text, Programmes text, SchoolInfo1 text, "
+              "SchoolInfo2 text, SchoolInfo3 text, SchoolInfo4 text, SchoolInfo5 text, SchoolInfo6 text, "
+              "SchoolInfo7 text, SchoolInfo8 text)\n");
+    EXPECT_THAT(query("SELECT SchoolID, Email FROM School04"),
+                ElementsAre(Row{{"SchoolID", "St. Mary's Łódź"}, {"Email", ""}}));
+}
+
+TEST_F(DatabaseTest, AFailedOpenSaysWhyAndLeavesNothingOpen)
+{
+    const std::tuple<std::filesystem::path, std::wstring, std::string> cases[] = {
+        {file, L"wrong", "not a database"},
+        {file, L"", "not a database"},
+        {file.parent_path(), password, "File not found"},
+        {scratchPath(L"absent"), password, "File not found: "},
+    };
+    for (const auto& [path, key, expected] : cases) {
+        database = open(path, key);
+        EXPECT_FALSE(opened);
+        EXPECT_THAT(error, HasSubstr(expected));
+        EXPECT_EQ(errorOf("SELECT 1"), "Database not open");
+    }
+}
+
+TEST_F(DatabaseTest, AFailedCreationLeavesNothingOfItsOwn)
+{
+    EXPECT_FALSE(createDatabase(file, password, L"Another", error));
+    EXPECT_EQ(error, "Table TrelnaDBVersion already exists");
+    EXPECT_EQ(query("SELECT * FROM TrelnaDBVersion").size(), 1u);
+
+    query("DROP TABLE TrelnaDBVersion");
+    EXPECT_FALSE(createDatabase(file, password, L"Another", error));
+    EXPECT_THAT(query("SELECT name FROM sqlite_master WHERE type = 'table'"), ElementsAre(Row{{"name", "School04"}}));
+
+    // A disk that fills up after the first table.
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit small{4096, before.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool created = createDatabase(scratchPath(L"full.tndb"), password, L"Another", error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(exists(scratchPath(L"full.tndb")));
+}
+
+TEST_F(DatabaseTest, RunsOnlyTheFirstStatementAndReadsEveryValueAsText)
+{
+    EXPECT_THAT(query("SELECT 1.5 AS x, 2 AS x, NULL AS a; DROP TABLE School04"),
+                ElementsAre(Row{{"a", ""}, {"x", "1.5"}}));
+    EXPECT_EQ(query("SELECT * FROM School04").size(), 1u);
+    EXPECT_THAT(query("-- nothing"), ElementsAre());
+    EXPECT_EQ(errorOf("SELECT * FROM Absent"), "No such table: Absent");
+
+    keepGoing = [] { return false; };
+    EXPECT_EQ(errorOf("SELECT 1"), "Operation aborted");
+}
+
+TEST_F(DatabaseTest, StoresLatin1AsSingleBytesAndLosesNoOtherCharacter)
+{
+    EXPECT_THAT(query("SELECT hex('José') AS stored, 'Dvořák' AS name, CAST(x'C3A9' AS text) AS old"),
+                ElementsAre(Row{{"stored", "4A6F73E9"}, {"name", "Dvořák"}, {"old", "Ã©"}}));
+}
+
+TEST_F(DatabaseTest, StatementsCannotReachBeyondTheTables)
+{
+    const std::string other = scratchPath(L"other.db");
+    for (const std::string& sql :
+         {"ATTACH '" + other + "' AS other KEY ''", "PRAGMA rekey = 'mine'"s, "PRAGMA synchronous = OFF"s, "BEGIN"s,
+          "SAVEPOINT s"s, "SELECT FTS3_tokenizer('simple')"s, "SELECT sqlcipher_export('main')"s})
+        EXPECT_THAT(errorOf(sql), HasSubstr("ot authorized"));
+    EXPECT_FALSE(isRegularFile(other));
+
+    database = open(file, password);
+    EXPECT_TRUE(opened) << error;
+}
+
+TEST_F(DatabaseTest, ALockedFileIsTriedSixTimes)
+{
+    // A second connection that is in the middle of a read keeps the first from writing.
+    int pauses = 0;
+    keepGoing = [&] { return ++pauses > 0; };
+    const auto writeDuringRead = [&] { return errorOf("DELETE FROM School04") == "Database is locked"; };
+    const auto reader = CDatabase::Open(file, password, writeDuringRead, opened, error);
+    Rows rows;
+    EXPECT_TRUE(reader->Query("SELECT SchoolID FROM School04", rows, error)) << error;
+    EXPECT_EQ(pauses, 5);
+}
+
+TEST_F(DatabaseTest, AFailedBlobReplacementKeepsTheOldValue)
+{
+    query("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    ASSERT_TRUE(database->PutBlob("O'Dvořák", "first", error));
+    ASSERT_TRUE(database->PutBlob("O'Dvořák", "a\0\xFF"s, error));
+
+    query("CREATE TRIGGER full BEFORE INSERT ON blobs BEGIN SELECT RAISE(ABORT, 'full'); END");
+    EXPECT_FALSE(database->PutBlob("O'Dvořák", "third", error));
+    std::string value;
+    ASSERT_TRUE(database->GetBlob("O'Dvořák", value, error));
+    EXPECT_EQ(value, "a\0\xFF"s);
+
+    ASSERT_TRUE(database->PutBlob("O'Dvořák", "", error));
+    EXPECT_FALSE(database->GetBlob("O'Dvořák", value, error));
+    EXPECT_EQ(error, "No such database entry: O'Dvořák");
+}
+
+TEST(EngineVersions, AreThoseOfTheLinkedEngine)
+{
+    const std::string reported = outputOf("echo 'PRAGMA cipher_version;' | sqlcipher");
+    EXPECT_EQ(toNarrow(getSqlCipherVersionText()) + "\n", "SQLCipher " + reported);
+    EXPECT_THAT(toNarrow(getSqliteVersionText()),
+                testing::MatchesRegex("SQLite 3[0-9.]+ [0-9]{2} [A-Z][a-z]{2} [0-9]{4}"));
+}

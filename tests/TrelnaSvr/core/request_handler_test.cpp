@@ -1,0 +1,135 @@
+#include "Dbwire/broadcast.h"
+#include "Trelna/core/executor.h"
+#include "TrelnaSvr/core/network_server.h"
+#include "TrelnaSvr/core/update_distribution.h"
+#include "local_server/peer.h"
+#include "local_server/server_process.h"
+#include "platform/tovnet/multicast.h"
+#include "support/scratch.h"
+#include "support/server/server_test.h"
+
+#include <thread>
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+class RequestTest : public ServerTest {
+protected:
+    Peer peer{server.clientSettings()};
+};
+
+} // namespace
+
+TEST_F(RequestTest, ABadRequestCostsOnlyItsOwnReply)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"5#", "Unknown operation mode"}, {"0#garbage", "zlib error"}, {"2#\0\xFF"s, "zlib error"}, {"", "zlib error"}};
+    for (const auto& [message, expected] : cases) {
+        CDbwire reply;
+        std::string reason;
+        ASSERT_TRUE(Deserialize(reply, peer.send(message), reason, true, true)) << reason;
+        EXPECT_EQ(reply, CDbwire{.error = expected});
+    }
+    EXPECT_EQ(peer.query({"SELECT 1 AS b, 2 AS a"}), (CDbwire{true, "", {"a", "b"}, {{{"a", "2"}, {"b", "1"}}}}));
+}
+
+TEST_F(RequestTest, AUserIsSignedInFromOneAddressAndARefusedStatementDoesNotRun)
+{
+    auto first = std::make_unique<Peer>(server.clientSettings());
+    ASSERT_TRUE(first->query({"SELECT 1", "ann", "PC-A"}).success);
+
+    const CSQL change{"UPDATE School04 SET Email = 'changed'", "ann", "PC-B"};
+    EXPECT_THAT(peer.query(change).error, testing::StartsWith("Already logged in on address: 127.0.0.1:"));
+    EXPECT_EQ(scalar("SELECT Email FROM School04"), "");
+
+    first.reset();
+    while (!peer.query(change).success) // until the server has seen the first one go
+        std::this_thread::yield();
+    EXPECT_EQ(scalar("SELECT Email FROM School04"), "changed");
+}
+
+TEST_F(RequestTest, AClientThatIsTooOldMayOnlyAskUnchecked)
+{
+    peer.exchangeUpdate("1.2.1.1");
+    EXPECT_EQ(peer.query({"SELECT 1"}).error,
+              "Message from Server: Trelna 1.2.1.1 is incompatible with this server. The lowest supported version is "
+              "1.2.1.2. Please contact your system administrator.");
+    EXPECT_TRUE(peer.query({"SELECT 1"}, sqlMode::uncheckedQuery).success);
+
+    peer.exchangeUpdate("1.2.1.2");
+    EXPECT_TRUE(peer.query({"SELECT 1"}).success);
+}
+
+TEST_F(RequestTest, OffersThePackageInDistributionToOtherVersions)
+{
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{});
+
+    const auto folder = server.state().updateDistributionFolder;
+    ASSERT_OK(distributeUpdatePackage(scratchFile(L"new.tnup", "a\0b"s), L"1.3.0.0", folder, error));
+    const CUpdate offer{"1.3.0.0", "updPckg.tnup", "a\0b"s};
+    EXPECT_EQ(peer.exchangeUpdate("1.2.0.9"), offer);
+    for (const char* version : {"1.3.0.0", "1.2.0.8", ""})
+        EXPECT_EQ(peer.exchangeUpdate(version), CUpdate{}) << version;
+
+    updatePackageInfo package;
+    ASSERT_OK(requestUpdatePackage(L"1.2.2.0", package, error));
+    EXPECT_EQ(package.version, L"1.3.0.0");
+    EXPECT_EQ(package.fileData, offer.fileData);
+
+    ASSERT_OK(writeFile(folder / "updPckg.tnup", "tampered", error));
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{});
+}
+
+TEST_F(RequestTest, AHundredClientsEachGetTheirOwnResultsAndErrors)
+{
+    server.sql("CREATE TABLE Visits(Client)");
+    {
+        std::vector<std::jthread> clients;
+        for (int number = 0; number < 100; ++number)
+            clients.emplace_back([this, id = std::to_string(number)] {
+                Peer client{server.clientSettings()};
+                EXPECT_TRUE(client.query({"INSERT INTO Visits VALUES (" + id + ")", "user" + id}).success);
+                for (int round = 0; round < 10; ++round) {
+                    EXPECT_EQ(client.query({"SELECT * FROM T" + id, "user" + id}).error, "No such table: T" + id);
+                    EXPECT_THAT(client.query({"SELECT " + id + " AS n", "user" + id}).rows,
+                                ElementsAre(Row{{"n", id}}));
+                }
+            });
+    }
+    EXPECT_EQ(scalar("SELECT count(DISTINCT Client) FROM Visits"), "100");
+}
+
+TEST_F(RequestTest, TheServerAnnouncesItselfOnlyWhileItRuns)
+{
+    libtov::tovnet::udp::multicast::receiver receiver{discoveryPort, discoveryGroup, "0.0.0.0"};
+    std::string text, reason;
+    ASSERT_TRUE(receiver.run(60'000, reason)) << reason;
+
+    server.stop();
+    announceServer(server.state());
+    EXPECT_TRUE(receiver.running());
+
+    server.start();
+    announceServer(server.state());
+    while (receiver.running())
+        std::this_thread::yield();
+    CBroadcast broadcast;
+    ASSERT_TRUE(receiver.get(text, reason) && decodeBroadcast(broadcast, text, reason)) << reason;
+    EXPECT_THAT(broadcast.hostAddresses, ElementsAre("127.0.0.1"));
+}
+
+TEST(Durability, AnAcknowledgedWriteSurvivesAKilledServer)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"school.tndb")};
+    ServerProcess process{options};
+    Peer peer{process.clientSettings()};
+    ASSERT_TRUE(peer.query({"CREATE TABLE Marks(Mark)"}).success);
+    for (int mark = 0; mark < 20; ++mark)
+        ASSERT_TRUE(peer.query({"INSERT INTO Marks VALUES (1)"}).success);
+    process.kill();
+
+    EXPECT_EQ(LocalServer{options}.sql("SELECT * FROM Marks").size(), 20u);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "local_server/local_server.h"
+
+#include <gmock/gmock.h>
+
+/// A new school's server, with the client's connection open to it.
+class ServerTest : public testing::Test {
+protected:
+    ServerTest() { server.connectClient(); }
+    ~ServerTest() override { disconnectFromServer(); }
+
+    /// The first value of a query's first row; empty without rows.
+    std::string scalar(const std::string& query);
+
+    int rowCount(const std::string& table);
+
+    /// The CREATE text with which the table was made, without its ";". Empty when there is no such table.
+    std::string createTextOf(const std::string& table);
+
+    /// A column's stored list as its bare archive text, less the archive's header and closing line feed.
+    std::string archiveOf(const std::string& query);
+
+    /// From now on the database refuses these statements with "Refused by the test", as in
+    /// `refuse("INSERT ON Term03 WHEN new.TermID = 'T2'")`.
+    void refuse(const std::string& event);
+    void stopRefusing();
+
+    LocalServer server;
+    std::wstring error;
+};
+
+/// For an operation that reports through the fixture's `error`.
+#define ASSERT_OK(operation) ASSERT_TRUE(operation) << error
+
+#define EXPECT_FAILS_WITH(operation, text)                                                                             \
+    do {                                                                                                               \
+        error.clear();                                                                                                 \
+        EXPECT_FALSE(operation);                                                                                       \
+        EXPECT_THAT(error, testing::HasSubstr(text));                                                                  \
+    } while (false)

@@ -1,0 +1,127 @@
+// What a request costs: against the bare network, with the size of its result, and in the server's memory.
+
+#include "Trelna/core/executor.h"
+#include "local_server/peer.h"
+#include "local_server/server_process.h"
+#include "measure/measure.h"
+#include "platform/tovnet/certificates.h"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include <list>
+#include <thread>
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+Rows run(const std::string& sql)
+{
+    Rows rows;
+    std::string error;
+    require(executeSql(rows, error, sql), error);
+    return rows;
+}
+
+/// Two blocking TLS sockets on loopback, one of which sends back what it gets: no framing, no queue, no database.
+class BareEcho {
+public:
+    explicit BareEcho(std::size_t size) : message(size, 'x')
+    {
+        std::string error;
+        require(libtov::tovnet::make_certificate_pair(folder.path(), error), error);
+        serverContext.use_certificate_chain_file(folder.path() / libtov::tovnet::server_cert_file);
+        serverContext.use_private_key_file(folder.path() / libtov::tovnet::server_key_file, asio::ssl::context::pem);
+
+        tcp::acceptor acceptor{io, {asio::ip::address_v4::loopback(), 0}};
+        client.lowest_layer().connect(acceptor.local_endpoint());
+        client.lowest_layer().set_option(tcp::no_delay{true});
+        server = std::jthread{[this, socket = acceptor.accept()]() mutable { serve(std::move(socket)); }};
+        client.handshake(Stream::client);
+    }
+
+    ~BareEcho()
+    {
+        boost::system::error_code ignored;
+        client.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
+    }
+
+    void exchange()
+    {
+        write(client, asio::buffer(message));
+        read(client, asio::buffer(message));
+    }
+
+private:
+    using Stream = asio::ssl::stream<tcp::socket>;
+
+    void serve(tcp::socket socket)
+    {
+        socket.set_option(tcp::no_delay{true});
+        Stream stream{std::move(socket), serverContext};
+        stream.handshake(Stream::server);
+        std::string received(message.size(), '\0');
+        for (boost::system::error_code closed; read(stream, asio::buffer(received), closed) > 0;)
+            write(stream, asio::buffer(received));
+    }
+
+    TempFolder folder{L"Echo_"};
+    std::string message;
+    asio::io_context io;
+    asio::ssl::context serverContext{asio::ssl::context::tls_server};
+    asio::ssl::context clientContext{asio::ssl::context::tls_client};
+    Stream client{io, clientContext};
+    std::jthread server;
+};
+
+double requestAgainstEcho(const std::string& sql)
+{
+    const auto before = connectionTraffic();
+    run(sql);
+    const auto after = connectionTraffic();
+    BareEcho echo{(after.in - before.in + after.out - before.out) / 2};
+    return medianRatio(
+        3001, [&] { run(sql); }, [&] { echo.exchange(); });
+}
+
+double serverMemoryUnderLoad(const ServerProcess& server, const std::string& sql)
+{
+    std::list<Peer> peers;
+    for (int count = 0; count < 100; ++count)
+        peers.emplace_back(server.clientSettings());
+
+    std::vector<std::jthread> clients;
+    for (Peer& peer : peers)
+        clients.emplace_back([&](std::stop_token stop) {
+            while (!stop.stop_requested())
+                require(peer.query({sql}).success, L"A query failed");
+        });
+    double most = 0;
+    for (int sample = 0; sample < 20; ++sample) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{100});
+        most = std::max(most, residentMegabytes(server.id()));
+    }
+    return most;
+}
+
+} // namespace
+
+int main()
+{
+    const ServerProcess server{{}};
+    std::string error;
+    require(connectToServer(server.clientSettings(), error), error);
+    run("CREATE TABLE Pupils(PupilID text primary key not null, Name text, Surname text, Email text, DOB text)");
+    run("WITH RECURSIVE Numbers(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM Numbers WHERE n < 20000) "
+        "INSERT INTO Pupils SELECT 'ST-' || n, hex(randomblob(4)), 'Dvořák', n || '@school.example', '05-Mar-2012' "
+        "FROM Numbers");
+
+    report("request_vs_echo", requestAgainstEcho("SELECT * from Pupils WHERE PupilID = 'ST-77'"));
+    report("bulk_read_growth",
+           medianRatio(
+               9, [] { run("SELECT * from Pupils"); }, [] { run("SELECT * from Pupils LIMIT 2000"); }));
+    report("server_rss_mb", serverMemoryUnderLoad(server, "SELECT * from Pupils LIMIT 40"));
+    disconnectFromServer();
+}

@@ -1,0 +1,80 @@
+#include "local_server/local_server.h"
+
+#include "TrelnaSvr/core/network_server.h"
+#include "TrelnaSvr/core/new_database.h"
+#include "platform/system/text.h"
+#include "platform/tovnet/certificates.h"
+
+#include <stdexcept>
+
+void require(bool succeeded, const std::string& error)
+{
+    if (!succeeded)
+        throw std::runtime_error{error};
+}
+
+void require(bool succeeded, const std::wstring& error)
+{
+    require(succeeded, toNarrow(error));
+}
+
+ConnectionSettings localClientSettings(int port, const std::filesystem::path& caCertFile)
+{
+    return {.serverAddress = L"127.0.0.1",
+            .port = port,
+            .connectTimeOut = 60,
+            .sendReceiveTimeOut = 120,
+            .caCertFile = caCertFile,
+            .machineId = "PC-01"};
+}
+
+LocalServer::LocalServer(const Options& options) : port{options.port}
+{
+    serverState.dbFile = options.dbFile.empty() ? folder.file(L"school.tndb") : options.dbFile;
+    serverState.dbPassword = options.password;
+    serverState.updateDistributionFolder = folder.file(L"updates");
+
+    std::string error;
+    if (!isRegularFile(serverState.dbFile))
+        require(createDatabase(serverState.dbFile, options.password, options.schoolName, error), error);
+    require(libtov::tovnet::make_certificate_pair(folder.path(), error), error);
+    start();
+}
+
+void LocalServer::start()
+{
+    const libtov::tovnet::tcp::server::server_params params{
+        .port = port,
+        .server_cert = folder.path() / libtov::tovnet::server_cert_file,
+        .server_cert_key = folder.path() / libtov::tovnet::server_key_file};
+    std::string error;
+    require(startServer(serverState, true, params, error), error);
+    port = serverState.server->port();
+}
+
+void LocalServer::stop()
+{
+    stopServer(serverState);
+}
+
+ConnectionSettings LocalServer::clientSettings() const
+{
+    return localClientSettings(port, folder.path() / libtov::tovnet::ca_cert_file);
+}
+
+void LocalServer::connectClient() const
+{
+    disconnectFromServer();
+    setConnectionUser("");
+    std::string error;
+    require(connectToServer(clientSettings(), error), error);
+}
+
+Rows LocalServer::sql(const std::string& statement)
+{
+    require(serverState.database != nullptr, L"The server is stopped");
+    Rows rows;
+    std::string error;
+    require(serverState.database->Query(statement, rows, error), error);
+    return rows;
+}

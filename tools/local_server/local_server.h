@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Trelna/core/connection.h"
+#include "TrelnaSvr/core/server_state.h"
+#include "platform/system/files.h"
+
+/// The real server, over TLS and an encrypted file, inside this process: for tests, benchmarks and tools.
+/// Whatever fails here throws std::runtime_error.
+class LocalServer {
+public:
+    struct Options {
+        std::wstring schoolName = L"Hillcrest Academy";
+        std::wstring password = L"it's a long password";
+        std::filesystem::path dbFile; ///< Created when missing. Without one, a temporary file.
+        std::uint16_t port = 0;       ///< 0 picks a free one.
+    };
+
+    LocalServer() : LocalServer{Options{}} {}
+    explicit LocalServer(const Options& options);
+
+    /// Starts again after stop(), on the same port.
+    void start();
+    void stop();
+
+    ConnectionSettings clientSettings() const;
+
+    /// Points this process's one client connection at the server, with nobody signed in.
+    void connectClient() const;
+
+    /// Runs a statement directly on the database, past the network and the client's connection.
+    Rows sql(const std::string& statement);
+
+    CServerState& state() { return serverState; }
+
+private:
+    TempFolder folder{L"LocalServer_"};
+    std::uint16_t port;
+    CServerState serverState;
+};
+
+/// For a server on this machine, with time-outs that a busy machine does not reach.
+ConnectionSettings localClientSettings(int port, const std::filesystem::path& caCertFile);
+
+/// Throws the error text unless `succeeded`: `require(CTerm::insertTerm(term, error), error)`.
+void require(bool succeeded, const std::string& error);
+void require(bool succeeded, const std::wstring& error);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "local_server/local_server.h"
+
+#include <sys/types.h>
+
+/// A LocalServer in a process of its own, to be killed or measured. It forks, so make it before any thread.
+class ServerProcess {
+public:
+    explicit ServerProcess(const LocalServer::Options& options);
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess() { kill(); }
+
+    /// As `kill -9` does: the server gets no chance to finish anything.
+    void kill();
+
+    pid_t id() const { return pid; }
+    const ConnectionSettings& clientSettings() const { return settings; }
+
+private:
+    TempFolder folder{L"ServerProcess_"};
+    ConnectionSettings settings;
+    pid_t pid = 0;
+};
