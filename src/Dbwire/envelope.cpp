@@ -21,11 +21,11 @@ namespace {
 constexpr const char* zlibError = "zlib error";
 
 template <class Filter>
-bool passThrough(std::string& text, std::string& error)
+bool passThrough(const Filter& filter, std::string& text, std::string& error)
 {
     try {
         io::filtering_istreambuf chain;
-        chain.push(Filter{});
+        chain.push(filter);
         chain.push(io::array_source{text.data(), text.size()});
 
         std::string result;
@@ -48,12 +48,14 @@ bool passThrough(std::string& text, std::string& error)
 
 bool compressStream(std::string& text, std::string& error)
 {
-    return passThrough<io::zlib_compressor>(text, error);
+    // Setting up zlib's quarter megabyte costs many times what a small request does. The chain resets it after use.
+    thread_local const io::zlib_compressor compressor;
+    return passThrough(compressor, text, error);
 }
 
 bool decompressStream(std::string& text, std::string& error)
 {
-    return text.empty() ? fail(error, zlibError) : passThrough<io::zlib_decompressor>(text, error);
+    return text.empty() ? fail(error, zlibError) : passThrough(io::zlib_decompressor{}, text, error);
 }
 
 void base64EncodeStream(std::string& text)
