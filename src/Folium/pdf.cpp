@@ -5,6 +5,7 @@
 #include "platform/system/failure.h"
 #include "platform/system/fonts.h"
 #include "platform/system/text.h"
+#include "platform/system/version.h"
 
 #include <cmath>
 #include <optional>
@@ -93,7 +94,7 @@ CPdf::~CPdf() = default;
 
 std::wstring CPdf::GetVersion()
 {
-    return L"Tarnwick PDF Engine 1.2.2.0";
+    return L"Tarnwick PDF Engine " + std::wstring{libraryVersion};
 }
 
 std::wstring CPdf::GetVersion_Libharu()

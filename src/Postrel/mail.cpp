@@ -129,7 +129,7 @@ void CMail::stop(bool (*keepWaiting)())
 
 std::wstring CMail::GetVersion()
 {
-    return L"Tarnwick Email Engine " + std::wstring{trelnaVersion};
+    return L"Tarnwick Email Engine " + std::wstring{libraryVersion};
 }
 
 std::wstring CMail::GetVersion_cryptopp()
