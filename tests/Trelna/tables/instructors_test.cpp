@@ -109,6 +109,24 @@ TEST_F(InstructorsTest, AreCountedWithAndWithoutUsers)
     EXPECT_EQ(counts, (CInstructor::userCounts{.total = 2, .withUsers = 1, .withoutUsers = 1}));
 }
 
+TEST_F(InstructorsTest, AnalyticsGatherCoursesClassesAndUsers)
+{
+    add(smith);
+    ASSERT_OK(CInstructor::setInstructorArchived(smith.instructorID, true, error));
+    ASSERT_OK(CUser::insertUser(L"john", L"secret", L"Head", smith.instructorID, error));
+    ASSERT_OK(CClass::insertClass(
+        {.classID = L"2020 Form 1 A", .courses = {{L"Maths (MAT)", {.instructorID = smith.instructorID}}}}, error));
+
+    CInstructor::analyticInfo info{.users = {{L"left over"}}};
+    ASSERT_OK(CInstructor::readInstructorAnalytics(smith.instructorID, info, error));
+    EXPECT_EQ(info, (CInstructor::analyticInfo{.shortName = L"Mr. J. Smith",
+                                               .instructorID = smith.instructorID,
+                                               .courses = {{L"MAT", L"Maths (MAT)"}},
+                                               .classes = {{.classID = L"2020 Form 1 A", .takesCourse = true}},
+                                               .users = {{L"john", L"Head"}},
+                                               .archived = true}));
+}
+
 TEST_F(InstructorsTest, OnlyReadersTakeAMissingTableForAnEmptyOne)
 {
     ASSERT_OK(CInstructor::readInstructor(L"T.1", read, error));

@@ -164,6 +164,19 @@ TEST_F(StudentsTest, AreChangedInOneRequestAndDeleted)
     EXPECT_EQ(firstNames + surname, L"");
 }
 
+TEST_F(StudentsTest, DetailsHoldTheSlotsInUseAndTheClasses)
+{
+    zoe.enrolmentSlots = {Enrolment{arts}, Enrolment{L"", L"01-Jan-2019", L"31-Dec-2019"}, Enrolment{science}};
+    ASSERT_OK(CStudent::insertStudents({zoe}, error));
+    ASSERT_OK(CClass::insertClass({.classID = L"2020 Form 1 A", .students = {{zoe.studentID}}}, error));
+
+    CStudent::studentDetails details{.classes = {{L"left over"}}};
+    ASSERT_OK(CStudent::readStudentDetails(zoe.studentID, details, error));
+    EXPECT_EQ(details.student, zoe);
+    EXPECT_THAT(details.enrolments, ElementsAre(Enrolment{arts}, Enrolment{science}));
+    EXPECT_THAT(details.classes, ElementsAre(CClass::course{L"2020 Form 1 A"}));
+}
+
 TEST_F(StudentsTest, AWholeSchoolIsStoredAndReadAtOnce)
 {
     std::vector<Student> school(5000, zoe);
