@@ -1,4 +1,4 @@
-#include "Trelna/core/executor.h"
+#include "Dbwire/schema.h"
 #include "Trelna/tables/students.h"
 #include "platform/system/text.h"
 #include "support/scratch.h"
@@ -126,12 +126,10 @@ TEST_F(StudentsTest, HaveEachFieldInItsColumn)
               "GuardianEmail text, GuardianAd text, StudentProgramme text, ProgrammeStartDate text, ProgrammeEndDate "
               "text, StudInfo1 text, StudInfo2 text, StudInfo3 text, StudInfo4 text, StudInfo5 text, StudInfo6 text, "
               "StudInfo7 text, StudInfo8 text)");
-    const Rows stored = server.sql("SELECT * FROM Students03");
-    std::vector<std::string> columns;
-    std::string reason;
-    ASSERT_TRUE(readColumnNames(columns, reason, "Students03")) << reason;
-    for (std::size_t i = 0; i < 33; ++i)
-        EXPECT_EQ(stored.at(0).at(columns.at(i)), i <= 30 ? std::to_string(i) : "") << columns[i];
+    std::vector<std::string> values(33);
+    for (std::size_t column = 0; column <= 30; ++column)
+        values[column] = std::to_string(column);
+    EXPECT_EQ(server.sql("SELECT * FROM Students03 INTERSECT VALUES " + sqlList(values)).size(), 1u);
 
     ASSERT_OK(CStudent::readStudent(L"0", read, error));
     EXPECT_EQ(read, numbered);
