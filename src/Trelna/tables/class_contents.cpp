@@ -1,0 +1,70 @@
+// The questions that a class record answers without the database.
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/distinct.h"
+
+#include <algorithm>
+
+std::wstring makeClassId(const std::wstring& year, const std::wstring& stream, const std::wstring& className)
+{
+    return year + L" " + stream + L" " + className;
+}
+
+std::vector<std::wstring> studentIdsOf(const std::vector<CClass::student>& students)
+{
+    std::vector<std::wstring> studentIDs;
+    for (const auto& student : students)
+        studentIDs.push_back(student.studentID);
+    return studentIDs;
+}
+
+bool hasStudent(const std::vector<CClass::student>& students, const std::wstring& studentID)
+{
+    return std::ranges::find(students, studentID, &CClass::student::studentID) != students.end();
+}
+
+std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record)
+{
+    auto courses = record.courses;
+    for (const auto& studentCourse : record.studentCourses)
+        courses.push_back(studentCourse.course);
+    return courses;
+}
+
+std::vector<CClass::course> coursesOfStudent(const CClass::classInfo& record, const std::wstring& studentID)
+{
+    auto courses = record.courses;
+    for (const auto& [course, students] : record.studentCourses)
+        for (const auto& student : students)
+            if (student.studentID == studentID)
+                courses.push_back(course);
+    return courses;
+}
+
+std::vector<std::wstring> courseTextsOf(const std::vector<CClass::course>& courses)
+{
+    std::vector<std::wstring> texts;
+    for (const auto& course : courses)
+        texts.push_back(course.courseText);
+    return texts;
+}
+
+std::vector<std::wstring> courseIdsOf(const std::vector<CClass::classInfo>& classes)
+{
+    DistinctTexts courseIDs;
+    for (const auto& record : classes)
+        for (const auto& course : allCoursesOf(record))
+            courseIDs.add(textInParentheses(course.courseText));
+    return courseIDs.list();
+}
+
+std::vector<CClass::student> studentsOfCourse(const CClass::classInfo& record, const std::wstring& courseText)
+{
+    auto students = record.students;
+    const auto chosen = std::ranges::find(record.studentCourses, courseText,
+                                          [](const auto& studentCourse) { return studentCourse.course.courseText; });
+    if (chosen != record.studentCourses.end() && !chosen->students.empty())
+        std::erase_if(students, [&](const auto& student) { return !hasStudent(chosen->students, student.studentID); });
+    return students;
+}

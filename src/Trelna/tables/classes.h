@@ -1,0 +1,198 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+
+#include <string>
+#include <vector>
+
+/// The classes of all years: who is in each, which courses it takes and who teaches them.
+///
+/// A missing table is an empty one, and an empty year, stream or ID matches nothing. Lists are emptied first and come
+/// in stored order. No operation's number of requests grows with the number of classes or students.
+class CClass {
+public:
+    /// Every text is empty where there is no instructor.
+    struct instructor {
+        std::wstring title;
+        std::wstring instructorID;
+        std::wstring name;
+        std::wstring surname;
+        std::wstring fullName;  ///< "Mr. John Banda (T1)"
+        std::wstring shortName; ///< "Mr. J. Banda"
+
+        bool operator==(const instructor&) const = default;
+    };
+
+    struct student {
+        std::wstring studentID;
+        std::wstring name; ///< the first names
+        std::wstring surname;
+
+        bool operator==(const student&) const = default;
+    };
+
+    struct course {
+        std::wstring courseText; ///< "Mathematics (MATH)"
+        CClass::instructor instructor;
+
+        bool operator==(const course&) const = default;
+    };
+
+    /// A course that only some students of the class take.
+    struct studentCourse {
+        CClass::course course;
+        std::vector<student> students;
+
+        bool operator==(const studentCourse&) const = default;
+    };
+
+    /// Storing needs only the IDs of instructors and students; reading fills in their names.
+    struct classInfo {
+        std::wstring classID;
+        std::wstring classYear;
+        std::wstring stream;
+        std::wstring className;
+        std::wstring programme; ///< "name (ID)"
+        instructor classInstructor;
+        std::vector<student> students;
+        std::vector<course> courses; ///< taken by every student
+        std::vector<studentCourse> studentCourses;
+
+        bool operator==(const classInfo&) const = default;
+    };
+
+    struct instructorClass {
+        std::wstring classID;
+        bool isClassInstructor = false;
+        bool takesCourse = false;
+
+        bool operator==(const instructorClass&) const = default;
+    };
+
+    enum class courseType { classCourse, studentCourse };
+
+    struct courseUse {
+        std::wstring classID;
+        std::wstring classYear;
+        std::wstring instructorShortName;
+        std::wstring instructorID;
+        courseType type = courseType::classCourse;
+
+        bool operator==(const courseUse&) const = default;
+    };
+
+    using Texts = std::vector<std::wstring>;
+
+    static bool insertClass(const classInfo& record, std::wstring& error);
+
+    /// Writes the instructor, the students and both kinds of course. Reports progress seven times.
+    static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteClass(const std::wstring& classID, std::wstring& error);
+
+    // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
+
+    /// Fails unless the class exists.
+    static bool readClass(const std::wstring& classID, classInfo& record, std::wstring& error);
+
+    /// `students` holds only those enrolled in the class's programme for the whole term; the student courses keep all.
+    static bool readClassForTerm(const std::wstring& classID, const std::wstring& termID, classInfo& record,
+                                 std::wstring& error);
+
+    static bool readClassesOfStream(const std::wstring& year, const std::wstring& stream,
+                                    std::vector<classInfo>& classes, std::wstring& error);
+
+    /// Each class as readClassForTerm gives it.
+    static bool readClassesOfStreamForTerm(const std::wstring& year, const std::wstring& stream,
+                                           const std::wstring& termID, std::vector<classInfo>& classes,
+                                           std::wstring& error);
+
+    /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases.
+    static bool searchClasses(const std::wstring& text, std::vector<classInfo>& classes, std::wstring& error);
+
+    // Class IDs.
+
+    static bool readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error);
+    static bool readClassIdsOfStream(const std::wstring& year, const std::wstring& stream, Texts& classIDs,
+                                     std::wstring& error);
+
+    /// The classes with the record's year, stream and programme, itself among them.
+    static bool readClassIdsOfStreamAndProgramme(const classInfo& record, Texts& classIDs, std::wstring& error);
+
+    static bool readClassIdsOfClassInstructor(const std::wstring& year, const std::wstring& instructorID,
+                                              Texts& classIDs, std::wstring& error);
+
+    /// The classes that the instructor leads or teaches in: of one year, or of all.
+    static bool readClassIdsOfInstructor(const std::wstring& year, const std::wstring& instructorID, Texts& classIDs,
+                                         std::wstring& error);
+    static bool readAllClassIdsOfInstructor(const std::wstring& instructorID, Texts& classIDs, std::wstring& error);
+
+    // What an instructor has to do with; over all years unless a year or a class is named.
+
+    static bool readClassRolesOfInstructor(const std::wstring& instructorID, std::vector<instructorClass>& roles,
+                                           std::wstring& error);
+
+    /// Distinct course texts, not IDs: the courses taught, and every course of a class led.
+    static bool readCourseIdsOfInstructor(const std::wstring& instructorID, Texts& courseTexts, std::wstring& error);
+    static bool readCoursesOfClassForInstructor(const std::wstring& instructorID, const std::wstring& classID,
+                                                Texts& courseTexts, std::wstring& error);
+
+    /// Distinct IDs: all of a class led or taught as a whole, and those who take a student course taught.
+    static bool readStudentIdsOfInstructor(const std::wstring& instructorID, Texts& studentIDs, std::wstring& error);
+    static bool readStudentIdsOfInstructorInYear(const std::wstring& instructorID, const std::wstring& year,
+                                                 Texts& studentIDs, std::wstring& error);
+
+    /// The instructor, then whoever teaches in a class that he or she leads. Empty for an unknown instructor.
+    static bool readVisibleInstructorIds(const std::wstring& instructorID, Texts& instructorIDs, std::wstring& error);
+
+    /// The distinct courses taught, and the classes led. Leading a class adds no course here.
+    static bool countInstructorClassesAndCourses(const std::wstring& instructorID, int& courses, int& classes,
+                                                 std::wstring& error);
+
+    // Students.
+
+    /// Appends each class of the student: its ID as `courseText`, and its class instructor. Fails when that
+    /// instructor has no record any more.
+    static bool readClassInstructorsOfStudent(const std::wstring& studentID, std::vector<course>& classes,
+                                              std::wstring& error);
+
+    /// Keeps in the list only the students who are in no class of that year.
+    static bool readStudentIdsOfYear(Texts& studentIDs, const std::wstring& year, std::wstring& error);
+
+    static bool countClassesOfStudent(const std::wstring& studentID, int& count, std::wstring& error);
+
+    // Courses, recognised by the ID in their text.
+
+    /// One use for each class; where a class holds the course both ways, the student course. Fails for an empty text,
+    /// and when an instructor has no record any more.
+    static bool readClassCourseUse(const std::wstring& courseText, std::vector<courseUse>& uses, std::wstring& error);
+
+    /// A class that holds the course both ways counts twice.
+    static bool countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error);
+
+    static bool countClassesOfProgramme(const std::wstring& programme, int& count, std::wstring& error);
+    static bool countClassesOfStream(const std::wstring& stream, int& count, std::wstring& error);
+};
+
+// What follows from a class that has been read.
+
+/// "2026 Form 1 East"
+std::wstring makeClassId(const std::wstring& year, const std::wstring& stream, const std::wstring& className);
+
+std::vector<std::wstring> studentIdsOf(const std::vector<CClass::student>& students);
+bool hasStudent(const std::vector<CClass::student>& students, const std::wstring& studentID);
+
+/// The class courses, then the student courses. A course that is held both ways comes twice.
+std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);
+
+/// The class courses, then the student courses that list the student, once for each listing.
+std::vector<CClass::course> coursesOfStudent(const CClass::classInfo& record, const std::wstring& studentID);
+
+std::vector<std::wstring> courseTextsOf(const std::vector<CClass::course>& courses);
+
+/// The distinct IDs of all the classes' courses of both kinds: what to ask of CCourse::readCourses.
+std::vector<std::wstring> courseIdsOf(const std::vector<CClass::classInfo>& classes);
+
+/// Those of the class's students who take the course, in the class's order: all, unless a student course with that
+/// text lists some.
+std::vector<CClass::student> studentsOfCourse(const CClass::classInfo& record, const std::wstring& courseText);

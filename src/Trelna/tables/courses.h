@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Trelna/tables/classes.h"
+
+#include <map>
+
+/// The school's courses and their papers. A missing table is an empty one.
+class CCourse {
+public:
+    /// The database keeps the two numbers as reals: "100" reads back as "100.0".
+    struct paper {
+        std::wstring name;
+        std::wstring total;      ///< the mark that the paper is out of
+        std::wstring percentage; ///< its weight in the course; may be empty
+
+        bool operator==(const paper&) const = default;
+    };
+
+    /// Papers after this many are not stored.
+    static constexpr std::size_t maxPapers = 16;
+
+    struct course {
+        std::wstring courseName;
+        std::wstring courseID;
+        std::wstring gradingScheme; ///< Empty when the course is graded by the scheme of its class's stream.
+        bool archived = false;
+        std::vector<paper> papers; ///< Only those with a name and a total are read back.
+
+        bool operator==(const course&) const = default;
+    };
+
+    struct schemeUsage {
+        int total = 0;
+        int withScheme = 0;
+        int withoutScheme = 0;
+
+        bool operator==(const schemeUsage&) const = default;
+    };
+
+    struct courseAnalytics {
+        std::vector<CClass::courseUse> uses;
+        std::map<std::wstring, std::wstring> instructors; ///< short names by instructor ID
+        std::wstring yearsInUse;                          ///< "2 of 3 years (2019-2021)"
+        std::wstring courseType;                          ///< "Predominantly a Class Course"
+        std::wstring predominantInstructor;               ///< "Mr. J. Banda (T1)", or "None"
+    };
+
+    /// A new course is never archived.
+    static bool insertCourse(const course& record, std::wstring& error);
+
+    /// Writes the name, the scheme and the papers, and leaves an archived course archived.
+    static bool updateCourse(const course& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
+    static bool setCourseArchived(const std::wstring& courseID, bool archived, std::wstring& error);
+
+    /// An empty ID, or a school without any course, succeeds and leaves the record as it was.
+    static bool readCourse(const std::wstring& courseID, course& record, std::wstring& error);
+
+    /// In one request and in stored order, archived ones too. An ID without a course is left out.
+    static bool readCourses(const std::vector<std::wstring>& courseIDs, std::vector<course>& courses,
+                            std::wstring& error);
+
+    static bool readActiveCourses(std::vector<course>& courses, std::wstring& error);
+    static bool readArchivedCourses(std::vector<course>& courses, std::wstring& error);
+    static bool readActiveCoursesOfScheme(const std::wstring& scheme, std::vector<course>& courses,
+                                          std::wstring& error);
+
+    /// The courses whose ID is the text, or whose name or scheme is the text in one of its usual letter cases.
+    static bool searchCourses(const std::wstring& text, std::vector<course>& courses, std::wstring& error);
+
+    // Both counts include archived courses.
+    static bool countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error);
+    static bool countCoursesWithScheme(schemeUsage& usage, std::wstring& error);
+
+    static bool probeCourseId(const std::wstring& courseID, Presence& presence, std::wstring& error);
+
+    /// The distinct course texts, not IDs, of the classes of that year and stream.
+    static bool readCourseIdsOfStream(const std::wstring& year, const std::wstring& stream, bool includeStudentCourses,
+                                      std::vector<std::wstring>& courseTexts, std::wstring& error);
+
+    /// How the classes of all years use the course.
+    static bool analyseCourseUse(const std::wstring& courseText, courseAnalytics& analytics, std::wstring& error);
+};
+
+bool probeOldCourseTable(Presence& presence, std::wstring& error);
+bool upgradeCourseTable(const Progress& progress, std::wstring& error);
