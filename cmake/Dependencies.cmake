@@ -17,6 +17,7 @@ endforeach()
 find_package(Qt6 6.4 REQUIRED COMPONENTS Network PrintSupport Svg Test Widgets)
 find_path(BOOTSTRAP_ICONS_FOLDER x-circle.svg PATHS /usr/share/bootstrap-icons/svg REQUIRED)
 find_library(HARU_LIBRARY hpdf REQUIRED)
+find_package(PNG REQUIRED)
 find_library(XLSXWRITER_LIBRARY xlsxwriter REQUIRED)
 find_library(ZXCVBN_LIBRARY zxcvbn REQUIRED)
 

@@ -56,7 +56,7 @@ void CSettings::SetKeyAndIV(const unsigned char* newKey, const unsigned char* ne
 
 std::wstring CSettings::GetVersion()
 {
-    return L"Tarnwick Settings Engine " + std::wstring{trelnaVersion};
+    return L"Tarnwick Settings Engine " + std::wstring{libraryVersion};
 }
 
 std::wstring CSettings::GetVersion_cryptopp()

@@ -21,17 +21,17 @@ namespace {
 constexpr const char* zlibError = "zlib error";
 
 template <class Filter>
-bool passThrough(std::string& text, std::string& error)
+bool passThrough(const Filter& filter, std::string& text, std::string& error, std::size_t limit)
 {
     try {
         io::filtering_istreambuf chain;
-        chain.push(Filter{});
+        chain.push(filter);
         chain.push(io::array_source{text.data(), text.size()});
 
         std::string result;
         char buffer[4096];
         while (const auto count = chain.sgetn(buffer, sizeof buffer)) {
-            if (result.size() + count > messageLimit)
+            if (result.size() + count > limit)
                 return fail(error, zlibError);
             result.append(buffer, count);
         }
@@ -48,12 +48,14 @@ bool passThrough(std::string& text, std::string& error)
 
 bool compressStream(std::string& text, std::string& error)
 {
-    return passThrough<io::zlib_compressor>(text, error);
+    // Setting up zlib's quarter megabyte costs many times what a small request does. The chain resets it after use.
+    thread_local const io::zlib_compressor compressor;
+    return passThrough(compressor, text, error, messageLimit);
 }
 
-bool decompressStream(std::string& text, std::string& error)
+bool decompressStream(std::string& text, std::string& error, std::size_t limit)
 {
-    return text.empty() ? fail(error, zlibError) : passThrough<io::zlib_decompressor>(text, error);
+    return text.empty() ? fail(error, zlibError) : passThrough(io::zlib_decompressor{}, text, error, limit);
 }
 
 void base64EncodeStream(std::string& text)
@@ -84,7 +86,7 @@ bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string
         write(archive);
         std::string result = archive.finish();
         // What no reader would expand again must not be stored or sent.
-        if (layers.compressed && result.size() > messageLimit)
+        if (layers.compressed && result.size() > layers.limit)
             return fail(error, zlibError);
         if (layers.compressed && !compressStream(result, error))
             return false;
@@ -102,7 +104,7 @@ bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string t
     try {
         if (layers.base64)
             base64DecodeStream(text);
-        if (layers.compressed && !decompressStream(text, error))
+        if (layers.compressed && !decompressStream(text, error, layers.limit))
             return false;
         ArchiveReader archive{text};
         read(archive);

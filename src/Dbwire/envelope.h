@@ -12,7 +12,7 @@
 constexpr std::size_t messageLimit = 256 * 1024 * 1024;
 
 bool compressStream(std::string& text, std::string& error);
-bool decompressStream(std::string& text, std::string& error);
+bool decompressStream(std::string& text, std::string& error, std::size_t limit = messageLimit);
 
 /// Lines of 72 characters, and a closing line feed.
 void base64EncodeStream(std::string& text);
@@ -23,6 +23,7 @@ void base64DecodeStream(std::string& text);
 struct Layers {
     bool compressed = true;
     bool base64 = true;
+    std::size_t limit = messageLimit; ///< The longest archive that is compressed or expanded.
 };
 
 bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string& text, std::string& error,

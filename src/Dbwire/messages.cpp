@@ -66,5 +66,5 @@ sqlMode getMode(std::string& text)
 
 std::wstring GetVersion_Dbwire()
 {
-    return L"Tarnwick SQL Connection " + std::wstring{trelnaVersion};
+    return L"Tarnwick SQL Connection " + std::wstring{libraryVersion};
 }

@@ -138,6 +138,15 @@ TEST(Envelope, RefusesToExpandBeyondTheMessageLimit)
     EXPECT_EQ(error, "zlib error");
 }
 
+TEST(Envelope, TakesAnotherLimitFromItsCaller)
+{
+    std::string value(100, 'x'), text, error;
+    EXPECT_FALSE(pack(value, text, error, {.limit = 100}));
+    ASSERT_TRUE(pack(value, text, error, {.limit = 200}));
+    EXPECT_FALSE(unpack(value, text, error, {.limit = 100}));
+    EXPECT_TRUE(unpack(value, text, error, {.limit = 200}));
+}
+
 TEST(Envelope, Base64HasLinesOf72AndReadsAnyLineBreaks)
 {
     EXPECT_EQ(base64Of(""), "\n");

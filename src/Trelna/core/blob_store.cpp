@@ -11,15 +11,20 @@ namespace {
 
 constexpr const wchar_t* noSuchEntry = L"No such database entry: ";
 
-std::wstring keyOf(const std::wstring& prefix, const std::wstring& keyFile)
+BlobKey keyOfFile(const std::wstring& prefix, const std::wstring& keyFile)
 {
-    return prefix + L"$" + fileNameOf(keyFile, true);
+    return {prefix, fileNameOf(keyFile, true)};
+}
+
+std::wstring textOf(const BlobKey& key)
+{
+    return key.prefix + L"$" + key.name;
 }
 
 /// Existing files hold their keys with every "'" doubled.
-std::string storedKeyOf(const std::wstring& prefix, const std::wstring& keyFile)
+std::string storedKeyOf(const BlobKey& key)
 {
-    return escapeQuotes(toNarrow(keyOf(prefix, keyFile)));
+    return escapeQuotes(toNarrow(textOf(key)));
 }
 
 bool isAbsent(const std::filesystem::path& file)
@@ -40,30 +45,45 @@ bool createBlobTable(std::wstring& error)
 bool putFileAsBlob(const std::wstring& prefix, const std::wstring& keyFile, const std::filesystem::path& sourceFile,
                    std::wstring& error)
 {
-    std::string bytes;
-    if (!isAbsent(sourceFile) && !readFile(sourceFile, bytes, error))
-        return fail(error, L"Error opening source file");
-    if (bytes.empty())
-        return deleteBlob(prefix, keyFile, error);
-    std::string reason;
-    return putBlob(storedKeyOf(prefix, keyFile), bytes, reason) || fail(error, toWide(reason));
+    return putFileAsBlob(keyOfFile(prefix, keyFile), sourceFile, error);
 }
 
 bool getBlobToFile(const std::wstring& prefix, const std::wstring& keyFile, const std::filesystem::path& targetFile,
                    std::wstring& error)
 {
-    std::string bytes;
-    if (std::string reason; !getBlob(bytes, reason, storedKeyOf(prefix, keyFile)))
-        return fail(error, toWide(reason));
-    if (bytes.empty())
-        return fail(error, noSuchEntry + keyOf(prefix, keyFile));
-    return writeFile(targetFile, bytes, error) || fail(error, L"Error opening destination file");
+    return getBlobToFile(keyOfFile(prefix, keyFile), targetFile, error);
 }
 
 bool deleteBlob(const std::wstring& prefix, const std::wstring& keyFile, std::wstring& error)
 {
+    return deleteBlob(keyOfFile(prefix, keyFile), error);
+}
+
+bool putFileAsBlob(const BlobKey& key, const std::filesystem::path& sourceFile, std::wstring& error)
+{
+    std::string bytes;
+    if (!isAbsent(sourceFile) && !readFile(sourceFile, bytes, error))
+        return fail(error, L"Error opening source file");
+    if (bytes.empty())
+        return deleteBlob(key, error);
     std::string reason;
-    return deleteRows(reason, "blobs", {{"key", toWide(storedKeyOf(prefix, keyFile))}}) || fail(error, toWide(reason));
+    return putBlob(storedKeyOf(key), bytes, reason) || fail(error, toWide(reason));
+}
+
+bool getBlobToFile(const BlobKey& key, const std::filesystem::path& targetFile, std::wstring& error)
+{
+    std::string bytes;
+    if (std::string reason; !getBlob(bytes, reason, storedKeyOf(key)))
+        return fail(error, toWide(reason));
+    if (bytes.empty())
+        return fail(error, noSuchEntry + textOf(key));
+    return writeFile(targetFile, bytes, error) || fail(error, L"Error opening destination file");
+}
+
+bool deleteBlob(const BlobKey& key, std::wstring& error)
+{
+    std::string reason;
+    return deleteRows(reason, "blobs", {{"key", toWide(storedKeyOf(key))}}) || fail(error, toWide(reason));
 }
 
 bool isMissingBlobError(std::wstring_view error)

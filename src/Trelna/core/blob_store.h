@@ -19,6 +19,16 @@ bool getBlobToFile(const std::wstring& prefix, const std::wstring& keyFile, cons
 /// Succeeds also when nothing is stored under the key.
 bool deleteBlob(const std::wstring& prefix, const std::wstring& keyFile, std::wstring& error);
 
+/// A key whose name is no file's, and is taken whole with its dots and slashes.
+struct BlobKey {
+    std::wstring prefix;
+    std::wstring name;
+};
+
+bool putFileAsBlob(const BlobKey& key, const std::filesystem::path& sourceFile, std::wstring& error);
+bool getBlobToFile(const BlobKey& key, const std::filesystem::path& targetFile, std::wstring& error);
+bool deleteBlob(const BlobKey& key, std::wstring& error);
+
 /// A fetch failed only because nothing is stored under the key, or nothing at all yet.
 bool isMissingBlobError(std::wstring_view error);
 

@@ -107,7 +107,8 @@ public:
                                            const std::wstring& termID, std::vector<classInfo>& classes,
                                            std::wstring& error);
 
-    /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases.
+    /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases. This
+    /// one does not look up the names.
     static bool searchClasses(const std::wstring& text, std::vector<classInfo>& classes, std::wstring& error);
 
     // Class IDs.

@@ -106,5 +106,5 @@ int CKeyrate::PasswordStrength(const std::wstring& userName, const std::wstring&
 
 std::wstring CKeyrate::GetVersion()
 {
-    return L"Tarnwick Password Meter " + std::wstring{trelnaVersion} + L" (zxcvbn)";
+    return L"Tarnwick Password Meter " + std::wstring{libraryVersion} + L" (zxcvbn)";
 }

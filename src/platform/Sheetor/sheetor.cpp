@@ -202,7 +202,7 @@ bool CSheetor::saveBook(const std::wstring& fileName, std::wstring& error) const
 
 std::wstring CSheetor::GetVersion()
 {
-    return L"Tarnwick Workbook Writer " + std::wstring{trelnaVersion};
+    return L"Tarnwick Workbook Writer " + std::wstring{libraryVersion};
 }
 
 std::wstring CSheetor::GetVersion_SimpleXlsx()

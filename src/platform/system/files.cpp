@@ -1,7 +1,6 @@
 #include "platform/system/files.h"
 
 #include "platform/system/failure.h"
-#include "platform/system/file_descriptor.h"
 #include "platform/system/text.h"
 #include "platform/system/uuid.h"
 
@@ -138,18 +137,34 @@ bool writeFile(const fs::path& file, std::string_view contents, std::wstring& er
     return (target && writeAll(target, contents) && target.close()) || failWithErrno(file, error);
 }
 
+DraftFile::DraftFile(fs::path targetPath) : target{std::move(targetPath)}
+{
+    std::string name = target.native() + ".XXXXXX";
+    file = FileDescriptor{::mkostemp(name.data(), O_CLOEXEC)};
+    if (file)
+        draft = name;
+}
+
+DraftFile::~DraftFile()
+{
+    if (!draft.empty())
+        removeQuietly(draft);
+}
+
+bool DraftFile::commit(std::wstring& error)
+{
+    if (::fsync(file.get()) != 0 || !file.close() || ::rename(draft.c_str(), target.c_str()) != 0)
+        return failWithErrno(target, error);
+    draft.clear();
+    return true;
+}
+
 bool replacePrivateFile(const fs::path& file, std::string_view contents, std::wstring& error)
 {
-    std::string draft = file.native() + ".XXXXXX";
-    FileDescriptor target{::mkostemp(draft.data(), O_CLOEXEC)};
-    if (!target)
+    DraftFile draft{file};
+    if (!draft.descriptor() || !writeAll(draft.descriptor(), contents))
         return failWithErrno(file, error);
-    if (writeAll(target, contents) && ::fsync(target.get()) == 0 && target.close() &&
-        ::rename(draft.c_str(), file.c_str()) == 0)
-        return true;
-    failWithErrno(file, error);
-    removeQuietly(draft);
-    return false;
+    return draft.commit(error);
 }
 
 bool createPrivateFolder(const fs::path& folder, std::wstring& error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/file_descriptor.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,7 +31,27 @@ bool isRegularFile(const std::filesystem::path& path);
 bool readFile(const std::filesystem::path& file, std::string& contents, std::wstring& error);
 bool writeFile(const std::filesystem::path& file, std::string_view contents, std::wstring& error);
 
-/// Writes an owner-only file beside the old one and renames it, so that a failure or a crash leaves the old contents.
+/// A new owner-only file beside the one that it is to replace, so that a failure or a crash leaves the old contents.
+/// It is removed with this object unless it was committed.
+class DraftFile {
+public:
+    explicit DraftFile(std::filesystem::path target);
+    ~DraftFile();
+
+    /// Empty when the file could not be made.
+    const std::filesystem::path& path() const { return draft; }
+    const FileDescriptor& descriptor() const { return file; }
+
+    /// Puts the draft on the disk and gives it the target's name.
+    bool commit(std::wstring& error);
+
+private:
+    std::filesystem::path target;
+    std::filesystem::path draft;
+    FileDescriptor file;
+};
+
+/// Writes a whole file through a DraftFile.
 bool replacePrivateFile(const std::filesystem::path& file, std::string_view contents, std::wstring& error);
 
 /// Creates the folder and its missing parents, for the owner only.

@@ -4,5 +4,5 @@
 
 std::wstring libtov::tovnet::version()
 {
-    return L"Tarnwick Network Library " + std::wstring{trelnaVersion};
+    return L"Tarnwick Network Library " + std::wstring{libraryVersion};
 }

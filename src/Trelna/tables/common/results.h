@@ -12,6 +12,9 @@ enum class Presence {
     ambiguous, ///< several rows, or the probe failed
 };
 
+/// How far the insert of a person with a photo came. Unless all is stored, the error text says why.
+enum class Inserted { all, rowOnly, nothing };
+
 /// Receives a percentage. It may be empty.
 using Progress = std::function<void(int percent)>;
 
@@ -27,6 +30,16 @@ inline void reportSteps(const Progress& progress, std::size_t first, std::size_t
 {
     for (auto step = first; progress && step <= last; ++step)
         progress(static_cast<int>(100 * step / total));
+}
+
+/// The progress of an update: one step before `write`, and one for each of its columns once it has succeeded.
+inline bool writeWithProgress(const Progress& progress, std::size_t columns, const std::function<bool()>& write)
+{
+    reportSteps(progress, 1, 1, columns + 1);
+    if (!write())
+        return false;
+    reportSteps(progress, 2, columns + 1, columns + 1);
+    return true;
 }
 
 inline constexpr const wchar_t* unexpectedResults = L"Unexpected results from database query";

@@ -1,0 +1,474 @@
+#include "Trelna/tables/classes.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/class_people.h"
+#include "Trelna/tables/common/distinct.h"
+#include "Trelna/tables/common/search.h"
+#include "Trelna/tables/common/table.h"
+#include "Trelna/tables/instructors.h"
+
+// The archive order is part of the file format, and differs from the order of the fields.
+
+template <class Archive>
+void serialize(Archive& archive, CClass::instructor& instructor)
+{
+    archive(instructor.fullName, instructor.instructorID, instructor.name, instructor.shortName, instructor.surname,
+            instructor.title);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CClass::course& course)
+{
+    archive(course.instructor, course.courseText);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CClass::student& student)
+{
+    archive(student.studentID, student.name, student.surname);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CClass::studentCourse& studentCourse)
+{
+    archive(studentCourse.course, studentCourse.students);
+}
+
+namespace {
+
+using Class = CClass::classInfo;
+using Classes = std::vector<Class>;
+using Texts = CClass::Texts;
+
+std::wstring studentsText(const Class& record)
+{
+    return join(studentIdsOf(record.students), L"\n");
+}
+
+void readStudentsText(Class& record, const std::wstring& text)
+{
+    for (const auto& line : split(text, L'\n'))
+        if (!line.empty())
+            record.students.push_back({line});
+}
+
+/// A line for each course: "Mathematics (MATH)$T1".
+std::wstring coursesText(const Class& record)
+{
+    Texts lines;
+    for (const auto& [courseText, instructor] : record.courses)
+        lines.push_back(courseText + L"$" + instructor.instructorID);
+    return join(lines, L"\n");
+}
+
+void readCoursesText(Class& record, const std::wstring& text)
+{
+    for (const auto& line : split(text, L'\n')) {
+        // Names and IDs may hold "$", but no parenthesis.
+        const auto close = line.find(L")$");
+        const auto cut = close == line.npos ? line.find(L'$') : close + 1;
+        if (const auto courseText = line.substr(0, cut); !courseText.empty())
+            record.courses.push_back({courseText, {.instructorID = cut == line.npos ? L"" : line.substr(cut + 1)}});
+    }
+}
+
+const Table<Class> classTable{
+    "Class",
+    "06",
+    {
+        key("ClassID", &Class::classID),
+        required("ClassYear", &Class::classYear),
+        required("Stream", &Class::stream),
+        required("ClassName", &Class::className),
+        required("Programme", &Class::programme),
+        required("ClassInstructor",
+                 computed<Class>([](const Class& record) { return record.classInstructor.instructorID; },
+                                 [](Class& record, std::wstring id) { record.classInstructor.instructorID = id; })),
+        optional("Students", computed<Class>(studentsText, readStudentsText)),
+        optional("Courses", computed<Class>(coursesText, readCoursesText)),
+        optional("StudentCourses", storedList(&Class::studentCourses)),
+    }};
+
+const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
+const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
+
+// In the conditions of these three, an empty value matches nothing.
+
+bool hasEmptyValue(const ColumnValues& conditions)
+{
+    return std::ranges::any_of(conditions, [](const ColumnValue& pair) { return pair.value.empty(); });
+}
+
+bool selectClasses(const ColumnValues& conditions, Classes& classes, std::wstring& error,
+                   const ReadOptions& options = {})
+{
+    classes.clear();
+    return hasEmptyValue(conditions) || classTable.select(Where::skippingEmpty(conditions), classes, error, options);
+}
+
+bool selectClassIds(const ColumnValues& conditions, Texts& classIDs, std::wstring& error)
+{
+    classIDs.clear();
+    return hasEmptyValue(conditions) ||
+           classTable.selectColumn("ClassID", Where::skippingEmpty(conditions), classIDs, error);
+}
+
+bool countClasses(const ColumnValue& condition, int& count, std::wstring& error)
+{
+    count = 0;
+    return condition.value.empty() || classTable.count({condition}, count, error);
+}
+
+/// Hands over the one class that `complete` made of the row with that ID.
+bool readOneClass(const std::wstring& classID, auto complete, Class& record, std::wstring& error)
+{
+    Classes classes;
+    if (!selectClasses({{"ClassID", classID}}, classes, error))
+        return false;
+    if (classes.size() != 1)
+        return fail(error, unexpectedResults);
+    if (!complete(classes))
+        return false;
+    record = std::move(classes.front());
+    return true;
+}
+
+bool leads(const std::wstring& instructorID, const Class& record)
+{
+    return record.classInstructor.instructorID == instructorID;
+}
+
+bool teaches(const std::wstring& instructorID, const std::vector<CClass::course>& courses)
+{
+    return std::ranges::any_of(courses,
+                               [&](const auto& course) { return course.instructor.instructorID == instructorID; });
+}
+
+/// Of the classes that meet the conditions, those that the instructor leads or teaches in.
+bool selectClassesOfInstructor(const std::wstring& instructorID, const ColumnValues& conditions, Classes& classes,
+                               std::wstring& error, const ReadOptions& options = withCoursesOnly)
+{
+    if (!instructorID.empty() && !selectClasses(conditions, classes, error, options))
+        return false;
+    std::erase_if(classes, [&](const Class& record) {
+        return !leads(instructorID, record) && !teaches(instructorID, allCoursesOf(record));
+    });
+    return true;
+}
+
+bool selectClassIdsOfInstructor(const std::wstring& instructorID, const ColumnValues& conditions, Texts& classIDs,
+                                std::wstring& error)
+{
+    classIDs.clear();
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, conditions, classes, error))
+        return false;
+    for (const Class& record : classes)
+        classIDs.push_back(record.classID);
+    return true;
+}
+
+bool selectCourseTextsOfInstructor(const std::wstring& instructorID, const ColumnValues& conditions, Texts& courseTexts,
+                                   std::wstring& error)
+{
+    courseTexts.clear();
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, conditions, classes, error))
+        return false;
+    DistinctTexts texts;
+    for (const Class& record : classes)
+        for (const auto& course : allCoursesOf(record))
+            if (leads(instructorID, record) || course.instructor.instructorID == instructorID)
+                texts.add(course.courseText);
+    courseTexts = texts.list();
+    return true;
+}
+
+bool selectStudentIdsOfInstructor(const std::wstring& instructorID, const ColumnValues& conditions, Texts& studentIDs,
+                                  std::wstring& error)
+{
+    studentIDs.clear();
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, conditions, classes, error, {}))
+        return false;
+    DistinctTexts taught;
+    for (const Class& record : classes) {
+        if (leads(instructorID, record) || teaches(instructorID, record.courses))
+            taught.addAll(studentIdsOf(record.students));
+        for (const auto& [course, students] : record.studentCourses)
+            if (course.instructor.instructorID == instructorID)
+                taught.addAll(studentIdsOf(students));
+    }
+    studentIDs = taught.list();
+    return true;
+}
+
+bool selectClassesOfStudent(const std::wstring& studentID, Classes& classes, std::wstring& error)
+{
+    if (!studentID.empty() && !selectClasses({}, classes, error, withStudentsOnly))
+        return false;
+    std::erase_if(classes, [&](const Class& record) { return !hasStudent(record.students, studentID); });
+    return true;
+}
+
+/// Every listing of the course in the class, the class courses first. The instructors have their IDs only.
+std::vector<CClass::courseUse> usesOfCourse(const Class& record, const std::wstring& courseText)
+{
+    std::vector<CClass::courseUse> uses;
+    const auto consider = [&](const CClass::course& course, CClass::courseType type) {
+        if (textInParentheses(course.courseText) == textInParentheses(courseText))
+            uses.push_back({record.classID, record.classYear, L"", course.instructor.instructorID, type});
+    };
+    for (const auto& course : record.courses)
+        consider(course, CClass::courseType::classCourse);
+    for (const auto& studentCourse : record.studentCourses)
+        consider(studentCourse.course, CClass::courseType::studentCourse);
+    return uses;
+}
+
+} // namespace
+
+bool CClass::insertClass(const classInfo& record, std::wstring& error)
+{
+    return classTable.insert(record, error);
+}
+
+bool CClass::updateClass(const classInfo& record, const Progress& progress, std::wstring& error)
+{
+    if (record.classID.empty())
+        return true;
+    reportProgress(progress, {14, 28, 42, 57});
+    if (!classTable.update(record, {"ClassInstructor", "Students", "Courses", "StudentCourses"}, error))
+        return false;
+    reportProgress(progress, {71, 85, 100});
+    return true;
+}
+
+bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)
+{
+    return classTable.remove(classID, error);
+}
+
+bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
+{
+    const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };
+    return readOneClass(classID, complete, record, error);
+}
+
+bool CClass::readClassForTerm(const std::wstring& classID, const std::wstring& termID, classInfo& record,
+                              std::wstring& error)
+{
+    const auto complete = [&](Classes& classes) { return fillInPeopleOfTerm(classes, termID, error); };
+    return readOneClass(classID, complete, record, error);
+}
+
+bool CClass::readClassesOfStream(const std::wstring& year, const std::wstring& stream, Classes& classes,
+                                 std::wstring& error)
+{
+    return selectClasses({{"ClassYear", year}, {"Stream", stream}}, classes, error) && fillInPeople(classes, error);
+}
+
+bool CClass::readClassesOfStreamForTerm(const std::wstring& year, const std::wstring& stream,
+                                        const std::wstring& termID, Classes& classes, std::wstring& error)
+{
+    return selectClasses({{"ClassYear", year}, {"Stream", stream}}, classes, error) &&
+           fillInPeopleOfTerm(classes, termID, error);
+}
+
+bool CClass::searchClasses(const std::wstring& text, Classes& classes, std::wstring& error)
+{
+    classes.clear();
+    const SearchColumns searched{.anyCase = {"ClassID", "ClassName", "Stream", "ClassInstructor", "ClassYear"}};
+    return text.empty() || classTable.select(matchingSearch(text, searched), classes, error);
+}
+
+bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)
+{
+    return selectClassIds({{"ClassYear", year}}, classIDs, error);
+}
+
+bool CClass::readClassIdsOfStream(const std::wstring& year, const std::wstring& stream, Texts& classIDs,
+                                  std::wstring& error)
+{
+    return selectClassIds({{"ClassYear", year}, {"Stream", stream}}, classIDs, error);
+}
+
+bool CClass::readClassIdsOfStreamAndProgramme(const classInfo& record, Texts& classIDs, std::wstring& error)
+{
+    classIDs.clear();
+    return record.classID.empty() ||
+           selectClassIds({{"ClassYear", record.classYear}, {"Stream", record.stream}, {"Programme", record.programme}},
+                          classIDs, error);
+}
+
+bool CClass::readClassIdsOfClassInstructor(const std::wstring& year, const std::wstring& instructorID, Texts& classIDs,
+                                           std::wstring& error)
+{
+    return selectClassIds({{"ClassYear", year}, {"ClassInstructor", instructorID}}, classIDs, error);
+}
+
+bool CClass::readClassIdsOfInstructor(const std::wstring& year, const std::wstring& instructorID, Texts& classIDs,
+                                      std::wstring& error)
+{
+    return selectClassIdsOfInstructor(instructorID, {{"ClassYear", year}}, classIDs, error);
+}
+
+bool CClass::readAllClassIdsOfInstructor(const std::wstring& instructorID, Texts& classIDs, std::wstring& error)
+{
+    return selectClassIdsOfInstructor(instructorID, {}, classIDs, error);
+}
+
+bool CClass::readClassRolesOfInstructor(const std::wstring& instructorID, std::vector<instructorClass>& roles,
+                                        std::wstring& error)
+{
+    roles.clear();
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, {}, classes, error))
+        return false;
+    for (const Class& record : classes)
+        roles.push_back({record.classID, leads(instructorID, record), teaches(instructorID, allCoursesOf(record))});
+    return true;
+}
+
+bool CClass::readCourseIdsOfInstructor(const std::wstring& instructorID, Texts& courseTexts, std::wstring& error)
+{
+    return selectCourseTextsOfInstructor(instructorID, {}, courseTexts, error);
+}
+
+bool CClass::readCoursesOfClassForInstructor(const std::wstring& instructorID, const std::wstring& classID,
+                                             Texts& courseTexts, std::wstring& error)
+{
+    return selectCourseTextsOfInstructor(instructorID, {{"ClassID", classID}}, courseTexts, error);
+}
+
+bool CClass::readStudentIdsOfInstructor(const std::wstring& instructorID, Texts& studentIDs, std::wstring& error)
+{
+    return selectStudentIdsOfInstructor(instructorID, {}, studentIDs, error);
+}
+
+bool CClass::readStudentIdsOfInstructorInYear(const std::wstring& instructorID, const std::wstring& year,
+                                              Texts& studentIDs, std::wstring& error)
+{
+    return selectStudentIdsOfInstructor(instructorID, {{"ClassYear", year}}, studentIDs, error);
+}
+
+bool CClass::readVisibleInstructorIds(const std::wstring& instructorID, Texts& instructorIDs, std::wstring& error)
+{
+    instructorIDs.clear();
+    Presence presence{};
+    if (!CInstructor::probeInstructor(instructorID, presence, error))
+        return false;
+    if (presence != Presence::present)
+        return true;
+
+    Classes classes;
+    if (!selectClasses({{"ClassInstructor", instructorID}}, classes, error, withCoursesOnly))
+        return false;
+    DistinctTexts visible;
+    visible.add(instructorID);
+    for (const Class& record : classes)
+        for (const auto& course : allCoursesOf(record))
+            visible.add(course.instructor.instructorID);
+    instructorIDs = visible.list();
+    return true;
+}
+
+bool CClass::countInstructorClassesAndCourses(const std::wstring& instructorID, int& courses, int& classes,
+                                              std::wstring& error)
+{
+    courses = classes = 0;
+    Classes records;
+    if (!selectClassesOfInstructor(instructorID, {}, records, error))
+        return false;
+    DistinctTexts taught;
+    for (const Class& record : records) {
+        if (leads(instructorID, record))
+            ++classes;
+        for (const auto& course : allCoursesOf(record))
+            if (course.instructor.instructorID == instructorID)
+                taught.add(course.courseText);
+    }
+    courses = static_cast<int>(taught.list().size());
+    return true;
+}
+
+bool CClass::readClassInstructorsOfStudent(const std::wstring& studentID, std::vector<course>& classes,
+                                           std::wstring& error)
+{
+    Classes records;
+    if (!selectClassesOfStudent(studentID, records, error))
+        return false;
+    Texts instructorIDs;
+    for (const Class& record : records)
+        instructorIDs.push_back(record.classInstructor.instructorID);
+    std::vector<instructor> instructors;
+    if (!readEachInstructor(instructorIDs, instructors, error))
+        return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        classes.push_back({records[i].classID, instructors[i]});
+    return true;
+}
+
+bool CClass::readStudentIdsOfYear(Texts& studentIDs, const std::wstring& year, std::wstring& error)
+{
+    Classes classes;
+    if (!selectClasses({{"ClassYear", year}}, classes, error, withStudentsOnly))
+        return false;
+    DistinctTexts placed;
+    for (const Class& record : classes)
+        placed.addAll(studentIdsOf(record.students));
+    std::erase_if(studentIDs, [&](const std::wstring& studentID) { return placed.contains(studentID); });
+    return true;
+}
+
+bool CClass::countClassesOfStudent(const std::wstring& studentID, int& count, std::wstring& error)
+{
+    Classes classes;
+    const bool answered = selectClassesOfStudent(studentID, classes, error);
+    count = static_cast<int>(classes.size());
+    return answered;
+}
+
+bool CClass::readClassCourseUse(const std::wstring& courseText, std::vector<courseUse>& uses, std::wstring& error)
+{
+    uses.clear();
+    Classes classes;
+    if (courseText.empty() || !selectClasses({}, classes, error, withCoursesOnly))
+        return false;
+    std::vector<courseUse> found;
+    Texts instructorIDs;
+    for (const Class& record : classes)
+        if (const auto listings = usesOfCourse(record, courseText); !listings.empty()) {
+            found.push_back(listings.back());
+            instructorIDs.push_back(listings.back().instructorID);
+        }
+
+    std::vector<instructor> instructors;
+    if (!readEachInstructor(instructorIDs, instructors, error))
+        return false;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        found[i].instructorShortName = instructors[i].shortName;
+    uses = std::move(found);
+    return true;
+}
+
+bool CClass::countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error)
+{
+    count = 0;
+    Classes classes;
+    if (!courseText.empty() && !selectClasses({}, classes, error, withCoursesOnly))
+        return false;
+    for (const Class& record : classes)
+        count += static_cast<int>(usesOfCourse(record, courseText).size());
+    return true;
+}
+
+bool CClass::countClassesOfProgramme(const std::wstring& programme, int& count, std::wstring& error)
+{
+    return countClasses({"Programme", programme}, count, error);
+}
+
+bool CClass::countClassesOfStream(const std::wstring& stream, int& count, std::wstring& error)
+{
+    return countClasses({"Stream", stream}, count, error);
+}

@@ -1,0 +1,165 @@
+#include "Trelna/tables/courses.h"
+
+#include "Trelna/tables/common/search.h"
+#include "Trelna/tables/common/upgrade.h"
+
+namespace {
+
+using Course = CCourse::course;
+using Paper = CCourse::paper;
+
+constexpr const char* schemeColumn = "CourseGradingScheme";
+constexpr const char* archivedColumn = "Other1";
+
+const wchar_t* archivedText(bool archived)
+{
+    return archived ? L"1" : L"";
+}
+
+/// A slot's three columns. They are read in this order, so the name opens a paper and the percentage completes it.
+Columns<Course> paperSlot(std::size_t slot)
+{
+    const auto field = [slot](std::wstring Paper::*text, auto read) {
+        return computed<Course>(
+            [=](const Course& course) { return slot < course.papers.size() ? course.papers[slot].*text : L""; },
+            [=](Course& course, std::wstring value) { read(course.papers, std::move(value)); });
+    };
+    const auto readName = [](auto& papers, std::wstring name) { papers.push_back({std::move(name)}); };
+    const auto readTotal = [](auto& papers, std::wstring total) { papers.back().total = std::move(total); };
+    const auto readPercentage = [](auto& papers, std::wstring percentage) {
+        papers.back().percentage = std::move(percentage);
+        if (papers.back().name.empty() || papers.back().total.empty())
+            papers.pop_back();
+    };
+
+    const auto number = toNarrow(padWithZeros(static_cast<int>(slot) + 1, 2));
+    return {optional("PaperName" + number, field(&Paper::name, readName)),
+            real("PaperTotal" + number, field(&Paper::total, readTotal)),
+            real("PaperPerc" + number, field(&Paper::percentage, readPercentage))};
+}
+
+Columns<Course> paperSlots()
+{
+    Columns<Course> columns;
+    for (std::size_t slot = 0; slot < CCourse::maxPapers; ++slot)
+        columns += paperSlot(slot);
+    return columns;
+}
+
+const Columns<Course> nameColumns{key("CourseID", &Course::courseID), required("CourseName", &Course::courseName)};
+
+const Table<Course> courseTable{
+    "Course",
+    "02",
+    {
+        nameColumns,
+        required(schemeColumn, &Course::gradingScheme),
+        optional(archivedColumn, flag(&Course::archived, archivedText(true), archivedText(false))),
+        spares("Other", 2, 3),
+        paperSlots(),
+    }};
+
+const Table<Course> oldCourseTable{"Course", "01", {nameColumns, paperSlots()}};
+
+Where whereArchived(bool archived)
+{
+    return {{archivedColumn, archivedText(archived)}};
+}
+
+} // namespace
+
+bool CCourse::insertCourse(const course& record, std::wstring& error)
+{
+    course stored = record;
+    stored.archived = false;
+    for (paper& paper : stored.papers)
+        if (paper.name.empty())
+            paper = {};
+    return courseTable.insert(stored, error);
+}
+
+bool CCourse::updateCourse(const course& record, const Progress& progress, std::wstring& error)
+{
+    if (record.courseID.empty())
+        return true;
+    constexpr auto steps = 2 + maxPapers; // the name, the scheme and each slot
+    reportSteps(progress, 1, steps, steps);
+    return courseTable.update(record, courseTable.dataColumnsExcept({archivedColumn}), error);
+}
+
+bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)
+{
+    return courseTable.remove(courseID, error);
+}
+
+bool CCourse::setCourseArchived(const std::wstring& courseID, bool archived, std::wstring& error)
+{
+    return courseID.empty() || courseTable.updateValues(courseID, {{archivedColumn, archivedText(archived)}}, error);
+}
+
+bool CCourse::readCourse(const std::wstring& courseID, course& record, std::wstring& error)
+{
+    return courseID.empty() || courseTable.readOne(courseTable.withKey(courseID), record, error);
+}
+
+bool CCourse::readCourses(const std::vector<std::wstring>& courseIDs, std::vector<course>& courses, std::wstring& error)
+{
+    courses.clear();
+    return courseIDs.empty() || courseTable.select(Where::in(courseTable.keyColumn(), courseIDs), courses, error);
+}
+
+bool CCourse::readActiveCourses(std::vector<course>& courses, std::wstring& error)
+{
+    return courseTable.select(whereArchived(false), courses, error);
+}
+
+bool CCourse::readArchivedCourses(std::vector<course>& courses, std::wstring& error)
+{
+    return courseTable.select(whereArchived(true), courses, error);
+}
+
+bool CCourse::readActiveCoursesOfScheme(const std::wstring& scheme, std::vector<course>& courses, std::wstring& error)
+{
+    courses.clear();
+    return scheme.empty() || courseTable.select(Where{{schemeColumn, scheme}} && whereArchived(false), courses, error);
+}
+
+bool CCourse::searchCourses(const std::wstring& text, std::vector<course>& courses, std::wstring& error)
+{
+    courses.clear();
+    const SearchColumns searched{.asTyped = {"CourseID"}, .anyCase = {"CourseName", schemeColumn}};
+    return text.empty() || courseTable.select(matchingSearch(text, searched), courses, error);
+}
+
+bool CCourse::countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error)
+{
+    count = 0;
+    return scheme.empty() || courseTable.count({{schemeColumn, scheme}}, count, error);
+}
+
+bool CCourse::countCoursesWithScheme(schemeUsage& usage, std::wstring& error)
+{
+    usage = {};
+    std::vector<std::wstring> schemes;
+    if (!courseTable.selectColumn(schemeColumn, {}, schemes, error))
+        return false;
+    usage.total = static_cast<int>(schemes.size());
+    usage.withoutScheme = static_cast<int>(std::ranges::count(schemes, L""));
+    usage.withScheme = usage.total - usage.withoutScheme;
+    return true;
+}
+
+bool CCourse::probeCourseId(const std::wstring& courseID, Presence& presence, std::wstring& error)
+{
+    return courseTable.probeKey(courseID, presence, error);
+}
+
+bool probeOldCourseTable(Presence& presence, std::wstring& error)
+{
+    return oldCourseTable.probeTable(presence, error);
+}
+
+bool upgradeCourseTable(const Progress& progress, std::wstring& error)
+{
+    return upgradeTable(oldCourseTable, courseTable, std::identity{}, progress, error);
+}

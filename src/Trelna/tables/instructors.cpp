@@ -1,0 +1,165 @@
+#include "Trelna/tables/instructors.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/photo_store.h"
+#include "Trelna/tables/common/search.h"
+#include "Trelna/tables/common/table.h"
+#include "Trelna/tables/users.h"
+
+namespace {
+
+using Instructor = CInstructor::instructor;
+
+constexpr const char* archivedColumn = "InstrInfo2";
+constexpr const wchar_t* archivedText = L"1";
+constexpr const wchar_t* activeText = L"";
+
+const Table<Instructor> instructorTable{
+    "Instructors",
+    "01",
+    {
+        key("InstructorID", &Instructor::instructorID),
+        required("Title", &Instructor::title),
+        required("Name", &Instructor::name),
+        required("Surname", &Instructor::surname),
+        optional("NationalID", &Instructor::nationalID),
+        optional("Email", &Instructor::email),
+        optional("CellNumber", &Instructor::cellNumber),
+        optional("PhoneNumber", &Instructor::phoneNumber),
+        optional("InstrInfo1", &Instructor::instrInfo1),
+        optional(archivedColumn, flag(&Instructor::archived, archivedText, activeText)),
+        spares("InstrInfo", 3, 5),
+    }};
+
+const SearchColumns searchColumns{
+    .asTyped = {"InstructorID", "NationalID", "CellNumber", "PhoneNumber"},
+    .anyCase = {"Name", "Surname", "Email"},
+};
+
+const PhotoStore photos{L"instr"};
+
+} // namespace
+
+std::wstring CInstructor::instructor::displayName() const
+{
+    return nameWithId(title + L" " + name + L" " + surname, instructorID);
+}
+
+std::wstring CInstructor::instructor::shortName() const
+{
+    return title + L" " + initialOf(name) + L". " + surname;
+}
+
+std::wstring CInstructor::unknownDisplayName(const std::wstring& instructorID)
+{
+    return nameWithId(L"Unknown Instructor", instructorID);
+}
+
+Inserted CInstructor::insertInstructor(const instructor& record, const std::filesystem::path& photoFile,
+                                       std::wstring& error)
+{
+    instructor active = record;
+    active.archived = false;
+    return instructorTable.insert(active, error) ? photos.storeForNewRow(record.instructorID, photoFile, error)
+                                                 : Inserted::nothing;
+}
+
+bool CInstructor::updateInstructor(const instructor& record, bool photoChanged, const std::filesystem::path& photoFile,
+                                   const Progress& progress, std::wstring& error)
+{
+    const auto columns = instructorTable.dataColumnsExcept({archivedColumn});
+    return writeWithProgress(progress, columns.size(),
+                             [&] { return instructorTable.update(record, columns, error); }) &&
+           (!photoChanged || photos.store(record.instructorID, photoFile, error));
+}
+
+bool CInstructor::deleteInstructor(const std::wstring& instructorID, std::wstring& error)
+{
+    return instructorTable.remove(instructorID, error);
+}
+
+bool CInstructor::setInstructorArchived(const std::wstring& instructorID, bool archived, std::wstring& error)
+{
+    return instructorID.empty() ||
+           instructorTable.update({.instructorID = instructorID, .archived = archived}, {archivedColumn}, error);
+}
+
+bool CInstructor::fetchPhoto(const std::wstring& instructorID, const std::filesystem::path& targetFile,
+                             std::wstring& error)
+{
+    return photos.fetch(instructorID, targetFile, error);
+}
+
+bool CInstructor::readInstructor(const std::wstring& instructorID, instructor& record, std::wstring& error)
+{
+    return instructorID.empty() || instructorTable.readOne(instructorTable.withKey(instructorID), record, error);
+}
+
+bool CInstructor::readInstructors(const std::vector<std::wstring>& instructorIDs, std::vector<instructor>& instructors,
+                                  std::wstring& error)
+{
+    instructors.clear();
+    return instructorIDs.empty() ||
+           instructorTable.select(Where::in("InstructorID", instructorIDs), instructors, error);
+}
+
+bool CInstructor::readActiveInstructors(std::vector<instructor>& instructors, std::wstring& error)
+{
+    return instructorTable.select({{archivedColumn, activeText}}, instructors, error);
+}
+
+bool CInstructor::readArchivedInstructors(std::vector<instructor>& instructors, std::wstring& error)
+{
+    return instructorTable.select({{archivedColumn, archivedText}}, instructors, error);
+}
+
+bool CInstructor::searchInstructors(const std::wstring& text, std::vector<instructor>& instructors, std::wstring& error)
+{
+    instructors.clear();
+    return text.empty() || instructorTable.select(matchingSearch(text, searchColumns), instructors, error);
+}
+
+bool CInstructor::makeInstructorDisplayName(const std::wstring& instructorID, std::wstring& displayName,
+                                            std::wstring& error)
+{
+    displayName.clear();
+    if (instructorID.empty())
+        return true;
+    std::vector<instructor> found;
+    if (std::wstring reason; !instructorTable.select(instructorTable.withKey(instructorID), found, reason,
+                                                     {.missingTable = MissingTable::isError}))
+        return isMissingTableError(reason) || fail(error, reason);
+    displayName = found.size() == 1 ? found.front().displayName() : unknownDisplayName(instructorID);
+    return true;
+}
+
+bool CInstructor::readActiveInstructorDisplayNames(std::vector<std::wstring>& displayNames, std::wstring& error)
+{
+    displayNames.clear();
+    std::vector<instructor> instructors;
+    if (!readActiveInstructors(instructors, error))
+        return false;
+    for (const instructor& record : instructors)
+        displayNames.push_back(record.displayName());
+    return true;
+}
+
+bool CInstructor::probeInstructor(const std::wstring& instructorID, Presence& presence, std::wstring& error)
+{
+    return instructorTable.probeKey(instructorID, presence, error);
+}
+
+bool CInstructor::countInstructorsWithUsers(userCounts& counts, std::wstring& error)
+{
+    counts = {};
+    std::vector<std::wstring> instructorIDs;
+    std::vector<CUser::user> users;
+    if (!instructorTable.selectColumn("InstructorID", {}, instructorIDs, error) || !CUser::readUserList(users, error))
+        return false;
+    for (const auto& id : instructorIDs) {
+        const bool hasUser = !id.empty() && std::ranges::count(users, id, &CUser::user::userInstructorID) > 0;
+        ++(hasUser ? counts.withUsers : counts.withoutUsers);
+        ++counts.total;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+/// The school's instructors and their photos. Before the first one is stored, every reader finds an empty table.
+class CInstructor {
+public:
+    struct instructor {
+        std::wstring instructorID;
+        std::wstring title;
+        std::wstring name;
+        std::wstring surname;
+        std::wstring nationalID;
+        std::wstring cellNumber;
+        std::wstring phoneNumber;
+        std::wstring email;
+        std::wstring instrInfo1; ///< Additional information.
+        bool archived = false;   ///< Changed only by setInstructorArchived.
+
+        std::wstring displayName() const; ///< "Mr. John Smith (T1)"
+        std::wstring shortName() const;   ///< "Mr. J. Smith"
+
+        bool operator==(const instructor&) const = default;
+    };
+
+    struct userCounts {
+        int total = 0;
+        int withUsers = 0;
+        int withoutUsers = 0;
+
+        bool operator==(const userCounts&) const = default;
+    };
+
+    /// The display name of an ID that has no row.
+    static std::wstring unknownDisplayName(const std::wstring& instructorID);
+
+    // A photo file that is absent or empty means no photo.
+
+    static Inserted insertInstructor(const instructor& record, const std::filesystem::path& photoFile,
+                                     std::wstring& error);
+    static bool updateInstructor(const instructor& record, bool photoChanged, const std::filesystem::path& photoFile,
+                                 const Progress& progress, std::wstring& error);
+
+    /// The photo stays.
+    static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);
+    static bool setInstructorArchived(const std::wstring& instructorID, bool archived, std::wstring& error);
+
+    /// Fails also when the instructor has no photo.
+    static bool fetchPhoto(const std::wstring& instructorID, const std::filesystem::path& targetFile,
+                           std::wstring& error);
+
+    /// An ID without a row fails. An empty ID or a missing table succeeds and leaves the record as it was.
+    static bool readInstructor(const std::wstring& instructorID, instructor& record, std::wstring& error);
+
+    /// Those of the IDs that have a row, in one request and in the table's order.
+    static bool readInstructors(const std::vector<std::wstring>& instructorIDs, std::vector<instructor>& instructors,
+                                std::wstring& error);
+
+    static bool readActiveInstructors(std::vector<instructor>& instructors, std::wstring& error);
+    static bool readArchivedInstructors(std::vector<instructor>& instructors, std::wstring& error);
+
+    /// Archived instructors are found too.
+    static bool searchInstructors(const std::wstring& text, std::vector<instructor>& instructors, std::wstring& error);
+
+    /// The text is empty for an empty ID or a missing table.
+    static bool makeInstructorDisplayName(const std::wstring& instructorID, std::wstring& displayName,
+                                          std::wstring& error);
+    static bool readActiveInstructorDisplayNames(std::vector<std::wstring>& displayNames, std::wstring& error);
+
+    static bool probeInstructor(const std::wstring& instructorID, Presence& presence, std::wstring& error);
+    static bool countInstructorsWithUsers(userCounts& counts, std::wstring& error);
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+/// The school's own record: one row, which the server makes together with the database.
+class CSchool {
+public:
+    /// A cluster of classes in the same programme, such as Form 1.
+    struct stream {
+        std::wstring name;
+        std::wstring gradingScheme;
+
+        bool operator==(const stream&) const = default;
+    };
+
+    struct programme {
+        std::wstring name;
+        std::wstring id;
+        std::wstring gradingScheme;
+
+        /// "name (ID)": how classes and enrolments name their programme.
+        std::wstring displayText() const;
+
+        bool operator==(const programme&) const = default;
+    };
+
+    /// A way to pay that invoices and receipts print, such as a bank and an account there.
+    struct paymentOption {
+        std::wstring title;
+        std::wstring details;
+
+        bool operator==(const paymentOption&) const = default;
+    };
+
+    struct school {
+        std::wstring schoolID; ///< The school's name. It never changes.
+        std::wstring email;
+        std::wstring website;
+        std::wstring address;
+        std::wstring postalAd;
+        std::wstring phone1;
+        std::wstring phone2;
+        std::vector<stream> streams;
+        std::vector<programme> programmes;
+        std::vector<paymentOption> paymentOptions;
+
+        bool operator==(const school&) const = default;
+    };
+
+    static bool readSchoolInformation(school& record, std::wstring& error);
+
+    /// Writes the contact details and the payment options, but not the streams and programmes. With `logoChanged`, an
+    /// absent or empty file removes the logo.
+    static bool saveSchoolInformation(const school& record, bool logoChanged, const std::filesystem::path& logoFile,
+                                      const Progress& progress, std::wstring& error);
+
+    /// Fails also when the school has no logo.
+    static bool fetchLogo(const std::wstring& schoolID, const std::filesystem::path& targetFile, std::wstring& error);
+
+    static bool countStreamsOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
+    static bool countProgrammesOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
+
+    // Streams and programmes are stored as lines of text, so a new text may hold no "$" or line feed, and a programme's
+    // name and ID no parenthesis. Changing or deleting one that is not there succeeds.
+
+    static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
+    static bool updateStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
+    static bool deleteStream(const std::wstring& name, std::wstring& error);
+
+    static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
+                             std::wstring& error);
+    static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
+                                const std::wstring& gradingID, std::wstring& error);
+    static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
+};

@@ -1,0 +1,247 @@
+#include "Trelna/tables/students.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/photo_store.h"
+#include "Trelna/tables/common/search.h"
+#include "Trelna/tables/common/table.h"
+
+namespace {
+
+using Student = CStudent::student;
+
+struct SlotColumns {
+    const char* programme;
+    const char* startDate;
+    const char* endDate;
+};
+
+constexpr SlotColumns slotColumns[] = {
+    {"StudentProgramme", "ProgrammeStartDate", "ProgrammeEndDate"},
+    {"StudInfo1", "StudInfo2", "StudInfo3"},
+    {"StudInfo4", "StudInfo5", "StudInfo6"},
+};
+
+Columns<Student> columnsOfSlot(std::size_t slot)
+{
+    const auto field = [slot](std::wstring Enrolment::*member) {
+        return computed<Student>(
+            [=](const Student& record) { return record.enrolmentSlots[slot].*member; },
+            [=](Student& record, std::wstring text) { record.enrolmentSlots[slot].*member = std::move(text); });
+    };
+    return {optional(slotColumns[slot].programme, field(&Enrolment::programme)),
+            optional(slotColumns[slot].startDate, field(&Enrolment::startDate)),
+            optional(slotColumns[slot].endDate, field(&Enrolment::endDate))};
+}
+
+const Table<Student> studentTable{"Students",
+                                  "03",
+                                  {
+                                      key("StudentID", &Student::studentID),
+                                      required("Name", &Student::name),
+                                      optional("SecondName", &Student::secondName),
+                                      required("Surname", &Student::surname),
+                                      optional("NationalID", &Student::nationalID),
+                                      optional("Email", &Student::email),
+                                      optional("DOB", &Student::dob),
+                                      optional("CellNumber", &Student::cellNumber),
+                                      optional("PhoneNumber", &Student::phoneNumber),
+                                      optional("Gender", &Student::gender),
+                                      optional("MaritalStatus", &Student::maritalStatus),
+                                      optional("Nationality", &Student::nationality),
+                                      optional("ResidentialAd", &Student::residentialAd),
+                                      optional("PostalAd", &Student::postalAd),
+                                      optional("MedicalCondition", &Student::medicalCondition),
+                                      optional("Other", &Student::other),
+                                      optional("GuardianName", &Student::guardianName),
+                                      optional("GuardianSurname", &Student::guardianSurname),
+                                      optional("Relationship", &Student::relationship),
+                                      optional("GuardianPhone", &Student::guardianPhone),
+                                      optional("GuardianEmail", &Student::guardianEmail),
+                                      optional("GuardianAd", &Student::guardianAd),
+                                      columnsOfSlot(0),
+                                      columnsOfSlot(1),
+                                      columnsOfSlot(2),
+                                      spares("StudInfo", 7, 8),
+                                  }};
+
+const SearchColumns searchColumns{
+    .asTyped = {"StudentID", "CellNumber", "PhoneNumber", "NationalID", "GuardianPhone"},
+    .anyCase = {"Name", "SecondName", "Surname", "Email", "Nationality", "GuardianName", "GuardianSurname",
+                "GuardianEmail"},
+    .capitalised = {"Gender"},
+};
+
+const PhotoStore photos{L"stud"};
+
+Where inProgramme(const std::wstring& programme)
+{
+    ColumnValues pairs;
+    for (const auto& slot : slotColumns)
+        pairs.push_back({slot.programme, programme});
+    return Where::anyOf(pairs);
+}
+
+ReadOptions genderAndEnrolments()
+{
+    ReadOptions options{{"Gender"}};
+    for (const auto& slot : slotColumns)
+        options.columns.insert(options.columns.end(), {slot.programme, slot.startDate, slot.endDate});
+    return options;
+}
+
+bool readEnrolments(const std::wstring& studentID, Student& record, std::wstring& error)
+{
+    return studentTable.readOne(Where::skippingEmpty({{"StudentID", studentID}}), record, error, genderAndEnrolments());
+}
+
+bool appendEnrolledInYear(const Where& where, const std::wstring& year, std::vector<Student>& students,
+                          std::wstring& error)
+{
+    std::vector<Student> candidates;
+    if (!studentTable.select(where, candidates, error))
+        return false;
+    for (Student& candidate : candidates)
+        if (isEnrolledInYear(candidate.enrolmentSlots, toInt(year)))
+            students.push_back(std::move(candidate));
+    return true;
+}
+
+} // namespace
+
+std::wstring CStudent::student::firstNames() const
+{
+    return secondName.empty() ? name : name + L" " + secondName;
+}
+
+std::wstring CStudent::student::displayName() const
+{
+    return nameWithId(firstNames() + L" " + surname, studentID);
+}
+
+std::vector<Enrolment> CStudent::student::enrolments() const
+{
+    std::vector<enrolment> inUse;
+    for (const enrolment& slot : enrolmentSlots)
+        if (!slot.programme.empty())
+            inUse.push_back(slot);
+    return inUse;
+}
+
+bool CStudent::student::isEnrolledInTerm(const std::wstring& programme, const CTerm::term& term) const
+{
+    return !term.termYear.empty() && isEnrolledThroughout(enrolmentSlots, programme, toInt(term.termYear),
+                                                          storedDate(term.termStart), storedDate(term.termEnd));
+}
+
+bool CStudent::student::isEnrolledOnDate(const std::wstring& programme, const Date& date) const
+{
+    return isEnrolledThroughout(enrolmentSlots, programme, date.year, date, date);
+}
+
+Inserted CStudent::insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error)
+{
+    return studentTable.insert(record, error) ? photos.storeForNewRow(record.studentID, photoFile, error)
+                                              : Inserted::nothing;
+}
+
+bool CStudent::insertStudents(const std::vector<student>& records, std::wstring& error)
+{
+    return studentTable.insertAll(records, error);
+}
+
+bool CStudent::updateStudent(const student& record, bool photoChanged, const std::filesystem::path& photoFile,
+                             const Progress& progress, std::wstring& error)
+{
+    const auto columns = studentTable.dataColumnsExcept();
+    return writeWithProgress(progress, columns.size(), [&] { return studentTable.update(record, columns, error); }) &&
+           (!photoChanged || photos.store(record.studentID, photoFile, error));
+}
+
+bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
+{
+    return studentID.empty() || (studentTable.remove(studentID, error) && photos.remove(studentID, error));
+}
+
+bool CStudent::fetchPhoto(const std::wstring& studentID, const std::filesystem::path& targetFile, std::wstring& error)
+{
+    return photos.fetch(studentID, targetFile, error);
+}
+
+bool CStudent::readStudent(const std::wstring& studentID, student& record, std::wstring& error)
+{
+    return studentID.empty() || studentTable.readOne(studentTable.withKey(studentID), record, error);
+}
+
+bool CStudent::readStudentFullName(const std::wstring& studentID, std::wstring& firstNames, std::wstring& surname,
+                                   std::wstring& error)
+{
+    student record;
+    const bool read = readStudent(studentID, record, error);
+    firstNames = record.firstNames();
+    surname = record.surname;
+    return read;
+}
+
+bool CStudent::readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
+                            std::wstring& error)
+{
+    students.clear();
+    return studentIDs.empty() || studentTable.select(Where::in("StudentID", studentIDs), students, error);
+}
+
+bool CStudent::searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error)
+{
+    students.clear();
+    return text.empty() || studentTable.select(matchingSearch(text, searchColumns), students, error);
+}
+
+bool CStudent::readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students, std::wstring& error)
+{
+    return year.empty() || appendEnrolledInYear({}, year, students, error);
+}
+
+bool CStudent::readStudentsInProgramme(const std::wstring& year, const std::wstring& programme,
+                                       std::vector<student>& students, std::wstring& error)
+{
+    return year.empty() || programme.empty() || appendEnrolledInYear(inProgramme(programme), year, students, error);
+}
+
+bool CStudent::checkStudentEnrolledInTerm(const std::wstring& studentID, const std::wstring& programme,
+                                          const std::wstring& termID, bool& enrolled, std::wstring& error)
+{
+    CTerm::term term;
+    student record;
+    const bool read = CTerm::readTerm(termID, term, error) &&
+                      (term.termYear.empty() || programme.empty() || readEnrolments(studentID, record, error));
+    enrolled = record.isEnrolledInTerm(programme, term);
+    return read;
+}
+
+bool CStudent::checkStudentEnrolledOnDate(const std::wstring& studentID, const std::wstring& programme,
+                                          const Date& date, bool& enrolled, std::wstring& error)
+{
+    student record;
+    const bool read = programme.empty() || readEnrolments(studentID, record, error);
+    enrolled = record.isEnrolledOnDate(programme, date);
+    return read;
+}
+
+bool CStudent::countStudentsInProgramme(const std::wstring& programme, int& count, std::wstring& error)
+{
+    return studentTable.count(inProgramme(programme), count, error);
+}
+
+bool CStudent::countStudentsByGender(bool onlyEnrolledToday, genderCounts& counts, std::wstring& error)
+{
+    counts = {};
+    std::vector<student> students;
+    if (!studentTable.select({}, students, error, onlyEnrolledToday ? genderAndEnrolments() : ReadOptions{{"Gender"}}))
+        return false;
+    const Date today = localTimeNow().date;
+    for (const student& record : students)
+        if (!onlyEnrolledToday || isEnrolledOnDate(record.enrolmentSlots, today)) {
+            ++(record.gender == L"Male" ? counts.male : counts.others);
+            ++counts.total;
+        }
+    return true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Trelna/tables/enrolments.h"
+#include "Trelna/tables/terms.h"
+
+#include <filesystem>
+
+/// The school's students and their photos. Before the first one is stored, every reader finds an empty table.
+class CStudent {
+public:
+    using enrolment = Enrolment;
+
+    struct student {
+        std::wstring studentID;
+        std::wstring name;
+        std::wstring secondName;
+        std::wstring surname;
+        std::wstring nationalID;
+        std::wstring email;
+        std::wstring dob; ///< Date of birth.
+        std::wstring cellNumber;
+        std::wstring phoneNumber;
+        std::wstring gender;
+        std::wstring maritalStatus;
+        std::wstring nationality;
+        std::wstring residentialAd;
+        std::wstring postalAd;
+        std::wstring medicalCondition;
+        std::wstring other; ///< Additional information.
+        std::wstring guardianName;
+        std::wstring guardianSurname;
+        std::wstring relationship; ///< The guardian's, to the student.
+        std::wstring guardianPhone;
+        std::wstring guardianEmail;
+        std::wstring guardianAd;
+        EnrolmentSlots enrolmentSlots;
+
+        std::wstring firstNames() const;  ///< "Mary Ann"
+        std::wstring displayName() const; ///< "Mary Ann Smith (S1)"
+
+        /// The slots that are in use.
+        std::vector<enrolment> enrolments() const;
+
+        /// One enrolment in the programme covers the whole term.
+        bool isEnrolledInTerm(const std::wstring& programme, const CTerm::term& term) const;
+        bool isEnrolledOnDate(const std::wstring& programme, const Date& date) const;
+
+        bool operator==(const student&) const = default;
+    };
+
+    struct genderCounts {
+        int total = 0;
+        int male = 0;
+        int others = 0;
+
+        bool operator==(const genderCounts&) const = default;
+    };
+
+    // A photo file that is absent or empty means no photo.
+
+    static Inserted insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error);
+
+    /// One statement, and no photos: all the students are stored, or none.
+    static bool insertStudents(const std::vector<student>& records, std::wstring& error);
+
+    static bool updateStudent(const student& record, bool photoChanged, const std::filesystem::path& photoFile,
+                              const Progress& progress, std::wstring& error);
+
+    /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
+    static bool deleteStudent(const std::wstring& studentID, std::wstring& error);
+
+    /// Fails also when the student has no photo.
+    static bool fetchPhoto(const std::wstring& studentID, const std::filesystem::path& targetFile, std::wstring& error);
+
+    /// An ID without a row fails. An empty ID or a missing table succeeds and leaves the record as it was.
+    static bool readStudent(const std::wstring& studentID, student& record, std::wstring& error);
+    static bool readStudentFullName(const std::wstring& studentID, std::wstring& firstNames, std::wstring& surname,
+                                    std::wstring& error);
+
+    /// Those of the IDs that have a row, in one request and in the table's order.
+    static bool readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
+                             std::wstring& error);
+
+    static bool searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error);
+
+    /// Appends to the list.
+    static bool readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students,
+                                           std::wstring& error);
+
+    /// Appends to the list. The enrolment that covers the year need not be the one in the programme.
+    static bool readStudentsInProgramme(const std::wstring& year, const std::wstring& programme,
+                                        std::vector<student>& students, std::wstring& error);
+
+    static bool checkStudentEnrolledInTerm(const std::wstring& studentID, const std::wstring& programme,
+                                           const std::wstring& termID, bool& enrolled, std::wstring& error);
+    static bool checkStudentEnrolledOnDate(const std::wstring& studentID, const std::wstring& programme,
+                                           const Date& date, bool& enrolled, std::wstring& error);
+
+    /// An empty programme counts every student.
+    static bool countStudentsInProgramme(const std::wstring& programme, int& count, std::wstring& error);
+    static bool countStudentsByGender(bool onlyEnrolledToday, genderCounts& counts, std::wstring& error);
+};

@@ -1,0 +1,164 @@
+#include "Trelna/tables/users.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/table.h"
+#include "platform/system/digests.h"
+
+namespace {
+
+struct Account {
+    std::wstring userID;
+    std::wstring position;
+    std::wstring digest;
+    std::wstring userInstructorID;
+};
+
+const Table<Account> userTable{"User",
+                               "02",
+                               {
+                                   key("UserID", &Account::userID),
+                                   required("Position", &Account::position),
+                                   required("Password", &Account::digest),
+                                   optional("UserInstructorID", &Account::userInstructorID),
+                                   spares("UserInfo", 1, 7),
+                               },
+                               MissingTable::isError};
+
+const std::vector<std::string> withoutPassword{"UserID", "Position", "UserInstructorID"};
+
+std::wstring digestOf(const std::wstring& password)
+{
+    return toWide(passwordDigest(password));
+}
+
+bool findAccount(const std::wstring& userID, std::optional<Account>& account, std::wstring& error)
+{
+    return userTable.find(userTable.withKey(userID), account, error, {withoutPassword});
+}
+
+bool readAccountText(const std::wstring& userID, std::wstring Account::*member, std::wstring& text, std::wstring& error)
+{
+    std::optional<Account> account;
+    if (!findAccount(userID, account, error))
+        return false;
+    text = account.value_or(Account{}).*member;
+    return true;
+}
+
+bool readUsers(const Where& where, std::vector<CUser::user>& users, std::wstring& error)
+{
+    users.clear();
+    std::vector<Account> accounts;
+    if (!userTable.select(where, accounts, error, {withoutPassword, MissingTable::isEmpty}))
+        return false;
+    for (const Account& account : accounts)
+        users.push_back({account.userID, account.position, account.userInstructorID});
+    return true;
+}
+
+CUser::credentials compareCredentials(const std::wstring& userID, const std::wstring& password,
+                                      const wchar_t* mismatchText, std::wstring& error)
+{
+    int matches = 0;
+    if (!userTable.count({{"UserID", userID}, {"Password", digestOf(password)}}, matches, error))
+        return CUser::credentials::queryFailed;
+    if (matches == 1)
+        return CUser::credentials::match;
+    error = mismatchText;
+    return CUser::credentials::mismatch;
+}
+
+} // namespace
+
+bool CUser::insertUser(const std::wstring& userID, const std::wstring& password, const std::wstring& position,
+                       const std::wstring& userInstructorID, std::wstring& error)
+{
+    return userTable.insert({userID, position, digestOf(password), userInstructorID}, error);
+}
+
+bool CUser::deleteUser(const std::wstring& userID, std::wstring& error)
+{
+    return userTable.remove(userID, error);
+}
+
+bool CUser::changePassword(const std::wstring& userID, const std::wstring& oldPassword, const std::wstring& newPassword,
+                           std::wstring& error)
+{
+    return checkCredentials(userID, oldPassword, error) && setPassword(userID, newPassword, error);
+}
+
+bool CUser::setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error)
+{
+    return userTable.updateValues(userID, {{"Password", digestOf(newPassword)}}, error);
+}
+
+bool CUser::checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error)
+{
+    return compareCredentials(userID, password, L"Username or password incorrect", error) == credentials::match;
+}
+
+CUser::credentials CUser::checkUnlockCredentials(const std::wstring& userID, const std::wstring& password,
+                                                 std::wstring& error)
+{
+    return compareCredentials(userID, password, L"Username/Password mismatch", error);
+}
+
+bool CUser::checkUserExists(const std::wstring& userID, std::wstring& error)
+{
+    std::optional<Account> account;
+    return findAccount(userID, account, error) && (account || fail(error, L"User does not exist"));
+}
+
+bool CUser::readUserInstructorId(const std::wstring& userID, std::wstring& userInstructorID, std::wstring& error)
+{
+    return readAccountText(userID, &Account::userInstructorID, userInstructorID, error);
+}
+
+bool CUser::readUserPosition(const std::wstring& userID, std::wstring& position, std::wstring& error)
+{
+    return readAccountText(userID, &Account::position, position, error);
+}
+
+bool CUser::readUserList(std::vector<user>& users, std::wstring& error)
+{
+    return readUsers({}, users, error);
+}
+
+bool CUser::readUsersOfInstructor(const std::wstring& instructorID, std::vector<user>& users, std::wstring& error)
+{
+    users.clear();
+    return instructorID.empty() || readUsers({{"UserInstructorID", instructorID}}, users, error);
+}
+
+bool CUser::countUsers(int& count, std::wstring& error)
+{
+    int accounts = 0;
+    if (!userTable.count({}, accounts, error, MissingTable::isEmpty))
+        return false;
+    count = accounts;
+    return true;
+}
+
+bool CUser::countUsersOfInstructor(const std::wstring& instructorID, int& count, std::wstring& error)
+{
+    count = 0;
+    return instructorID.empty() ||
+           userTable.count({{"UserInstructorID", instructorID}}, count, error, MissingTable::isEmpty);
+}
+
+bool CUser::countUsersByPosition(positionCounts& counts, std::wstring& error)
+{
+    counts = {};
+    std::vector<std::wstring> positions;
+    if (!userTable.selectColumn("Position", {}, positions, error, MissingTable::isEmpty))
+        return false;
+    const auto countOf = [&](userPosition position) {
+        return static_cast<int>(std::ranges::count(positions, positionName(position)));
+    };
+    counts = {.total = static_cast<int>(positions.size()),
+              .administrators = countOf(userPosition::administrator),
+              .heads = countOf(userPosition::head),
+              .registrars = countOf(userPosition::registrar),
+              .instructors = countOf(userPosition::instructor)};
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The accounts with which people sign in. Only a password's digest is stored, and it is never read back.
+/// Before the first account is stored, the lists and counts are empty and everything else fails with "No such table".
+class CUser {
+public:
+    struct user {
+        std::wstring userID;
+        std::wstring position;         ///< A positionName.
+        std::wstring userInstructorID; ///< Empty when the account belongs to no instructor.
+
+        bool operator==(const user&) const = default;
+    };
+
+    struct positionCounts {
+        int total = 0;
+        int administrators = 0;
+        int heads = 0;
+        int registrars = 0;
+        int instructors = 0;
+
+        bool operator==(const positionCounts&) const = default;
+    };
+
+    enum class credentials { match, mismatch, queryFailed };
+
+    static bool insertUser(const std::wstring& userID, const std::wstring& password, const std::wstring& position,
+                           const std::wstring& userInstructorID, std::wstring& error);
+    static bool deleteUser(const std::wstring& userID, std::wstring& error);
+
+    static bool changePassword(const std::wstring& userID, const std::wstring& oldPassword,
+                               const std::wstring& newPassword, std::wstring& error);
+
+    /// Asks for no proof of the old password.
+    static bool setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error);
+
+    static bool checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error);
+
+    /// Tells a wrong password from a failed query, so that a dropped connection signs nobody out.
+    static credentials checkUnlockCredentials(const std::wstring& userID, const std::wstring& password,
+                                              std::wstring& error);
+
+    /// Fails with "User does not exist".
+    static bool checkUserExists(const std::wstring& userID, std::wstring& error);
+
+    /// An unknown user gives an empty text.
+    static bool readUserInstructorId(const std::wstring& userID, std::wstring& userInstructorID, std::wstring& error);
+    static bool readUserPosition(const std::wstring& userID, std::wstring& position, std::wstring& error);
+
+    static bool readUserList(std::vector<user>& users, std::wstring& error);
+    static bool readUsersOfInstructor(const std::wstring& instructorID, std::vector<user>& users, std::wstring& error);
+
+    /// A failure leaves the count as it was: 0 would invite a first Administrator.
+    static bool countUsers(int& count, std::wstring& error);
+    static bool countUsersOfInstructor(const std::wstring& instructorID, int& count, std::wstring& error);
+    static bool countUsersByPosition(positionCounts& counts, std::wstring& error);
+};

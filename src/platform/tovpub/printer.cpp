@@ -1,0 +1,47 @@
+#include "platform/tovpub/printer.h"
+
+#include "platform/system/files.h"
+#include "platform/tovpub/qt_support.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+Printer Printer::systemDefault()
+{
+    ensureApplication();
+    Printer printer;
+    if (const QPrinterInfo info = QPrinterInfo::defaultPrinter(); !info.isNull())
+        printer.device = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
+    return printer;
+}
+
+Printer Printer::toPdfFile(const std::filesystem::path& file, int dotsPerInch, double unprintableBorder)
+{
+    ensureApplication();
+    Printer printer;
+    printer.device = std::make_shared<QPrinter>();
+    printer.device->setOutputFormat(QPrinter::PdfFormat);
+    printer.device->setOutputFileName(toQt(pathText(file)));
+    printer.device->setResolution(dotsPerInch);
+    printer.device->setPageLayout(
+        {QPageSize{QPageSize::A4}, QPageLayout::Portrait, QMarginsF{} + unprintableBorder, QPageLayout::Millimeter});
+    return printer;
+}
+
+Printer choosePrinter(int& copies)
+{
+    ensureApplication();
+    Printer printer;
+    printer.device = std::make_shared<QPrinter>(QPrinter::HighResolution);
+
+    QPrintDialog dialog{printer.device.get(), QApplication::activeWindow()};
+    dialog.setOptions(QPrintDialog::PrintShowPageSize);
+    copies = 0;
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    copies = printer.device->copyCount();
+    printer.device->setCopyCount(1);
+    return printer;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+class QPrinter;
+
+/// A handle to a printer with its paper and settings, or to none. Copies share the printer, which takes one job at a
+/// time.
+class Printer {
+public:
+    Printer() = default;
+
+    /// None when the system has no default printer.
+    static Printer systemDefault();
+
+    /// An A4 printer each of whose jobs replaces a PDF file.
+    static Printer toPdfFile(const std::filesystem::path& file, int dotsPerInch = 600, double unprintableBorder = 0);
+
+    explicit operator bool() const { return device != nullptr; }
+
+private:
+    friend class PageCanvas;
+    friend Printer choosePrinter(int& copies);
+
+    std::shared_ptr<QPrinter> device;
+};
+
+/// Runs the print dialog over the active window. Cancelling gives no printer and 0 copies. The printer prints a job
+/// once: the copies are the caller's to make.
+Printer choosePrinter(int& copies);

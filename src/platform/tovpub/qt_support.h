@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/system/colour.h"
+#include "platform/system/page_geometry.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <string_view>
+
+// For this library's own sources.
+
+/// Fonts and printers need an application object. Makes one unless the program has it already.
+void ensureApplication();
+
+/// The font for one of the product's font names, or any installed family, with the same widths on every device.
+QFont documentFont(std::wstring_view name, int pixelSize);
+
+inline QString toQt(std::wstring_view text)
+{
+    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline QColor toQt(Colour colour)
+{
+    return {redOf(colour), greenOf(colour), blueOf(colour)};
+}
+
+inline QRectF toQt(const XRECT& rect)
+{
+    return {rect.left, rect.top, rect.width(), rect.height()};
+}
