@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -151,8 +150,10 @@ void wux_raw::notX(const notParams& params)
 Notification::Notification(Frame& frame, const notParams& params)
     : QWidget{&frame, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus},
       content{params}, tint{tintOf(params.icon, params.colour, frame.theme)},
-      title{toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40}},
-      text{toQt(params.text), fontOf(params.font, frame.theme), {400, 400}}
+      title{toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40}}, text{toQt(params.text),
+                                                                                                  fontOf(params.font,
+                                                                                                         frame.theme),
+                                                                                                  {400, 400}}
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setPalette(frame.palette());

@@ -4,7 +4,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-
 #include <algorithm>
 
 namespace libtov::wux {

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -41,7 +40,8 @@ protected:
         const std::wstring after = edited.toStdWString();
         const auto [oldStart, start] = std::ranges::mismatch(before, after);
         const auto end = std::mismatch(before.rbegin(), std::reverse_iterator{oldStart}, after.rbegin(),
-                                       std::reverse_iterator{start}).second.base();
+                                       std::reverse_iterator{start})
+                             .second.base();
         const std::wstring head{after.begin(), start};
         const std::wstring tail{end, after.end()};
         const std::wstring inserted = admitted({start, end}, head.size() + tail.size());

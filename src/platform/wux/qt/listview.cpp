@@ -6,7 +6,6 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -149,7 +148,8 @@ class CellDelegate : public QStyledItemDelegate {
 
 class ListControl : public ControlOf<QTreeView> {
 public:
-    explicit ListControl(const Listview& record) : table{record.columns}, keyColumn{record.keyColumn}, menuItems{record.menu}
+    explicit ListControl(const Listview& record)
+        : table{record.columns}, keyColumn{record.keyColumn}, menuItems{record.menu}
     {
         table.fill(record.rows);
         setModel(&table);

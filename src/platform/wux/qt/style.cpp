@@ -51,7 +51,8 @@ void paintButton(QPainter& painter, const QStyleOption& option)
     else
         paintBox(painter, option.rect, blend(face, accent, emphasis + 3), borderOf(option));
     if (has(option, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
-        paintBox(painter, option.rect.adjusted(2, 2, -2, -2), Qt::transparent, isDefaultButton(option) ? face : accent, 2);
+        paintBox(painter, option.rect.adjusted(2, 2, -2, -2), Qt::transparent, isDefaultButton(option) ? face : accent,
+                 2);
 }
 
 void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& rect, double halfWidth, bool up)
@@ -62,7 +63,8 @@ void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& r
                               centre + QPointF{halfWidth, rise}};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen({blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
+    painter.setPen(
+        {blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
     painter.drawPolyline(points, 3);
     painter.restore();
 }
