@@ -30,7 +30,7 @@ std::wstring runningVersion()
         std::wstring ignored;
         readFile(programFolder() / versionFileName, line, ignored);
         const std::wstring text = trim(toWide(line));
-        return text.empty() ? std::wstring{releaseVersion} : text;
+        return text.empty() ? std::wstring{trelnaVersion} : text;
     }();
     return version;
 }
