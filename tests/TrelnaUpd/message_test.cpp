@@ -20,7 +20,6 @@ TEST(UpdaterMessageTest, TellsWhyAnUpdateFailedWithoutKeepingTheProgramsWaiting)
     reader.callOnTimeout([&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             text = box->text().toStdString();
-            box->grab().save("/tmp/updater-box.png");
             EXPECT_FALSE(NamedMutex{updaterMutexName}.isHeld());
             box->accept();
         }
