@@ -99,7 +99,7 @@ private:
 
     Colour tint(bool hot) const
     {
-        const Colour normal = record.colour.value_or(record.icon == icon::logo ? 0 : theme().accent);
+        const Colour normal = record.colour.value_or(theme().accent);
         return hot ? record.hotColour.value_or(normal) : normal;
     }
 
