@@ -50,8 +50,8 @@ public:
     void modal(wux_raw& owner) { parent = &owner; } ///< The form takes the owner's theme and state.
     void set_ui_color(Colour colour) { accent = colour; }
 
-    void run();  ///< Lays the form out, and returns after stop.
-    void stop(); ///< May be called inside a callback.
+    void run();                            ///< Lays the form out, and returns after stop.
+    void stop();                           ///< May be called inside a callback.
     wux_raw& get_raw() { return *window; } ///< Exists from the start of run.
 
     bool get_text(Name path, std::string& text, Error error);

@@ -69,7 +69,10 @@ public:
     int editCharsLeft(int id) const { return get(&wux_raw::getEditCharsLeft, id, -1); }
 
     std::wstring comboText(int id) const { return get(&wux_raw::getComboText, id); }
-    void repopulateCombo(int id, const std::vector<std::wstring>& items) const { set(&wux_raw::repopulateCombo, id, items); }
+    void repopulateCombo(int id, const std::vector<std::wstring>& items) const
+    {
+        set(&wux_raw::repopulateCombo, id, items);
+    }
     bool selectComboItem(int id, Name text) const { return set(&wux_raw::selectComboItem, id, text); }
     void setComboText(int id, Name text) const { set(&wux_raw::setComboText, id, text); }
 
@@ -87,7 +90,10 @@ public:
     Time time(int id) const { return get(&wux_raw::getTime, id); }
     bool setTime(int id, const Time& time) const { return set(&wux_raw::setTime, id, time); }
 
-    void setProgress(int id, double percent, std::optional<Colour> colour = {}) const { set(&wux_raw::setProgressBar, id, percent, colour); }
+    void setProgress(int id, double percent, std::optional<Colour> colour = {}) const
+    {
+        set(&wux_raw::setProgressBar, id, percent, colour);
+    }
     void setPasswordStrength(int id, double percent) const { set(&wux_raw::setPasswordStrengthBar, id, percent); }
 
     std::vector<listviewRow> rows(int id) const;
@@ -98,14 +104,26 @@ public:
     /// Takes each row's texts in the order of the columns, less a "#" column, which it numbers from 1.
     void fillList(int id, const std::vector<std::vector<std::wstring>>& texts) const;
     void addRow(int id, const listviewRow& row) const { set(&wux_raw::addListviewRow, id, row); }
-    void setCell(int id, int rowIndex, const listviewItem& item) const { set(&wux_raw::updateListViewItem, id, item, rowIndex); }
+    void setCell(int id, int rowIndex, const listviewItem& item) const
+    {
+        set(&wux_raw::updateListViewItem, id, item, rowIndex);
+    }
     void removeRow(int id, int rowIndex) const { set(&wux_raw::removeListViewRow, id, rowIndex); }
 
     void setIcon(int id, int icon) const;
     bool setPicture(int id, Path file) const;
-    void setImageText(int id, Name caption, Name description = {}) const { set(&wux_raw::changeImageText, id, caption, description); }
-    void setImageColours(int id, Colour colour, std::optional<Colour> textColour = {}) const { set(&wux_raw::setImageColors, id, colour, textColour); }
-    bool saveImage(int id, Path file, imgFormat format, Size limit) const { return set(&wux_raw::saveImage, id, file, format, limit); }
+    void setImageText(int id, Name caption, Name description = {}) const
+    {
+        set(&wux_raw::changeImageText, id, caption, description);
+    }
+    void setImageColours(int id, Colour colour, std::optional<Colour> textColour = {}) const
+    {
+        set(&wux_raw::setImageColors, id, colour, textColour);
+    }
+    bool saveImage(int id, Path file, imgFormat format, Size limit) const
+    {
+        return set(&wux_raw::saveImage, id, file, format, limit);
+    }
 
     void setPieChart(int id, const PieChartContent& content) const { set(&wux_raw::pieChartReload, id, content); }
     void setBarChart(int id, const BarChartContent& content) const { set(&wux_raw::barChartReload, id, content); }

@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -82,7 +81,10 @@ private:
 
     bool labelsUpright() const { return widestLabel() > pitch() - 4; }
     int labelRoom() const { return labelsUpright() ? std::min(widestLabel(), height() / 3) : lineHeight; }
-    QRectF plot() const { return {60, 44, plotWidth(), std::max(1.0, height() - 44.0 - labelRoom() - lineHeight - 12)}; }
+    QRectF plot() const
+    {
+        return {60, 44, plotWidth(), std::max(1.0, height() - 44.0 - labelRoom() - lineHeight - 12)};
+    }
 
     Scale scale() const
     {
@@ -98,16 +100,19 @@ private:
         if (!(high > low))
             high = low + 1;
         const double step = roundStep(high - low, std::clamp<int>(plot().height() / 28, 2, 10));
-        return automatic ? Scale{std::floor(low / step) * step, std::ceil(high / step) * step, step} : Scale{low, high, step};
+        return automatic ? Scale{std::floor(low / step) * step, std::ceil(high / step) * step, step}
+                         : Scale{low, high, step};
     }
 
     static int yOf(double value, const Scale& scale, const QRectF& plot)
     {
-        return qRound(plot.bottom() - plot.height() * std::clamp((value - scale.low) / (scale.high - scale.low), 0.0, 1.0));
+        return qRound(plot.bottom() -
+                      plot.height() * std::clamp((value - scale.low) / (scale.high - scale.low), 0.0, 1.0));
     }
 
     /// Text that reads upwards, ending at the top of the box.
-    static void paintUpright(QPainter& painter, const QRect& box, const QString& text, const QColor& colour, Qt::Alignment alignment)
+    static void paintUpright(QPainter& painter, const QRect& box, const QString& text, const QColor& colour,
+                             Qt::Alignment alignment)
     {
         painter.save();
         painter.translate(box.left(), box.bottom());
@@ -124,10 +129,13 @@ private:
             const double value = scale.low + line * scale.step;
             const int y = yOf(value, scale, plot);
             painter.fillRect(area.left(), y, area.width(), 1, blend(background(), lineColour(), line ? 40 : 100));
-            paintText(painter, {lineHeight, y - lineHeight / 2, area.left() - lineHeight - 6, lineHeight}, toQt(formatNumber(value)), grey, Qt::AlignRight | Qt::AlignVCenter);
+            paintText(painter, {lineHeight, y - lineHeight / 2, area.left() - lineHeight - 6, lineHeight},
+                      toQt(formatNumber(value)), grey, Qt::AlignRight | Qt::AlignVCenter);
         }
-        paintUpright(painter, {0, area.top(), lineHeight, area.height()}, toQt(record.content.yLabel), grey, Qt::AlignHCenter);
-        paintText(painter, {area.left(), height() - lineHeight - 2, area.width(), lineHeight}, toQt(record.content.xLabel), grey, Qt::AlignCenter);
+        paintUpright(painter, {0, area.top(), lineHeight, area.height()}, toQt(record.content.yLabel), grey,
+                     Qt::AlignHCenter);
+        paintText(painter, {area.left(), height() - lineHeight - 2, area.width(), lineHeight},
+                  toQt(record.content.xLabel), grey, Qt::AlignCenter);
     }
 
     void paintBars(QPainter& painter, const Scale& scale, const QRectF& plot) const
@@ -146,11 +154,13 @@ private:
             const QRect slot{qRound(middle - pitch() / 2), qRound(plot.bottom()) + 5, qRound(pitch()), room};
             const QString value = toQt(formatNumber(bar.value, 4));
             if (fontMetrics().horizontalAdvance(value) < pitch() - 2)
-                paintText(painter, {slot.left(), std::min(top, base) - lineHeight, slot.width(), lineHeight}, value, textColour(), Qt::AlignCenter);
+                paintText(painter, {slot.left(), std::min(top, base) - lineHeight, slot.width(), lineHeight}, value,
+                          textColour(), Qt::AlignCenter);
             if (!upright)
                 paintText(painter, slot, toQt(bar.label), textColour(), Qt::AlignCenter);
             else if (index % labelEvery == 0)
-                paintUpright(painter, {qRound(middle) - lineHeight / 2, slot.top(), lineHeight, room}, toQt(bar.label), textColour(), Qt::AlignRight);
+                paintUpright(painter, {qRound(middle) - lineHeight / 2, slot.top(), lineHeight, room}, toQt(bar.label),
+                             textColour(), Qt::AlignRight);
             ++index;
         }
     }
@@ -158,7 +168,8 @@ private:
     void paint(QPainter& painter) const
     {
         const QRect heading{0, 0, width(), 24};
-        TextBlock{caption(), fontOf({.size = 11}, theme()), heading.size()}.paint(painter, heading, Qt::AlignCenter, textColour());
+        TextBlock{caption(), fontOf({.size = 11}, theme()), heading.size()}.paint(painter, heading, Qt::AlignCenter,
+                                                                                  textColour());
         paintAxes(painter, scale(), plot());
         paintBars(painter, scale(), plot());
     }
@@ -212,7 +223,8 @@ bool wux_raw::barChartNameGet(Name page, int id, std::wstring& title, Error erro
 
 bool wux_raw::barChartSave(Name page, int id, const Path& file, imgFormat format, Error error) const
 {
-    return frame->with<BarChartControl>(page, id, error, [&](auto& chart) { return writePicture(chart.picture(), file, format, error); });
+    return frame->with<BarChartControl>(
+        page, id, error, [&](auto& chart) { return writePicture(chart.picture(), file, format, error); });
 }
 
 } // namespace libtov::wux

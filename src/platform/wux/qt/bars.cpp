@@ -3,7 +3,6 @@
 #include <QBasicTimer>
 #include <QPainter>
 #include <QProgressBar>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -12,7 +11,10 @@ namespace {
 
 class HairLineControl : public ControlOf<QWidget> {
 public:
-    explicit HairLineControl(const Bar& record) : colour{record.colour} { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit HairLineControl(const Bar& record) : colour{record.colour}
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
 private:
     void paintEvent(QPaintEvent*) override

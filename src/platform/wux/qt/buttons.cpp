@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <algorithm>
 #include <numbers>
 
@@ -45,7 +44,9 @@ public:
 
     bool clipped() const override
     {
-        const auto cut = [this](const std::wstring& text) { return TextBlock{toQt(text), font(), captionBox().size()}.clipped(); };
+        const auto cut = [this](const std::wstring& text) {
+            return TextBlock{toQt(text), font(), captionBox().size()}.clipped();
+        };
         return cut(record.onCaption) || cut(record.offCaption);
     }
 
@@ -60,7 +61,8 @@ private:
         const QRect track{0, (height() - side) / 2, trackWidth, side};
         const QRect knob{isChecked() ? trackWidth - side : 0, track.top(), side, side};
         QPainter painter{this};
-        paintBox(painter, track, isChecked() ? accent() : lineColour(), showsFocus() ? textColour() : Qt::transparent, side / 2.0);
+        paintBox(painter, track, isChecked() ? accent() : lineColour(), showsFocus() ? textColour() : Qt::transparent,
+                 side / 2.0);
         paintBox(painter, knob.adjusted(2, 2, -2, -2), background(), Qt::transparent, side / 2.0);
         paintText(painter, captionBox(), caption(), textColour());
     }
@@ -98,7 +100,9 @@ public:
 
     bool clipped() const override
     {
-        return std::ranges::any_of(group.buttons(), [this](QWidget* button) { return button->x() + button->sizeHint().width() > width() + 4; });
+        return std::ranges::any_of(group.buttons(), [this](QWidget* button) {
+            return button->x() + button->sizeHint().width() > width() + 4;
+        });
     }
 
     QButtonGroup group;

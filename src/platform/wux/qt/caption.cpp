@@ -85,7 +85,8 @@ void wux_raw::addCaptionButton(captionButton button, int id)
     constexpr const wchar_t* tooltips[] = {L"Minimise", L"Maximise", L"Close"};
     if (button == captionButton::close)
         frame->closeId = id;
-    frame->add<CaptionButtonControl>({}, CaptionButton{id, {}, resize::right, button, tooltips[static_cast<int>(button)]});
+    frame->add<CaptionButtonControl>({},
+                                     CaptionButton{id, {}, resize::right, button, tooltips[static_cast<int>(button)]});
     arrangeButtons(*frame);
 }
 

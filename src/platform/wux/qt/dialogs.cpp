@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -47,17 +46,16 @@ bool runDialog(Frame& frame, QDialog& dialog)
     return answered;
 }
 
-QString filterOf(const fileType& type)
+QString patternOf(const fileType& type)
 {
-    const QString pattern = type.extension == L"*" ? "*" : "*." + toQt(type.extension);
-    return toQt(type.description) + " (" + pattern + ")";
+    return type.extension == L"*" ? "*" : "*." + toQt(type.extension);
 }
 
 QStringList filtersOf(const opensavefileParams& params)
 {
     QStringList filters;
     for (const fileType& type : params.types)
-        filters << filterOf(type);
+        filters << toQt(type.description) + " (" + patternOf(type) + ")";
     return filters;
 }
 
@@ -108,7 +106,7 @@ std::filesystem::path wux_raw::openFile(const opensavefileParams& params)
     if (filters.size() > 1) {
         QStringList patterns;
         for (const fileType& type : params.types)
-            patterns << (type.extension == L"*" ? "*" : "*." + toQt(type.extension));
+            patterns << patternOf(type);
         filters.prepend("All supported files (" + patterns.join(' ') + ")");
     }
     QFileDialog dialog{frame.get(), toQt(params.title), QDir::homePath(), filters.join(";;")};
@@ -151,8 +149,10 @@ void wux_raw::notX(const notParams& params)
 Notification::Notification(Frame& frame, const notParams& params)
     : QWidget{&frame, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus},
       content{params}, tint{tintOf(params.icon, params.colour, frame.theme)},
-      title{toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40}},
-      text{toQt(params.text), fontOf(params.font, frame.theme), {400, 400}}
+      title{toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40}}, text{toQt(params.text),
+                                                                                                  fontOf(params.font,
+                                                                                                         frame.theme),
+                                                                                                  {400, 400}}
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setPalette(frame.palette());

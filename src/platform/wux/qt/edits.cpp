@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -20,7 +19,8 @@ public:
     void change(const std::wstring& text)
     {
         record.text = text;
-        display(toQt(text), 0);
+        // Someone who is typing goes on at the end; anyone else reads from the start.
+        display(toQt(text), widget().hasFocus() ? static_cast<int>(toQt(text).size()) : 0);
     }
 
     int charsLeft() const { return record.limit > 0 ? std::max<int>(0, record.limit - std::ssize(record.text)) : -1; }
@@ -41,7 +41,8 @@ protected:
         const std::wstring after = edited.toStdWString();
         const auto [oldStart, start] = std::ranges::mismatch(before, after);
         const auto end = std::mismatch(before.rbegin(), std::reverse_iterator{oldStart}, after.rbegin(),
-                                       std::reverse_iterator{start}).second.base();
+                                       std::reverse_iterator{start})
+                             .second.base();
         const std::wstring head{after.begin(), start};
         const std::wstring tail{end, after.end()};
         const std::wstring inserted = admitted({start, end}, head.size() + tail.size());
@@ -100,7 +101,7 @@ private:
     void display(const QString& text, int cursor) override
     {
         setText(text);
-        setCursorPosition(cursor == 0 && hasFocus() ? static_cast<int>(text.size()) : cursor);
+        setCursorPosition(cursor);
     }
 
     void keyPressEvent(QKeyEvent* event) override

@@ -191,12 +191,14 @@ void wux_raw::addDate(Name page, const DateBox& box)
 
 bool wux_raw::getDate(Name page, int id, date& value, Error error) const
 {
-    return frame->with<DateControl>(page, id, error, [&](auto& box) { box.date().getDate(&value.year, &value.month, &value.day); });
+    return frame->with<DateControl>(page, id, error,
+                                    [&](auto& box) { box.date().getDate(&value.year, &value.month, &value.day); });
 }
 
 bool wux_raw::setDate(Name page, int id, const date& value, Error error)
 {
-    return frame->with<DateControl>(page, id, error, [&](auto& box) { return box.change(value) || fail(error, L"Invalid date"); });
+    return frame->with<DateControl>(page, id, error,
+                                    [&](auto& box) { return box.change(value) || fail(error, L"Invalid date"); });
 }
 
 void wux_raw::addTime(Name page, const TimeBox& box)
@@ -206,12 +208,15 @@ void wux_raw::addTime(Name page, const TimeBox& box)
 
 bool wux_raw::getTime(Name page, int id, time& value, Error error) const
 {
-    return frame->with<TimeControl>(page, id, error, [&](auto& box) { value = {box.time().hour(), box.time().minute()}; });
+    return frame->with<TimeControl>(page, id, error, [&](auto& box) {
+        value = {box.time().hour(), box.time().minute()};
+    });
 }
 
 bool wux_raw::setTime(Name page, int id, const time& value, Error error)
 {
-    return frame->with<TimeControl>(page, id, error, [&](auto& box) { return box.change(value) || fail(error, L"Invalid time"); });
+    return frame->with<TimeControl>(page, id, error,
+                                    [&](auto& box) { return box.change(value) || fail(error, L"Invalid time"); });
 }
 
 } // namespace libtov::wux

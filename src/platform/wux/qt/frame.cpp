@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -22,8 +21,8 @@ QRect geometryAt(const Control& control, QSize window)
     const onResize& rule = control.onResizing;
     const auto x = [&](int percent) { return change.width() * percent / 100; };
     const auto y = [&](int percent) { return change.height() * percent / 100; };
-    return toQt(control.home).adjusted(x(rule.moveRight), y(rule.moveDown), x(rule.moveRight + rule.wider),
-                                       y(rule.moveDown + rule.taller));
+    return toQt(control.home)
+        .adjusted(x(rule.moveRight), y(rule.moveDown), x(rule.moveRight + rule.wider), y(rule.moveDown + rule.taller));
 }
 
 Qt::CursorShape cursorFor(Qt::Edges edges)
@@ -312,7 +311,9 @@ QMenu* Frame::makeMenu(QWidget& parent, const std::wstring& page, const std::vec
         };
         connect(menu, &QMenu::aboutToShow, action, follow);
         connect(watch, &QTimer::timeout, action, follow);
-        connect(action, &QAction::triggered, this, [this, page, id = item.id] { dispatcher().post({this, page, id, id}); });
+        connect(action, &QAction::triggered, this, [this, page, id = item.id] {
+            dispatcher().post({this, page, id, id});
+        });
     }
     return menu;
 }
@@ -399,7 +400,8 @@ bool Frame::focusNextPrevChild(bool next)
         return true;
     if (!next)
         std::ranges::reverse(stops);
-    auto stop = std::ranges::find_if(stops, [this](Control* control) { return control->widget().isAncestorOf(focusWidget()); });
+    auto stop =
+        std::ranges::find_if(stops, [this](Control* control) { return control->widget().isAncestorOf(focusWidget()); });
     if (stop == stops.end() || ++stop == stops.end())
         stop = stops.begin();
     setAttribute(Qt::WA_KeyboardFocusChange);

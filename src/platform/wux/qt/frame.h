@@ -5,7 +5,6 @@
 #include "platform/wux/window.h"
 
 #include <QPointer>
-
 #include <map>
 
 class QMenu;

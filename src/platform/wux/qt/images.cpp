@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -100,7 +99,7 @@ private:
 
     Colour tint(bool hot) const
     {
-        const Colour normal = record.colour.value_or(record.icon == icon::logo ? 0 : theme().accent);
+        const Colour normal = record.colour.value_or(theme().accent);
         return hot ? record.hotColour.value_or(normal) : normal;
     }
 
@@ -110,7 +109,8 @@ private:
         const int emphasis = isDown() ? 18 : hot ? 10 : 0;
         const QColor edge = showsFocus() ? accent() : Qt::transparent;
         if (record.tile)
-            paintBox(painter, rect(), blend(background(), colour, 5 + emphasis / 2), showsFocus() || hot ? colour : blend(background(), colour, 25), 6);
+            paintBox(painter, rect(), blend(background(), colour, 5 + emphasis / 2),
+                     showsFocus() || hot ? colour : blend(background(), colour, 25), 6);
         else if (emphasis > 0 || showsFocus())
             paintBox(painter, rect(), blend(background(), colour, emphasis + 4), edge);
     }
@@ -121,7 +121,8 @@ private:
         const QSize size = picture.size().scaled(room.size(), Qt::KeepAspectRatio).expandedTo({1, 1});
         if (scaled.size() != size * ratio)
             scaled = picture.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QRect place{room.topLeft() + QPoint{room.width() - size.width(), room.height() - size.height()} / 2, size};
+        const QRect place{room.topLeft() + QPoint{room.width() - size.width(), room.height() - size.height()} / 2,
+                          size};
         painter.drawImage(place, scaled);
         if (record.border)
             paintBox(painter, place, Qt::transparent, lineColour(), 0);
@@ -130,11 +131,14 @@ private:
     void paintCaption(QPainter& painter, const Layout& parts) const
     {
         const int titleHeight = parts.title.size().height();
-        const int descriptionHeight = record.description.empty() ? 0 : parts.description.size().height() + descriptionGap;
+        const int descriptionHeight =
+            record.description.empty() ? 0 : parts.description.size().height() + descriptionGap;
         const int top = isBelow() ? 0 : std::max(0, parts.text.height() - titleHeight - descriptionHeight) / 2;
         const Qt::Alignment alignment = Qt::AlignTop | (isBelow() ? Qt::AlignHCenter : Qt::AlignLeft);
-        parts.title.paint(painter, parts.text.adjusted(0, top, 0, 0), alignment, toQt(record.textColour.value_or(theme().text)));
-        parts.description.paint(painter, parts.text.adjusted(0, top + titleHeight + descriptionGap, 0, 0), alignment, toQt(theme().greyText));
+        parts.title.paint(painter, parts.text.adjusted(0, top, 0, 0), alignment,
+                          toQt(record.textColour.value_or(theme().text)));
+        parts.description.paint(painter, parts.text.adjusted(0, top + titleHeight + descriptionGap, 0, 0), alignment,
+                                toQt(theme().greyText));
     }
 
     void paintEvent(QPaintEvent*) override

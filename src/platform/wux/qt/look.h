@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QPalette>
 #include <QRect>
-
 #include <filesystem>
 
 class QPainter;

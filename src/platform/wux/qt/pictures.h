@@ -3,7 +3,6 @@
 #include "platform/wux/controls.h"
 
 #include <QImage>
-
 #include <filesystem>
 
 namespace libtov::wux {

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -22,7 +21,9 @@ double weightOf(const pieChartData& slice)
 /// Part of a ring or a disc. The angles are fractions of a turn, clockwise from the top.
 QPainterPath sector(QPointF centre, double inner, double outer, double from, double span)
 {
-    const auto circle = [centre](double radius) { return QRectF{centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius}; };
+    const auto circle = [centre](double radius) {
+        return QRectF{centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+    };
     const double start = 90 - 360 * from;
     QPainterPath path;
     path.arcMoveTo(circle(outer), start);
@@ -134,11 +135,14 @@ private:
             }
             const int pitch = legend.height() / count();
             const QRect row{legend.left(), legend.top() + index * pitch, legend.width(), pitch};
-            paintBox(painter, QRect{row.left(), row.center().y() - 4, 10, 10}, toQt(content.slices[index].colour), Qt::transparent, 2);
-            paintText(painter, row.adjusted(16, 0, 0, 0), legendText(index), index == hovered ? accent() : textColour());
+            paintBox(painter, QRect{row.left(), row.center().y() - 4, 10, 10}, toQt(content.slices[index].colour),
+                     Qt::transparent, 2);
+            paintText(painter, row.adjusted(16, 0, 0, 0), legendText(index),
+                      index == hovered ? accent() : textColour());
         }
         if (empty)
-            painter.fillPath(sector(QRectF{disc}.center(), holeOf(disc), disc.width() / 2.0 - hoverRoom, 0, 1), toQt(theme().disabled));
+            painter.fillPath(sector(QRectF{disc}.center(), holeOf(disc), disc.width() / 2.0 - hoverRoom, 0, 1),
+                             toQt(theme().disabled));
     }
 
     void hover(int index)

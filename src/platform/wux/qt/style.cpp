@@ -1,7 +1,5 @@
 #include "platform/wux/qt/look.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -51,7 +49,8 @@ void paintButton(QPainter& painter, const QStyleOption& option)
     else
         paintBox(painter, option.rect, blend(face, accent, emphasis + 3), borderOf(option));
     if (has(option, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
-        paintBox(painter, option.rect.adjusted(2, 2, -2, -2), Qt::transparent, isDefaultButton(option) ? face : accent, 2);
+        paintBox(painter, option.rect.adjusted(2, 2, -2, -2), Qt::transparent, isDefaultButton(option) ? face : accent,
+                 2);
 }
 
 void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& rect, double halfWidth, bool up)
@@ -62,7 +61,8 @@ void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& r
                               centre + QPointF{halfWidth, rise}};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen({blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
+    painter.setPen(
+        {blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
     painter.drawPolyline(points, 3);
     painter.restore();
 }
@@ -158,7 +158,25 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
-        return metric == PM_ScrollBarExtent ? 12 : QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_ScrollBarExtent: return 12;
+        case PM_HeaderMargin: return 5;
+        case PM_FocusFrameHMargin: return 4; // Also the padding of a list's cells.
+        case PM_MenuHMargin:
+        case PM_MenuVMargin: return 3;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        switch (type) {
+        case CT_MenuItem: return size + QSize{12, 4};
+        case CT_HeaderSection: return size - QSize{0, 4};
+        default: return size;
+        }
     }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

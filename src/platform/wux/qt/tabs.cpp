@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace libtov::wux {
@@ -32,7 +31,8 @@ private:
         const bool focused = isChecked() && parentWidget()->hasFocus();
         QPainter painter{this};
         if (isChecked() || underMouse())
-            paintBox(painter, rect(), blend(palette().window().color(), accent, isChecked() ? 12 : 5), focused ? accent : Qt::transparent);
+            paintBox(painter, rect(), blend(palette().window().color(), accent, isChecked() ? 12 : 5),
+                     focused ? accent : Qt::transparent);
         if (isChecked())
             paintBox(painter, QRect{0, 6, 3, height() - 12}, accent, Qt::transparent, 1.5);
         paintText(painter, captionBox(), caption, isChecked() ? accent.darker(125) : palette().text().color());
@@ -68,7 +68,9 @@ public:
 
     bool clipped() const override
     {
-        return std::ranges::any_of(tabs, [this](Tab* tab) { return TextBlock{tab->caption, font(), tab->captionBox().size()}.clipped(); });
+        return std::ranges::any_of(tabs, [this](Tab* tab) {
+            return TextBlock{tab->caption, font(), tab->captionBox().size()}.clipped();
+        });
     }
 
     QRect ink() override { return childrenRect().translated(pos()); }
