@@ -303,8 +303,8 @@ QPixmap picture()
         return top.grab();
     QPixmap whole = window->grab();
     QPainter painter{&whole};
-    const QPoint corner =
-        is<QMenu>(top) ? window->mapFromGlobal(top.pos()) : window->rect().center() - top.rect().center();
+    const QPoint corner = top.windowType() == Qt::Popup ? window->mapFromGlobal(top.pos())
+                                                        : window->rect().center() - top.rect().center();
     if (top.isModal())
         painter.fillRect(window->rect(), QColor{0, 0, 0, 60});
     painter.drawPixmap(corner, top.grab());
