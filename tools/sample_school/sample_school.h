@@ -5,8 +5,8 @@
 
 struct SampleSchoolOptions {
     int students = 200;
-    int studentsPerClass = 40; ///< Five classes make a stream.
-    int termsWithMarks = 3;    ///< From the first term on. Marks are most of the work.
+    int studentsPerClass = 40;                       ///< Five classes make a stream.
+    int termsWithMarks = 3;                          ///< From the first term on. Marks are most of the work.
     std::wstring password = L"marble-otter-lantern"; ///< Every user's.
 };
 
