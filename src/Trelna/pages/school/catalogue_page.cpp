@@ -48,7 +48,9 @@ void CataloguePage::handle(int command, const void* data) const
 
 Action CataloguePage::listAction(const std::wstring& failureTitle) const
 {
-    return {page, failureTitle, {id::refresh, id::add, id::edit, id::remove}};
+    std::vector<int> buttons{id::refresh, id::add, id::edit, id::remove};
+    std::ranges::copy(extraButtons(), std::back_inserter(buttons));
+    return {page, failureTitle, buttons};
 }
 
 // The list and its pane

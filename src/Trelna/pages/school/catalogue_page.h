@@ -51,6 +51,7 @@ protected:
     virtual void addExtras(wux::Rect) const {}
     virtual bool fillExtras(const Entry&, std::wstring&) const { return true; }
     virtual std::vector<int> extraControls() const { return {}; }
+    virtual std::vector<int> extraButtons() const { return {}; }
 
     /// A command of the list page, during which its buttons rest.
     Action listAction(const std::wstring& failureTitle) const;

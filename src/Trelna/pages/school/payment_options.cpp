@@ -29,7 +29,7 @@ wux::Rect PaymentOptions::addList(wux::Rect area, wux::onResize resize, bool edi
                   .alignment = wux::textAlignment::bottomLeft,
                   .colour = CAppState::clrTextGrey});
     wux::Listview view{.id = list,
-                       .rect = top.below(112, 2),
+                       .rect = top.below(100, 2),
                        .resize = resize,
                        .columns = {numberColumn, {L"Title", 170}, {L"Details", 250}},
                        .keyColumn = L"Title"};
@@ -42,7 +42,7 @@ wux::Rect PaymentOptions::addList(wux::Rect area, wux::onResize resize, bool edi
                      {remove, L"Delete Payment Option", icon::menuDelete}};
     }
     page.addListview(view);
-    return view.rect.below(area.bottom - view.rect.bottom);
+    return view.rect.below(Form::fieldHeight, Form::rowGap);
 }
 
 void PaymentOptions::show(const std::vector<CSchool::paymentOption>& options) const
@@ -113,9 +113,12 @@ void PaymentOptions::addNew() const
 
 void PaymentOptions::openEdit() const
 {
-    if (!singleKey({page, L"Reading Payment Option Failed"}, list, noun))
+    const Action action{page, L"Reading Payment Option Failed"};
+    if (!singleKey(action, list, noun))
         return;
     const auto option = optionOf(page.selectedRows(list).front());
+    if (option.details.empty())
+        return action.fail(L"Check to make sure a single Payment Option is selected in the list");
     buildForm(editForm, L"Edit a Payment Option");
     editForm.setText(title, option.title);
     editForm.setEditText(details, option.details);

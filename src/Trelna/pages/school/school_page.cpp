@@ -80,7 +80,7 @@ wux::Rect addNameAndContacts(const wux::Page& page, wux::Rect area, wux::onResiz
     auto columns = Form::columns(page, top.remainder(), 2, resize);
     for (std::size_t index = 0; index < contacts.size(); ++index)
         addContact(columns[index % 2], contacts[index]);
-    return columns.front().remainder().withWidth(area.width()).moved(0, -Form::rowGap);
+    return columns.front().remainder().withWidth(area.width());
 }
 
 class SchoolPage {
@@ -152,7 +152,7 @@ void SchoolPage::addPageControls() const
     if (const CAppState& state = stateOf(window);
         state.userIs(userPosition::administrator) || state.userIs(userPosition::head))
         page.addButton({.id = id::edit,
-                        .rect = wux::Rect::at(bottom.left, bottom.top + margin, 110, 30),
+                        .rect = wux::Rect::at(bottom.left, bottom.top + Form::rowGap / 2, 110, 30),
                         .caption = L"Edit",
                         .tooltip = L"Edit School Information"});
 }

@@ -63,6 +63,7 @@ private:
 
     void addExtras(wux::Rect area) const override { comments.addSection(area); }
     std::vector<int> extraControls() const override { return HeadComments::sectionControls(); }
+    std::vector<int> extraButtons() const override { return {HeadComments::add, HeadComments::remove}; }
 
     bool fillExtras(const Entry& stream, std::wstring& error) const override
     {
