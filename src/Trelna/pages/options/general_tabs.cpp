@@ -127,9 +127,8 @@ void addVisualEffectsTab(const wux::Page& page, wux::Rect area)
     using enum wux::pieChartHover;
     page.addTab(L"Visual Effects", L"Visual Effect Settings");
     Form form{page, area.withWidth(columnWidth)};
-    form.addToggle(
-        L"Use color theme",
-        {.id = id::colourTheme, .tooltip = L"Select whether to use a color theme in the app's User Interface"});
+    form.addToggle(L"Use color theme", {.id = id::colourTheme,
+                                        .tooltip = L"Select whether to use a color theme in the app's User Interface"});
     form.addToggle(L"Use doughnut pie charts",
                    {.id = id::doughnut, .tooltip = L"Select whether to use doughnut pie charts"});
     page.addSelector({.id = id::hoverEffect,

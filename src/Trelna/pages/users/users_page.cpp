@@ -86,11 +86,12 @@ void UsersPage::open() const
     const auto own = readOwnAccount(accounts);
     if (!own)
         return;
-    buildOnce(page, usersPage, {icon::users, Tint::users, L"View, add, edit or delete user accounts", id::refresh}, [&] {
-        addControls();
-        showAccount(*own);
-        clearPasswords();
-    });
+    buildOnce(page, usersPage, {icon::users, Tint::users, L"View, add, edit or delete user accounts", id::refresh},
+              [&] {
+                  addControls();
+                  showAccount(*own);
+                  clearPasswords();
+              });
     fillList(accounts);
     page.show();
 }
@@ -214,8 +215,8 @@ void UsersPage::deleteAccounts() const
 {
     const Action action{page, L"Deleting User Failed", tools};
     BatchTexts texts = deletionTexts(L"User", L"Users");
-    texts.askOne = texts.askSeveral = {L"Confirm Operation",
-                                       L"Are you sure you would like to delete the selected user(s)?"};
+    texts.askOne =
+        texts.askSeveral = {L"Confirm Operation", L"Are you sure you would like to delete the selected user(s)?"};
     bool failed = false;
     confirmAndApply(
         action, someKeys(action, id::list, L"User"), texts,
