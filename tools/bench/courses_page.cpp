@@ -14,9 +14,9 @@ void addCourses(int first, int end)
 {
     std::wstring error;
     for (int number = first; number < end; ++number)
-        require(CCourse::insertCourse({L"Science", L"C" + std::to_wstring(number), {}, false, {{L"Theory", L"80"}}},
-                                      error),
-                error);
+        require(
+            CCourse::insertCourse({L"Science", L"C" + std::to_wstring(number), {}, false, {{L"Theory", L"80"}}}, error),
+            error);
 }
 
 double requestsToOpen(LocalClient& client, std::size_t courses)

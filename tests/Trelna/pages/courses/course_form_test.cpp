@@ -13,7 +13,10 @@ namespace {
 class CourseFormTest : public ClientTest {
 protected:
     void openNew() { user.click("Courses").click("Click to add a new Course"); }
-    void openEdit(const std::string& id) { user.click("Courses").select(id).click("Click to edit the selected Course"); }
+    void openEdit(const std::string& id)
+    {
+        user.click("Courses").select(id).click("Click to edit the selected Course");
+    }
 
     /// Fills the first three rows; those not given are emptied.
     WindowDriver& typePapers(Rows3 papers)
@@ -41,7 +44,10 @@ protected:
         return weights;
     }
 
-    void addScheme() { ASSERT_OK(CGrading::insertGrading(SchemeKind::course, {L"Craft", L"50", {{{100, L"P"}}}}, error)); }
+    void addScheme()
+    {
+        ASSERT_OK(CGrading::insertGrading(SchemeKind::course, {L"Craft", L"50", {{{100, L"P"}}}}, error));
+    }
 };
 
 TEST_F(CourseFormTest, AddsACourseThatIsThereAfterARestart)

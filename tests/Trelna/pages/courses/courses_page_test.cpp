@@ -14,8 +14,9 @@ class CoursesPageTest : public ClientTest {
 protected:
     CoursesPageTest() : ClientTest{{.students = 4, .studentsPerClass = 2, .termsWithMarks = 0}}
     {
-        require(CCourse::insertCourse({L"Latin", L"LAT", {}, false, {{L"A", L"50", L"50"}, {L"B", L"9", L"30"}}}, error),
-                error);
+        require(
+            CCourse::insertCourse({L"Latin", L"LAT", {}, false, {{L"A", L"50", L"50"}, {L"B", L"9", L"30"}}}, error),
+            error);
         require(CCourse::insertCourse({L"Greek", L"GRE", L"Practical", false, {{L"A", L"50", L"100"}}}, error), error);
         user.click("Courses");
     }
@@ -103,7 +104,8 @@ TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
     EXPECT_EQ(user.text("Type"), "Exclusively a Student Course");
     EXPECT_THAT(user.column("Course Type"), ElementsAre("Student Course", "Student Course"));
 
-    EXPECT_EQ(user.click("Archive Course").lastMessage().text, "Are you sure you would like to archive 'French (FRE)'?");
+    EXPECT_EQ(user.click("Archive Course").lastMessage().text,
+              "Are you sure you would like to archive 'French (FRE)'?");
     EXPECT_EQ(user.click("Yes").lastMessage().title, "Course Archived");
     user.click("Archived").select("FRE").click("View Analytics");
     EXPECT_EQ(user.text("Availability"), "Archived");
