@@ -1,4 +1,5 @@
 #include "Trelna/tables/marks/grading.h"
+
 #include "tour.h"
 
 namespace {
