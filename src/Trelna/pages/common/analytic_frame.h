@@ -29,7 +29,7 @@ public:
 
     void fill(const Content& content) const;
 
-    /// Colours a cell of the list; `row` counts from 0.
+    /// For a cell with a colour of its own. `row` counts from 0.
     void setCell(int row, const wux::listviewItem& cell) const;
 
     /// Answers the list and its menu. Any other command is ignored.

@@ -49,9 +49,15 @@ void addPaperRows(const wux::Page& page, wux::Rect column)
     for (std::size_t row = 0; row < shownPaperCount; ++row) {
         const PaperBoxes boxes{row};
         name = name.below(Form::fieldHeight, row == 0 ? 0 : 4);
-        page.addEdit({.id = boxes.name, .rect = name, .refused = CAppState::forbiddenNameChars});
-        page.addEdit({.id = boxes.total, .rect = total(), .allowed = CAppState::decimalChars});
-        page.addEdit({.id = boxes.percentage, .rect = percentage(), .allowed = CAppState::decimalChars});
+        const std::wstring paper = L"Paper " + std::to_wstring(row + 1);
+        page.addEdit(
+            {.id = boxes.name, .rect = name, .tooltip = paper + L" name", .refused = CAppState::forbiddenNameChars});
+        page.addEdit(
+            {.id = boxes.total, .rect = total(), .tooltip = paper + L" out of", .allowed = CAppState::decimalChars});
+        page.addEdit({.id = boxes.percentage,
+                      .rect = percentage(),
+                      .tooltip = paper + L" %",
+                      .allowed = CAppState::decimalChars});
     }
 }
 
