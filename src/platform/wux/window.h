@@ -55,7 +55,7 @@ public:
     wux_raw& operator=(const wux_raw&) = delete;
     ~wux_raw();
 
-    static std::wstring GetVersion();
+    static std::wstring GetVersion(); ///< The toolkit and its version.
 
     // The window
 

@@ -2,6 +2,7 @@
 
 #include "platform/resources/icon_painter.h"
 #include "platform/system/keep_alive.h"
+#include "platform/tovpub/qt_support.h"
 #include "platform/wux/desktop.h"
 #include "platform/wux/qt/dispatcher.h"
 #include "platform/wux/qt/look.h"
@@ -39,13 +40,7 @@ class InputWatch : public QObject {
 Application startToolkit()
 {
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    if (!QCoreApplication::instance()) {
-        static char name[] = "Trelna";
-        static char* arguments[] = {name, nullptr};
-        static int count = 1;
-        // It lives as long as the process: Qt cannot be taken down safely among the static destructors.
-        new QApplication{count, arguments};
-    }
+    ensureApplication();
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale::c());
     QApplication::setStyle(makeStyle());

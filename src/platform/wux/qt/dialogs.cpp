@@ -46,17 +46,16 @@ bool runDialog(Frame& frame, QDialog& dialog)
     return answered;
 }
 
-QString filterOf(const fileType& type)
+QString patternOf(const fileType& type)
 {
-    const QString pattern = type.extension == L"*" ? "*" : "*." + toQt(type.extension);
-    return toQt(type.description) + " (" + pattern + ")";
+    return type.extension == L"*" ? "*" : "*." + toQt(type.extension);
 }
 
 QStringList filtersOf(const opensavefileParams& params)
 {
     QStringList filters;
     for (const fileType& type : params.types)
-        filters << filterOf(type);
+        filters << toQt(type.description) + " (" + patternOf(type) + ")";
     return filters;
 }
 
@@ -107,7 +106,7 @@ std::filesystem::path wux_raw::openFile(const opensavefileParams& params)
     if (filters.size() > 1) {
         QStringList patterns;
         for (const fileType& type : params.types)
-            patterns << (type.extension == L"*" ? "*" : "*." + toQt(type.extension));
+            patterns << patternOf(type);
         filters.prepend("All supported files (" + patterns.join(' ') + ")");
     }
     QFileDialog dialog{frame.get(), toQt(params.title), QDir::homePath(), filters.join(";;")};

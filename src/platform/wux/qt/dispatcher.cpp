@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 
 namespace libtov::wux {
@@ -51,7 +52,7 @@ void Dispatcher::run(Command command)
     auto nested = running;
     nested.push_back(&command);
     const Scoped handlers{running, std::move(nested)};
-    const Scoped handling{inLoop, false};
+    const Scoped handling{loopDone, {}};
     command.window->handle(command);
 }
 
@@ -78,7 +79,7 @@ bool Dispatcher::runNext()
 
 void Dispatcher::runUntil(const std::function<bool()>& done)
 {
-    const Scoped looping{inLoop, true};
+    const Scoped looping{loopDone, done};
     while (!quitting && !done()) {
         QCoreApplication::processEvents(runNext() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -102,7 +103,10 @@ void Dispatcher::pump()
 
 bool Dispatcher::busy() const
 {
-    return pumping || (inLoop && std::ranges::any_of(queue, [this](const Command& next) { return mayRun(next); }));
+    // One of Qt's own dialogs, such as the printer's, holds everything up until it is answered.
+    if (!loopDone || QThread::currentThread()->loopLevel() > 0)
+        return pumping;
+    return loopDone() || std::ranges::any_of(queue, [this](const Command& next) { return mayRun(next); });
 }
 
 } // namespace libtov::wux

@@ -42,8 +42,9 @@ public:
     /// One round of the toolkit's events without any handler, at most every few milliseconds.
     void pump();
 
-    /// Asked from within an event: whether a handler is waiting, or is about to run.
+    /// Asked from within an event: whether a handler is waiting, or is about to run or to go on.
     bool busy() const;
+    bool handlerWaiting() const { return pumping; }
     bool inHandler() const { return !running.empty(); }
 
     bool quitting = false;
@@ -54,7 +55,7 @@ private:
 
     std::deque<Command> queue;
     std::vector<const Command*> running;
-    bool inLoop = false; ///< The innermost of the loops and handlers under way is a loop.
+    std::function<bool()> loopDone; ///< Of the innermost loop; empty inside a handler.
     bool pumping = false;
     std::chrono::steady_clock::time_point lastPump;
 };

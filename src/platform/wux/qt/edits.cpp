@@ -19,7 +19,8 @@ public:
     void change(const std::wstring& text)
     {
         record.text = text;
-        display(toQt(text), 0);
+        // Someone who is typing goes on at the end; anyone else reads from the start.
+        display(toQt(text), widget().hasFocus() ? static_cast<int>(toQt(text).size()) : 0);
     }
 
     int charsLeft() const { return record.limit > 0 ? std::max<int>(0, record.limit - std::ssize(record.text)) : -1; }
@@ -100,7 +101,7 @@ private:
     void display(const QString& text, int cursor) override
     {
         setText(text);
-        setCursorPosition(cursor == 0 && hasFocus() ? static_cast<int>(text.size()) : cursor);
+        setCursorPosition(cursor);
     }
 
     void keyPressEvent(QKeyEvent* event) override

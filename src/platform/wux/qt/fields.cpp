@@ -1,5 +1,7 @@
+#include "platform/resources/icon_painter.h"
 #include "platform/wux/qt/frame.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -110,11 +112,15 @@ public:
     }
 
 private:
-    // The calendar is costly, so it is made when it is first wanted.
+    // The calendar is costly, so it is made and styled when it is first wanted.
     void mousePressEvent(QMouseEvent* event) override
     {
         for (const auto day : {Qt::Saturday, Qt::Sunday})
             calendarWidget()->setWeekdayTextFormat(day, {});
+        for (const auto& [name, arrow] :
+             {std::pair{"qt_calendar_prevmonth", icon::previousPage}, {"qt_calendar_nextmonth", icon::nextPage}})
+            if (auto* button = calendarWidget()->findChild<QAbstractButton*>(name))
+                button->setIcon(iconOf(arrow, theme().background));
         QDateEdit::mousePressEvent(event);
     }
 };

@@ -164,16 +164,14 @@ public:
             setColumnWidth(column, record.columns[column].width);
     }
 
-    /// The widths that pages give are the least: a caption is never cut.
     void finish()
     {
         QPalette colours = palette();
         colours.setColor(QPalette::Highlight, blend(background(), accent(), 22));
         setPalette(colours);
-        for (int column = 0; column < table.columnCount(); ++column) {
-            const int captionWidth = fontMetrics().horizontalAdvance(toQt(table.columns[column].caption)) + 10;
-            setColumnWidth(column, std::max(table.columns[column].width, captionWidth));
-        }
+        widenColumns();
+        connect(&table, &ListModel::modelReset, [this] { widenColumns(); });
+        connect(&table, &ListModel::rowsInserted, [this] { widenColumns(); });
     }
 
     std::vector<listviewRow> selectedRows() const
@@ -197,6 +195,17 @@ public:
     const std::wstring keyColumn;
 
 private:
+    /// The widths that pages give are the least: a caption or a row number is never cut.
+    void widenColumns()
+    {
+        constexpr int padding = 12;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const std::wstring& caption = table.columns[column].caption;
+            const QString longest = caption == L"#" ? QString::number(table.rowCount()) : toQt(caption);
+            setColumnWidth(column, std::max(columnWidth(column), fontMetrics().horizontalAdvance(longest) + padding));
+        }
+    }
+
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
     {
         QTreeView::selectionChanged(selected, deselected);

@@ -1,7 +1,5 @@
 #include "platform/wux/qt/look.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -160,7 +158,25 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
-        return metric == PM_ScrollBarExtent ? 12 : QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_ScrollBarExtent: return 12;
+        case PM_HeaderMargin: return 5;
+        case PM_FocusFrameHMargin: return 4; // Also the padding of a list's cells.
+        case PM_MenuHMargin:
+        case PM_MenuVMargin: return 3;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        switch (type) {
+        case CT_MenuItem: return size + QSize{12, 4};
+        case CT_HeaderSection: return size - QSize{0, 4};
+        default: return size;
+        }
     }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

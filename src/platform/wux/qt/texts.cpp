@@ -24,8 +24,11 @@ public:
     explicit TextControl(const Text& record) : record{record}
     {
         setTextFormat(Qt::PlainText);
+        setForegroundRole(record.link ? QPalette::Link : QPalette::WindowText);
         setAlignment(toQt(record.alignment));
         setText(toQt(record.text));
+        if (record.colour)
+            recolour(*record.colour);
         if (record.link) {
             setFocusPolicy(Qt::StrongFocus);
             setAttribute(Qt::WA_Hover);
@@ -38,6 +41,13 @@ public:
         record.text = text;
         setText(toQt(text));
         offerFullText();
+    }
+
+    void recolour(Colour colour)
+    {
+        QPalette colours;
+        colours.setColor(foregroundRole(), toQt(colour));
+        setPalette(colours);
     }
 
     QString caption() const override { return text(); }
@@ -63,8 +73,8 @@ private:
     void paintEvent(QPaintEvent*) override
     {
         const bool hot = record.link && (underMouse() || showsFocus());
-        const Colour normal = record.colour.value_or(record.link ? theme().accent : theme().text);
-        const QColor colour = toQt(hot ? record.hotColour.value_or(normal) : normal);
+        const QColor colour =
+            hot && record.hotColour ? toQt(*record.hotColour) : palette().color(QPalette::Active, foregroundRole());
         QFont face = font();
         face.setUnderline(hot);
         QPainter painter{this};
@@ -130,10 +140,7 @@ bool wux_raw::setText(Name page, int id, Name text, Error error)
 
 bool wux_raw::setTextColour(Name page, int id, Colour colour, Error error)
 {
-    return frame->with<TextControl>(page, id, error, [&](auto& control) {
-        control.record.colour = colour;
-        control.update();
-    });
+    return frame->with<TextControl>(page, id, error, [&](auto& control) { control.recolour(colour); });
 }
 
 void wux_raw::addRichEdit(Name page, const RichEdit& richEdit)

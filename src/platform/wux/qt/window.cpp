@@ -36,7 +36,7 @@ wux_raw::~wux_raw() = default;
 
 std::wstring wux_raw::GetVersion()
 {
-    return L"Tarnwick Window Library on Qt " + QString{qVersion()}.toStdWString();
+    return L"Qt " + QString{qVersion()}.toStdWString();
 }
 
 void wux_raw::create(int startId, int shutdownId)
