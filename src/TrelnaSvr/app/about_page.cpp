@@ -31,7 +31,7 @@ void showAboutPage(wux_raw& window)
                                       {L"Settings", CSettings::GetVersion()},
                                       {L"Settings encryption", CSettings::GetVersion_cryptopp()},
                                       {L"Password strength", CKeyrate::GetVersion()},
-                                      {L"Windows", wux_raw::GetVersion()}});
+                                      {L"User interface", wux_raw::GetVersion()}});
         page.create();
     }
     page.show();

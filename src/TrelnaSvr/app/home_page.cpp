@@ -15,6 +15,7 @@ namespace {
 
 constexpr int stepsWidth = 340;
 constexpr int footerHeight = 40;
+constexpr int pathHeight = 46; // Two lines: the end of a path matters most.
 constexpr int gap = 8;
 constexpr int halfWidth = (stepsWidth - gap) / 2;
 
@@ -42,11 +43,11 @@ Rect addButtonPair(const wux::Page& page, Rect above, wux::Button first, wux::Bu
 
 Rect addDatabaseStep(const wux::Page& page, Rect above)
 {
-    const Rect file = addStepHeading(page, above, L"1. Choose the database").below(boxHeight, lineHeight + 2);
+    const Rect file = addStepHeading(page, above, L"1. Choose the database").below(pathHeight, lineHeight + 2);
     page.addEdit({.id = home::databaseFile,
                   .rect = labelled(page, L"Database File", file),
                   .cue = L"None yet",
-                  .readOnly = true});
+                  .readOnly = true, .multiLine = true});
     return addButtonPair(page, file, {.id = home::newDatabase, .caption = L"New Database"},
                          {.id = home::openDatabase, .caption = L"Open Database"});
 }
@@ -72,12 +73,12 @@ Rect addNetworkStep(const wux::Page& page, Rect above)
 
 Rect addCertificateStep(const wux::Page& page, Rect above)
 {
-    const Rect file = addStepHeading(page, above, L"3. Create the certificates").below(boxHeight, lineHeight + 2);
+    const Rect file = addStepHeading(page, above, L"3. Create the certificates").below(pathHeight, lineHeight + 2);
     const Rect note = file.below(2 * lineHeight, 4);
     page.addEdit({.id = home::caCertificate,
                   .rect = labelled(page, L"Certificate for Clients", file),
                   .cue = L"Not created yet",
-                  .readOnly = true});
+                  .readOnly = true, .multiLine = true});
     addNote(page, {.rect = note,
                    .text = L"Clients need ca.crt to connect with SSL. Copy it into the Trelna folder of every client "
                            L"computer."});
@@ -120,22 +121,33 @@ void addFooter(const wux::Page& page, Rect footer)
     addTool(home::about, about, icon::about, L"About", L"Show the versions of the server and its libraries");
 }
 
+void addStatus(const wux::Page& page, Rect area)
+{
+    const Rect picture = area.withWidth(44);
+    const Rect word{picture.right + 14, area.top + 2, area.right, area.top + 32};
+    page.addImage({.id = home::statusIcon, .rect = picture, .iconSize = 44});
+    page.addText({.id = home::status, .rect = word, .font = {.size = 16}});
+    addNote(page, {.id = home::statusNote, .rect = word.below(lineHeight), .resize = wux::resize::wider});
+}
+
+std::wstring statusNote(const CServerState& state)
+{
+    if (!isServerRunning(state))
+        return state.dbFile.empty() ? L"Go through the four steps on the left." : L"Clients cannot connect.";
+    std::vector<std::string> addresses;
+    libtov::tovnet::tcp::get_host_ips(addresses);
+    return L"Clients can connect on port " + std::to_wstring(state.server->port()) + L" at " + toWide(join(addresses, ", "));
+}
+
 void showStatus(const wux::Page& page, const CServerState& state)
 {
     const bool running = isServerRunning(state);
-    if (running) {
-        std::vector<std::string> addresses;
-        libtov::tovnet::tcp::get_host_ips(addresses);
-        page.setImageText(home::status, L"Running",
-                          L"Clients can connect on port " + std::to_wstring(state.server->port()) + L" at " +
-                              toWide(join(addresses, ", ")));
-    } else {
-        page.setImageText(home::status, L"Stopped",
-                          state.dbFile.empty() ? L"Go through the four steps on the left" : L"Clients cannot connect");
-    }
     const Colour colour = running ? runningColour : page.window().theme().greyText;
-    page.setIcon(home::status, running ? icon::connected : icon::server);
-    page.setImageColours(home::status, colour, colour);
+    page.setIcon(home::statusIcon, running ? icon::connected : icon::server);
+    page.setImageColours(home::statusIcon, colour);
+    page.setText(home::status, running ? L"Running" : L"Stopped");
+    page.setTextColour(home::status, colour);
+    page.setText(home::statusNote, statusNote(state));
 }
 
 } // namespace
@@ -150,8 +162,7 @@ Rect buildHomePage(const wux::Page& page)
     const Rect divider{top.right + pageMargin, area.top + 16, top.right + pageMargin + 1, footer.top - 16};
     const Rect status{divider.right + pageMargin, divider.top, area.right - pageMargin, divider.top + 56};
     page.addHairLine({.rect = divider, .resize = wux::resize::taller});
-    page.addImage(
-        {.id = home::status, .rect = status, .resize = wux::resize::wider, .iconSize = 44, .font = {.size = 16}});
+    addStatus(page, status);
     addFooter(page, footer);
     return {status.left, status.bottom + 14, status.right, divider.bottom};
 }

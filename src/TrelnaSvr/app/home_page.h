@@ -23,7 +23,9 @@ enum {
     startServer,
     stopServer,
 
+    statusIcon,
     status,
+    statusNote,
     clients,
     activityLog,
 

@@ -7,18 +7,13 @@ Rect addPageHeader(const wux::Page& page, int icon, const std::wstring& descript
     const Colour accent = page.window().theme().accent;
     const Rect area = page.area().inset(pageMargin, 16);
     const Rect back = area.withWidth(40).withHeight(44);
-    const Rect title{back.right + 8, back.top, area.right, back.bottom};
+    const Rect picture = back.rightOf(40, 8);
+    const Rect title{picture.right + 12, back.top, area.right, back.top + 26};
     page.addImage({.id = backCommand, .rect = back, .icon = icon::back, .tooltip = L"Go back", .iconSize = 28});
-    page.addImage({.rect = title,
-                   .resize = wux::resize::wider,
-                   .icon = icon,
-                   .caption = page.name(),
-                   .description = description,
-                   .iconSize = 34,
-                   .font = {.size = 14},
-                   .colour = accent,
-                   .textColour = accent});
-    return {title.left, title.bottom + 20, area.right, area.bottom};
+    page.addImage({.rect = picture, .icon = icon, .iconSize = 36, .colour = accent});
+    page.addText({.rect = title, .text = page.name(), .font = {.size = 14}, .colour = accent});
+    addNote(page, {.rect = title.below(lineHeight), .text = description});
+    return {title.left, back.bottom + 24, area.right, area.bottom};
 }
 
 void addHeading(const wux::Page& page, Rect rect, const std::wstring& text, wux::onResize resize)

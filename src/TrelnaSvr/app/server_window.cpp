@@ -15,7 +15,6 @@
 #include "platform/wux/desktop.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tovnet = libtov::tovnet;
 
@@ -63,8 +62,8 @@ void ServerWindow::handle(int command)
     case home::opened: return followCommandLine();
     case home::refreshTimer: return tick();
     case home::announceTimer: return announceServer(state);
-    case home::newDatabase: startWhenOpened = false; return databasePages.showNew();
-    case home::openDatabase: startWhenOpened = false; return databasePages.showOpen();
+    case home::newDatabase: return databasePages.showNew();
+    case home::openDatabase: return databasePages.showOpen();
     case home::encryption: return refresh();
     case home::createCertificates: return createCertificates();
     case home::showCertificates: return showCertificates();
@@ -78,6 +77,7 @@ void ServerWindow::handle(int command)
 
 void ServerWindow::followCommandLine()
 {
+    page.focus(state.dbFile.empty() ? home::newDatabase : home::startServer);
     std::error_code ignored;
     std::wstring error;
     const bool needsPassword = !options.database.empty() && !equivalent(options.database, state.dbFile, ignored);
@@ -89,7 +89,6 @@ void ServerWindow::followCommandLine()
             window.close();
         }
     } else if (needsPassword) {
-        startWhenOpened = options.autoStart;
         databasePages.showOpen(options.database);
     } else if (options.autoStart) {
         start();
@@ -100,7 +99,7 @@ void ServerWindow::tick()
 {
     activity.refresh();
     if (stopSignals.received())
-        wux::quit(); // Unlike closing the window, this also ends an open dialog.
+        window.closeHard();
 }
 
 void ServerWindow::refresh()
@@ -115,7 +114,7 @@ void ServerWindow::useDatabase(const DatabaseSettings& database)
     state.dbPassword = database.password;
     activity.log(L"Database chosen: " + pathText(database.file));
     refresh();
-    if (std::exchange(startWhenOpened, false))
+    if (options.autoStart && database.file == options.database)
         start();
 }
 

@@ -38,7 +38,6 @@ private:
     CServerState& state;
     const StartOptions options;
     const StopSignals stopSignals;
-    bool startWhenOpened = false;
     bool succeeded = true;
 
     wux_raw window;
