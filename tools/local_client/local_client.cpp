@@ -1,5 +1,6 @@
 #include "local_client/local_client.h"
 
+#include "Trelna/app/connect/connection_settings.h"
 #include "Trelna/app/main_window.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/text.h"
@@ -20,6 +21,7 @@ void LocalClient::describeConnection()
     appState->serverAddress = settings.serverAddress;
     appState->serverPort = std::to_wstring(settings.port);
     appState->machineId = toWide(settings.machineId);
+    saveConnectionSettings(*appState); // The lock screen reads them again.
 }
 
 WindowDriver& LocalClient::signIn(const std::wstring& userName, const std::wstring& password)

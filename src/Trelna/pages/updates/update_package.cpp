@@ -23,7 +23,10 @@ bool note(const StoredUpdate& update, std::wstring& error)
 
 bool writePackage(const std::filesystem::path& file, std::string_view bytes, std::wstring& error)
 {
-    return replacePrivateFile(file, bytes, error) || fail(error, L"Error opening destination file: " + error);
+    DraftFile draft{file};
+    if (draft.path().empty())
+        return fail(error, L"Error opening destination file");
+    return writeFile(draft.path(), bytes, error) && draft.commit(error);
 }
 
 /// Why the package must not be taken; empty when it may.
