@@ -13,8 +13,7 @@ const Tour::Family options{[](Tour& tour) {
     tour.stop("email");
 
     user.click("Marks");
-    for (const char* comment : {"Well done!", "A steady term's work, with room to grow in the written paper"})
-        user.type("e.g. Well done!", comment).click("Add");
+    user.type("e.g. Well done!", "A steady term's work, with room to grow in the written paper").click("Add");
     tour.stop("marks");
 
     user.click("Register");

@@ -7,13 +7,15 @@ using namespace options;
 
 namespace {
 
+constexpr int tabsId = entry::options.command + 1;
+
 void addTabs(const wux::Page& page)
 {
     const wux::Rect content = contentArea(page);
     const wux::Rect strip = content.withWidth(140);
     const wux::Rect area{strip.right + margin, content.top, content.right, content.bottom};
 
-    page.addTabControl({.rect = strip, .resize = wux::resize::taller});
+    page.addTabControl({.id = tabsId, .rect = strip, .resize = wux::resize::taller});
     addGeneralTab(page, area);
     addEmailTab(page, area);
     PresetTab::comments(page.window()).addControls(area);
@@ -46,6 +48,7 @@ void openOptions(const wux::Page& page)
     fillVisualEffectsTab(page);
     fillTemplatesTab(page, templateNames);
     page.show();
+    page.focus(tabsId); // The first edit would store every stray key.
 }
 
 } // namespace

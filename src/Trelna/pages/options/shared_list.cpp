@@ -29,7 +29,7 @@ void addSharedList(const wux::Page& page, wux::Rect area, SharedList layout)
     page.addListview({.id = layout.listId,
                       .rect = list,
                       .resize = wux::resize::taller,
-                      .columns = {numberColumn, {layout.column, 300}},
+                      .columns = {numberColumn, {layout.column, 240}},
                       .keyColumn = layout.column,
                       .menu = layout.menu});
     page.addImage({.rect = list.below(noteHeight - 6, 6),

@@ -75,7 +75,10 @@ void addTemplatesTab(const wux::Page& page, wux::Rect area)
 
     Form view{page, {left.right + margin, area.top, area.right, area.bottom - noteHeight}, wux::resize::wider};
     view.addHeading({}, id::shownName);
-    view.addValue({}, id::shownDescription, 2);
+    page.addText({.id = id::shownDescription,
+                  .rect = view.row({}, id::shownDescription),
+                  .resize = wux::resize::wider,
+                  .alignment = wux::textAlignment::middleLeft});
     addFieldList(page, {.id = id::shownFields, .rect = view.remainder(), .resize = wux::resize::fill});
 }
 

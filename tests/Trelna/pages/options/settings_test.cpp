@@ -35,6 +35,7 @@ TEST_F(OptionSettingsTest, GeneralOptionsHoldAtOnceAndAfterARestart)
         {"Double click to load information in lists", true},
         {"Prevent sending newsletters to parents/guardians of students that are off enrollment", false},
         {"Automatically generate IDs", false}};
+    EXPECT_FALSE(user.focused("Student ID Prefix"));
     for (const auto& [label, on] : toggles)
         user.toggle(label, on);
     user.type("Student ID Prefix", "HA/").type("Minutes after which to auto-lock the app", "12").press("Tab");
@@ -118,6 +119,14 @@ TEST_F(OptionSettingsTest, EmailSettingsAreStoredEncryptedAndOnlyBySave)
     }
     EXPECT_EQ(user.click("Email").text("Daily Email Limit:"), "500");
     EXPECT_EQ(user.toggle("Use SSL/TLS encryption", true).text("Port:"), "587");
+}
+
+TEST_F(OptionSettingsTest, SavingWakesTheOutbox)
+{
+    state().outbox.push_back({{.subject = L"Waiting"}});
+    typeAccount().type("SMTP Server:", "127.0.0.1").click("Save").lastMessage();
+    user.stayAway(std::chrono::seconds{2});
+    EXPECT_EQ(state().outboxStatus.size(), 1u);
 }
 
 TEST_F(OptionSettingsTest, RefusesAnIncompleteEmailAccount)

@@ -131,7 +131,7 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     server.stop();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
     server.start();
-    user.waitUntil(isConnected).click("Save");
+    user.click("Save");
     EXPECT_THAT(user.notifications(),
                 ElementsAre(isMessage("Template Saved", "The template 'Weekly 2026' has been saved successfully!")));
     EXPECT_EQ(user.text(templateEdit), "");

@@ -95,7 +95,7 @@ TEST_F(UsersPageTest, AFailedCreationKeepsTheFormForAnotherTry)
     server.stop();
     EXPECT_EQ(user.click("Create Account").lastMessage().title, "Failed to Create Account");
     server.start();
-    EXPECT_EQ(user.waitUntil(isConnected).click("Create Account").lastMessage().title, "User Added");
+    EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
     EXPECT_TRUE(signsIn(L"deputy", strong));
 }
 
