@@ -1,9 +1,10 @@
-// Sets up a server for scripts/run, which has pointed the settings and data folders into the trial folder:
+// Sets up a server and its client for scripts/run, which has pointed the settings and data folders into the trial folder:
 //
 //     FOLDER/school.tndb    the sample school, made only when it is missing
 //     FOLDER/sign-in.env    DATABASE_PASSWORD, USER_NAME and USER_PASSWORD, as NAME=value lines
 //     FOLDER/ca.crt         a link to the certificate that clients need
 
+#include "Confix/settings.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/users.h"
 #include "TrelnaSvr/app/database_files.h"
@@ -85,6 +86,19 @@ void provideCertificates(const fs::path& folder)
         create_symlink(relative(certificateFolder() / ca_cert_file, folder), folder / ca_cert_file);
 }
 
+/// The client finds the server's address by itself.
+void prepareClient(const fs::path& folder, int port)
+{
+    // The process has the server's key by now.
+    CSettings::SetAppName({});
+    CSettings::SetRegistryPath({});
+    const CSettings settings{CSettings::enScope::currentUser, CSettings::enEncryptionSetting::plain, clientModule};
+    std::wstring error;
+    require(settings.WriteConfigValue({}, L"ServerPort", std::to_wstring(port), error) &&
+                settings.WriteConfigValue({}, L"CACert", pathText(folder / libtov::tovnet::ca_cert_file), error),
+            error);
+}
+
 void prepareTrial(const fs::path& folder, int port, int students)
 {
     const fs::path database = folder / "school.tndb", signInFile = folder / "sign-in.env";
@@ -96,6 +110,7 @@ void prepareTrial(const fs::path& folder, int port, int students)
     std::wstring error;
     require(saveDatabaseSettings({database, readDatabasePassword(signInFile)}, error), error);
     require(saveNetworkSettings({.port = port}, error), error);
+    prepareClient(folder, port);
 }
 
 } // namespace
