@@ -47,11 +47,10 @@ TEST_F(SearchPageTest, ListsAllFourKindsAndReplacesEarlierResults)
 
 TEST_F(SearchPageTest, AFailedSearchShowsWhatWasFoundAndThenTheError)
 {
-    const std::string table = scalar("SELECT name FROM sqlite_master WHERE name GLOB 'Student[0-9]*'");
-    server.sql("DROP TABLE " + table);
+    server.sql("DROP TABLE Students03");
     EXPECT_FALSE(search("Acacia").messageOpen()) << "A school without students has no such table";
 
-    server.sql("CREATE TABLE " + table + " (Damaged)");
+    server.sql("CREATE TABLE Students03 (Damaged)");
     EXPECT_THAT(search("Acacia").lastMessage(), isMessage("Search Failed", Not(IsEmpty())));
     EXPECT_THAT(user.column("Type"), ElementsAre("Course", "Instructor", "Class"));
     EXPECT_TRUE(user.enabled("Click to search the database"));
