@@ -223,7 +223,7 @@ void connecting::showConnection(wux_raw& window)
         wux::Page{window, name}.enable(backId, !connected);
 }
 
-void connecting::restartClient(wux_raw& window)
+void restartClient(wux_raw& window)
 {
     stateOf(window).restart = true;
     window.closeHard();

@@ -28,7 +28,7 @@ protected:
 
     bool queue(const std::wstring& subject, const std::wstring& address = L"parent@example.org")
     {
-        return queueEmail(client.window(), {.from = {L"office@example.org"}, .to = {{address}}, .subject = subject});
+        return queueEmail(user.window(), {.from = {L"office@example.org"}, .to = {{address}}, .subject = subject});
     }
 
     std::vector<std::wstring> receivedSubjects()
