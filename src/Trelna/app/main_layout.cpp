@@ -1,5 +1,6 @@
 #include "Trelna/app/main_layout.h"
 
+#include "Trelna/app/caption.h"
 #include "Trelna/app/connection_info.h"
 #include "Trelna/pages/common/frame.h"
 
@@ -9,18 +10,6 @@ namespace {
 
 constexpr int itemSize = 22;
 constexpr int itemGap = 10;
-
-void addTitle(const wux::Page& common, Rect title)
-{
-    common.addImage({.rect = Rect::at(10, 7, 16, 16), .icon = icon::logo});
-    common.addText({.id = mainId::title,
-                    .rect = title,
-                    .text = CAppState::appName,
-                    .tooltip = L"Click to view information about this app",
-                    .link = true,
-                    .alignment = wux::textAlignment::middleLeft,
-                    .colour = CAppState::clrText});
-}
 
 void addCaptionItem(const wux::Page& common, int id, Rect rect, int picture, const std::wstring& tooltip)
 {
@@ -46,7 +35,7 @@ void addSearch(const wux::Page& common, Rect box)
 void addCaption(wux_raw& window, const std::wstring& schoolName)
 {
     const wux::Page common = commonArea(window);
-    const Rect title{34, 1, 140, window.getTitleBarHeight()};
+    const Rect title = addProductTitle(window, mainId::title);
     const Rect searchBox = Rect::at(window.getWidth() - 320, 4, 170, itemSize);
     const Rect profile = searchBox.leftOf(itemSize, margin);
     const Rect lock = profile.leftOf(itemSize, itemGap);
@@ -56,7 +45,6 @@ void addCaption(wux_raw& window, const std::wstring& schoolName)
     const int right = signOut.left - margin;
     const int left = std::max(title.right, right - 10 * static_cast<int>(schoolName.size() + 1));
 
-    addTitle(common, title);
     common.addText({.id = mainId::school,
                     .rect = {left, title.top, right, title.bottom},
                     .resize = wux::resize::right,

@@ -1,6 +1,7 @@
 #include "Trelna/app/main_window.h"
 
 #include "Trelna/app/about.h"
+#include "Trelna/app/caption.h"
 #include "Trelna/app/connect_window.h"
 #include "Trelna/app/connection_info.h"
 #include "Trelna/app/main_layout.h"
@@ -29,7 +30,6 @@ private:
     void handle(int command);
     void start();
     void shutDown();
-    void askToClose();
     void askToSignOut();
     void search();
     void showSearching(bool searching);
@@ -66,7 +66,7 @@ void MainWindow::handle(int command)
     case mainId::signOut: return askToSignOut();
     case mainId::search: return search();
     case mainId::stopSearch: return showSearching(false);
-    case mainId::close: return askToClose();
+    case mainId::close: return askToClose(window);
 
     case mainId::help: return showHelpPage(window, VersionHistory::shown);
     case mainId::tools: return open(command, hub::tools);
@@ -108,12 +108,6 @@ void MainWindow::shutDown()
         showError(owner, {L"Saving Outbox Failed", L"The unsent emails could not be kept. " + error});
     }
     saveWindowPosition(window);
-}
-
-void MainWindow::askToClose()
-{
-    if (confirm(window, {L"Close Trelna", L"Are you sure you would like to close the app?"}))
-        window.close();
 }
 
 void MainWindow::askToSignOut()

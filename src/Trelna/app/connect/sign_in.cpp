@@ -151,6 +151,8 @@ void logInPage(wux_raw& window, int command, void*)
         enableLogIn(page, false);
         window.preventQuit();
         window.setTimer(id::lockOutTimer, 1000);
+    } else {
+        page.focus(page.editText(id::userName).empty() ? id::userName : id::password);
     }
 }
 
@@ -247,6 +249,7 @@ void countDownLockOut(wux_raw& window)
     work.failedLogIns = 0;
     page.setText(id::attemptsLeft, {});
     enableLogIn(page, true);
+    page.focus(id::password);
 }
 
 void openNewAdminPage(wux_raw& window)
