@@ -37,7 +37,8 @@ void signIn(CAppState& state)
         showSplashScreen(state);
         runConnectWindow(state);
     });
-    user.click("Connect").type("Username:", "admin").type("Password:", "password").press("Enter");
+    user.waitFor("Connect").click("Connect");
+    user.type("Username:", "admin").type("Password:", "password").press("Enter");
     require(!user.running(), L"Signing in failed");
 }
 

@@ -12,6 +12,7 @@ void startClient(WindowDriver& user)
         bool restart = false;
         CTrelna::main(restart);
     });
+    user.waitFor("Server Address");
 }
 
 const Tour::Family connect{[](Tour& tour) {

@@ -1,4 +1,5 @@
-// Sets up a server and its client for scripts/run, which has pointed the settings and data folders into the trial folder:
+// Sets up a server and its client for scripts/run, which has pointed the settings and data folders into the trial
+// folder:
 //
 //     FOLDER/school.tndb    the sample school, made only when it is missing
 //     FOLDER/sign-in.env    DATABASE_PASSWORD, USER_NAME and USER_PASSWORD, as NAME=value lines

@@ -3,12 +3,12 @@
 #include "Confix/machine_key.h"
 #include "Dbwire/broadcast.h"
 #include "Trelna/app/about.h"
+#include "Trelna/app/caption.h"
 #include "Trelna/app/connect/commands.h"
 #include "Trelna/app/connect/connection_settings.h"
 #include "Trelna/app/connect/discovery.h"
 #include "Trelna/app/connection_info.h"
 #include "Trelna/pages/common/form.h"
-#include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/pages/common/status_line.h"
 #include "Trelna/tables/school.h"
@@ -37,14 +37,7 @@ bool isSignedIn(const CAppState& state)
 
 void addBars(wux_raw& window)
 {
-    window.addImage({}, {.rect = Rect::at(10, 7, 16, 16), .icon = icon::logo});
-    window.addText({}, {.id = id::title,
-                        .rect = Rect::at(34, 1, 110, window.getTitleBarHeight() - 1),
-                        .text = CAppState::appName,
-                        .tooltip = L"Click to view information about this app",
-                        .link = true,
-                        .alignment = wux::textAlignment::middleLeft,
-                        .colour = CAppState::clrText});
+    addProductTitle(window, id::title);
     window.addCaptionButton(wux::captionButton::close, id::close);
     window.addCaptionButton(wux::captionButton::minimise);
 
@@ -137,12 +130,6 @@ void shutDown(wux_raw& window)
         disconnectFromServer();
 }
 
-void askToClose(wux_raw& window)
-{
-    if (confirm(window, {L"Close Trelna", L"Are you sure you would like to close the app?"}))
-        window.close();
-}
-
 void takeTypedAddress(const wux::Page& page)
 {
     stateOf(page.window()).serverAddress = page.editText(id::address);
@@ -223,7 +210,7 @@ void connecting::showConnection(wux_raw& window)
         wux::Page{window, name}.enable(backId, !connected);
 }
 
-void connecting::restartClient(wux_raw& window)
+void restartClient(wux_raw& window)
 {
     stateOf(window).restart = true;
     window.closeHard();

@@ -9,5 +9,11 @@ inline const std::wstring connectInstanceId = L"Trelna_RegIDCon\\{C8E35F17-62A9-
 /// is the lock screen, and asks for that user's password. After false the connection is closed.
 bool runConnectWindow(CAppState& state);
 
+/// Makes the user this run's, with the settings and the outbox that are theirs on this machine.
+void adoptUser(CAppState& state, const std::wstring& userName);
+
+/// Closes the window, and has the launcher start the client again.
+void restartClient(wux_raw& window);
+
 /// Shows the splash screen, until the connect window has started.
 void showSplashScreen(CAppState& state);

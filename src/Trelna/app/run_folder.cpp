@@ -23,7 +23,8 @@ bool isRunFolder(const fs::path& path)
 RunFolder::RunFolder() : folder{prefix}
 {
     const auto settings = ClientSettings::plain();
-    if (const fs::path last = toPath(settings.text(setting)); isRunFolder(last) && LockFile{last / runFileName}.tryLock())
+    if (const fs::path last = toPath(settings.text(setting));
+        isRunFolder(last) && LockFile{last / runFileName}.tryLock())
         removeQuietly(last);
     if (!path().empty())
         runFile.emplace(path() / runFileName).lock();

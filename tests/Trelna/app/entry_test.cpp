@@ -48,7 +48,7 @@ TEST_F(EntryTest, GoesOnWhenTheUpdaterOfAnInstallationIsMissing)
 {
     ASSERT_OK(writeRegistryValue(RegistryRoot::currentUser, uninstallKey, installLocationValue, L"/nowhere", error));
     EXPECT_THAT(start().lastMessage(), isMessage("Tarnwick Trelna", StartsWith("Initialization Error.")));
-    EXPECT_EQ(user.page(), "Connect to Server");
+    user.waitFor("Server Address");
     std::wstring launcher;
     ASSERT_OK(readRegistryValue(RegistryRoot::currentUser, appPathKey, L"", launcher, error));
     EXPECT_EQ(launcher, L"/nowhere/TrelnaLauncher32");

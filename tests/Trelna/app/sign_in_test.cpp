@@ -45,8 +45,9 @@ TEST_F(SignInTest, ThreeWrongPasswordsLockThePageForThirtySeconds)
     EXPECT_THAT(logIn("", "").lastMessage(), isMessage("Log In Failed", "Please enter your username"));
     EXPECT_THAT(logIn("admin", "").lastMessage(), isMessage("Log In Failed", "Please enter your password"));
     for (const char* left : {"2 attempts left", "1 attempt left"}) {
-        EXPECT_THAT(logIn("admin", "guess").lastMessage(), isMessage("Log In Failed", "Username or password incorrect"));
-        EXPECT_TRUE(user.shows(left));
+        EXPECT_THAT(logIn("admin", "guess").lastMessage(),
+                    isMessage("Log In Failed", "Username or password incorrect"));
+        EXPECT_TRUE(user.shows(left) && user.focused("Password:"));
     }
     EXPECT_FALSE(logIn("admin", "guess").messageOpen());
     EXPECT_THAT(user.notifications(), ElementsAre(isMessage("Log In Failed", "Username or password incorrect")));

@@ -21,7 +21,8 @@ protected:
 
     void setInstallLocation(const std::wstring& folder)
     {
-        require(writeRegistryValue(RegistryRoot::currentUser, uninstallKey, installLocationValue, folder, error), error);
+        require(writeRegistryValue(RegistryRoot::currentUser, uninstallKey, installLocationValue, folder, error),
+                error);
     }
 
     WindowDriver& startClient() { return start({L"/ignorepath"}); }

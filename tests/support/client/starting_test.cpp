@@ -30,7 +30,8 @@ WindowDriver& StartingTest::start(std::vector<std::wstring> arguments)
     setCommandLineArguments(std::move(arguments));
     result.reset();
     restart = false;
-    return user.start([this] { result = CTrelna::main(restart); });
+    user.start([this] { result = CTrelna::main(restart); });
+    return user.waitUntil([this] { return !user.running() || !user.title().empty(); }, "the end of the splash screen");
 }
 
 void StartingTest::announceUntil(const std::function<bool()>& condition)

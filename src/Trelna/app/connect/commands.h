@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/app/connect_window.h"
 #include "Trelna/pages/common/frame.h"
 #include "platform/tovnet/multicast.h"
 
@@ -70,9 +71,6 @@ inline wux::Rect centredColumn(const wux::Page& page)
 
 /// Brings the status item and the ways back from the sign-in pages in line with the connection.
 void showConnection(wux_raw& window);
-
-/// Ends the window, for the launcher to start the client again.
-void restartClient(wux_raw& window);
 
 // connect_sequence.cpp
 

@@ -1,4 +1,3 @@
-#include "Confix/machine_key.h"
 #include "Trelna/app/connect/commands.h"
 #include "Trelna/core/connection.h"
 #include "Trelna/pages/common/action.h"
@@ -7,13 +6,9 @@
 #include "Trelna/tables/school.h"
 #include "Trelna/tables/users.h"
 #include "platform/Keyrate/keyrate.h"
-#include "platform/system/digests.h"
 #include "platform/system/failure.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
-#include "platform/wux/desktop.h"
-
-#include <algorithm>
 
 using wux::Rect;
 
@@ -27,36 +22,6 @@ constexpr const wchar_t* logInFailed = L"Log In Failed";
 constexpr const wchar_t* unexpectedPosition = L"Unexpected results while checking User Position";
 
 // What the two pages share
-
-std::wstring digestOf(const std::wstring& text)
-{
-    return toWide(sha512Hex(toNarrow(text)));
-}
-
-/// An outbox file that cannot be read is nothing to hold up signing in for.
-void restoreOutbox(CAppState& state)
-{
-    std::vector<CMail::emailMessage> messages;
-    if (std::wstring ignored;
-        !isRegularFile(state.outboxFile) || !state.mail.restoreEmails(pathText(state.outboxFile), state.outboxPassPhrase,
-                                                                      messages, wux::keep_alive, ignored))
-        return;
-    for (auto& message : messages)
-        if (std::ranges::none_of(state.outbox,
-                                 [&](const CMail::email& queued) { return queued.message.subject == message.subject; }))
-            state.outbox.push_back({std::move(message)});
-}
-
-/// Makes the user this run's, with the settings and the outbox that are theirs on this machine.
-void adoptUser(CAppState& state, const std::wstring& userName)
-{
-    const std::wstring installationText = toWide(machineKeyText(clientModule));
-    state.userName = userName;
-    state.userSettingName = digestOf(userName).substr(0, 24);
-    state.outboxFile = state.appDataFolder / toPath(digestOf(userName + state.schoolId).substr(0, 36));
-    state.outboxPassPhrase = digestOf(installationText + state.schoolId + userName);
-    restoreOutbox(state);
-}
 
 /// Puts the user's name on the connection, which the server refuses while they are signed in elsewhere.
 bool claimAccount(const std::wstring& userName, std::wstring& position, std::wstring& error)
@@ -186,6 +151,8 @@ void logInPage(wux_raw& window, int command, void*)
         enableLogIn(page, false);
         window.preventQuit();
         window.setTimer(id::lockOutTimer, 1000);
+    } else {
+        page.focus(page.editText(id::userName).empty() ? id::userName : id::password);
     }
 }
 
@@ -282,6 +249,7 @@ void countDownLockOut(wux_raw& window)
     work.failedLogIns = 0;
     page.setText(id::attemptsLeft, {});
     enableLogIn(page, true);
+    page.focus(id::password);
 }
 
 void openNewAdminPage(wux_raw& window)

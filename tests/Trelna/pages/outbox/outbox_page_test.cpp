@@ -28,7 +28,7 @@ protected:
 
     bool queue(const std::wstring& subject, const std::wstring& address = L"parent@example.org")
     {
-        return queueEmail(client.window(), {.from = {L"office@example.org"}, .to = {{address}}, .subject = subject});
+        return queueEmail(user.window(), {.from = {L"office@example.org"}, .to = {{address}}, .subject = subject});
     }
 
     std::vector<std::wstring> receivedSubjects()
@@ -98,7 +98,8 @@ TEST_F(OutboxTest, MailThatLeavesWhileClosingIsNotSentAgain)
     queue(L"On its way");
     queue(L"Next");
     user.waitUntil([&] { return !smtp.received().empty(); });
-    user.closeWindow().hurry().click("Yes");
+    const wux_raw& window = user.window();
+    user.closeWindow().hurry().click("Yes").waitUntil([&] { return !window.windowVisible(); });
     smtp.resume();
     user.hurry(false);
 

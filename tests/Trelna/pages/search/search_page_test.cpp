@@ -35,11 +35,10 @@ TEST_F(SearchPageTest, ListsAllFourKindsAndReplacesEarlierResults)
 {
     EXPECT_EQ(user.click("Click to search the database").page(), "Tarnwick Trelna");
 
-    EXPECT_THAT(search("acacia").rows(),
-                ElementsAre(ElementsAre("1", "Acacia (ACA)", "Course"),
-                            ElementsAre("2", "Mary Ann Acacia (S9)", "Student"),
-                            ElementsAre("3", "Acacia Moyo (T9)", "Instructor"),
-                            ElementsAre("4", toNarrow(school.classIDs[0]), "Class")));
+    EXPECT_THAT(search("acacia").rows(), ElementsAre(ElementsAre("1", "Acacia (ACA)", "Course"),
+                                                     ElementsAre("2", "Mary Ann Acacia (S9)", "Student"),
+                                                     ElementsAre("3", "Acacia Moyo (T9)", "Instructor"),
+                                                     ElementsAre("4", toNarrow(school.classIDs[0]), "Class")));
     EXPECT_TRUE(user.shows("4 results for 'acacia'"));
 
     EXPECT_THAT(search("O'Nobody").rows(), IsEmpty());
@@ -48,11 +47,10 @@ TEST_F(SearchPageTest, ListsAllFourKindsAndReplacesEarlierResults)
 
 TEST_F(SearchPageTest, AFailedSearchShowsWhatWasFoundAndThenTheError)
 {
-    const std::string table = scalar("SELECT name FROM sqlite_master WHERE name GLOB 'Student[0-9]*'");
-    server.sql("DROP TABLE " + table);
+    server.sql("DROP TABLE Students03");
     EXPECT_FALSE(search("Acacia").messageOpen()) << "A school without students has no such table";
 
-    server.sql("CREATE TABLE " + table + " (Damaged)");
+    server.sql("CREATE TABLE Students03 (Damaged)");
     EXPECT_THAT(search("Acacia").lastMessage(), isMessage("Search Failed", Not(IsEmpty())));
     EXPECT_THAT(user.column("Type"), ElementsAre("Course", "Instructor", "Class"));
     EXPECT_TRUE(user.enabled("Click to search the database"));
@@ -63,6 +61,10 @@ TEST_F(SearchPageTest, OpensOneEntryAtATime)
     search("Acacia").selectRows({"Course", "Class"}).rightClick("Course").click("Edit");
     EXPECT_THAT(user.lastMessage(),
                 isMessage("Editing Entry Failed", "Check to make sure a single entry is selected in the list"));
+
+    EXPECT_EQ(user.doubleClick("Course").page(), "View Course");
+    EXPECT_THAT(user.screen(), HasSubstr("ACA"));
+    EXPECT_EQ(user.click("Go to previous page").rightClick("Course").click("Edit").page(), "Edit Course");
 }
 
 } // namespace

@@ -22,7 +22,8 @@ protected:
 
     void addTerm(const std::wstring& name, std::vector<CTerm::markJournalInterval> intervals = {})
     {
-        ASSERT_OK(CTerm::insertTerm({L"2026 " + name, L"2026", name, L"12-Jan-2026", L"03-Apr-2026", intervals}, error));
+        ASSERT_OK(
+            CTerm::insertTerm({L"2026 " + name, L"2026", name, L"12-Jan-2026", L"03-Apr-2026", intervals}, error));
     }
 
     WindowDriver& pickDates(const Date& start, const Date& end)
@@ -141,8 +142,9 @@ TEST_F(TermsWithMarksTest, ATermWithMarksStays)
     openYear(toNarrow(school.year)).select(term(0)).click(deleteTool).click("Yes");
     EXPECT_EQ(user.lastMessage().text, "The Term currently has 10 marks and is used by 0 Fee Structures");
 
-    EXPECT_EQ(user.selectRows({term(0), term(1)}).click(deleteTool).lastMessage().text,
-              "Are you sure you would like to delete the Terms?");
+    EXPECT_EQ(user.selectRows({term(0), term(1)}).lastMessage().text,
+              "Check to make sure a single Term is selected in the list");
+    EXPECT_EQ(user.click(deleteTool).lastMessage().text, "Are you sure you would like to delete the Terms?");
     EXPECT_EQ(user.click("Yes").lastMessage().title, "Term Deleted");
     EXPECT_THAT(user.column("Term"), ElementsAre(term(0), term(2)));
 }

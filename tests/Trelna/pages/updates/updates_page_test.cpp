@@ -85,10 +85,13 @@ TEST_F(UpdatesPageTest, APackagesNameCannotLeaveTheDataFolder)
     } odd;
     const auto folder = std::filesystem::path{server.clientSettings().caCertFile}.parent_path();
     std::string reason;
-    ASSERT_TRUE(odd.start({0, identificationNumber, folder / libtov::tovnet::server_cert_file,
-                           folder / libtov::tovnet::server_key_file}, reason)) << reason;
+    ASSERT_TRUE(odd.start(
+        {0, identificationNumber, folder / libtov::tovnet::server_cert_file, folder / libtov::tovnet::server_key_file},
+        reason))
+        << reason;
     disconnectFromServer();
-    ASSERT_TRUE(connectToServer(localClientSettings(odd.port(), folder / libtov::tovnet::ca_cert_file), reason)) << reason;
+    ASSERT_TRUE(connectToServer(localClientSettings(odd.port(), folder / libtov::tovnet::ca_cert_file), reason))
+        << reason;
 
     for (const char* name : {"", ".", "..", "folder/.."}) {
         odd.fileName = name;
