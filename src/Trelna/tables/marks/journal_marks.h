@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/marks/papers.h"
+
+/// The marks of one student in one mark-journal test. Every reader applies clearUnsoundWeights.
+class CMarkJournalMarks {
+public:
+    using paper = MarkedPaper;
+
+    struct test {
+        std::wstring testID;
+        std::vector<paper> papers;
+
+        bool operator==(const test&) const = default;
+    };
+
+    struct journalMark {
+        std::wstring MarkID; ///< From makeMarkJournalMarkId.
+        std::wstring Term;
+        std::wstring StudentID;
+        std::wstring ClassID;
+        std::wstring Course; ///< The course's identifier alone.
+        std::wstring Comments;
+        std::wstring CreatedBy;
+        std::wstring DateCreated;
+        std::wstring ModifiedBy;
+        std::wstring DateModified;
+        std::wstring EffortRating;
+        CMarkJournalMarks::test test;
+
+        bool operator==(const journalMark&) const = default;
+    };
+
+    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
+    static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
+
+    /// Writes the comment, the effort rating, the modification stamp and the papers.
+    static bool updateMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);
+
+    /// A key without a row succeeds with an emptied record; a missing table is an error.
+    static bool readMarkJournalMark(const std::wstring& markID, journalMark& record, std::wstring& error);
+
+    static bool checkMarkJournalMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error);
+
+    /// The probe and the read in one request.
+    static bool findMarkJournalMark(const std::wstring& markID, Presence& presence, journalMark& record,
+                                    std::wstring& error);
+
+    /// Every student's marks in the tests, in one request.
+    static bool readMarkJournalMarksOfTests(const std::vector<std::wstring>& testIDs, std::vector<journalMark>& records,
+                                            std::wstring& error);
+};
+
+/// The course text is "name (identifier)".
+std::wstring makeMarkJournalMarkId(const std::wstring& termID, const std::wstring& courseText,
+                                   const std::wstring& studentID, const std::wstring& classID,
+                                   const std::wstring& testID);

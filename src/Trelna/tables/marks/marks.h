@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/marks/papers.h"
+
+/// The marks of one student for one course in one term and class.
+class CMarks {
+public:
+    using paper = MarkedPaper;
+
+    /// Papers beyond this number are not stored.
+    static constexpr std::size_t maxPapers = 16;
+
+    struct courseMarks {
+        std::wstring courseName;
+        std::wstring courseID;
+        std::vector<paper> papers;
+
+        bool operator==(const courseMarks&) const = default;
+    };
+
+    struct mark {
+        std::wstring MarkID; ///< From makeMarkId.
+        std::wstring TermID;
+        std::wstring StudentID;
+        std::wstring ClassID;
+        std::wstring Comments;
+        std::wstring CreatedBy;
+        std::wstring DateCreated;
+        std::wstring ModifiedBy;
+        std::wstring DateModified;
+        std::wstring EffortRating; ///< A number of stars, or empty.
+        courseMarks course;
+
+        bool operator==(const mark&) const = default;
+    };
+
+    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
+    static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
+
+    /// Stores all or none, in four requests.
+    static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
+
+    /// Writes the comment, the effort rating, the modification stamp and each paper's mark.
+    static bool updateMarks(const mark& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteMarks(const std::wstring& markID, std::wstring& error);
+
+    /// A key without a row succeeds with an emptied record; a missing table is an error. Papers come as soundPapers
+    /// gives them, and numbers in the database's form: "50" reads back as "50.0".
+    static bool readMark(const std::wstring& markID, mark& record, std::wstring& error);
+
+    static bool readMarksOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
+                                          std::vector<mark>& records, std::wstring& error);
+
+    /// The marks of whole classes in one request; with a course text, only that course's. The records lack the four
+    /// stamps. They hold every named paper with its weight as stored, which is what term reports go by.
+    static bool readMarksOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,
+                                std::vector<mark>& records, std::wstring& error, const std::wstring& courseText = {});
+
+    static bool checkMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error);
+    static bool countMarksOfClass(const std::wstring& classID, int& count, std::wstring& error);
+    static bool countMarksOfTerm(const std::wstring& termID, int& count, std::wstring& error);
+
+    static bool detectOldMarksTable(Presence& presence, std::wstring& error);
+
+    /// Upgrades the oldest table that is there. Should there be another, it waits for the next call.
+    static bool upgradeOldMarksTable(const Progress& progress, std::wstring& error);
+};
+
+/// The course text is "name (identifier)", as a class lists its courses.
+std::wstring makeMarkId(const std::wstring& termID, const std::wstring& courseText, const std::wstring& studentID,
+                        const std::wstring& classID);
+
+/// The complete papers, after clearUnsoundWeights.
+std::vector<MarkedPaper> soundPapers(std::vector<MarkedPaper> papers);

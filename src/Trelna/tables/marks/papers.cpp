@@ -1,0 +1,44 @@
+#include "Trelna/tables/marks/papers.h"
+
+#include "platform/system/numbers.h"
+
+#include <cmath>
+
+double coursePercentage(const std::vector<MarkedPaper>& papers)
+{
+    double weighted = 0, markSum = 0, totalSum = 0;
+    for (const auto& paper : papers) {
+        if (paper.name.empty())
+            continue;
+        const double mark = toDouble(paper.mark), total = toDouble(paper.total);
+        if (paper.percentage.empty()) {
+            markSum += mark;
+            totalSum += total;
+        } else if (total != 0) {
+            weighted += mark * toDouble(paper.percentage) / total;
+        }
+    }
+    // The rounding keeps a sum that falls a hair short of 50 from missing the grade that begins there.
+    return toDouble(formatFixed(totalSum > 0 ? markSum * 100 / totalSum : weighted, 5));
+}
+
+bool isCompletePaper(const MarkedPaper& paper)
+{
+    return !paper.name.empty() && !paper.total.empty();
+}
+
+void clearUnsoundWeights(std::vector<MarkedPaper>& papers)
+{
+    constexpr double roundingError = 1e-9;
+    long long wholeSum = 0;
+    double sum = 0;
+    for (const auto& paper : papers) {
+        if (isCompletePaper(paper)) {
+            wholeSum += toInt(paper.percentage);
+            sum += toDouble(paper.percentage);
+        }
+    }
+    if (wholeSum != 100 && std::abs(sum - 100) > roundingError)
+        for (auto& paper : papers)
+            paper.percentage.clear();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+
+#include <string>
+#include <vector>
+
+/// What the class instructor and the school head write on one student's report for a term and class.
+class CStudentTermMarkComments {
+public:
+    struct termComments {
+        std::wstring MarkID; ///< From makeTermCommentsId of the next three.
+        std::wstring TermID;
+        std::wstring StudentID;
+        std::wstring ClassID;
+        std::wstring ClassInstructorComments;
+        std::wstring ClassInstructorCreatedBy;
+        std::wstring ClassInstructorDateCreated;
+        std::wstring ClassInstructorModifiedBy;
+        std::wstring ClassInstructorDateModified;
+        std::wstring SchoolHeadComments;
+        std::wstring SchoolHeadCreatedBy;
+        std::wstring SchoolHeadDateCreated;
+        std::wstring SchoolHeadModifiedBy;
+        std::wstring SchoolHeadDateModified;
+
+        bool operator==(const termComments&) const = default;
+    };
+
+    static bool insertTermComments(const termComments& record, std::wstring& error);
+
+    /// One statement: all are stored, or none.
+    static bool insertAllTermComments(const std::vector<termComments>& records, std::wstring& error);
+
+    /// Writes both comments with their stamps, so read the row first.
+    static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
+
+    /// Writes only the head's comment and its stamps.
+    static bool updateSchoolHeadComments(const termComments& record, std::wstring& error);
+
+    static bool deleteTermComments(const std::wstring& markID, std::wstring& error);
+
+    /// A key without a row succeeds with an emptied record; a missing table is an error.
+    static bool readTermComments(const std::wstring& markID, termComments& record, std::wstring& error);
+
+    static bool readTermCommentsOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
+                                                 std::vector<termComments>& records, std::wstring& error);
+
+    /// The comments of whole classes in one request.
+    static bool readTermCommentsOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,
+                                       std::vector<termComments>& records, std::wstring& error);
+
+    static bool checkTermCommentsExist(const std::wstring& markID, Presence& presence, std::wstring& error);
+};
+
+std::wstring makeTermCommentsId(const std::wstring& termID, const std::wstring& studentID, const std::wstring& classID);
+
+bool probeStudentTermMarkComments01Table(Presence& presence, std::wstring& error);
+bool upgradeTermMarkCommentsTable(const Progress& progress, std::wstring& error);
