@@ -1,0 +1,23 @@
+#include "Trelna/reports/results/figure_texts.h"
+
+#include "platform/system/numbers.h"
+
+std::wstring percentageText(double percentage)
+{
+    return formatFixed(percentage, 5);
+}
+
+std::wstring shownPercentage(double percentage)
+{
+    return formatFixed(percentage, 1);
+}
+
+std::wstring shownPercentage(std::wstring_view percentageText)
+{
+    return shownPercentage(toDouble(percentageText));
+}
+
+std::wstring positionText(std::size_t position, std::size_t count)
+{
+    return std::to_wstring(position) + L" of " + std::to_wstring(count);
+}
