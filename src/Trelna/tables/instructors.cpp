@@ -163,3 +163,24 @@ bool CInstructor::countInstructorsWithUsers(userCounts& counts, std::wstring& er
     }
     return true;
 }
+
+bool CInstructor::readInstructorAnalytics(const std::wstring& instructorID, analyticInfo& info, std::wstring& error)
+{
+    info = {};
+    instructor record;
+    if (!readInstructor(instructorID, record, error))
+        return false;
+    info = {.shortName = record.shortName(), .instructorID = record.instructorID, .archived = record.archived};
+
+    std::vector<std::wstring> courseTexts;
+    std::vector<CUser::user> users;
+    if (!CClass::readCourseIdsOfInstructor(instructorID, courseTexts, error) ||
+        !CClass::readClassRolesOfInstructor(instructorID, info.classes, error) ||
+        !CUser::readUsersOfInstructor(instructorID, users, error))
+        return false;
+    for (const auto& courseText : courseTexts)
+        info.courses.push_back({textInParentheses(courseText), courseText});
+    for (const auto& user : users)
+        info.users.push_back({user.userID, user.position});
+    return true;
+}

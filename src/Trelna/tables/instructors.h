@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/results.h"
 
 #include <filesystem>
@@ -33,6 +34,31 @@ public:
         int withoutUsers = 0;
 
         bool operator==(const userCounts&) const = default;
+    };
+
+    struct taughtCourse {
+        std::wstring courseID;
+        std::wstring courseText;
+
+        bool operator==(const taughtCourse&) const = default;
+    };
+
+    struct userAccount {
+        std::wstring userID;
+        std::wstring position;
+
+        bool operator==(const userAccount&) const = default;
+    };
+
+    struct analyticInfo {
+        std::wstring shortName;
+        std::wstring instructorID;
+        std::vector<taughtCourse> courses; ///< With every course of the classes that the instructor leads.
+        std::vector<CClass::instructorClass> classes;
+        std::vector<userAccount> users;
+        bool archived = false;
+
+        bool operator==(const analyticInfo&) const = default;
     };
 
     /// The display name of an ID that has no row.
@@ -73,4 +99,5 @@ public:
 
     static bool probeInstructor(const std::wstring& instructorID, Presence& presence, std::wstring& error);
     static bool countInstructorsWithUsers(userCounts& counts, std::wstring& error);
+    static bool readInstructorAnalytics(const std::wstring& instructorID, analyticInfo& info, std::wstring& error);
 };

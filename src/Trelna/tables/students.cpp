@@ -182,6 +182,16 @@ bool CStudent::readStudentFullName(const std::wstring& studentID, std::wstring& 
     return read;
 }
 
+bool CStudent::readStudentDetails(const std::wstring& studentID, studentDetails& details, std::wstring& error)
+{
+    details.classes.clear();
+    details.enrolments.clear();
+    if (!readStudent(studentID, details.student, error))
+        return false;
+    details.enrolments = details.student.enrolments();
+    return CClass::readClassInstructorsOfStudent(studentID, details.classes, error);
+}
+
 bool CStudent::readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
                             std::wstring& error)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/enrolments.h"
 #include "Trelna/tables/terms.h"
 
@@ -48,6 +49,12 @@ public:
         bool operator==(const student&) const = default;
     };
 
+    struct studentDetails {
+        CStudent::student student;
+        std::vector<CClass::course> classes; ///< Each class's ID as the course text, with its class instructor.
+        std::vector<enrolment> enrolments;
+    };
+
     struct genderCounts {
         int total = 0;
         int male = 0;
@@ -76,6 +83,8 @@ public:
     static bool readStudent(const std::wstring& studentID, student& record, std::wstring& error);
     static bool readStudentFullName(const std::wstring& studentID, std::wstring& firstNames, std::wstring& surname,
                                     std::wstring& error);
+
+    static bool readStudentDetails(const std::wstring& studentID, studentDetails& details, std::wstring& error);
 
     /// Those of the IDs that have a row, in one request and in the table's order.
     static bool readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Trelna/tables/attachments.h"
+#include "Trelna/tables/attendance.h"
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/common/stamps.h"
+
+#include <map>
+
+/// The daily registers: who of a class was present on a date of a term, with the day's notes and attachments.
+class CClassRegister {
+public:
+    using student = AttendanceEntry;
+    using studentStatus = AttendanceStatus;
+    using attachment = FileAttachment;
+
+    struct classRegister : ChangeStamps {
+        std::wstring registerID;
+        std::wstring year;
+        std::wstring termID;
+        std::wstring programmeID;
+        std::wstring streamID;
+        std::wstring classID;
+        std::wstring date;
+        std::wstring notes;
+        std::vector<attachment> attachments;
+        std::vector<student> attendance;
+        std::wstring attendanceRatio;
+
+        bool operator==(const classRegister&) const = default;
+    };
+
+    /// How often the registers of a term list a student.
+    struct studentAttendance {
+        std::wstring names;
+        std::wstring surname;
+        std::wstring studentID;
+        int present = 0;
+        int absent = 0;
+        int total = 0;
+
+        bool operator==(const studentAttendance&) const = default;
+    };
+
+    /// "T2 <C7> 05-Feb-2020": a class has one register a day.
+    static std::wstring makeRegisterId(const std::wstring& termID, const std::wstring& classID,
+                                       const std::wstring& date);
+
+    static bool registerExists(const std::wstring& termID, const std::wstring& classID, const std::wstring& date,
+                               bool& exists, std::wstring& error);
+    static bool probeRegisterId(const std::wstring& registerID, Presence& presence, std::wstring& error);
+
+    /// Gives the record its ID, from its term, class and date.
+    static bool insertClassRegister(classRegister& record, std::wstring& error);
+
+    /// Writes the notes, the attendance with its ratio, the attachments and the modification stamp.
+    static bool updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);
+
+    /// With an empty ID, or before the first register is stored, it succeeds and leaves the record as it was.
+    static bool readClassRegister(const std::wstring& registerID, classRegister& record, std::wstring& error);
+
+    /// The overview is by student ID. A student who has been deleted since is counted, without names.
+    static bool readRegisterOverview(const std::wstring& termID, const std::wstring& classID,
+                                     std::map<std::wstring, studentAttendance>& overview, std::wstring& error);
+};

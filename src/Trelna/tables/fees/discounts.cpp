@@ -1,0 +1,78 @@
+#include "Trelna/tables/fees/discounts.h"
+
+#include "Trelna/tables/fees/storage.h"
+
+namespace {
+
+using Discount = CStudentDiscount::studentDiscount;
+using enum CStudentDiscount::discountType;
+
+std::wstring typeWordOf(const Discount& discount)
+{
+    return discount.type == fixed ? L"fixed" : discount.type == percentage ? L"percentage" : L"none";
+}
+
+void setType(Discount& discount, const std::wstring& word)
+{
+    discount.type = word == L"fixed" ? fixed : word == L"percentage" ? percentage : none;
+}
+
+const Table<Discount> discountTable{
+    "StudentDiscount",
+    "01",
+    {
+        key("StudentDiscountID", &Discount::studentDiscountID),
+        required("StudentDiscountYear", &Discount::year),
+        required("StudentDiscountTermID", &Discount::termID),
+        required("StudentDiscountClassID", &Discount::classID),
+        required("StudentDiscountStudentID", &Discount::studentID),
+        required("StudentDiscountCurrency", &Discount::currency),
+        required("StudentDiscountType", computed<Discount>(typeWordOf, setType)),
+        required("StudentDiscountFixed", &Discount::fixedAmount),
+        required("StudentDiscountPercentage", &Discount::percentage),
+        required("StudentDiscountPercentageStreamFeeStructure", trueOrFalse(&Discount::discountStreamFees)),
+        required("StudentDiscountPercentageClassFeeStructure", trueOrFalse(&Discount::discountClassFees)),
+        required("StudentDiscountPercentageStudentFeeStructure", trueOrFalse(&Discount::discountStudentFees)),
+        required("StudentDiscountDescription", &Discount::description),
+        spares("StudentDiscountOther", 1, 10, ColumnType::required),
+    }};
+
+} // namespace
+
+bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
+{
+    return discountTable.insert(record, error);
+}
+
+bool CStudentDiscount::updateStudentDiscount(const studentDiscount& record, const Progress& progress,
+                                             std::wstring& error)
+{
+    reportProgress(progress, {14, 28, 42, 57, 71, 85, 100});
+    const auto changeable =
+        discountTable.dataColumnsExcept({"StudentDiscountYear", "StudentDiscountTermID", "StudentDiscountClassID",
+                                         "StudentDiscountStudentID", "StudentDiscountCurrency"});
+    return discountTable.update(record, changeable, error);
+}
+
+bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)
+{
+    return key.empty() || discountTable.readOne(discountTable.withKey(key), record, error);
+}
+
+bool CStudentDiscount::readStudentDiscountsOfClass(const std::wstring& termID, const std::wstring& classID,
+                                                   std::map<std::wstring, studentDiscount>& discounts,
+                                                   std::wstring& error)
+{
+    discounts.clear();
+    std::vector<studentDiscount> records;
+    if (!discountTable.select({{"StudentDiscountTermID", termID}, {"StudentDiscountClassID", classID}}, records, error))
+        return false;
+    for (const auto& record : records)
+        discounts.emplace(record.studentID, record);
+    return true;
+}
+
+bool CStudentDiscount::probeStudentDiscount(const std::wstring& key, Presence& presence, std::wstring& error)
+{
+    return discountTable.probeKey(key, presence, error);
+}

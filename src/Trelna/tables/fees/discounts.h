@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/fees/keys.h"
+
+#include <map>
+
+/// At most one discount for each term, class and student. It is never deleted, only set to `none`.
+class CStudentDiscount {
+public:
+    enum class discountType { none, fixed, percentage };
+
+    struct studentDiscount {
+        std::wstring studentDiscountID; ///< See studentFeeKey.
+        std::wstring year;
+        std::wstring termID;
+        std::wstring classID;
+        std::wstring studentID;
+        discountType type = discountType::none;
+        std::wstring currency;
+        std::wstring fixedAmount; ///< As typed; taken off the combined fees.
+        std::wstring percentage;  ///< As typed; taken off the fees that the three flags name.
+        bool discountStreamFees = true;
+        bool discountClassFees = true;
+        bool discountStudentFees = false;
+        std::wstring description;
+
+        bool operator==(const studentDiscount&) const = default;
+    };
+
+    static bool insertStudentDiscount(const studentDiscount& record, std::wstring& error);
+
+    /// Year, term, class, student and currency never change.
+    static bool updateStudentDiscount(const studentDiscount& record, const Progress& progress, std::wstring& error);
+
+    /// A key without a row fails. An empty key or a missing table leaves the record as it was.
+    static bool readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error);
+
+    /// By student ID, in one request.
+    static bool readStudentDiscountsOfClass(const std::wstring& termID, const std::wstring& classID,
+                                            std::map<std::wstring, studentDiscount>& discounts, std::wstring& error);
+
+    static bool probeStudentDiscount(const std::wstring& key, Presence& presence, std::wstring& error);
+};

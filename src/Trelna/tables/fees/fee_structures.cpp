@@ -1,0 +1,254 @@
+#include "Trelna/tables/fees/fee_structures.h"
+
+#include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/terms.h"
+
+template <class Archive>
+void serialize(Archive& archive, FeeStructure::fixedFeeItem& item)
+{
+    archive(item.description, item.amount);
+}
+
+template <class Archive>
+void serialize(Archive& archive, FeeStructure::paymentItem& item)
+{
+    archive(item.amount, item.secondAmount, item.amountText, item.dueDate);
+}
+
+namespace {
+
+void followTerm(FeeStructure& fees, const CTerm::term& term)
+{
+    if (fees.termStart == term.termStart && fees.termEnd == term.termEnd)
+        return;
+    fees.termStart = term.termStart;
+    fees.termEnd = term.termEnd;
+    fees.paymentItems = buildInstalmentPlan(fees);
+    fees.split = static_cast<int>(fees.paymentItems.size());
+}
+
+/// The table of one level. The levels differ in the word that their names begin with, in the columns that say whose
+/// fees these are, and in the name of the fixed items' column.
+template <class Record>
+class StructureTable : public Table<Record> {
+public:
+    StructureTable(const std::string& level, std::wstring Record::*id, const Columns<Record>& holder,
+                   const std::string& fixedItemsName)
+        : Table<Record>{level + "FeeStructure",
+                        "01",
+                        {
+                            key(level + "FeeStructID", id),
+                            required(level + "FeeStructYear", own(&Record::year)),
+                            required(level + "FeeStructTermID", own(&Record::termID)),
+                            holder,
+                            required(level + "FeeStructCurrency", own(&Record::currency)),
+                            feeColumns(level + "FeeStruct", fixedItemsName),
+                            spares(level + "FeeStructOther", 1, 10, ColumnType::required),
+                        }}
+    {
+        for (const auto& column : feeColumns(level + "FeeStruct", fixedItemsName))
+            feeColumnNames.push_back(column.schema.name);
+    }
+
+    bool updateFees(const Record& record, const Progress& progress, std::wstring& error) const
+    {
+        reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
+        return this->update(record, feeColumnNames, error);
+    }
+
+    bool read(const std::wstring& id, Record& record, std::wstring& error) const
+    {
+        record.fixedFeeItems.clear();
+        record.paymentItems.clear();
+        Record stored;
+        if (!id.empty() && !this->readOne(this->withKey(id), stored, error))
+            return false;
+        if (this->keyOf(stored).empty())
+            return true;
+
+        CTerm::term term;
+        if (!CTerm::readTerm(stored.termID, term, error))
+            return false;
+        followTerm(stored, term);
+        record = std::move(stored);
+        return true;
+    }
+
+private:
+    /// An inherited member as a member of the record, which is what a column needs.
+    template <class Value>
+    static Value Record::*own(Value FeeStructure::*member)
+    {
+        return member;
+    }
+
+    static Columns<Record> feeColumns(const std::string& prefix, const std::string& fixedItemsName)
+    {
+        const auto charge = computed<Record>([](const Record& record) { return record.chargePerCourseAmount; },
+                                             [](Record& record, const std::wstring& text) {
+                                                 record.chargePerCourse = !text.empty();
+                                                 record.chargePerCourseAmount = text;
+                                             });
+        return {
+            required(prefix + "ChargePerCourse", charge),
+            required(prefix + fixedItemsName, itemList(own(&Record::fixedFeeItems))),
+            required(prefix + "Split", own(&Record::split)),
+            required(prefix + "SplitFixed", trueOrFalse(own(&Record::splitFixed))),
+            required(prefix + "TermStart", own(&Record::termStart)),
+            required(prefix + "TermEnd", own(&Record::termEnd)),
+            required(prefix + "PaymentItems", itemList(own(&Record::paymentItems))),
+        };
+    }
+
+    std::vector<std::string> feeColumnNames;
+};
+
+using StreamFees = CStreamFeeStructure::streamFeeStructure;
+using ClassFees = CClassFeeStructure::classFeeStructure;
+using StudentFees = CStudentFeeStructure::studentFeeStructure;
+
+const StructureTable<StreamFees> streamFeeTable{
+    "Stream", &StreamFees::streamFeeStructID, required("StreamFeeStructStream", &StreamFees::stream), "FixedFeeItems"};
+
+const StructureTable<ClassFees> classFeeTable{"Class",
+                                              &ClassFees::classFeeStructID,
+                                              {
+                                                  required("ClassFeeStructClassID", &ClassFees::classID),
+                                                  required("ClassFeeStructStreamID", &ClassFees::streamID),
+                                              },
+                                              "FixedClassFeeItems"};
+
+const StructureTable<StudentFees> studentFeeTable{"Student",
+                                                  &StudentFees::studentFeeStructID,
+                                                  {
+                                                      required("StudentFeeStructClassID", &StudentFees::classID),
+                                                      required("StudentFeeStructStudentID", &StudentFees::studentID),
+                                                  },
+                                                  "FixedStudentFeeItems"};
+
+Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID)
+{
+    return {{"StudentFeeStructTermID", termID}, {"StudentFeeStructClassID", classID}};
+}
+
+} // namespace
+
+bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
+{
+    return streamFeeTable.insert(record, error);
+}
+
+bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
+                                                   std::wstring& error)
+{
+    return streamFeeTable.updateFees(record, progress, error);
+}
+
+bool CStreamFeeStructure::deleteStreamFeeStructure(const std::wstring& key, std::wstring& error)
+{
+    return streamFeeTable.remove(key, error);
+}
+
+bool CStreamFeeStructure::readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record,
+                                                 std::wstring& error)
+{
+    return streamFeeTable.read(key, record, error);
+}
+
+bool CStreamFeeStructure::probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)
+{
+    return streamFeeTable.probeKey(key, presence, error);
+}
+
+bool CStreamFeeStructure::countStreamFeeStructuresOfTerm(const std::wstring& termID, int& count, std::wstring& error)
+{
+    count = 0;
+    return termID.empty() || streamFeeTable.count({{"StreamFeeStructTermID", termID}}, count, error);
+}
+
+bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
+{
+    return classFeeTable.insert(record, error);
+}
+
+bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& record, const Progress& progress,
+                                                 std::wstring& error)
+{
+    return classFeeTable.updateFees(record, progress, error);
+}
+
+bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)
+{
+    return classFeeTable.remove(key, error);
+}
+
+bool CClassFeeStructure::readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error)
+{
+    return classFeeTable.read(key, record, error);
+}
+
+bool CClassFeeStructure::probeClassFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)
+{
+    return classFeeTable.probeKey(key, presence, error);
+}
+
+bool CClassFeeStructure::countClassFeeStructuresOfStream(const std::wstring& termID, const std::wstring& stream,
+                                                         int& count, std::wstring& error)
+{
+    count = 0;
+    return termID.empty() || stream.empty() ||
+           classFeeTable.count({{"ClassFeeStructTermID", termID}, {"ClassFeeStructStreamID", stream}}, count, error);
+}
+
+bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
+{
+    return studentFeeTable.insert(record, error);
+}
+
+bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
+                                                     std::wstring& error)
+{
+    return studentFeeTable.updateFees(record, progress, error);
+}
+
+bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)
+{
+    return studentFeeTable.remove(key, error);
+}
+
+bool CStudentFeeStructure::readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record,
+                                                   std::wstring& error)
+{
+    return studentFeeTable.read(key, record, error);
+}
+
+bool CStudentFeeStructure::probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)
+{
+    return studentFeeTable.probeKey(key, presence, error);
+}
+
+bool CStudentFeeStructure::countStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID,
+                                                            int& count, std::wstring& error)
+{
+    count = 0;
+    return termID.empty() || classID.empty() ||
+           studentFeeTable.count(studentFeesOfClass(termID, classID), count, error);
+}
+
+bool CStudentFeeStructure::readStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID,
+                                                           std::map<std::wstring, studentFeeStructure>& structures,
+                                                           std::wstring& error)
+{
+    structures.clear();
+    std::vector<studentFeeStructure> records;
+    if (!studentFeeTable.select(studentFeesOfClass(termID, classID), records, error))
+        return false;
+    CTerm::term term;
+    if (!records.empty() && !CTerm::readTerm(termID, term, error))
+        return false;
+    for (auto& record : records) {
+        followTerm(record, term);
+        structures.emplace(record.studentID, record);
+    }
+    return true;
+}

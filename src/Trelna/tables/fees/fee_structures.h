@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/fees/instalments.h"
+#include "Trelna/tables/fees/keys.h"
+
+#include <map>
+
+// A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
+// behave alike:
+// - An update writes the fees and the instalments. Key, year, term, holder and currency never change.
+// - A reader plans the instalments anew when the term's dates have changed, in the record and not in the table.
+// - Reading a key without a row fails, so callers probe first. An empty key or a missing table only empties the
+//   record's two lists.
+
+class CStreamFeeStructure {
+public:
+    struct streamFeeStructure : FeeStructure {
+        std::wstring streamFeeStructID; ///< See feeStructureKey.
+        std::wstring stream;
+
+        bool operator==(const streamFeeStructure&) const = default;
+    };
+
+    static bool insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error);
+    static bool updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
+                                         std::wstring& error);
+    static bool deleteStreamFeeStructure(const std::wstring& key, std::wstring& error);
+    static bool readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record, std::wstring& error);
+    static bool probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
+    static bool countStreamFeeStructuresOfTerm(const std::wstring& termID, int& count, std::wstring& error);
+};
+
+class CClassFeeStructure {
+public:
+    struct classFeeStructure : FeeStructure {
+        std::wstring classFeeStructID; ///< See feeStructureKey.
+        std::wstring classID;
+        std::wstring streamID;
+
+        bool operator==(const classFeeStructure&) const = default;
+    };
+
+    static bool insertClassFeeStructure(const classFeeStructure& record, std::wstring& error);
+    static bool updateClassFeeStructure(const classFeeStructure& record, const Progress& progress, std::wstring& error);
+    static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
+    static bool readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error);
+    static bool probeClassFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
+    static bool countClassFeeStructuresOfStream(const std::wstring& termID, const std::wstring& stream, int& count,
+                                                std::wstring& error);
+};
+
+class CStudentFeeStructure {
+public:
+    struct studentFeeStructure : FeeStructure {
+        std::wstring studentFeeStructID; ///< See studentFeeKey.
+        std::wstring classID;
+        std::wstring studentID;
+
+        bool operator==(const studentFeeStructure&) const = default;
+    };
+
+    static bool insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error);
+    static bool updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
+                                          std::wstring& error);
+    static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
+    static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error);
+    static bool probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
+    static bool countStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID, int& count,
+                                                 std::wstring& error);
+
+    /// By student ID, in at most two requests.
+    static bool readStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID,
+                                                std::map<std::wstring, studentFeeStructure>& structures,
+                                                std::wstring& error);
+};

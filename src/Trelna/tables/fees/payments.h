@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Trelna/tables/fees/amounts.h"
+
+#include <map>
+#include <vector>
+
+/// The fee payments of students, each with its receipt. A payment never changes.
+/// For every reader an empty key text or a missing table means that there are no payments.
+class CStudentPayments {
+public:
+    /// What a payment is for. A student's payments are numbered from 1 within it.
+    struct classTerm {
+        std::wstring year;
+        std::wstring termID;
+        std::wstring programmeID;
+        std::wstring streamID;
+        std::wstring classID;
+    };
+
+    struct studentPayment {
+        std::wstring studentPaymentID;
+        std::wstring paymentNumber;
+        std::wstring studentID;
+        std::wstring year;
+        std::wstring termID;
+        std::wstring programmeID;
+        std::wstring streamID;
+        std::wstring classID;
+        std::wstring description;
+        std::wstring category;
+        std::wstring amount; ///< See storedAmountText.
+        std::wstring currency;
+        std::wstring createdBy;
+        std::wstring dateCreated;
+        std::wstring modifiedBy;
+        std::wstring dateModified;
+        std::wstring receiptNumber;
+
+        classTerm paidFor() const { return {year, termID, programmeID, streamID, classID}; }
+        bool operator==(const studentPayment&) const = default;
+    };
+
+    /// The sum paid in each currency, in the order in which the currencies were first paid in.
+    using currencyTotals = std::vector<std::pair<std::wstring, double>>;
+
+    /// "ST-001 <2026 | 2026 Term 1 | SCI | Form 1 | 2026 Form 1 Green> 3"
+    static std::wstring buildStudentPaymentId(const std::wstring& studentID, const classTerm& paidFor, int number);
+
+    static bool countStudentPayments(const std::wstring& studentID, const classTerm& paidFor, int& count,
+                                     std::wstring& error);
+
+    /// Issues the receipt and stores the payment; the record's own key and numbers are not used. A payment that is
+    /// refused leaves no receipt.
+    static bool insertStudentPayment(studentPayment payment, std::wstring& paymentNumber, std::wstring& receiptNumber,
+                                     std::wstring& error);
+
+    static bool readStudentPaymentAmounts(const std::wstring& studentID, const classTerm& paidFor,
+                                          currencyTotals& totals, std::wstring& error);
+
+    /// By student ID, in one request. Students who have paid nothing are left out.
+    static bool readPaymentAmountsOfClass(const classTerm& paidFor, std::map<std::wstring, currencyTotals>& totals,
+                                          std::wstring& error);
+
+    static bool readStudentPayments(const std::wstring& studentID, const std::wstring& termID,
+                                    const std::wstring& classID, std::vector<studentPayment>& payments,
+                                    std::wstring& error);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+
+#include <string>
+#include <vector>
+
+// Ready-made texts that staff pick instead of typing one. A school has one list of each kind, under its ID: it is
+// inserted once, and from then on replaced whole. With an empty ID nothing is sent, and only an update fails.
+
+/// The comments offered while marks are entered.
+class CComments {
+public:
+    static bool insertCommentList(const std::wstring& schoolID, const std::vector<std::wstring>& comments,
+                                  std::wstring& error);
+    static bool updateCommentList(const std::wstring& schoolID, const std::vector<std::wstring>& comments,
+                                  const Progress& progress, std::wstring& error);
+    static bool readCommentList(const std::wstring& schoolID, std::vector<std::wstring>& comments, std::wstring& error);
+    static bool checkCommentListExists(const std::wstring& schoolID, Presence& presence, std::wstring& error);
+};
+
+/// The reasons offered for a student's absence.
+class CReason {
+public:
+    static bool insertReasons(const std::wstring& schoolID, const std::vector<std::wstring>& reasons,
+                              std::wstring& error);
+    static bool updateReasons(const std::wstring& schoolID, const std::vector<std::wstring>& reasons,
+                              const Progress& progress, std::wstring& error);
+    static bool readReasons(const std::wstring& schoolID, std::vector<std::wstring>& reasons, std::wstring& error);
+    static bool probeReasons(const std::wstring& schoolID, Presence& presence, std::wstring& error);
+};

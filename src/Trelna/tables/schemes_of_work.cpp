@@ -1,0 +1,182 @@
+#include "Trelna/tables/schemes_of_work.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/stamp_columns.h"
+#include "Trelna/tables/common/table.h"
+
+template <class Archive>
+void serialize(Archive& archive, CSchemeOfWorkTemplate::templateField& field)
+{
+    archive(field.fieldName, field.fieldDescription);
+}
+
+template <class Archive>
+void serialize(Archive& archive, SchemeContent& data)
+{
+    archive(data.contentType, data.content);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CSchemeOfWorkEntry::schemeOfWorkEntry& field)
+{
+    archive(field.fieldName, field.fieldDescription, field.data);
+}
+
+namespace {
+
+using Template = CSchemeOfWorkTemplate::schemeOfWorkTemplate;
+using Entry = CSchemeOfWorkEntry::weekEntry;
+using Cover = CSchemeOfWorkCover::schemeOfWorkCover;
+
+const Table<Template> templateTable{"SchemeOfWorkTemplate",
+                                    "01",
+                                    {
+                                        key("TemplateID", &Template::templateID),
+                                        required("TemplateDescription", &Template::templateDescription),
+                                        required("Title", &Template::title),
+                                        required("TitleDescription", &Template::titleDescription),
+                                        required("FieldsList", storedList(&Template::fields)),
+                                        spares("Other", 1, 8),
+                                    }};
+
+/// The tables of entries and covers differ only in their key and their content.
+template <class Item>
+Table<Item> itemTable(const std::string& baseName, const Columns<Item>& keyColumn, const Columns<Item>& contentColumns)
+{
+    using Member = std::wstring Item::*;
+    return {baseName,
+            "01",
+            {
+                keyColumn,
+                required("Year", Member{&Item::year}),
+                required("TermID", Member{&Item::termID}),
+                required("ProgrammeID", Member{&Item::programmeID}),
+                required("StreamID", Member{&Item::streamID}),
+                required("ClassID", Member{&Item::classID}),
+                optional("CourseID", Member{&Item::courseID}),
+                optional("TemplateID", Member{&Item::templateID}),
+                contentColumns,
+                stampColumns<Item>(),
+                spares("Other", 1, 5),
+            }};
+}
+
+const auto entryTable = itemTable<Entry>("SchemeOfWorkEntry", key("EntryID", &Entry::entryID),
+                                         {
+                                             optional("StartDate", &Entry::startDate),
+                                             optional("EndDate", &Entry::endDate),
+                                             optional("WeekNumber", &Entry::weekNumber),
+                                             optional("EntryData", storedList(&Entry::entryData)),
+                                         });
+
+const auto coverTable = itemTable<Cover>("SchemeOfWorkCover", key("CoverID", &Cover::coverID),
+                                         optional("CoverData", storedList(&Cover::data)));
+
+template <class Item>
+bool readItemsOfScheme(const Table<Item>& table, const std::wstring& termID, const std::wstring& classID,
+                       const std::wstring& courseID, std::vector<Item>& items, std::wstring& error,
+                       const Where& further = {})
+{
+    items.clear();
+    if (termID.empty() || classID.empty() || courseID.empty())
+        return true;
+    const Where ofScheme{{"TermID", termID}, {"ClassID", classID}, {"CourseID", courseID}};
+    return table.select(ofScheme && further, items, error);
+}
+
+} // namespace
+
+bool CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(const std::wstring& templateID, Template record,
+                                                       std::wstring& error)
+{
+    record.templateID = templateID;
+    return templateID.empty() || templateTable.insert(record, error);
+}
+
+bool CSchemeOfWorkTemplate::readSchemeOfWorkTemplate(const std::wstring& templateID, Template& record,
+                                                     std::wstring& error)
+{
+    Template stored;
+    const bool read = templateID.empty() || templateTable.readOne(templateTable.withKey(templateID), stored, error);
+    record = std::move(stored); // only now: the ID may be the record's own
+    return read;
+}
+
+bool CSchemeOfWorkTemplate::readSchemeOfWorkTemplateIds(std::vector<std::wstring>& templateIDs, std::wstring& error)
+{
+    return templateTable.selectColumn("TemplateID", {}, templateIDs, error);
+}
+
+bool CSchemeOfWorkTemplate::probeSchemeOfWorkTemplate(const std::wstring& templateID, Presence& presence,
+                                                      std::wstring& error)
+{
+    return templateTable.probeKey(templateID, presence, error);
+}
+
+bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, std::wstring& error)
+{
+    record.entryID = makeRecordId(L"SCHENT-");
+    return entryTable.insert(record, error);
+}
+
+bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
+{
+    reportSteps(progress, 1, 7, 7);
+    return entryTable.update(record, {"StartDate", "EndDate", "WeekNumber", "EntryData", "ModifiedBy", "DateModified"},
+                             error);
+}
+
+bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
+{
+    return entryTable.remove(entryID, error);
+}
+
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntry(const std::wstring& entryID, Entry& record, std::wstring& error)
+{
+    return entryID.empty() || entryTable.readOne(entryTable.withKey(entryID), record, error);
+}
+
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntryList(const std::wstring& termID, const std::wstring& classID,
+                                                   const std::wstring& courseID, std::vector<Entry>& entries,
+                                                   std::wstring& error)
+{
+    return readItemsOfScheme(entryTable, termID, classID, courseID, entries, error);
+}
+
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
+                                                       const std::wstring& courseID, const std::wstring& weekNumber,
+                                                       std::vector<Entry>& entries, std::wstring& error)
+{
+    entries.clear();
+    return weekNumber.empty() ||
+           readItemsOfScheme(entryTable, termID, classID, courseID, entries, error, {{"WeekNumber", weekNumber}});
+}
+
+bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, std::wstring& error)
+{
+    record.coverID = makeRecordId(L"SCHCVR-");
+    return coverTable.insert(record, error);
+}
+
+bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)
+{
+    reportSteps(progress, 1, 4, 4);
+    return coverTable.update(record, {"CoverData", "ModifiedBy", "DateModified"}, error);
+}
+
+bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)
+{
+    return coverTable.remove(coverID, error);
+}
+
+bool CSchemeOfWorkCover::readSchemeOfWorkCover(const std::wstring& coverID, Cover& record, std::wstring& error)
+{
+    return coverID.empty() || coverTable.readOne(coverTable.withKey(coverID), record, error);
+}
+
+bool CSchemeOfWorkCover::readSchemeOfWorkCoverList(const std::wstring& termID, const std::wstring& classID,
+                                                   const std::wstring& courseID, std::vector<Cover>& covers,
+                                                   std::wstring& error)
+{
+    return readItemsOfScheme(coverTable, termID, classID, courseID, covers, error);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/common/stamps.h"
+
+#include <vector>
+
+// A scheme of work plans one course of one class for one term: a cover, and an entry for each teaching week. An entry
+// has the fields of the template that it was made from.
+
+/// Templates are named by their ID, and are only ever added.
+class CSchemeOfWorkTemplate {
+public:
+    struct templateField {
+        std::wstring fieldName;
+        std::wstring fieldDescription;
+
+        bool operator==(const templateField&) const = default;
+    };
+
+    struct schemeOfWorkTemplate {
+        std::wstring templateID;
+        std::wstring templateDescription;
+        std::wstring title;
+        std::wstring titleDescription;
+        std::vector<templateField> fields;
+
+        bool operator==(const schemeOfWorkTemplate&) const = default;
+    };
+
+    /// Stores the record under `templateID`, whatever its own; with an empty ID it succeeds and stores nothing.
+    static bool insertSchemeOfWorkTemplate(const std::wstring& templateID, schemeOfWorkTemplate record,
+                                           std::wstring& error);
+
+    /// With an empty ID, or before the first template is stored, it succeeds with an empty record.
+    static bool readSchemeOfWorkTemplate(const std::wstring& templateID, schemeOfWorkTemplate& record,
+                                         std::wstring& error);
+
+    static bool readSchemeOfWorkTemplateIds(std::vector<std::wstring>& templateIDs, std::wstring& error);
+    static bool probeSchemeOfWorkTemplate(const std::wstring& templateID, Presence& presence, std::wstring& error);
+};
+
+/// What an instructor wrote on a cover, or under one field of an entry.
+struct SchemeContent {
+    std::wstring contentType; ///< "RTF"
+    std::string content;
+
+    bool operator==(const SchemeContent&) const = default;
+};
+
+/// What covers and entries have in common. Of these, an update writes only the modification stamp.
+struct SchemeItem : ChangeStamps {
+    std::wstring year;
+    std::wstring termID;
+    std::wstring programmeID;
+    std::wstring streamID;
+    std::wstring classID;
+    std::wstring courseID;
+    std::wstring templateID;
+
+    bool operator==(const SchemeItem&) const = default;
+};
+
+class CSchemeOfWorkEntry {
+public:
+    using fieldData = SchemeContent;
+
+    /// One field of the template, filled in.
+    struct schemeOfWorkEntry {
+        std::wstring fieldName;
+        std::wstring fieldDescription;
+        fieldData data;
+
+        bool operator==(const schemeOfWorkEntry&) const = default;
+    };
+
+    struct weekEntry : SchemeItem {
+        std::wstring entryID;
+        std::wstring startDate;
+        std::wstring endDate;
+        std::wstring weekNumber; ///< A label: "Week 3", or "Week 3 - Week 4".
+        std::vector<schemeOfWorkEntry> entryData;
+
+        bool operator==(const weekEntry&) const = default;
+    };
+
+    /// Gives the record a new ID.
+    static bool insertSchemeOfWorkEntry(weekEntry& record, std::wstring& error);
+    static bool updateSchemeOfWorkEntry(const weekEntry& record, const Progress& progress, std::wstring& error);
+    static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
+
+    /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was.
+    static bool readSchemeOfWorkEntry(const std::wstring& entryID, weekEntry& record, std::wstring& error);
+
+    static bool readSchemeOfWorkEntryList(const std::wstring& termID, const std::wstring& classID,
+                                          const std::wstring& courseID, std::vector<weekEntry>& entries,
+                                          std::wstring& error);
+
+    /// The label is compared whole: "Week 3" does not find "Week 3 - Week 4".
+    static bool readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
+                                              const std::wstring& courseID, const std::wstring& weekNumber,
+                                              std::vector<weekEntry>& entries, std::wstring& error);
+};
+
+class CSchemeOfWorkCover {
+public:
+    using coverData = SchemeContent;
+
+    struct schemeOfWorkCover : SchemeItem {
+        std::wstring coverID;
+        coverData data;
+
+        bool operator==(const schemeOfWorkCover&) const = default;
+    };
+
+    /// Gives the record a new ID. That a scheme has only one cover is for the caller to see to.
+    static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, std::wstring& error);
+    static bool updateSchemeOfWorkCover(const schemeOfWorkCover& record, const Progress& progress, std::wstring& error);
+    static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
+
+    /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was.
+    static bool readSchemeOfWorkCover(const std::wstring& coverID, schemeOfWorkCover& record, std::wstring& error);
+
+    static bool readSchemeOfWorkCoverList(const std::wstring& termID, const std::wstring& classID,
+                                          const std::wstring& courseID, std::vector<schemeOfWorkCover>& covers,
+                                          std::wstring& error);
+};

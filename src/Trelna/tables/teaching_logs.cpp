@@ -1,0 +1,106 @@
+#include "Trelna/tables/teaching_logs.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/stamp_columns.h"
+#include "Trelna/tables/common/table.h"
+
+namespace {
+
+using Log = CLog::log;
+
+const Table<Log> logTable{"InstructorLog",
+                          "02",
+                          {
+                              key("LogID", &Log::LogID),
+                              required("LogNumber", &Log::LogNumber),
+                              required("Year", &Log::Year),
+                              required("TermID", &Log::TermID),
+                              required("ProgrammeID", &Log::ProgrammeID),
+                              required("StreamID", &Log::StreamID),
+                              required("ClassID", &Log::ClassID),
+                              optional("Description", &Log::Description),
+                              optional("Category", &Log::Category),
+                              required("CourseID", &Log::CourseID),
+                              optional("LessonTitle", &Log::LessonTitle),
+                              required("LessonDate", &Log::LessonDate),
+                              required("LessonStartTime", &Log::LessonStartTime),
+                              required("LessonEndTime", &Log::LessonEndTime),
+                              required("LessonLocation", &Log::LessonLocation),
+                              required("Attachments", storedList(&Log::attachments)),
+                              optional("Attendance", storedList(&Log::attendance)),
+                              optional("AttendanceRatio", &Log::AttendanceRatio),
+                              stampColumns<Log>(),
+                              spares("Other", 1, 10),
+                          }};
+
+const RawTable oldLogTable{{"InstructorLog01"}, MissingTable::isEmpty};
+
+bool isIncomplete(const CLog::lessonDay& day)
+{
+    return day.Year.empty() || day.TermID.empty() || day.ClassID.empty() || day.CourseID.empty() ||
+           day.LessonDate.empty();
+}
+
+Where ofDay(const CLog::lessonDay& day)
+{
+    return {{"Year", day.Year},
+            {"TermID", day.TermID},
+            {"ClassID", day.ClassID},
+            {"CourseID", day.CourseID},
+            {"LessonDate", day.LessonDate}};
+}
+
+} // namespace
+
+bool CLog::insertInstructorLog(log& record, std::wstring& error)
+{
+    const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
+    int highest = 0;
+    if (!isIncomplete(day) && !logTable.largestNumber("LogNumber", ofDay(day), highest, error))
+        return false;
+    record.LogID = makeRecordId(L"LOG-");
+    record.LogNumber = std::to_wstring(highest + 1LL);
+    return logTable.insert(record, error);
+}
+
+bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)
+{
+    reportSteps(progress, 1, 12, 12);
+    return logTable.update(record,
+                           {"LessonTitle", "LessonLocation", "LessonStartTime", "LessonEndTime", "Description",
+                            "ModifiedBy", "DateModified", "AttendanceRatio", "Attendance", "Attachments"},
+                           error);
+}
+
+bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)
+{
+    return logTable.remove(logID, error);
+}
+
+bool CLog::readInstructorLog(const std::wstring& logID, log& record, std::wstring& error)
+{
+    return logID.empty() || logTable.readOne(logTable.withKey(logID), record, error);
+}
+
+bool CLog::readInstructorLogList(const lessonDay& day, std::vector<logSummary>& logs, std::wstring& error)
+{
+    logs.clear();
+    std::vector<log> records;
+    if (!isIncomplete(day) && !logTable.select(ofDay(day), records, error, {{"LogID", "LessonTitle", "LessonDate"}}))
+        return false;
+    for (const log& record : records)
+        logs.push_back({record.LogID, record.LessonTitle, record.LessonDate});
+    return true;
+}
+
+bool CLog::readInstructorLogIds(const lessonDay& day, std::vector<std::wstring>& logIDs, std::wstring& error)
+{
+    logIDs.clear();
+    return isIncomplete(day) || logTable.selectColumn("LogID", ofDay(day), logIDs, error);
+}
+
+bool upgradeInstructorLogTable(std::wstring& error)
+{
+    std::wstring reason;
+    return oldLogTable.drop(reason) || isMissingTableError(reason) || fail(error, reason);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Trelna/tables/attachments.h"
+#include "Trelna/tables/attendance.h"
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/common/stamps.h"
+
+/// The teaching-session logs: one for each lesson that an instructor has taught.
+class CLog {
+public:
+    using student = AttendanceEntry;
+    using studentStatus = AttendanceStatus;
+    using attachment = FileAttachment;
+
+    struct log : ChangeStamps {
+        std::wstring LogID;
+        std::wstring LogNumber; ///< Within its lesson day, from 1.
+        std::wstring Year;
+        std::wstring TermID;
+        std::wstring ProgrammeID;
+        std::wstring StreamID;
+        std::wstring ClassID;
+        std::wstring Description;
+        std::wstring Category;
+        std::wstring CourseID;
+        std::wstring LessonTitle;
+        std::wstring LessonDate;
+        std::wstring LessonStartTime;
+        std::wstring LessonEndTime;
+        std::wstring LessonLocation;
+        std::vector<attachment> attachments;
+        std::vector<student> attendance;
+        std::wstring AttendanceRatio;
+
+        bool operator==(const log&) const = default;
+    };
+
+    struct logSummary {
+        std::wstring LogID;
+        std::wstring LessonTitle;
+        std::wstring LessonDate;
+
+        bool operator==(const logSummary&) const = default;
+    };
+
+    /// Logs are listed and numbered by these five. A day with an empty one has no logs.
+    struct lessonDay {
+        std::wstring Year;
+        std::wstring TermID;
+        std::wstring ClassID;
+        std::wstring CourseID;
+        std::wstring LessonDate;
+    };
+
+    /// Gives the record a new ID, and the number after its day's highest.
+    static bool insertInstructorLog(log& record, std::wstring& error);
+
+    /// A log stays in its lesson day, and keeps its number, its category and its creation stamp.
+    static bool updateInstructorLog(const log& record, const Progress& progress, std::wstring& error);
+
+    static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
+
+    /// With an empty ID, or before the first log is stored, it succeeds and leaves the record as it was.
+    static bool readInstructorLog(const std::wstring& logID, log& record, std::wstring& error);
+
+    static bool readInstructorLogList(const lessonDay& day, std::vector<logSummary>& logs, std::wstring& error);
+    static bool readInstructorLogIds(const lessonDay& day, std::vector<std::wstring>& logIDs, std::wstring& error);
+};
+
+/// Drops the earlier version of the table. Its logs are not carried over.
+bool upgradeInstructorLogTable(std::wstring& error);

@@ -1,0 +1,127 @@
+#include "Trelna/tables/class_registers.h"
+#include "Trelna/tables/students.h"
+#include "support/server/server_test.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+namespace {
+
+using Register = CClassRegister::classRegister;
+using Line = CClassRegister::studentAttendance;
+
+class ClassRegistersTest : public ServerTest {
+protected:
+    void take(const std::wstring& termID, const std::wstring& classID, const std::wstring& date,
+              const std::vector<AttendanceEntry>& attendance)
+    {
+        Register day{.termID = termID, .classID = classID, .date = date, .attendance = attendance};
+        ASSERT_OK(CClassRegister::insertClassRegister(day, error));
+    }
+
+    Register wednesday{{L"ann", L"created", L"ann", L"created"},
+                       L"stale",
+                       L"2020",
+                       L"T2",
+                       L"P1",
+                       L"S1",
+                       L"C7",
+                       L"05-Feb-2020",
+                       L"Jiří's trip, 5 €",
+                       {{L"f", {0, 127, -128, -1}}},
+                       {{L"A", {true}}, {L"B", {false, L"ř"}}},
+                       L"0.500000"};
+    Register read;
+    std::map<std::wstring, Line> overview;
+};
+
+} // namespace
+
+TEST_F(ClassRegistersTest, AreStoredOncePerDayReadChangedAndDeleted)
+{
+    bool exists = true;
+    ASSERT_OK(CClassRegister::registerExists(L"T2", L"C7", L"05-Feb-2020", exists, error));
+    EXPECT_FALSE(exists);
+
+    ASSERT_OK(CClassRegister::insertClassRegister(wednesday, error));
+    EXPECT_EQ(wednesday.registerID, L"T2 <C7> 05-Feb-2020");
+    EXPECT_FAILS_WITH(CClassRegister::insertClassRegister(wednesday, error), L"UNIQUE");
+    ASSERT_OK(CClassRegister::registerExists(L"T2", L"C7", L"05-Feb-2020", exists, error));
+    EXPECT_TRUE(exists);
+    ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
+    EXPECT_EQ(read, wednesday);
+
+    Register changed{{.modifiedBy = L"bob", .dateModified = L"modified"}, wednesday.registerID};
+    std::vector<int> progress;
+    const Progress record = [&](int percent) { progress.push_back(percent); };
+    ASSERT_OK(CClassRegister::updateClassRegister(changed, record, error));
+    EXPECT_THAT(progress, ElementsAre(12, 25, 37, 50, 62, 75, 87, 100));
+
+    for (const auto kept : std::initializer_list<std::wstring Register::*>{
+             &Register::year, &Register::termID, &Register::programmeID, &Register::streamID, &Register::classID,
+             &Register::date, &Register::createdBy, &Register::dateCreated})
+        changed.*kept = wednesday.*kept;
+    ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
+    EXPECT_EQ(read, changed);
+
+    ASSERT_OK(CClassRegister::deleteClassRegister(wednesday.registerID, error));
+    EXPECT_FAILS_WITH(CClassRegister::readClassRegister(wednesday.registerID, read, error), unexpectedResults);
+}
+
+TEST_F(ClassRegistersTest, HaveTheirStoredForm)
+{
+    ASSERT_OK(CClassRegister::insertClassRegister(wednesday, error));
+    EXPECT_EQ(createTextOf("ClassRegister01"),
+              "CREATE TABLE ClassRegister01(RegisterID text primary key not null, Year text not null, "
+              "TermID text not null, ProgrammeID text not null, StreamID text not null, ClassID text not null, "
+              "Attendance text, AttendanceRatio text, Notes text, Date text not null, Attachments text not null, "
+              "CreatedBy text not null, DateCreated text not null, ModifiedBy text not null, "
+              "DateModified text not null, Other1 text, Other2 text, Other3 text, Other4 text, Other5 text, "
+              "Other6 text, Other7 text, Other8 text, Other9 text, Other10 text)");
+    EXPECT_EQ(archiveOf("SELECT Attendance FROM ClassRegister01"), "0 0 2 0 0 0 1 A\0 0 0 1 0  1 B\0 0 1 \x59\x01"s);
+    EXPECT_EQ(archiveOf("SELECT Attachments FROM ClassRegister01"), "0 0 1 0 0 0 1 f\0 4 0 0 127 -128 -1"s);
+
+    server.sql("UPDATE ClassRegister01 SET Attendance = 'damaged'");
+    EXPECT_FAILS_WITH(CClassRegister::readRegisterOverview(L"T2", L"C7", overview, error), L"zlib error");
+}
+
+TEST_F(ClassRegistersTest, TheOverviewCountsTheTermAndKeepsADeletedStudent)
+{
+    ASSERT_OK(CClassRegister::readRegisterOverview(L"T2", L"C7", overview, error));
+    EXPECT_THAT(overview, IsEmpty());
+
+    ASSERT_OK(CStudent::insertStudents({{L"S1", L"Mary", L"Ann", L"O'Neil"}, {L"S2", L"Jiří", L"", L"Novák"}}, error));
+    take(L"T2", L"C7", L"05-Feb-2020", {{L"S2", {true}}, {L"Gone", {true}}, {L"S1", {false, L"Ill"}}});
+    take(L"T2", L"C7", L"06-Feb-2020", {{L"Gone", {false}}, {L"S1", {true}}, {L"S1", {true}}});
+    take(L"T1", L"C7", L"05-Feb-2020", {{L"S1", {false}}});
+    take(L"T2", L"C8", L"05-Feb-2020", {{L"S1", {false}}});
+
+    const auto requestsBefore = requestCount();
+    ASSERT_OK(CClassRegister::readRegisterOverview(L"T2", L"C7", overview, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 2u);
+    EXPECT_THAT(overview, ElementsAre(Pair(L"Gone", Line{L"", L"", L"Gone", 1, 1, 2}),
+                                      Pair(L"S1", Line{L"Mary Ann", L"O'Neil", L"S1", 2, 1, 3}),
+                                      Pair(L"S2", Line{L"Jiří", L"Novák", L"S2", 1, 0, 1})));
+}
+
+TEST_F(ClassRegistersTest, TheOverviewFailsWhenTheStudentsCannotBeRead)
+{
+    take(L"T2", L"C7", L"05-Feb-2020", {{L"S1", {true}}});
+    server.sql("CREATE TABLE Students03(Unknown text)");
+    EXPECT_FAILS_WITH(CClassRegister::readRegisterOverview(L"T2", L"C7", overview, error), L"No such column");
+}
+
+TEST_F(ClassRegistersTest, HoldALargeAttachmentThatDoesNotCompress)
+{
+    auto& contents = wednesday.attachments.front().contents;
+    contents.resize(1024 * 1024);
+    std::ranges::generate(contents, [random = std::mt19937{}]() mutable { return static_cast<signed char>(random()); });
+    ASSERT_OK(CClassRegister::insertClassRegister(wednesday, error));
+    ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
+    EXPECT_TRUE(read == wednesday);
+}

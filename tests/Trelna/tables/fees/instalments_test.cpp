@@ -1,0 +1,64 @@
+#include "Trelna/tables/fees/instalments.h"
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+using Instalment = FeeStructure::paymentItem;
+
+FeeStructure feesOf300(int split, bool splitFixed, bool chargePerCourse)
+{
+    return {.chargePerCourse = chargePerCourse,
+            .fixedFeeItems = {{L"Tuition", L"350.5 a term"}, {L"Refund", L"-50.5"}, {L"Trip", L"free"}},
+            .split = split,
+            .splitFixed = splitFixed,
+            .termStart = L"5-Jan-2015",
+            .termEnd = L"27-Mar-2015"};
+}
+
+} // namespace
+
+TEST(Instalments, FollowTheTwoSwitches)
+{
+    const std::vector<Instalment> allAtOnce{{300, 0, L"300.00", L"5-Jan-2015"}};
+    const std::pair<FeeStructure, std::vector<Instalment>> cases[] = {
+        {feesOf300(4, true, false),
+         {{75, 0, L"75.00", L"05-Jan-2015"},
+          {75, 0, L"75.00", L"25-Jan-2015"},
+          {75, 0, L"75.00", L"14-Feb-2015"},
+          {75, 0, L"75.00", L"06-Mar-2015"}}},
+        {feesOf300(2, true, true), {{150, 0, L"150.00 + ?", L"05-Jan-2015"}, {150, 0, L"150.00 + ?", L"14-Feb-2015"}}},
+        {feesOf300(3, false, true),
+         {{300, 0, L"300.00 + ?", L"05-Jan-2015"}, {0, 0, L"?", L"01-Feb-2015"}, {0, 0, L"?", L"28-Feb-2015"}}},
+        {feesOf300(3, false, false), allAtOnce},
+        {feesOf300(0, true, false), allAtOnce},
+        {feesOf300(-2, true, false), allAtOnce},
+    };
+    for (const auto& [fees, plan] : cases)
+        EXPECT_EQ(buildInstalmentPlan(fees), plan) << fees.split << fees.splitFixed << fees.chargePerCourse;
+}
+
+TEST(Instalments, AreRoundedOnlyInTheirTextAndDueOnWholeDays)
+{
+    const auto plan = buildInstalmentPlan({.fixedFeeItems = {{L"Tuition", L"100"}},
+                                           .split = 3,
+                                           .splitFixed = true,
+                                           .termStart = L"01-Sep-2021",
+                                           .termEnd = L"12-Sep-2021"});
+    EXPECT_THAT(plan, ElementsAre(Instalment{100.0 / 3, 0, L"33.33", L"01-Sep-2021"},
+                                  Instalment{100.0 / 3, 0, L"33.33", L"04-Sep-2021"},
+                                  Instalment{100.0 / 3, 0, L"33.33", L"08-Sep-2021"}));
+}
+
+TEST(Instalments, OfATermWithoutLengthAreAllDueAtItsStart)
+{
+    FeeStructure fees{.chargePerCourse = true, .split = 2};
+    EXPECT_THAT(buildInstalmentPlan(fees),
+                ElementsAre(Instalment{0, 0, L"0.00 + ?", L"31-Dec--2"}, Instalment{0, 0, L"?", L"31-Dec--2"}));
+
+    fees.termStart = L"01-Sep-2021";
+    fees.termEnd = L"01-Jan-2021";
+    EXPECT_EQ(buildInstalmentPlan(fees).back().dueDate, L"01-Sep-2021");
+}

@@ -1,0 +1,145 @@
+#include "Trelna/tables/common/results.h"
+#include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/fees/receipts.h"
+#include "column_texts.h"
+#include "support/server/server_test.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+namespace {
+
+class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
+protected:
+    bool pay() { return insertStudentPayment(payment, paymentNumber, receiptNumber, error); }
+
+    studentPayment payment{L"unused",
+                           L"7",
+                           L"S1",
+                           L"2021",
+                           L"T1",
+                           L"SCI",
+                           L"Form 1",
+                           L"1 Green",
+                           L"Uncle's cheque",
+                           L"c",
+                           storedAmountText(100),
+                           L"Kč",
+                           L"ann",
+                           L"created",
+                           L"bob",
+                           L"modified",
+                           L"8"};
+    std::wstring paymentNumber, receiptNumber;
+    std::vector<studentPayment> payments;
+    receipt read;
+};
+
+} // namespace
+
+TEST_F(PaymentsTest, AreStoredWithTheirReceipt)
+{
+    ASSERT_OK(pay());
+    EXPECT_EQ(createTextOf("StudentPayments01"),
+              "CREATE TABLE StudentPayments01(StudentPaymentID text primary key not null" +
+                  columnTexts("PaymentNumber StudentID Year TermID ProgrammeID StreamID ClassID") +
+                  columnTexts("Description Category", "", "text") +
+                  columnTexts("Amount Currency CreatedBy DateCreated ModifiedBy DateModified ReceiptNumber") +
+                  columnTexts(tenSpares, "", "text") + ")");
+    EXPECT_EQ(createTextOf("Receipts01"),
+              "CREATE TABLE Receipts01(ReceiptID text primary key not null" +
+                  columnTexts("PaymentID PaymentType ReceiptStatus Year Date AccessedBy DateAccessed") +
+                  columnTexts(tenSpares, "", "text") + ")");
+
+    payment.studentPaymentID = L"S1 <2021 | T1 | SCI | Form 1 | 1 Green> 1";
+    payment.paymentNumber = payment.receiptNumber = L"1";
+    payment.amount = L"100.000000";
+    ASSERT_OK(readStudentPayments(L"S1", L"T1", L"1 Green", payments, error));
+    EXPECT_THAT(payments, ElementsAre(payment));
+    ASSERT_OK(readReceipt(L"1", read, error));
+    EXPECT_EQ(read, (receipt{L"1", payment.studentPaymentID, L"Student Fees", receiptStatus::made, L"2021", L"created",
+                             L"bob", L"modified"}));
+}
+
+TEST_F(PaymentsTest, AreNumberedByStudentAndClassTermAndReceiptsByTheSchool)
+{
+    ASSERT_OK(pay());
+    ASSERT_OK(pay());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
+
+    server.sql("UPDATE Receipts01 SET ReceiptID = '12' WHERE ReceiptID = '1'");
+    int lastReceipt = 12;
+    for (auto* text : {&payment.studentID, &payment.year, &payment.termID, &payment.programmeID, &payment.streamID,
+                       &payment.classID}) {
+        *text += L"'";
+        ASSERT_OK(pay());
+        EXPECT_EQ(paymentNumber, L"1");
+        EXPECT_EQ(receiptNumber, std::to_wstring(++lastReceipt));
+    }
+}
+
+TEST_F(PaymentsTest, AreSummedByCurrency)
+{
+    currencyTotals totals{{L"stale", 1}};
+    ASSERT_OK(readStudentPaymentAmounts(L"S1", payment.paidFor(), totals, error));
+    EXPECT_THAT(totals, IsEmpty());
+
+    const std::array<const wchar_t*, 4> paid[] = {{L"S1", L"T2", L"900", L"USD"},  {L"S1", L"T1", L"100", L"USD"},
+                                                  {L"S2", L"T1", L"7", L"USD"},    {L"S1", L"T1", L"20", L"EUR"},
+                                                  {L"S1", L"T1", L"50.5", L"USD"}, {L"S1", L"T1", L"none", L"usd"}};
+    for (const auto& texts : paid) {
+        std::tie(payment.studentID, payment.termID, payment.amount, payment.currency) = std::tuple_cat(texts);
+        ASSERT_OK(pay());
+    }
+    ASSERT_OK(readStudentPaymentAmounts(L"S1", payment.paidFor(), totals, error));
+    EXPECT_THAT(totals, ElementsAre(Pair(L"USD", 150.5), Pair(L"EUR", 20), Pair(L"usd", 0)));
+
+    std::map<std::wstring, currencyTotals> byStudent;
+    ASSERT_OK(readPaymentAmountsOfClass(payment.paidFor(), byStudent, error));
+    EXPECT_THAT(byStudent, ElementsAre(Pair(L"S1", totals), Pair(L"S2", currencyTotals{{L"USD", 7}})));
+}
+
+TEST_F(PaymentsTest, ARefusalLeavesNeitherPaymentNorReceipt)
+{
+    ASSERT_OK(pay());
+    refuse("INSERT ON Receipts01");
+    EXPECT_FAILS_WITH(pay(), L"Refused");
+    stopRefusing();
+
+    payment.description = L"amount";
+    EXPECT_FAILS_WITH(pay(), L"Value conflict with column Amount");
+
+    // As when another client has just stored a payment under the same number.
+    payment.description = L"cash";
+    server.sql("UPDATE StudentPayments01 SET StudentPaymentID = 'S1 <2021 | T1 | SCI | Form 1 | 1 Green> 2'");
+    EXPECT_FAILS_WITH(pay(), L"UNIQUE");
+
+    EXPECT_EQ(rowCount("StudentPayments01"), 1);
+    EXPECT_EQ(scalar("SELECT group_concat(ReceiptID) FROM Receipts01"), "1");
+}
+
+TEST_F(PaymentsTest, OneThatWasStoredDespiteAnErrorKeepsItsReceipt)
+{
+    ASSERT_OK(pay());
+    server.sql("CREATE TRIGGER late AFTER INSERT ON StudentPayments01 BEGIN SELECT RAISE(FAIL, 'Too late'); END");
+    ASSERT_OK(pay());
+    EXPECT_EQ(rowCount("StudentPayments01"), 2);
+    EXPECT_EQ(rowCount("Receipts01"), 2);
+}
+
+TEST_F(PaymentsTest, ReceiptsAreStoredAsMadeAndReadWithAnyStatus)
+{
+    ASSERT_OK(readReceipt(L"1", read, error));
+    ASSERT_OK(insertReceipt({.receiptID = L"9", .status = receiptStatus::deleted}, receiptNumber, error));
+    EXPECT_EQ(scalar("SELECT ReceiptID || ReceiptStatus FROM Receipts01"), "1Made");
+    EXPECT_FAILS_WITH(readReceipt(L"9", read, error), unexpectedResults);
+
+    const std::pair<std::string, receiptStatus> words[] = {
+        {"Issued", receiptStatus::issued}, {"Deleted", receiptStatus::deleted}, {"made", receiptStatus::unknown}};
+    for (const auto& [word, status] : words) {
+        server.sql("UPDATE Receipts01 SET ReceiptStatus = '" + word + "'");
+        ASSERT_OK(readReceipt(L"1", read, error));
+        EXPECT_EQ(read.status, status) << word;
+    }
+}

@@ -1,0 +1,156 @@
+#include "Trelna/tables/schemes_of_work.h"
+#include "platform/system/text.h"
+#include "support/server/server_test.h"
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+namespace {
+
+using Templates = CSchemeOfWorkTemplate;
+using Entries = CSchemeOfWorkEntry;
+using Covers = CSchemeOfWorkCover;
+
+class SchemesOfWorkTest : public ServerTest {
+protected:
+    Entries::weekEntry insertedEntry(const SchemeItem& item, const std::wstring& week)
+    {
+        Entries::weekEntry entry{item, L"stale", L"03-Feb-2020", L"07-Feb-2020", week, {{L"ř", L"d", content}}};
+        EXPECT_TRUE(Entries::insertSchemeOfWorkEntry(entry, error)) << error;
+        return entry;
+    }
+
+    Covers::schemeOfWorkCover insertedCover(const SchemeItem& item)
+    {
+        Covers::schemeOfWorkCover cover{item, L"stale", content};
+        EXPECT_TRUE(Covers::insertSchemeOfWorkCover(cover, error)) << error;
+        return cover;
+    }
+
+    const SchemeItem music{{L"ann", L"created", L"ann", L"created"}, L"2020", L"T2", L"P1", L"S1", L"C7", L"MUŠ", L"A"};
+    const SchemeItem onlyEditStamp{{.modifiedBy = L"bob", .dateModified = L"modified"}};
+    const SchemeContent content{L"RTF", "{\\'e9 \xe9}"};
+    const Templates::schemeOfWorkTemplate weekly{L"Ann's", L"Týdenní", L"t", L"td", {{L"ř", L"d"}, {L"b", L""}}};
+    std::vector<int> progress;
+    const Progress record = [this](int percent) { progress.push_back(percent); };
+};
+
+} // namespace
+
+TEST_F(SchemesOfWorkTest, TemplatesAreStoredOnceUnderTheNameGiven)
+{
+    auto read = weekly;
+    ASSERT_OK(Templates::readSchemeOfWorkTemplate(weekly.templateID, read, error));
+    EXPECT_EQ(read, Templates::schemeOfWorkTemplate{});
+
+    for (const auto* name : {L"ann's", L"Ann's", L""})
+        ASSERT_OK(Templates::insertSchemeOfWorkTemplate(name, weekly, error));
+    EXPECT_FAILS_WITH(Templates::insertSchemeOfWorkTemplate(L"Ann's", {}, error), L"UNIQUE");
+
+    std::vector<std::wstring> names;
+    ASSERT_OK(Templates::readSchemeOfWorkTemplateIds(names, error));
+    EXPECT_THAT(names, ElementsAre(L"ann's", L"Ann's"));
+    Presence presence = Presence::absent;
+    ASSERT_OK(Templates::probeSchemeOfWorkTemplate(L"Ann's", presence, error));
+    EXPECT_EQ(presence, Presence::present);
+    ASSERT_OK(Templates::readSchemeOfWorkTemplate(L"Ann's", read, error));
+    EXPECT_EQ(read, weekly);
+}
+
+TEST_F(SchemesOfWorkTest, AnEditedEntryKeepsItsPlaceAndCreationStamp)
+{
+    auto expected = insertedEntry(music, L"Week 3");
+    EXPECT_THAT(toNarrow(expected.entryID), MatchesRegex("SCHENT-[0-9A-F]{8}-[0-9A-F]"));
+
+    const Entries::weekEntry edit{onlyEditStamp, expected.entryID, L"10-Feb-2020", L"14-Feb-2020", L"Week 4"};
+    ASSERT_OK(Entries::updateSchemeOfWorkEntry(edit, record, error));
+    EXPECT_THAT(progress, ElementsAre(14, 28, 42, 57, 71, 85, 100));
+
+    expected = {music, edit.entryID, edit.startDate, edit.endDate, edit.weekNumber};
+    expected.modifiedBy = L"bob";
+    expected.dateModified = L"modified";
+    Entries::weekEntry read;
+    ASSERT_OK(Entries::readSchemeOfWorkEntry(edit.entryID, read, error));
+    EXPECT_EQ(read, expected);
+
+    ASSERT_OK(Entries::deleteSchemeOfWorkEntry(edit.entryID, error));
+    EXPECT_FAILS_WITH(Entries::readSchemeOfWorkEntry(edit.entryID, read, error), unexpectedResults);
+}
+
+TEST_F(SchemesOfWorkTest, AnEditedCoverKeepsItsPlaceAndCreationStamp)
+{
+    auto expected = insertedCover(music);
+    EXPECT_THAT(toNarrow(expected.coverID), MatchesRegex("SCHCVR-[0-9A-F]{8}-[0-9A-F]"));
+
+    expected.data = {L"Text", "plain"};
+    ASSERT_OK(Covers::updateSchemeOfWorkCover({onlyEditStamp, expected.coverID, expected.data}, record, error));
+    EXPECT_THAT(progress, ElementsAre(25, 50, 75, 100));
+
+    expected.modifiedBy = L"bob";
+    expected.dateModified = L"modified";
+    Covers::schemeOfWorkCover read;
+    ASSERT_OK(Covers::readSchemeOfWorkCover(expected.coverID, read, error));
+    EXPECT_EQ(read, expected);
+
+    ASSERT_OK(Covers::deleteSchemeOfWorkCover(expected.coverID, error));
+    EXPECT_FAILS_WITH(Covers::readSchemeOfWorkCover(expected.coverID, read, error), unexpectedResults);
+}
+
+TEST_F(SchemesOfWorkTest, AreListedByTermClassAndCourse)
+{
+    std::vector<Entries::weekEntry> entries;
+    ASSERT_OK(Entries::readSchemeOfWorkEntryList(L"T2", L"C7", L"MUŠ", entries, error));
+    EXPECT_THAT(entries, IsEmpty());
+
+    const auto twoWeeks = insertedEntry(music, L"Week 3 - Week 4");
+    const auto oneWeek = insertedEntry(music, L"Week 3");
+    const auto cover = insertedCover(music);
+    for (const auto part : {&SchemeItem::termID, &SchemeItem::classID, &SchemeItem::courseID}) {
+        auto other = music;
+        (other.*part).clear();
+        insertedEntry(other, L"Week 3");
+        insertedCover(other);
+    }
+
+    ASSERT_OK(Entries::readSchemeOfWorkEntryList(L"T2", L"C7", L"MUŠ", entries, error));
+    EXPECT_THAT(entries, ElementsAre(twoWeeks, oneWeek));
+    ASSERT_OK(Entries::readSchemeOfWorkEntriesOfWeek(L"T2", L"C7", L"MUŠ", L"Week 3", entries, error));
+    EXPECT_THAT(entries, ElementsAre(oneWeek));
+
+    std::vector<Covers::schemeOfWorkCover> covers;
+    ASSERT_OK(Covers::readSchemeOfWorkCoverList(L"T2", L"C7", L"MUŠ", covers, error));
+    EXPECT_THAT(covers, ElementsAre(cover));
+    ASSERT_OK(Covers::readSchemeOfWorkCoverList(L"T2", L"C7", L"", covers, error));
+    EXPECT_THAT(covers, IsEmpty());
+}
+
+TEST_F(SchemesOfWorkTest, HaveTheirStoredForm)
+{
+    ASSERT_OK(Templates::insertSchemeOfWorkTemplate(weekly.templateID, weekly, error));
+    insertedEntry(music, L"Week 3");
+    insertedCover(music);
+
+    EXPECT_EQ(createTextOf("SchemeOfWorkTemplate01"),
+              "CREATE TABLE SchemeOfWorkTemplate01(TemplateID text primary key not null, "
+              "TemplateDescription text not null, Title text not null, TitleDescription text not null, "
+              "FieldsList text not null, Other1 text, Other2 text, Other3 text, Other4 text, Other5 text, "
+              "Other6 text, Other7 text, Other8 text)");
+    const std::string head = " text primary key not null, Year text not null, TermID text not null, "
+                             "ProgrammeID text not null, StreamID text not null, ClassID text not null, "
+                             "CourseID text, TemplateID text, ";
+    const std::string tail = "CreatedBy text not null, DateCreated text not null, ModifiedBy text not null, "
+                             "DateModified text not null, Other1 text, Other2 text, Other3 text, Other4 text, "
+                             "Other5 text)";
+    EXPECT_EQ(createTextOf("SchemeOfWorkEntry01"),
+              "CREATE TABLE SchemeOfWorkEntry01(EntryID" + head +
+                  "StartDate text, EndDate text, WeekNumber text, EntryData text, " + tail);
+    EXPECT_EQ(createTextOf("SchemeOfWorkCover01"),
+              "CREATE TABLE SchemeOfWorkCover01(CoverID" + head + "CoverData text, " + tail);
+
+    const auto storedContent = "0 0 3 R\0T\0F\0 8 {\\'e9 \xe9}"s;
+    EXPECT_EQ(archiveOf("SELECT FieldsList FROM SchemeOfWorkTemplate01"), "0 0 2 0 0 0 1 \x59\x01 1 d\0 1 b\0 0 "s);
+    EXPECT_EQ(archiveOf("SELECT EntryData FROM SchemeOfWorkEntry01"), "0 0 1 0 0 0 1 \x59\x01 1 d\0 "s + storedContent);
+    EXPECT_EQ(archiveOf("SELECT CoverData FROM SchemeOfWorkCover01"), storedContent);
+}

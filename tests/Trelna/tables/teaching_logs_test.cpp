@@ -1,0 +1,139 @@
+#include "Trelna/tables/teaching_logs.h"
+#include "platform/system/text.h"
+#include "support/server/server_test.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+/// Every text ends in the mark, so that two of these differ everywhere.
+CLog::log logMarked(const std::wstring& mark)
+{
+    return {{L"ann" + mark, L"created" + mark, L"bob" + mark, L"modified" + mark},
+            L"id" + mark,
+            L"9" + mark,
+            L"2020" + mark,
+            L"T2" + mark,
+            L"P1" + mark,
+            L"S1" + mark,
+            L"C7" + mark,
+            L"Dvořák's\nlife" + mark,
+            L"Lecture" + mark,
+            L"MUS" + mark,
+            L"Romantics" + mark,
+            L"05-Feb-2020" + mark,
+            L"09:00 AM" + mark,
+            L"10:00 AM" + mark,
+            L"Hall" + mark,
+            {{L"score" + mark, {0, -1}}},
+            {{L"ST1" + mark, {false, L"Ill"}}},
+            L"0.000000" + mark};
+}
+
+class TeachingLogsTest : public ServerTest {
+protected:
+    CLog::log inserted(CLog::log record)
+    {
+        EXPECT_TRUE(CLog::insertInstructorLog(record, error)) << error;
+        return record;
+    }
+
+    const CLog::log lesson = logMarked(L"");
+    const CLog::lessonDay day{L"2020", L"T2", L"C7", L"MUS", L"05-Feb-2020"};
+    CLog::log read;
+    std::vector<CLog::logSummary> summaries;
+};
+
+} // namespace
+
+TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
+{
+    const auto stored = inserted(lesson);
+    EXPECT_THAT(toNarrow(stored.LogID), testing::MatchesRegex("LOG-[0-9A-F]{8}-[0-9A-F]"));
+    ASSERT_OK(CLog::readInstructorLog(stored.LogID, read, error));
+    EXPECT_EQ(read, stored);
+
+    auto changed = logMarked(L"*");
+    changed.LogID = stored.LogID;
+    std::vector<int> progress;
+    const Progress record = [&](int percent) { progress.push_back(percent); };
+    ASSERT_OK(CLog::updateInstructorLog(changed, record, error));
+    EXPECT_THAT(progress, ElementsAre(8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91, 100));
+
+    using Log = CLog::log;
+    for (const auto kept : std::initializer_list<std::wstring Log::*>{
+             &Log::LogNumber, &Log::Year, &Log::TermID, &Log::ProgrammeID, &Log::StreamID, &Log::ClassID,
+             &Log::Category, &Log::CourseID, &Log::LessonDate, &Log::createdBy, &Log::dateCreated})
+        changed.*kept = stored.*kept;
+    ASSERT_OK(CLog::readInstructorLog(stored.LogID, read, error));
+    EXPECT_EQ(read, changed);
+
+    ASSERT_OK(CLog::deleteInstructorLog(stored.LogID, error));
+    EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error), unexpectedResults);
+}
+
+TEST_F(TeachingLogsTest, ANumberInUseIsNotGivenAgainAfterADeletion)
+{
+    const auto first = inserted(lesson);
+    EXPECT_EQ(first.LogNumber, L"1");
+    for (int number = 2; number <= 10; ++number)
+        EXPECT_EQ(inserted(lesson).LogNumber, std::to_wstring(number));
+    ASSERT_OK(CLog::deleteInstructorLog(first.LogID, error));
+    EXPECT_EQ(inserted(lesson).LogNumber, L"11");
+}
+
+TEST_F(TeachingLogsTest, AreListedAndNumberedByLessonDay)
+{
+    ASSERT_OK(CLog::readInstructorLogList(day, summaries, error));
+    EXPECT_THAT(summaries, IsEmpty());
+
+    const auto first = inserted(lesson);
+    using Log = CLog::log;
+    for (const auto part : {&Log::Year, &Log::TermID, &Log::ClassID, &Log::CourseID, &Log::LessonDate})
+        for (const auto* value : {L"another", L"", L""}) {
+            auto other = lesson;
+            other.*part = value;
+            EXPECT_EQ(inserted(other).LogNumber, L"1");
+        }
+    const auto second = inserted(lesson);
+
+    ASSERT_OK(CLog::readInstructorLogList(day, summaries, error));
+    EXPECT_THAT(summaries, ElementsAre(CLog::logSummary{first.LogID, L"Romantics", L"05-Feb-2020"},
+                                       CLog::logSummary{second.LogID, L"Romantics", L"05-Feb-2020"}));
+    std::vector<std::wstring> ids;
+    ASSERT_OK(CLog::readInstructorLogIds(day, ids, error));
+    EXPECT_THAT(ids, ElementsAre(first.LogID, second.LogID));
+
+    auto withoutCourse = day;
+    withoutCourse.CourseID.clear();
+    ASSERT_OK(CLog::readInstructorLogList(withoutCourse, summaries, error));
+    EXPECT_THAT(summaries, IsEmpty());
+}
+
+TEST_F(TeachingLogsTest, HaveTheirStoredForm)
+{
+    inserted(lesson);
+    EXPECT_EQ(createTextOf("InstructorLog02"),
+              "CREATE TABLE InstructorLog02(LogID text primary key not null, LogNumber text not null, "
+              "Year text not null, TermID text not null, ProgrammeID text not null, StreamID text not null, "
+              "ClassID text not null, Description text, Category text, CourseID text not null, LessonTitle text, "
+              "LessonDate text not null, LessonStartTime text not null, LessonEndTime text not null, "
+              "LessonLocation text not null, Attachments text not null, Attendance text, AttendanceRatio text, "
+              "CreatedBy text not null, DateCreated text not null, ModifiedBy text not null, "
+              "DateModified text not null, Other1 text, Other2 text, Other3 text, Other4 text, Other5 text, "
+              "Other6 text, Other7 text, Other8 text, Other9 text, Other10 text)");
+}
+
+TEST_F(TeachingLogsTest, TheUpgradeDropsTheOldTableWithItsRows)
+{
+    server.sql("CREATE TABLE InstructorLog01(LogID text)");
+    server.sql("INSERT INTO InstructorLog01 VALUES ('old')");
+    ASSERT_OK(upgradeInstructorLogTable(error));
+    EXPECT_EQ(scalar("SELECT name FROM sqlite_master WHERE name LIKE 'InstructorLog%'"), "");
+    ASSERT_OK(upgradeInstructorLogTable(error));
+    EXPECT_EQ(error, L"");
+
+    server.sql("CREATE VIEW InstructorLog01 AS SELECT 1");
+    EXPECT_FAILS_WITH(upgradeInstructorLogTable(error), L"DROP VIEW");
+}

@@ -1,0 +1,122 @@
+#include "Trelna/tables/users.h"
+#include "support/scratch.h"
+#include "support/server/server_test.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class UsersTest : public ServerTest {
+protected:
+    void addUsers()
+    {
+        for (const auto& user : {admin, head, deputy, miscased})
+            ASSERT_OK(CUser::insertUser(user.userID, L"secret", user.position, user.userInstructorID, error));
+    }
+
+    const CUser::user admin{L"o'Dvořák", L"Administrator", L""};
+    const CUser::user head{L"zed", L"Head", L"T1"};
+    const CUser::user deputy{L"amy", L"Head", L"T1"};
+    const CUser::user miscased{L"bob", L"head", L"T2"};
+    std::vector<CUser::user> users;
+    int count = -1;
+};
+
+} // namespace
+
+TEST_F(UsersTest, AreListedCountedAndDeleted)
+{
+    addUsers();
+    EXPECT_FAILS_WITH(CUser::insertUser(L"zed", L"other", L"Registrar", L"", error), L"UNIQUE");
+    ASSERT_OK(CUser::readUserList(users, error));
+    EXPECT_THAT(users, ElementsAre(admin, head, deputy, miscased));
+
+    ASSERT_OK(CUser::readUsersOfInstructor(L"T1", users, error));
+    EXPECT_THAT(users, ElementsAre(head, deputy));
+    ASSERT_OK(CUser::countUsersOfInstructor(L"T1", count, error));
+    EXPECT_EQ(count, 2);
+
+    // The administrator belongs to no instructor, not to the one with the empty ID.
+    ASSERT_OK(CUser::readUsersOfInstructor(L"", users, error));
+    EXPECT_THAT(users, IsEmpty());
+    ASSERT_OK(CUser::countUsersOfInstructor(L"", count, error));
+    EXPECT_EQ(count, 0);
+
+    CUser::positionCounts counts;
+    ASSERT_OK(CUser::countUsersByPosition(counts, error));
+    EXPECT_EQ(counts, (CUser::positionCounts{.total = 4, .administrators = 1, .heads = 2}));
+
+    std::wstring position, instructorID;
+    ASSERT_OK(CUser::checkUserExists(L"zed", error));
+    ASSERT_OK(CUser::readUserPosition(L"zed", position, error));
+    ASSERT_OK(CUser::readUserInstructorId(L"zed", instructorID, error));
+    EXPECT_EQ(position + L" " + instructorID, L"Head T1");
+
+    ASSERT_OK(CUser::deleteUser(L"zed", error));
+    EXPECT_FAILS_WITH(CUser::checkUserExists(L"zed", error), L"User does not exist");
+    ASSERT_OK(CUser::readUserPosition(L"zed", position, error));
+    EXPECT_EQ(position, L"");
+    ASSERT_OK(CUser::countUsers(count, error));
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(UsersTest, HaveTheirStoredForm)
+{
+    ASSERT_OK(CUser::insertUser(L"amy", L"Dvořak", L"Head", L"", error));
+    EXPECT_EQ(createTextOf("User02"),
+              "CREATE TABLE User02(UserID text primary key not null, Position text not null, Password text not null, "
+              "UserInstructorID text, UserInfo1 text, UserInfo2 text, UserInfo3 text, UserInfo4 text, UserInfo5 text, "
+              "UserInfo6 text, UserInfo7 text)");
+    // The low byte of "ř" is "Y".
+    EXPECT_EQ(scalar("SELECT Password FROM User02"), outputOf("printf DvoYak | sha512sum").substr(0, 128));
+}
+
+TEST_F(UsersTest, SignInOnlyWithTheirExactNameAndPassword)
+{
+    ASSERT_OK(CUser::insertUser(admin.userID, L"secret", admin.position, L"", error));
+    ASSERT_OK(CUser::checkCredentials(admin.userID, L"secret", error));
+    const std::pair<std::wstring, std::wstring> wrong[] = {{admin.userID, L"Secret"},
+                                                           {admin.userID, L""},
+                                                           {L"O'Dvořák", L"secret"},
+                                                           {L"", L"secret"},
+                                                           {L"' OR 1=1 --", L""}};
+    for (const auto& [name, password] : wrong)
+        EXPECT_FAILS_WITH(CUser::checkCredentials(name, password, error), L"Username or password incorrect");
+}
+
+TEST_F(UsersTest, ChangeTheirPasswordOnlyWithTheOldOne)
+{
+    addUsers();
+    EXPECT_FAILS_WITH(CUser::changePassword(L"amy", L"guess", L"new", error), L"Username or password incorrect");
+    ASSERT_OK(CUser::changePassword(L"amy", L"secret", L"new", error));
+    EXPECT_FALSE(CUser::checkCredentials(L"amy", L"secret", error));
+    ASSERT_OK(CUser::checkCredentials(L"amy", L"new", error));
+    ASSERT_OK(CUser::checkCredentials(L"zed", L"secret", error));
+}
+
+TEST_F(UsersTest, ALostConnectionIsNeitherAWrongPasswordNorASchoolWithoutUsers)
+{
+    addUsers();
+    EXPECT_EQ(CUser::checkUnlockCredentials(L"amy", L"secret", error), CUser::credentials::match);
+    EXPECT_EQ(CUser::checkUnlockCredentials(L"amy", L"guess", error), CUser::credentials::mismatch);
+    EXPECT_EQ(error, L"Username/Password mismatch");
+
+    server.stop();
+    EXPECT_EQ(CUser::checkUnlockCredentials(L"amy", L"secret", error), CUser::credentials::queryFailed);
+    EXPECT_FALSE(CUser::countUsers(count, error));
+    EXPECT_EQ(count, -1);
+}
+
+TEST_F(UsersTest, OnlyListsAndCountsTakeAMissingTableForAnEmptyOne)
+{
+    CUser::positionCounts counts;
+    ASSERT_OK(CUser::countUsersByPosition(counts, error));
+    ASSERT_OK(CUser::countUsersOfInstructor(L"T1", count, error));
+    ASSERT_OK(CUser::readUserList(users, error));
+    count = -1;
+    ASSERT_OK(CUser::countUsers(count, error));
+    EXPECT_EQ(count, 0);
+    EXPECT_FAILS_WITH(CUser::checkCredentials(L"amy", L"secret", error), L"No such table");
+    EXPECT_FAILS_WITH(CUser::checkUserExists(L"amy", error), L"No such table");
+}
