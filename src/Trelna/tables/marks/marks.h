@@ -35,6 +35,15 @@ public:
         bool operator==(const mark&) const = default;
     };
 
+    /// One student's figures over a term; see term_figures.h.
+    struct termSummary {
+        int coursesCounted = 0; ///< those with marks
+        int coursesPassed = 0;
+        double averagePercentage = 0;
+
+        bool operator==(const termSummary&) const = default;
+    };
+
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 

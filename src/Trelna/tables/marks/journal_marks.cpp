@@ -1,0 +1,120 @@
+#include "Trelna/tables/marks/journal_marks.h"
+
+#include "Trelna/tables/marks/mark_rows.h"
+#include "Trelna/tables/marks/marks.h"
+
+template <class Archive>
+void serialize(Archive& archive, MarkedPaper& paper)
+{
+    archive(paper.name, paper.mark, paper.total, paper.percentage);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CMarkJournalMarks::test& test)
+{
+    archive(test.testID, test.papers);
+}
+
+namespace {
+
+using Mark = CMarkJournalMarks::journalMark;
+using JournalRow = MarkRow<Mark>;
+
+const Table<JournalRow> journalTable{
+    "MarkJournalMarks",
+    "01",
+    {
+        markKeyColumn<JournalRow>(),
+        requiredIn<JournalRow>("Term", &Mark::Term),
+        requiredIn<JournalRow>("Course", &Mark::Course),
+        required("TestID", computed<JournalRow>([](const Mark& mark) { return mark.test.testID; })),
+        studentAndClassColumns<JournalRow>(),
+        commentAndStampColumns<JournalRow>(),
+        requiredIn<JournalRow>("EffortRating", &Mark::EffortRating),
+        optional("Marks", storedList<JournalRow, CMarkJournalMarks::test>(&Mark::test)),
+        spares("Other", 1, 3, ColumnType::required),
+    }};
+
+bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {})
+{
+    std::vector<JournalRow> rows;
+    const bool read = journalTable.select(where, rows, error, options);
+    marks.assign(rows.begin(), rows.end());
+    for (auto& mark : marks)
+        clearUnsoundWeights(mark.test.papers);
+    return read;
+}
+
+bool findMark(const std::wstring& markID, MissingTable missingTable, Presence& presence, Mark& mark,
+              std::wstring& error)
+{
+    std::vector<Mark> found;
+    const bool read =
+        markID.empty() || selectMarks(journalTable.withKey(markID), found, error, {.missingTable = missingTable});
+    presence = !read || found.size() > 1 ? Presence::ambiguous : found.empty() ? Presence::absent : Presence::present;
+    mark = presence == Presence::present ? found.front() : Mark{};
+    return read;
+}
+
+} // namespace
+
+bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error)
+{
+    reportProgress(progress, {25, 50});
+    ClassDetailsById classes;
+    if (!readClassDetails({record.ClassID}, classes, error))
+        return false;
+    reportProgress(progress, {75});
+    if (!journalTable.insert({record, classes[record.ClassID]}, error))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
+bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error)
+{
+    if (record.MarkID.empty())
+        return true;
+    auto columns = editableMarkColumns();
+    columns.push_back("Marks");
+    reportProgress(progress, {16, 33, 50, 66, 83, 100});
+    if (!journalTable.update({record}, columns, error))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
+bool CMarkJournalMarks::deleteMarkJournalMark(const std::wstring& markID, std::wstring& error)
+{
+    return journalTable.remove(markID, error);
+}
+
+bool CMarkJournalMarks::readMarkJournalMark(const std::wstring& markID, journalMark& record, std::wstring& error)
+{
+    Presence ignored{};
+    return findMark(markID, MissingTable::isError, ignored, record, error);
+}
+
+bool CMarkJournalMarks::checkMarkJournalMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error)
+{
+    return journalTable.probeKey(markID, presence, error);
+}
+
+bool CMarkJournalMarks::findMarkJournalMark(const std::wstring& markID, Presence& presence, journalMark& record,
+                                            std::wstring& error)
+{
+    return findMark(markID, MissingTable::isEmpty, presence, record, error);
+}
+
+bool CMarkJournalMarks::readMarkJournalMarksOfTests(const std::vector<std::wstring>& testIDs,
+                                                    std::vector<journalMark>& records, std::wstring& error)
+{
+    return selectMarks(Where::in("TestID", testIDs), records, error);
+}
+
+std::wstring makeMarkJournalMarkId(const std::wstring& termID, const std::wstring& courseText,
+                                   const std::wstring& studentID, const std::wstring& classID,
+                                   const std::wstring& testID)
+{
+    return makeMarkId(termID, courseText, studentID, classID) + L" " + testID;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Trelna/tables/common/table.h"
+
+#include <map>
+
+// For the table modules only: what the rows of term marks and of mark-journal marks have in common.
+
+/// A class as it was when a mark was stored.
+struct ClassDetails {
+    std::wstring programme;
+    std::wstring year;
+    std::wstring stream;
+    std::wstring className;
+};
+
+using ClassDetailsById = std::map<std::wstring, ClassDetails>;
+
+/// A mark's record and, beside it, the rest of its row.
+template <class Mark>
+struct MarkRow : Mark, ClassDetails {
+};
+
+bool readAllClassDetails(ClassDetailsById& details, std::wstring& error);
+
+/// One request. Fails for an ID without a class, unless it is empty or there is no class table: marks are then stored
+/// with empty details.
+bool readClassDetails(const std::vector<std::wstring>& classIDs, ClassDetailsById& details, std::wstring& error);
+
+/// A column for a text that the row inherits.
+template <class Row>
+Columns<Row> requiredIn(std::string name, std::type_identity_t<std::wstring Row::*> text)
+{
+    return required(std::move(name), text);
+}
+
+template <class Row>
+Columns<Row> markKeyColumn()
+{
+    return key("MarkID", static_cast<std::wstring Row::*>(&Row::MarkID));
+}
+
+template <class Row>
+Columns<Row> studentAndClassColumns()
+{
+    return {
+        requiredIn<Row>("StudentID", &Row::StudentID), requiredIn<Row>("StudentProgramme", &Row::programme),
+        requiredIn<Row>("ClassID", &Row::ClassID),     requiredIn<Row>("ClassYear", &Row::year),
+        requiredIn<Row>("ClassStream", &Row::stream),  requiredIn<Row>("ClassName", &Row::className),
+    };
+}
+
+template <class Row>
+Columns<Row> commentAndStampColumns()
+{
+    return {
+        requiredIn<Row>("Comments", &Row::Comments),         requiredIn<Row>("CreatedBy", &Row::CreatedBy),
+        requiredIn<Row>("DateCreated", &Row::DateCreated),   requiredIn<Row>("ModifiedBy", &Row::ModifiedBy),
+        requiredIn<Row>("DateModified", &Row::DateModified),
+    };
+}
+
+/// What an update writes besides the marks themselves.
+inline std::vector<std::string> editableMarkColumns()
+{
+    return {"Comments", "ModifiedBy", "DateModified", "EffortRating"};
+}

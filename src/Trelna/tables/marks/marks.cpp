@@ -1,0 +1,242 @@
+#include "Trelna/tables/marks/marks.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/tables/common/distinct.h"
+#include "Trelna/tables/marks/marks_table.h"
+
+namespace {
+
+using Mark = CMarks::mark;
+
+/// One of the four columns of each paper slot.
+struct PaperColumn {
+    const char* prefix;
+    ColumnType type;
+    std::wstring MarkedPaper::*text;
+
+    std::string nameIn(std::size_t slot) const
+    {
+        return prefix + toNarrow(padWithZeros(static_cast<int>(slot) + 1, 2));
+    }
+};
+
+constexpr PaperColumn paperName{"PaperName", ColumnType::text, &MarkedPaper::name};
+constexpr PaperColumn paperMark{"PaperMark", ColumnType::real, &MarkedPaper::mark};
+constexpr PaperColumn paperColumns[]{
+    paperName,
+    paperMark,
+    {"PaperTotal", ColumnType::real, &MarkedPaper::total},
+    {"PaperPerc", ColumnType::real, &MarkedPaper::percentage},
+};
+
+Field<TermMarkRow> paperField(std::size_t slot, std::wstring MarkedPaper::*text)
+{
+    return computed<TermMarkRow>(
+        [=](const Mark& mark) { return slot < mark.course.papers.size() ? mark.course.papers[slot].*text : L""; },
+        [=](Mark& mark, std::wstring value) {
+            mark.course.papers.resize(CMarks::maxPapers);
+            mark.course.papers[slot].*text = std::move(value);
+        });
+}
+
+Field<TermMarkRow> courseField()
+{
+    return computed<TermMarkRow>(
+        [](const Mark& mark) { return nameWithId(mark.course.courseName, mark.course.courseID); },
+        [](Mark& mark, const std::wstring& text) {
+            mark.course.courseName = textBeforeParenthesis(text);
+            mark.course.courseID = textInParentheses(text);
+        });
+}
+
+// A reply repeats every column's name in every row, and most of the 64 paper columns are empty. So the reader of whole
+// classes has the server join the used slots into one value, each text followed by a character that nobody types and
+// that stored text does not use in its escapes.
+constexpr int packingSeparator = 1;
+
+std::string packedPapersExpression()
+{
+    const std::string separator = "char(" + std::to_string(packingSeparator) + ")";
+    std::vector<std::string> slots;
+    for (std::size_t slot = 0; slot < CMarks::maxPapers; ++slot) {
+        std::vector<std::string> texts;
+        for (const auto& column : paperColumns)
+            texts.push_back("replace(ifnull(" + column.nameIn(slot) + ", ''), " + separator + ", ' ') || " + separator);
+        slots.push_back("CASE WHEN " + paperName.nameIn(slot) + " <> '' THEN " + join(texts, " || ") + " ELSE '' END");
+    }
+    return join(slots, " || ");
+}
+
+std::vector<MarkedPaper> unpackPapers(const std::wstring& packed)
+{
+    auto texts = split(packed, wchar_t{packingSeparator});
+    std::vector<MarkedPaper> papers(texts.size() / std::size(paperColumns));
+    auto next = texts.begin();
+    for (auto& paper : papers)
+        for (const auto& column : paperColumns)
+            paper.*column.text = std::move(*next++);
+    return papers;
+}
+
+bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {})
+{
+    std::vector<TermMarkRow> rows;
+    const bool read = marksTable.select(where, rows, error, options);
+    marks.assign(rows.begin(), rows.end());
+    for (auto& mark : marks)
+        mark.course.papers = soundPapers(std::move(mark.course.papers));
+    return read;
+}
+
+bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, std::wstring& error)
+{
+    DistinctTexts classIDs;
+    for (const auto& mark : marks)
+        classIDs.add(mark.ClassID);
+    ClassDetailsById classes;
+    if (!readClassDetails(classIDs.list(), classes, error))
+        return false;
+    for (const auto& mark : marks) {
+        rows.push_back({mark, classes[mark.ClassID]});
+        for (auto& paper : rows.back().course.papers)
+            if (paper.name.empty())
+                paper = {};
+    }
+    return true;
+}
+
+bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)
+{
+    count = 0;
+    return condition.value.empty() || marksTable.count({condition}, count, error);
+}
+
+} // namespace
+
+Columns<TermMarkRow> markIdentityColumns()
+{
+    return {markKeyColumn<TermMarkRow>(), requiredIn<TermMarkRow>("Term", &Mark::TermID),
+            required("Course", courseField()), studentAndClassColumns<TermMarkRow>()};
+}
+
+Columns<TermMarkRow> paperSlotColumns()
+{
+    Columns<TermMarkRow> columns;
+    for (std::size_t slot = 0; slot < CMarks::maxPapers; ++slot)
+        for (const auto& part : paperColumns)
+            columns += column(part.nameIn(slot), part.type, paperField(slot, part.text));
+    return columns;
+}
+
+const Table<TermMarkRow> marksTable{"Marks",
+                                    "06",
+                                    {
+                                        markIdentityColumns(),
+                                        commentAndStampColumns<TermMarkRow>(),
+                                        requiredIn<TermMarkRow>("EffortRating", &Mark::EffortRating),
+                                        spares("Other", 1, 3, ColumnType::required),
+                                        paperSlotColumns(),
+                                    }};
+
+bool CMarks::insertMarks(const mark& record, const Progress& progress, std::wstring& error)
+{
+    reportProgress(progress, {33, 66});
+    if (!insertAllMarks({record}, error))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
+bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
+{
+    std::vector<TermMarkRow> rows;
+    return makeRows(records, rows, error) && marksTable.insertAll(rows, error);
+}
+
+bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)
+{
+    if (record.MarkID.empty())
+        return true;
+    auto columns = editableMarkColumns();
+    for (std::size_t slot = 0; slot < maxPapers; ++slot)
+        columns.push_back(paperMark.nameIn(slot));
+    reportSteps(progress, 1, columns.size(), columns.size() + 1);
+    if (!marksTable.update({record}, columns, error))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
+bool CMarks::deleteMarks(const std::wstring& markID, std::wstring& error)
+{
+    return marksTable.remove(markID, error);
+}
+
+bool CMarks::readMark(const std::wstring& markID, mark& record, std::wstring& error)
+{
+    std::vector<mark> found;
+    const bool read = markID.empty() ||
+                      selectMarks(marksTable.withKey(markID), found, error, {.missingTable = MissingTable::isError});
+    record = found.size() == 1 ? found.front() : mark{};
+    return read;
+}
+
+bool CMarks::readMarksOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
+                                       std::vector<mark>& records, std::wstring& error)
+{
+    records.clear();
+    return studentID.empty() || classID.empty() ||
+           selectMarks({{"StudentID", studentID}, {"ClassID", classID}}, records, error);
+}
+
+bool CMarks::readMarksOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,
+                             std::vector<mark>& records, std::wstring& error, const std::wstring& courseText)
+{
+    records.clear();
+    const Where where =
+        Where{{"Term", termID}} && Where::in("ClassID", classIDs) && Where::skippingEmpty({{"Course", courseText}});
+    const ReadOptions options{{"MarkID", "Course", "StudentID", "ClassID", "Comments", "EffortRating",
+                               packedPapersExpression() + " AS Papers"}};
+    Rows rows;
+    if (!marksTable.selectRows(where, rows, error, options))
+        return false;
+
+    records.reserve(rows.size());
+    for (const Row& row : rows) {
+        TermMarkRow decoded;
+        if (!marksTable.decode(row, decoded, error))
+            return false;
+        decoded.TermID = termID;
+        decoded.course.papers = unpackPapers(valueOf(row, "Papers"));
+        records.push_back(std::move(decoded));
+    }
+    return true;
+}
+
+bool CMarks::checkMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error)
+{
+    return marksTable.probeKey(markID, presence, error);
+}
+
+bool CMarks::countMarksOfClass(const std::wstring& classID, int& count, std::wstring& error)
+{
+    return countMarks({"ClassID", classID}, count, error);
+}
+
+bool CMarks::countMarksOfTerm(const std::wstring& termID, int& count, std::wstring& error)
+{
+    return countMarks({"Term", termID}, count, error);
+}
+
+std::wstring makeMarkId(const std::wstring& termID, const std::wstring& courseText, const std::wstring& studentID,
+                        const std::wstring& classID)
+{
+    return termID + L" <" + courseText + L"> " + studentID + L" <" + classID + L">";
+}
+
+std::vector<MarkedPaper> soundPapers(std::vector<MarkedPaper> papers)
+{
+    std::erase_if(papers, std::not_fn(isCompletePaper));
+    clearUnsoundWeights(papers);
+    return papers;
+}

@@ -1,0 +1,124 @@
+#include "Trelna/tables/marks/journal_marks.h"
+#include "Trelna/tables/marks/journal_tests.h"
+#include "marks_fixture.h"
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+using Tests = CMarkJournalTests;
+using Marks = CMarkJournalMarks;
+
+class MarkJournalTest : public MarksFixture {
+protected:
+    Tests::journalTest quiz{L"unused", L"T",           L"2026",    L"I",    L"C",      L"Form 1",
+                            L"MUS",    L"01-Feb-2026", L"€ quiz'", L"Quiz", L"Scales", {{L"ř", L"5", L""}}};
+    Marks::journalMark mark{L"key", L"T", L"S", east.classID, L"MUS", L"Dobře",
+                            L"a",   L"b", L"c", L"d",         L"",    {L"Q", {{L"ř", L"4", L"5", L"100"}}}};
+    Marks::journalMark read;
+};
+
+} // namespace
+
+TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
+{
+    Tests::journalTest one = quiz;
+    ASSERT_OK(Tests::readMarkJournalTest(L"MJT-1", one, error));
+    EXPECT_EQ(one, quiz);
+
+    auto elsewhere = quiz;
+    elsewhere.MarkJournalIntervalID = L"";
+    for (const auto& test : {quiz, quiz, elsewhere})
+        ASSERT_OK(Tests::insertMarkJournalTest(test, error));
+    EXPECT_THAT(scalar("SELECT TestID FROM MarkJournalTests01"), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
+    EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error), unexpectedResults);
+
+    std::vector<Tests::journalTest> tests;
+    ASSERT_OK(Tests::readMarkJournalTests(L"T", L"", L"C", L"MUS", tests, error));
+    EXPECT_THAT(tests, IsEmpty());
+    ASSERT_OK(Tests::readMarkJournalTests(L"T", L"I", L"C", L"MUS", tests, error));
+    ASSERT_EQ(tests.size(), 2u);
+    quiz.TestID = tests[0].TestID;
+    EXPECT_EQ(tests[0], quiz);
+
+    const Tests::journalTest edit{.TestID = quiz.TestID, .Date = L"d", .Name = L"n", .Type = L"t", .Description = L"x"};
+    ASSERT_OK(Tests::updateMarkJournalTest(edit, progress, error));
+    EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100));
+    ASSERT_OK(Tests::readMarkJournalTest(quiz.TestID, one, error));
+    EXPECT_EQ(one,
+              (Tests::journalTest{quiz.TestID, L"T", L"2026", L"I", L"C", L"Form 1", L"MUS", L"d", L"n", L"t", L"x"}));
+}
+
+TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
+{
+    EXPECT_FAILS_WITH(Marks::readMarkJournalMark(mark.MarkID, read, error), L"No such table");
+    ASSERT_OK(Marks::findMarkJournalMark(mark.MarkID, presence, read, error));
+    EXPECT_EQ(presence, Presence::absent);
+
+    ASSERT_OK(Marks::insertMarkJournalMark(mark, progress, error));
+    EXPECT_THAT(reported, ElementsAre(25, 50, 75, 100));
+    EXPECT_FAILS_WITH(Marks::insertMarkJournalMark({.MarkID = L"stray", .ClassID = L"Gone"}, {}, error),
+                      unexpectedResults);
+    ASSERT_OK(Marks::insertMarkJournalMark({.MarkID = L"other", .test = {L"R"}}, {}, error));
+    ASSERT_OK(Marks::findMarkJournalMark(mark.MarkID, presence, read, error));
+    EXPECT_EQ(presence, Presence::present);
+    EXPECT_EQ(read, mark);
+
+    reported.clear();
+    const Marks::journalMark edit{L"key", L"x",    L"x", L"x",
+                                  L"x",   L"Good", L"x", L"x",
+                                  L"bob", L"now",  L"2", {L"Q", {{L"A", L"1", L"2", L"60"}, {L"B", L"1", L"", L"40"}}}};
+    ASSERT_OK(Marks::updateMarkJournalMark(edit, progress, error));
+    EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100, 100));
+
+    // A paper without a total keeps its place, but its weight does not make up the 100.
+    std::vector<Marks::journalMark> marks;
+    ASSERT_OK(Marks::readMarkJournalMarksOfTests({L"Q"}, marks, error));
+    EXPECT_THAT(marks, ElementsAre(Marks::journalMark{L"key",
+                                                      L"T",
+                                                      L"S",
+                                                      east.classID,
+                                                      L"MUS",
+                                                      L"Good",
+                                                      L"a",
+                                                      L"b",
+                                                      L"bob",
+                                                      L"now",
+                                                      L"2",
+                                                      {L"Q", {{L"A", L"1", L"2"}, {L"B", L"1"}}}}));
+
+    ASSERT_OK(Marks::deleteMarkJournalMark(mark.MarkID, error));
+    ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+    EXPECT_EQ(read, Marks::journalMark{});
+}
+
+TEST_F(MarkJournalTest, HasItsStoredForm)
+{
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, error));
+    EXPECT_EQ(createTextOf("MarkJournalTests01"),
+              "CREATE TABLE MarkJournalTests01(TestID text primary key not null, TermID text not null, "
+              "Year text not null, MarkJournalIntervalID text not null, ClassID text not null, StreamID text not null, "
+              "CourseID text not null, Date text not null, Name text not null, Type text not null, "
+              "Description text not null, Papers text not null, Other1 text, Other2 text, Other3 text, Other4 text, "
+              "Other5 text)");
+    EXPECT_EQ(archiveOf("SELECT Papers FROM MarkJournalTests01"), "0 0 1 0 0 0 1 \x59\x01 1 5\0 0 "s);
+
+    ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
+    EXPECT_EQ(createTextOf("MarkJournalMarks01"),
+              "CREATE TABLE MarkJournalMarks01(MarkID text primary key not null, Term text not null, "
+              "Course text not null, TestID text not null, StudentID text not null, StudentProgramme text not null, "
+              "ClassID text not null, ClassYear text not null, ClassStream text not null, ClassName text not null, "
+              "Comments text not null, CreatedBy text not null, DateCreated text not null, ModifiedBy text not null, "
+              "DateModified text not null, EffortRating text not null, Marks text, Other1 text not null, "
+              "Other2 text not null, Other3 text not null)");
+    EXPECT_EQ(archiveOf("SELECT Marks FROM MarkJournalMarks01"), "0 0 1 Q\0 0 0 1 0 0 0 1 \x59\x01 1 4\0 1 5\0 3 1\0"
+                                                                 "0\0"
+                                                                 "0\0"s);
+    EXPECT_EQ(classDetailsIn("MarkJournalMarks01"), "Junior (J)|2026|Form 1|East");
+    EXPECT_EQ(makeMarkJournalMarkId(L"T", L"Music (M)", L"S", L"C", L"Q"), L"T <Music (M)> S <C> Q");
+
+    server.sql("UPDATE MarkJournalMarks01 SET Marks = 'damaged'");
+    EXPECT_FAILS_WITH(Marks::findMarkJournalMark(mark.MarkID, presence, read, error), L"zlib error");
+}

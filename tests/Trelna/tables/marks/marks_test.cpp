@@ -1,0 +1,131 @@
+#include "marks_fixture.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class MarksTest : public MarksFixture {
+protected:
+    CMarks::mark music =
+        markOf(L"S1", L"MUS", {{L"Teorie ř'", L"30.0", L"50.0", L"12.5"}, {L"Oral", L"7.5", L"10.0", L"87.5"}});
+    CMarks::mark read;
+    std::vector<CMarks::mark> marks;
+    int count = -1;
+};
+
+} // namespace
+
+TEST_F(MarksTest, AreStoredReadChangedAndDeleted)
+{
+    music.Comments = L"Dobře, isn't it";
+    music.CreatedBy = L"ann";
+    music.DateCreated = L"then";
+    ASSERT_OK(CMarks::insertMarks(music, progress, error));
+    EXPECT_THAT(reported, ElementsAre(33, 66, 100));
+    ASSERT_OK(CMarks::readMark(music.MarkID, read, error));
+    EXPECT_EQ(read, music);
+    EXPECT_FAILS_WITH(CMarks::insertMarks(music, {}, error), L"UNIQUE");
+
+    reported.clear();
+    const CMarks::mark edit{music.MarkID,
+                            L"x",
+                            L"x",
+                            L"x",
+                            L"Good",
+                            L"x",
+                            L"x",
+                            L"bob",
+                            L"now",
+                            L"4",
+                            {L"x", L"x", {{L"x", L"45", L"1", L"1"}}}};
+    const auto requestsBefore = requestCount();
+    ASSERT_OK(CMarks::updateMarks(edit, progress, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    EXPECT_THAT(reported,
+                ElementsAre(4, 9, 14, 19, 23, 28, 33, 38, 42, 47, 52, 57, 61, 66, 71, 76, 80, 85, 90, 95, 100));
+
+    music.Comments = L"Good";
+    music.ModifiedBy = L"bob";
+    music.DateModified = L"now";
+    music.EffortRating = L"4";
+    music.course.papers[0].mark = L"45.0";
+    music.course.papers[1].mark = L"";
+    ASSERT_OK(CMarks::readMarksOfStudentInClass(L"S1", east.classID, marks, error));
+    EXPECT_THAT(marks, ElementsAre(music));
+
+    ASSERT_OK(CMarks::deleteMarks(music.MarkID, error));
+    ASSERT_OK(CMarks::readMark(music.MarkID, read, error));
+    EXPECT_EQ(read, CMarks::mark{});
+}
+
+TEST_F(MarksTest, HaveTheirStoredForm)
+{
+    ASSERT_OK(CMarks::insertMarks(markOf(L"S1", L"M", {{L"", L"1", L"2", L"3"}, {L"B", L"4", L"5"}}), {}, error));
+    EXPECT_THAT(
+        createTextOf("Marks06"),
+        testing::MatchesRegex(
+            "CREATE TABLE Marks06\\(MarkID text primary key not null, Term text not null, Course text not null, "
+            "StudentID text not null, StudentProgramme text not null, ClassID text not null, "
+            "ClassYear text not null, ClassStream text not null, ClassName text not null, "
+            "Comments text not null, CreatedBy text not null, DateCreated text not null, "
+            "ModifiedBy text not null, DateModified text not null, EffortRating text not null, "
+            "Other1 text not null, Other2 text not null, Other3 text not null"
+            "(, PaperName.. text, PaperMark.. real, PaperTotal.. real, PaperPerc.. real){16}\\)"));
+    EXPECT_EQ(scalar("SELECT MarkID FROM Marks06"), "2026 Term 1 <Dvořák's M (M)> S1 <2026 Form 1 East>");
+    EXPECT_EQ(scalar("SELECT PaperMark01 || PaperName02 || PaperMark02 || PaperPerc16 FROM Marks06"), "B4.0");
+    EXPECT_EQ(classDetailsIn("Marks06"), "Junior (J)|2026|Form 1|East");
+}
+
+TEST_F(MarksTest, OnlyReadingOneMarkNeedsTheTable)
+{
+    EXPECT_FAILS_WITH(CMarks::readMark(music.MarkID, read, error), L"No such table");
+    ASSERT_OK(CMarks::checkMarkExists(music.MarkID, presence, error));
+    EXPECT_EQ(presence, Presence::absent);
+    ASSERT_OK(CMarks::countMarksOfTerm(term, count, error));
+    EXPECT_EQ(count, 0);
+    ASSERT_OK(CMarks::readMarksOfStudentInClass(L"S1", east.classID, marks, error));
+    ASSERT_OK(CMarks::readMarksOfTerm(term, {east.classID}, marks, error));
+    EXPECT_THAT(marks, IsEmpty());
+}
+
+TEST_F(MarksTest, NeedTheirClassOnceThereAreClasses)
+{
+    auto stray = markOf(L"S2", L"MUS", {});
+    stray.ClassID = L"Gone";
+    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, stray}, error), unexpectedResults);
+    ASSERT_OK(CMarks::countMarksOfClass(east.classID, count, error));
+    EXPECT_EQ(count, 0);
+
+    server.sql("DROP TABLE Class06");
+    ASSERT_OK(CMarks::insertMarks(stray, {}, error));
+    EXPECT_EQ(classDetailsIn("Marks06"), "|||");
+}
+
+TEST_F(MarksTest, OfWholeClassesComeInOneRequestWithTheirPapersAsStored)
+{
+    music.Comments = L"Fine";
+    music.EffortRating = L"3";
+    const auto odd = markOf(L"S2", L"ART", {{L"No total", L"1.0", L"", L"25.0"}, {L"B", L"absent", L"9.0", L"30.0"}});
+    auto full = markOf(L"S3", L"ART", std::vector<MarkedPaper>(CMarks::maxPapers + 1, {L"P", L"1.0", L"2.0"}));
+    auto otherTerm = markOf(L"S4", L"ART", {}), otherClass = markOf(L"S5", L"ART", {});
+    otherTerm.TermID = L"2026 Term 2";
+    otherClass.ClassID.clear();
+    ASSERT_OK(CMarks::insertAllMarks({music, odd, full, otherTerm, otherClass}, error));
+    full.course.papers.pop_back();
+    server.sql("UPDATE Marks06 SET PaperPerc01 = NULL WHERE StudentID = 'S3'");
+
+    const auto requestsBefore = requestCount();
+    ASSERT_OK(CMarks::readMarksOfTerm(term, {east.classID, L"Another"}, marks, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    EXPECT_THAT(marks, ElementsAre(music, odd, full));
+    ASSERT_OK(CMarks::readMarksOfTerm(term, {east.classID}, marks, error, courseTextOf(L"MUS")));
+    EXPECT_THAT(marks, ElementsAre(music));
+
+    ASSERT_OK(CMarks::readMark(odd.MarkID, read, error));
+    EXPECT_THAT(read.course.papers, ElementsAre(MarkedPaper{L"B", L"absent", L"9.0"}));
+    ASSERT_OK(CMarks::countMarksOfTerm(term, count, error));
+    EXPECT_EQ(count, 4);
+    ASSERT_OK(CMarks::countMarksOfClass(L"", count, error));
+    EXPECT_EQ(count, 0);
+}
