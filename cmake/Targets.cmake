@@ -1,5 +1,8 @@
 include(GoogleTest)
 
+# Builds everything that `cmake --install` installs.
+add_custom_target(programs)
+
 # trelna_library(NAME STATIC|SHARED [FLAT] [PUBLIC libraries...] [PRIVATE libraries...])
 #
 # Makes a library of the sources in the current folder and, unless FLAT is given, below it. Its headers are included
@@ -25,6 +28,22 @@ function(trelna_library name kind)
 
     if(kind STREQUAL SHARED)
         install(TARGETS ${name} LIBRARY DESTINATION .)
+        add_dependencies(programs ${name})
+    endif()
+endfunction()
+
+# trelna_launcher(NAME LIBRARY HEADER CLASS [NO_INSTALL])
+#
+# Makes the program NAME, which calls `static bool CLASS::main(bool& restart)`, declared in HEADER of LIBRARY.
+function(trelna_launcher name library header class)
+    cmake_parse_arguments(PARSE_ARGV 4 arg NO_INSTALL "" "")
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/src/TrelnaLauncher/launcher.cpp)
+    target_link_libraries(${name} PRIVATE ${library} tovsys32)
+    target_compile_definitions(${name} PRIVATE LAUNCHER_NAME="${name}" LAUNCHER_ENTRY_HEADER="${header}"
+                                               LAUNCHER_ENTRY_CLASS=${class})
+    if(NOT arg_NO_INSTALL)
+        install(TARGETS ${name} RUNTIME DESTINATION .)
+        add_dependencies(programs ${name})
     endif()
 endfunction()
 

@@ -41,6 +41,18 @@ class PrivateFolders : public testing::EmptyTestEventListener {
 
 } // namespace
 
+// Fontconfig keeps its patterns by offsets, which the leak checker cannot follow.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// Debian's Qt is not instrumented, so the locks between its own worker threads are invisible.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt6Core.so\nrace:libQt6Gui.so\n";
+}
+
 int main(int argc, char** argv)
 {
     leaveTheRealNetwork(argc, argv);

@@ -12,12 +12,36 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 namespace {
 
 std::mutex commandLineLock;
 std::vector<std::wstring> commandLine;
+
+/// A command line in the form that the system takes.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::filesystem::path& program, const std::vector<std::wstring>& arguments)
+        : words{program.native()}
+    {
+        for (const auto& argument : arguments)
+            words.push_back(toNarrow(argument));
+        for (auto& word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+    }
+
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    char* const* get() const { return pointers.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
 
 /// Starts programs without our descriptors, our session, or the signals that we block or ignore.
 class Spawner {
@@ -74,16 +98,17 @@ private:
 bool startDetached(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
                    std::wstring& error)
 {
-    std::vector<std::string> words{program.native()};
-    for (const auto& argument : arguments)
-        words.push_back(toNarrow(argument));
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const int code = Spawner{}.spawnOrphan(argv.data());
+    const int code = Spawner{}.spawnOrphan(ArgumentVector{program, arguments}.get());
     return code == 0 || fail(error, systemErrorText(code));
+}
+
+std::wstring replaceProcess(const std::filesystem::path& program, const std::vector<std::wstring>& arguments)
+{
+    const ArgumentVector argv{program, arguments};
+    std::fflush(nullptr);
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execv(program.c_str(), argv.get());
+    return systemErrorText(errno);
 }
 
 std::vector<std::wstring> commandLineArguments()

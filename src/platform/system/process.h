@@ -11,6 +11,10 @@
 bool startDetached(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
                    std::wstring& error);
 
+/// Turns this process into a run of the program, with the same id and standard streams but no other descriptor. No
+/// destructor runs. Returns only when that fails, with the system's message.
+std::wstring replaceProcess(const std::filesystem::path& program, const std::vector<std::wstring>& arguments);
+
 /// The arguments after the program's own name. The launcher sets them; until then there are none.
 std::vector<std::wstring> commandLineArguments();
 void setCommandLineArguments(std::vector<std::wstring> arguments);

@@ -10,7 +10,7 @@
 #include <QString>
 #include <string_view>
 
-// For this library's own sources.
+// For the sources of this library and of the window layer.
 
 /// Fonts and printers need an application object. Makes one unless the program has it already.
 void ensureApplication();

@@ -31,17 +31,6 @@ private:
 
 INSTANTIATE_TEST_SUITE_P(, EitherTransport, testing::Bool(), [](auto& info) { return info.param ? "Tls" : "Plain"; });
 
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{patience};
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds{2});
-    }
-    return true;
-}
-
 RawClient::RawClient(std::uint16_t port) : socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}
 {
     const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};

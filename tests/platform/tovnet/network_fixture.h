@@ -3,6 +3,7 @@
 #include "platform/system/file_descriptor.h"
 #include "platform/tovnet/tcp_client.h"
 #include "platform/tovnet/tcp_server.h"
+#include "support/eventually.h"
 
 #include <gmock/gmock.h>
 
@@ -15,8 +16,6 @@ constexpr std::uint32_t identification = 0x54524C4E;
 
 /// Seconds: longer than anything takes, on however busy a machine.
 constexpr int patience = 120;
-
-bool eventually(const std::function<bool()>& condition);
 
 /// A connection that says whatever the test likes.
 class RawClient {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/wux/window.h"
+
+/// A message's title and text.
+struct Message {
+    std::wstring title;
+    std::wstring text;
+};
+
+void showError(wux_raw& window, const Message& message);
+void showSuccess(wux_raw& window, const Message& message);
+
+/// True for Yes.
+bool confirm(wux_raw& window, const Message& question);
+
+/// A success that needs no click: it passes by itself.
+void notifySuccess(wux_raw& window, const Message& message);
+
+/// What an entry point says when Trelna lacks its page.
+void showNotAvailable(wux_raw& window, const std::wstring& pageName);
+
+inline constexpr const wchar_t* noClearance = L"Your clearance level does not permit access to this feature";
+
+/// "1 mark", "0 marks". Give the plural where it is not the singular and "s".
+std::wstring counted(std::size_t count, const std::wstring& singular, const std::wstring& plural = {});

@@ -1,0 +1,7 @@
+#include "Trelna/pages/common/messages.h"
+#include "Trelna/pages/entry_points.h"
+
+void manageMarksPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Manage Marks");
+}

@@ -1,0 +1,49 @@
+// The entry points whose pages Trelna does not have. The README lists them.
+
+#include "Trelna/pages/common/messages.h"
+#include "Trelna/pages/entry_points.h"
+
+void analyticsPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Analytics");
+}
+
+void classRegisterPage(wux_raw& window, int command, void*)
+{
+    showNotAvailable(window, command == entry::classRegister.command ? L"Class Register" : L"Register Overview");
+}
+
+void exportPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Export");
+}
+
+void feesPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Fees");
+}
+
+void instructorLogPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Log");
+}
+
+void markJournalPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Mark Journal");
+}
+
+void newslettersPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Making a newsletter");
+}
+
+void schemeOfWorkPage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Scheme of Work");
+}
+
+void streamFeeStructurePage(wux_raw& window, int, void*)
+{
+    showNotAvailable(window, L"Stream Fee Structure");
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+class QUrl;
+
+namespace libtov::wux {
+
+/// What the windows of a program share with the desktop.
+struct Application {
+    std::chrono::steady_clock::time_point lastInput;
+    std::function<bool(const QUrl&)> openUrl;
+};
+
+/// The first call starts the toolkit, and makes the calling thread the GUI thread.
+Application& application();
+
+} // namespace libtov::wux

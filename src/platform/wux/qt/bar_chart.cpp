@@ -1,0 +1,230 @@
+#include "platform/system/numbers.h"
+#include "platform/wux/qt/frame.h"
+#include "platform/wux/qt/pictures.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace libtov::wux {
+
+namespace {
+
+constexpr int lineHeight = 16;
+
+struct Scale {
+    double low;
+    double high;
+    double step;
+};
+
+/// 1, 2 or 5 times a power of ten, giving at most so many steps.
+double roundStep(double range, int steps)
+{
+    const double power = std::pow(10, std::floor(std::log10(range / steps)));
+    for (const double factor : {1, 2, 5})
+        if (range / (factor * power) <= steps)
+            return factor * power;
+    return 10 * power;
+}
+
+double heightOf(const chartValue& bar)
+{
+    return std::isfinite(bar.value) ? bar.value : 0;
+}
+
+QString describe(const chartValue& bar)
+{
+    return toQt(bar.label + L": " + formatNumber(bar.value));
+}
+
+class BarChartControl : public ControlOf<QWidget> {
+public:
+    explicit BarChartControl(const BarChart& record) : record{record} { setMouseTracking(true); }
+
+    QImage picture() const
+    {
+        constexpr int sharpness = 2;
+        QImage image{size() * sharpness, QImage::Format_RGB32};
+        image.setDevicePixelRatio(sharpness);
+        image.fill(background());
+        QPainter painter{&image};
+        painter.setFont(font());
+        paint(painter);
+        return image;
+    }
+
+    QString caption() const override { return toQt(record.content.title); }
+
+    QString reading() const override
+    {
+        QStringList lines;
+        for (const chartValue& bar : bars())
+            lines << describe(bar);
+        return lines.join('\n');
+    }
+
+    BarChart record;
+
+private:
+    const std::vector<chartValue>& bars() const { return record.content.bars; }
+    double plotWidth() const { return std::max(1, width() - 70); }
+    double pitch() const { return plotWidth() / std::max<int>(1, std::ssize(bars())); }
+
+    int widestLabel() const
+    {
+        int widest = 0;
+        for (const chartValue& bar : bars())
+            widest = std::max(widest, fontMetrics().horizontalAdvance(toQt(bar.label)) + 2);
+        return widest;
+    }
+
+    bool labelsUpright() const { return widestLabel() > pitch() - 4; }
+    int labelRoom() const { return labelsUpright() ? std::min(widestLabel(), height() / 3) : lineHeight; }
+    QRectF plot() const
+    {
+        return {60, 44, plotWidth(), std::max(1.0, height() - 44.0 - labelRoom() - lineHeight - 12)};
+    }
+
+    Scale scale() const
+    {
+        double low = record.content.lowerBound;
+        double high = record.content.upperBound;
+        const bool automatic = record.autoScale && !bars().empty();
+        if (automatic) {
+            const auto [least, most] = std::ranges::minmax(bars(), {}, heightOf);
+            const double margin = std::max((heightOf(most) - heightOf(least)) / 10, 1.0);
+            low = heightOf(least) >= 0 ? std::max(0.0, heightOf(least) - margin) : heightOf(least) - margin;
+            high = heightOf(most);
+        }
+        if (!(high > low))
+            high = low + 1;
+        const double step = roundStep(high - low, std::clamp<int>(plot().height() / 28, 2, 10));
+        return automatic ? Scale{std::floor(low / step) * step, std::ceil(high / step) * step, step}
+                         : Scale{low, high, step};
+    }
+
+    static int yOf(double value, const Scale& scale, const QRectF& plot)
+    {
+        return qRound(plot.bottom() -
+                      plot.height() * std::clamp((value - scale.low) / (scale.high - scale.low), 0.0, 1.0));
+    }
+
+    /// Text that reads upwards, ending at the top of the box.
+    static void paintUpright(QPainter& painter, const QRect& box, const QString& text, const QColor& colour,
+                             Qt::Alignment alignment)
+    {
+        painter.save();
+        painter.translate(box.left(), box.bottom());
+        painter.rotate(-90);
+        paintText(painter, {0, 0, box.height(), box.width()}, text, colour, alignment | Qt::AlignVCenter);
+        painter.restore();
+    }
+
+    void paintAxes(QPainter& painter, const Scale& scale, const QRectF& plot) const
+    {
+        const QColor grey = toQt(theme().greyText);
+        const QRect area = plot.toRect();
+        for (int line = 0; line <= (scale.high - scale.low) / scale.step + 1e-6; ++line) {
+            const double value = scale.low + line * scale.step;
+            const int y = yOf(value, scale, plot);
+            painter.fillRect(area.left(), y, area.width(), 1, blend(background(), lineColour(), line ? 40 : 100));
+            paintText(painter, {lineHeight, y - lineHeight / 2, area.left() - lineHeight - 6, lineHeight},
+                      toQt(formatNumber(value)), grey, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        paintUpright(painter, {0, area.top(), lineHeight, area.height()}, toQt(record.content.yLabel), grey,
+                     Qt::AlignHCenter);
+        paintText(painter, {area.left(), height() - lineHeight - 2, area.width(), lineHeight},
+                  toQt(record.content.xLabel), grey, Qt::AlignCenter);
+    }
+
+    void paintBars(QPainter& painter, const Scale& scale, const QRectF& plot) const
+    {
+        const QColor colour = toQt(record.colour.value_or(theme().accent));
+        const double barWidth = std::min(pitch() * 0.7, 60.0);
+        const int base = yOf(0, scale, plot);
+        const bool upright = labelsUpright();
+        const int room = labelRoom();
+        const int labelEvery = static_cast<int>(std::ceil((lineHeight - 3) / pitch()));
+        for (int index = 0; const chartValue& bar : bars()) {
+            const double middle = plot.left() + (index + 0.5) * pitch();
+            const int top = yOf(heightOf(bar), scale, plot);
+            painter.fillRect(QRectF{middle - barWidth / 2, 1.0 * top, barWidth, 1.0 * base - top}.normalized(), colour);
+
+            const QRect slot{qRound(middle - pitch() / 2), qRound(plot.bottom()) + 5, qRound(pitch()), room};
+            const QString value = toQt(formatNumber(bar.value, 4));
+            if (fontMetrics().horizontalAdvance(value) < pitch() - 2)
+                paintText(painter, {slot.left(), std::min(top, base) - lineHeight, slot.width(), lineHeight}, value,
+                          textColour(), Qt::AlignCenter);
+            if (!upright)
+                paintText(painter, slot, toQt(bar.label), textColour(), Qt::AlignCenter);
+            else if (index % labelEvery == 0)
+                paintUpright(painter, {qRound(middle) - lineHeight / 2, slot.top(), lineHeight, room}, toQt(bar.label),
+                             textColour(), Qt::AlignRight);
+            ++index;
+        }
+    }
+
+    void paint(QPainter& painter) const
+    {
+        const QRect heading{0, 0, width(), 24};
+        TextBlock{caption(), fontOf({.size = 11}, theme()), heading.size()}.paint(painter, heading, Qt::AlignCenter,
+                                                                                  textColour());
+        paintAxes(painter, scale(), plot());
+        paintBars(painter, scale(), plot());
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter{this};
+        paint(painter);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const double index = (event->position().x() - plot().left()) / pitch();
+        const bool onBar = index >= 0 && index < static_cast<double>(bars().size());
+        setToolTip(onBar ? plainTooltip(describe(bars()[static_cast<std::size_t>(index)])) : QString{});
+    }
+};
+
+} // namespace
+
+void wux_raw::addBarChart(Name page, const BarChart& chart)
+{
+    frame->add<BarChartControl>(page, chart);
+}
+
+bool wux_raw::barChartReload(Name page, int id, const BarChartContent& content, Error error)
+{
+    return frame->with<BarChartControl>(page, id, error, [&](auto& chart) {
+        chart.record.content = content;
+        chart.update();
+    });
+}
+
+bool wux_raw::barChartScaleGet(Name page, int id, bool& autoScale, Error error) const
+{
+    return frame->with<BarChartControl>(page, id, error, [&](auto& chart) { autoScale = chart.record.autoScale; });
+}
+
+bool wux_raw::barChartScaleSet(Name page, int id, bool autoScale, Error error)
+{
+    return frame->with<BarChartControl>(page, id, error, [&](auto& chart) {
+        chart.record.autoScale = autoScale;
+        chart.update();
+    });
+}
+
+bool wux_raw::barChartNameGet(Name page, int id, std::wstring& title, Error error) const
+{
+    return frame->with<BarChartControl>(page, id, error, [&](auto& chart) { title = chart.record.content.title; });
+}
+
+bool wux_raw::barChartSave(Name page, int id, const Path& file, imgFormat format, Error error) const
+{
+    return frame->with<BarChartControl>(
+        page, id, error, [&](auto& chart) { return writePicture(chart.picture(), file, format, error); });
+}
+
+} // namespace libtov::wux

@@ -1,0 +1,228 @@
+#include "platform/resources/icon_painter.h"
+#include "platform/wux/qt/frame.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTextCharFormat>
+
+// The fields that hold one value out of many: combo boxes, numbers, dates and times.
+
+namespace libtov::wux {
+
+namespace {
+
+/// Whether a text fits beside a field's arrows.
+bool fitsField(const QWidget& field, const QString& text)
+{
+    constexpr int marginsAndArrow = 26;
+    return field.fontMetrics().horizontalAdvance(text) <= field.width() - marginsAndArrow &&
+           field.fontMetrics().height() <= field.height();
+}
+
+class ComboControl : public ControlOf<QComboBox> {
+public:
+    explicit ComboControl(const ComboBox& record)
+    {
+        setEditable(record.editable);
+        setInsertPolicy(NoInsert);
+        setMaxVisibleItems(15);
+        fill(record.items);
+        write(record.selected);
+        const auto announce = [this] { send(currentText().toStdWString()); };
+        connect(this, &QComboBox::activated, announce);
+        if (record.editable)
+            connect(lineEdit(), &QLineEdit::textEdited, announce);
+    }
+
+    void fill(const std::vector<std::wstring>& items)
+    {
+        QStringList texts;
+        for (const std::wstring& item : items)
+            texts << toQt(item);
+        clear();
+        addItems(texts);
+        setCurrentIndex(-1);
+    }
+
+    bool select(const std::wstring& text)
+    {
+        setCurrentIndex(text.empty() ? -1 : findText(toQt(text)));
+        return text.empty() || currentIndex() >= 0;
+    }
+
+    bool write(const std::wstring& text)
+    {
+        const bool listed = select(text);
+        setEditText(toQt(text));
+        return listed || isEditable();
+    }
+
+    QString reading() const override { return currentText(); }
+    bool clipped() const override { return !fitsField(*this, currentText()); }
+
+    void showPopup() override
+    {
+        constexpr int scrollBarRoom = 24;
+        view()->setMinimumWidth(view()->sizeHintForColumn(0) + scrollBarRoom);
+        QComboBox::showPopup();
+    }
+};
+
+template <class Box>
+class SpinControl : public ControlOf<Box> {
+public:
+    QString reading() const override { return this->text(); }
+    bool clipped() const override { return !fitsField(*this, this->text()); }
+};
+
+class UpDownControl : public SpinControl<QSpinBox> {
+public:
+    explicit UpDownControl(const UpDown& record)
+    {
+        setRange(record.minimum, record.maximum);
+        setValue(record.value);
+        connect(this, &QSpinBox::valueChanged, [this] { send(); });
+    }
+};
+
+// Dates and times report a typed value when it is complete: handlers keep them in bounds, and would fight each digit.
+class DateControl : public SpinControl<QDateEdit> {
+public:
+    explicit DateControl(const DateBox& record)
+    {
+        setDisplayFormat("dd-MMM-yyyy");
+        setCalendarPopup(true);
+        setKeyboardTracking(false);
+        change(record.date.value_or(localTimeNow().date));
+        connect(this, &QDateEdit::dateChanged, [this] { send(); });
+    }
+
+    bool change(const Date& value)
+    {
+        const QDate day{value.year, value.month, value.day};
+        if (!day.isValid() || day < minimumDate() || day > maximumDate())
+            return false;
+        setDate(day);
+        return true;
+    }
+
+private:
+    // The calendar is costly, so it is made and styled when it is first wanted.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        for (const auto day : {Qt::Saturday, Qt::Sunday})
+            calendarWidget()->setWeekdayTextFormat(day, {});
+        for (const auto& [name, arrow] :
+             {std::pair{"qt_calendar_prevmonth", icon::previousPage}, {"qt_calendar_nextmonth", icon::nextPage}})
+            if (auto* button = calendarWidget()->findChild<QAbstractButton*>(name))
+                button->setIcon(iconOf(arrow, theme().background));
+        QDateEdit::mousePressEvent(event);
+    }
+};
+
+class TimeControl : public SpinControl<QTimeEdit> {
+public:
+    explicit TimeControl(const TimeBox& record)
+    {
+        const LocalTime now = localTimeNow();
+        setDisplayFormat("HH:mm");
+        setKeyboardTracking(false);
+        change(record.time.value_or(Time{now.hour, now.minute}));
+        connect(this, &QTimeEdit::timeChanged, [this] { send(); });
+    }
+
+    bool change(const Time& value)
+    {
+        const QTime moment{value.hour, value.minute};
+        setTime(moment);
+        return moment.isValid();
+    }
+};
+
+} // namespace
+
+void wux_raw::addComboBox(Name page, const ComboBox& combo)
+{
+    frame->add<ComboControl>(page, combo);
+}
+
+bool wux_raw::getComboText(Name page, int id, std::wstring& text, Error error) const
+{
+    return frame->with<ComboControl>(page, id, error, [&](auto& combo) { text = combo.currentText().toStdWString(); });
+}
+
+bool wux_raw::repopulateCombo(Name page, int id, const std::vector<std::wstring>& items, Error error)
+{
+    return frame->with<ComboControl>(page, id, error, [&](auto& combo) { combo.fill(items); });
+}
+
+bool wux_raw::selectComboItem(Name page, int id, Name text, Error error)
+{
+    return frame->with<ComboControl>(page, id, error, [&](auto& combo) {
+        return combo.select(text) || fail(error, L"\"" + text + L"\" is not in the list");
+    });
+}
+
+bool wux_raw::setComboText(Name page, int id, Name text, Error error)
+{
+    return frame->with<ComboControl>(page, id, error, [&](auto& combo) {
+        return combo.write(text) || fail(error, L"\"" + text + L"\" is not in the list");
+    });
+}
+
+void wux_raw::addUpDown(Name page, const UpDown& upDown)
+{
+    frame->add<UpDownControl>(page, upDown);
+}
+
+bool wux_raw::getUpDown(Name page, int id, int& value, Error error) const
+{
+    return frame->with<UpDownControl>(page, id, error, [&](auto& box) { value = box.value(); });
+}
+
+bool wux_raw::setUpDown(Name page, int id, int value, Error error)
+{
+    return frame->with<UpDownControl>(page, id, error, [&](auto& box) { box.setValue(value); });
+}
+
+void wux_raw::addDate(Name page, const DateBox& box)
+{
+    frame->add<DateControl>(page, box);
+}
+
+bool wux_raw::getDate(Name page, int id, date& value, Error error) const
+{
+    return frame->with<DateControl>(page, id, error,
+                                    [&](auto& box) { box.date().getDate(&value.year, &value.month, &value.day); });
+}
+
+bool wux_raw::setDate(Name page, int id, const date& value, Error error)
+{
+    return frame->with<DateControl>(page, id, error,
+                                    [&](auto& box) { return box.change(value) || fail(error, L"Invalid date"); });
+}
+
+void wux_raw::addTime(Name page, const TimeBox& box)
+{
+    frame->add<TimeControl>(page, box);
+}
+
+bool wux_raw::getTime(Name page, int id, time& value, Error error) const
+{
+    return frame->with<TimeControl>(page, id, error, [&](auto& box) {
+        value = {box.time().hour(), box.time().minute()};
+    });
+}
+
+bool wux_raw::setTime(Name page, int id, const time& value, Error error)
+{
+    return frame->with<TimeControl>(page, id, error,
+                                    [&](auto& box) { return box.change(value) || fail(error, L"Invalid time"); });
+}
+
+} // namespace libtov::wux

@@ -1,0 +1,202 @@
+#include "platform/wux/qt/look.h"
+
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleOption>
+
+namespace libtov::wux {
+
+namespace {
+
+bool has(const QStyleOption& option, QStyle::State state)
+{
+    return (option.state & state) == state;
+}
+
+bool isHovered(const QStyleOption& option)
+{
+    return has(option, QStyle::State_Enabled | QStyle::State_MouseOver);
+}
+
+bool isDefaultButton(const QStyleOption& option)
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option);
+    return button && button->features & QStyleOptionButton::DefaultButton && has(option, QStyle::State_Enabled);
+}
+
+QColor borderOf(const QStyleOption& option)
+{
+    const QColor line = option.palette.mid().color();
+    const QColor accent = option.palette.highlight().color();
+    return has(option, QStyle::State_HasFocus) ? accent : isHovered(option) ? blend(line, accent, 50) : line;
+}
+
+void paintField(QPainter& painter, const QStyleOption& option)
+{
+    const bool readOnly = has(option, QStyle::State_ReadOnly | QStyle::State_Enabled);
+    const QColor fill = option.palette.color(readOnly ? QPalette::AlternateBase : QPalette::Base);
+    paintBox(painter, option.rect, fill, borderOf(option));
+}
+
+void paintButton(QPainter& painter, const QStyleOption& option)
+{
+    const QColor accent = option.palette.highlight().color();
+    const QColor face = option.palette.button().color();
+    const int emphasis = has(option, QStyle::State_Sunken) ? 20 : isHovered(option) ? 10 : 0;
+    if (isDefaultButton(option))
+        paintBox(painter, option.rect, blend(accent, Qt::black, emphasis));
+    else
+        paintBox(painter, option.rect, blend(face, accent, emphasis + 3), borderOf(option));
+    if (has(option, QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange))
+        paintBox(painter, option.rect.adjusted(2, 2, -2, -2), Qt::transparent, isDefaultButton(option) ? face : accent,
+                 2);
+}
+
+void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& rect, double halfWidth, bool up)
+{
+    const QPointF centre = rect.center();
+    const double rise = (up ? halfWidth : -halfWidth) / 2;
+    const QPointF points[] = {centre + QPointF{-halfWidth, rise}, centre - QPointF{0, rise},
+                              centre + QPointF{halfWidth, rise}};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        {blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
+    painter.drawPolyline(points, 3);
+    painter.restore();
+}
+
+void paintRadio(QPainter& painter, const QStyleOption& option)
+{
+    const bool on = has(option, QStyle::State_On);
+    const QColor accent = option.palette.highlight().color();
+    const double radius = option.rect.height() / 2.0;
+    paintBox(painter, option.rect, option.palette.base().color(), on ? accent : borderOf(option).darker(120), radius);
+    if (on)
+        paintBox(painter, option.rect.adjusted(3, 3, -3, -3), accent, Qt::transparent, radius);
+}
+
+void paintHeaderSection(QPainter& painter, const QStyleOption& option)
+{
+    const QRect& rect = option.rect;
+    const QColor line = blend(option.palette.window().color(), option.palette.mid().color(), 60);
+    painter.fillRect(rect, option.palette.alternateBase());
+    painter.fillRect(rect.left(), rect.bottom(), rect.width(), 1, line);
+    painter.fillRect(rect.right(), rect.top() + 4, 1, rect.height() - 8, line);
+}
+
+/// Flat fields and buttons in the palette's accent. Fusion supplies the behaviour, and draws the rest.
+class FlatStyle : public QProxyStyle {
+public:
+    FlatStyle() : QProxyStyle{"Fusion"} {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        switch (element) {
+        case PE_PanelButtonCommand: return paintButton(*painter, *option);
+        case PE_IndicatorRadioButton: return paintRadio(*painter, *option);
+        case PE_Frame: return paintBox(*painter, option->rect, Qt::transparent, borderOf(*option), 0);
+        case PE_PanelLineEdit:
+            // The line inside a combo or spin box has no frame of its own.
+            if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0)
+                paintField(*painter, *option);
+            return;
+        case PE_FrameFocusRect:
+            if (has(*option, State_KeyboardFocusChange) && !has(*option, State_Item) &&
+                !qobject_cast<const QPushButton*>(widget))
+                paintBox(*painter, option->rect, Qt::transparent, option->palette.highlight().color());
+            return;
+        default: return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_HeaderSection || element == CE_HeaderEmptyArea)
+            return paintHeaderSection(*painter, *option);
+        if (element == CE_PushButtonLabel && isDefaultButton(*option)) {
+            QStyleOptionButton inverse = *qstyleoption_cast<const QStyleOptionButton*>(option);
+            inverse.palette.setBrush(QPalette::ButtonText, option->palette.highlightedText());
+            return QProxyStyle::drawControl(element, &inverse, painter, widget);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto part = [&](SubControl which) { return subControlRect(control, option, which, widget); };
+        switch (control) {
+        case CC_ComboBox:
+            paintField(*painter, *option);
+            return paintChevron(*painter, *option, part(SC_ComboBoxArrow), 3.5, false);
+        case CC_SpinBox:
+            paintField(*painter, *option);
+            paintChevron(*painter, *option, part(SC_SpinBoxUp), 3, true);
+            return paintChevron(*painter, *option, part(SC_SpinBoxDown), 3, false);
+        case CC_ScrollBar:
+            painter->fillRect(option->rect, option->palette.window());
+            return paintBox(*painter, part(SC_ScrollBarSlider).adjusted(3, 3, -3, -3),
+                            option->palette.mid().color().darker(isHovered(*option) ? 130 : 100));
+        default: return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        // Fusion's margins would cut the descenders off in a field of 20 pixels.
+        if ((control == CC_ComboBox && part == SC_ComboBoxEditField) ||
+            (control == CC_SpinBox && part == SC_SpinBoxEditField))
+            rect.setCoords(3, 1, rect.right(), option->rect.bottom() - 1);
+        return rect;
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ScrollBarExtent: return 12;
+        case PM_HeaderMargin: return 5;
+        case PM_FocusFrameHMargin: return 4; // Also the padding of a list's cells.
+        case PM_MenuHMargin:
+        case PM_MenuVMargin: return 3;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        switch (type) {
+        case CT_MenuItem: return size + QSize{12, 4};
+        case CT_HeaderSection: return size - QSize{0, 4};
+        default: return size;
+        }
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* result) const override
+    {
+        switch (hint) {
+        case SH_ComboBox_Popup:
+        case SH_DialogButtonBox_ButtonsHaveIcons:
+        case SH_EtchDisabledText:
+        case SH_UnderlineShortcut: return false;
+        default: return QProxyStyle::styleHint(hint, option, widget, result);
+        }
+    }
+};
+
+} // namespace
+
+QStyle* makeStyle()
+{
+    return new FlatStyle;
+}
+
+} // namespace libtov::wux

@@ -1,0 +1,95 @@
+#include "support/windows/session.h"
+
+#include "platform/system/text.h"
+#include "platform/wux/desktop.h"
+#include "platform/wux/qt/application.h"
+#include "platform/wux/qt/notification.h"
+#include "support/windows/screen.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QUrl>
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The offscreen platform remarks on every menu and dialog that it has no window manager.
+void logWithoutPlatformRemarks(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (!text.startsWith("This plugin does not support"))
+        std::cerr << text.toStdString() << '\n';
+}
+
+} // namespace
+
+WindowDriver::Session::Session()
+{
+    qInstallMessageHandler(logWithoutPlatformRemarks);
+    desktopOpener = std::exchange(wux::application().openUrl, [this](const QUrl& url) {
+        opened.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
+        return true;
+    });
+    qApp->installEventFilter(this);
+
+    // The timer runs only during the program's turn, so it fires on the program's stack, in whatever loop that is in.
+    turnEnd.setTimerType(Qt::PreciseTimer);
+    turnEnd.setSingleShot(true);
+    turnEnd.callOnTimeout([this] { program->yield(); });
+}
+
+WindowDriver::Session::~Session()
+{
+    wux::application().openUrl = desktopOpener;
+}
+
+void WindowDriver::Session::start(std::function<void()> body)
+{
+    stop();
+    message.reset();
+    notifications.clear();
+    opened.clear();
+    wux::application().lastInput = std::chrono::steady_clock::now();
+    program.emplace(std::move(body));
+    settle();
+}
+
+void WindowDriver::Session::stop()
+{
+    const wux::Scoped ending{wux::dispatcher().quitting, true};
+    while (running()) {
+        // Qt's own dialogs, such as the printer's, do not know that the program is quitting.
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+        takeTurn(1ms);
+    }
+}
+
+void WindowDriver::Session::takeTurn(std::chrono::milliseconds atLeast)
+{
+    const auto stopTimer = qScopeGuard([this] { turnEnd.stop(); });
+    turnEnd.start(atLeast);
+    program->resume();
+}
+
+void WindowDriver::Session::settle(std::chrono::milliseconds atLeast)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const wux::Dispatcher& commands = wux::dispatcher();
+    for (auto turn = std::max(atLeast, 1ms); running(); turn = 1ms) {
+        takeTurn(turn);
+        if (!commands.busy() || (hurrying && commands.handlerWaiting()))
+            return;
+        if (std::chrono::steady_clock::now() > deadline)
+            screen::giveUp("The program stays busy.");
+    }
+}
+
+bool WindowDriver::Session::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        if (const auto* notice = dynamic_cast<wux::Notification*>(watched))
+            notifications.push_back({toNarrow(notice->content.title), toNarrow(notice->content.text)});
+    return false;
+}
