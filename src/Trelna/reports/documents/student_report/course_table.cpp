@@ -157,17 +157,17 @@ private:
         TextRun run{drawing, {body.left + cellInset, top, studentColumn().left, top + bandHeight}};
         const std::size_t digits = content.student.courses.size() > 10 ? 2 : 1;
         run.write(regular(7, grey), padWithZeros(static_cast<int>(number), digits) + L" ");
-
-        const double commentRight = course.effort > 0 ? studentColumn().left : studentColumn().right;
-        drawing.WriteText(light(8, commentGrey), course.comments,
-                          {run.left(), top + bandHeight, commentRight, top + rowHeight});
-
+        const double commentLeft = run.left();
         run.write(regular(10, colourOf(course)),
                   textBeforeParenthesis(course.course) + L", " + textInParentheses(course.course));
         run.write(regular(7, blue), content.markerOf(course));
         run.skip(drawing.GetTextWidth(light(10), L" "));
         if (!course.instructor.empty())
             run.write(light(10, colourOf(course)), L"(" + course.instructor + L")", mailLink(course.instructorEmail));
+
+        const double commentRight = course.effort > 0 ? studentColumn().left : studentColumn().right;
+        drawing.WriteText(light(8, commentGrey), course.comments,
+                          {commentLeft, top + bandHeight, commentRight, top + rowHeight});
     }
 
     Drawing& drawing;
