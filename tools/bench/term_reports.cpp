@@ -55,10 +55,15 @@ public:
         return requestCount() - before;
     }
 
+    /// The mean of so many collections in a row.
     double seconds(int runs) const
     {
         connect();
-        return medianSeconds(runs, [this] { collect(); });
+        const auto collectAll = [&] {
+            for (int run = 0; run < runs; ++run)
+                collect();
+        };
+        return medianSeconds(1, collectAll) / runs;
     }
 
 private:
@@ -67,11 +72,11 @@ private:
     SampleSchool school;
 };
 
-/// The two take turns, so that both meet the same load.
+/// The two take turns of about the same length, so that both meet the same load.
 double growth(const OneStream& large, const OneStream& small)
 {
-    std::vector<double> ratios(7);
-    std::ranges::generate(ratios, [&] { return large.seconds(3) / small.seconds(9); });
+    std::vector<double> ratios(15);
+    std::ranges::generate(ratios, [&] { return large.seconds(1) / small.seconds(10); });
     std::ranges::sort(ratios);
     return ratios[ratios.size() / 2];
 }

@@ -8,7 +8,6 @@
 #include "platform/system/text.h"
 
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -28,7 +27,7 @@ bool lookUp(const TermRecords::ById<std::wstring>& texts, const std::wstring& id
 
 bool takes(const classCourse& course, const std::wstring& studentID)
 {
-    return course.studentIDs.empty() || std::ranges::count(course.studentIDs, studentID) > 0;
+    return course.studentIDs.empty() || course.studentIDs.contains(studentID);
 }
 
 } // namespace
@@ -59,8 +58,9 @@ bool ClassCalculation::prepare(std::wstring& error)
 bool ClassCalculation::addCourse(const CClass::course& course, const std::vector<CClass::student>& students,
                                  std::wstring& error)
 {
-    classCourse added{
-        .course = course.courseText, .instructor = course.instructor.shortName, .studentIDs = studentIdsOf(students)};
+    classCourse added{course.courseText, course.instructor.shortName};
+    for (const auto& student : students)
+        added.studentIDs.insert(student.studentID);
     const std::wstring courseID = textInParentheses(course.courseText);
     if (!lookUp(records.instructorEmails, course.instructor.instructorID, added.instructorEmail, error) ||
         !lookUp(records.ownSchemes, courseID, added.gradingScheme, error))

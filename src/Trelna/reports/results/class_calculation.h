@@ -4,6 +4,8 @@
 #include "Trelna/reports/results/term_records.h"
 #include "Trelna/reports/results/term_report_engine.h"
 
+#include <set>
+
 struct ReportRules {
     bool forceAveraging = false;
     CTermReportEngine::CourseFilter courseFilter;
@@ -16,8 +18,8 @@ struct classCourse {
     std::wstring course;
     std::wstring instructor;
     std::wstring instructorEmail;
-    std::wstring gradingScheme;           ///< Its own, if any.
-    std::vector<std::wstring> studentIDs; ///< Those who take it. Empty means the whole class.
+    std::wstring gradingScheme;        ///< Its own, if any.
+    std::set<std::wstring> studentIDs; ///< Those who take it. Empty means the whole class.
 };
 
 /// Computes the results of the students of one class, each without regard to the others. Sends nothing.
