@@ -89,9 +89,14 @@ Rect contentArea(const wux::Page& page)
 
 void addTileColumn(const wux::Page& page, const std::vector<Tile>& tiles)
 {
-    Rect rect = contentArea(page).moved(0, 10).withWidth(360).withHeight(70);
+    addTileColumn(page, contentArea(page).moved(0, 10).withWidth(360), tiles);
+}
+
+void addTileColumn(const wux::Page& page, Rect column, const std::vector<Tile>& tiles, wux::onResize resize)
+{
+    Rect rect = column.withHeight(70);
     for (const Tile& tile : tiles) {
-        addTile(page, tile, rect, wux::resize::stay, 36);
+        addTile(page, tile, rect, resize, 36);
         rect = rect.below(rect.height(), margin);
     }
 }

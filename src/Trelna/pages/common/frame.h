@@ -39,6 +39,7 @@ struct Tile {
 
 /// One under the other, from the top left of the content area.
 void addTileColumn(const wux::Page& page, const std::vector<Tile>& tiles);
+void addTileColumn(const wux::Page& page, wux::Rect column, const std::vector<Tile>& tiles, wux::onResize resize = {});
 
 /// Two rows of four that keep their places in the area when the window changes size.
 void addTileGrid(const wux::Page& page, wux::Rect area, const std::vector<Tile>& tiles);

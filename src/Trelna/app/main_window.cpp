@@ -1,0 +1,101 @@
+#include "Trelna/app/main_window.h"
+
+#include "Trelna/app/main_layout.h"
+#include "Trelna/app/user_settings.h"
+#include "Trelna/core/connection.h"
+#include "Trelna/pages/common/messages.h"
+#include "Trelna/pages/entry_points.h"
+#include "Trelna/pages/hubs/hubs.h"
+#include "Trelna/tables/school.h"
+#include "platform/system/installation.h"
+#include "platform/wux/busy_guard.h"
+
+namespace {
+
+class MainWindow {
+public:
+    explicit MainWindow(CAppState& state) : state{state} {}
+
+    void run();
+
+private:
+    void handle(int command);
+    void start();
+    void shutDown();
+    void askToClose();
+    void open(int item, const EntryPoint& page);
+
+    CAppState& state;
+    wux_raw window{{.title = CAppState::appName,
+                    .procedure = [this](wux_raw&, int command, void*) { handle(command); },
+                    .size = mainWindowSize,
+                    .state = &state}};
+};
+
+void MainWindow::run()
+{
+    CSchool::school school;
+    if (std::wstring ignored; CSchool::readSchoolInformation(school, ignored))
+        state.schoolId = school.schoolID;
+    window.registerInstance(mainInstanceId);
+    layOutMainWindow(window, school.schoolID);
+    showConnectionStatus(window, isConnected());
+    window.create(mainId::start, mainId::shutdown);
+}
+
+void MainWindow::handle(int command)
+{
+    switch (command) {
+    case mainId::start: return start();
+    case mainId::shutdown: return shutDown();
+    case mainId::close: return askToClose();
+
+    case mainId::school: return open(command, entry::school);
+    case mainId::profile: return open(command, entry::users);
+
+    case mainId::tools: return open(command, hub::tools);
+    case mainId::outbox: return open(command, entry::outbox);
+
+    case mainId::courses: return open(command, entry::courses);
+    case mainId::students: return open(command, entry::students);
+    case mainId::instructors: return open(command, hub::instructors);
+    case mainId::classes: return open(command, hub::classes);
+    case mainId::marks: return open(command, hub::marks);
+    case mainId::reports: return open(command, hub::reports);
+    case mainId::newsletters: return open(command, hub::newsletters);
+    case mainId::admin: return open(command, hub::admin);
+    }
+}
+
+void MainWindow::start()
+{
+    loadUserSettings(state);
+    homePage(window).setVisible(mainId::whatsNew, state.lastVersion != runningVersion());
+    restoreWindowPosition(window);
+}
+
+void MainWindow::shutDown()
+{
+    window.hideWindow();
+    saveWindowPosition(window);
+}
+
+void MainWindow::askToClose()
+{
+    if (confirm(window, {L"Close Trelna", L"Are you sure you would like to close the app?"}))
+        window.close();
+}
+
+void MainWindow::open(int item, const EntryPoint& page)
+{
+    const CBusyGuard busy{homePage(window), {item}};
+    page(window);
+}
+
+} // namespace
+
+bool runMainWindow(CAppState& state)
+{
+    MainWindow{state}.run();
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "Trelna/pages/common/photo_box.h"
+
+#include "Trelna/pages/common/lists.h"
+#include "Trelna/tables/instructors.h"
+#include "Trelna/tables/school.h"
+#include "Trelna/tables/students.h"
+#include "platform/system/files.h"
+#include "platform/system/uuid.h"
+
+struct PhotoKind {
+    std::wstring name; ///< In the titles of dialogs.
+    std::wstring tooltip;
+    std::wstring noun; ///< In the buttons' tooltips.
+    std::vector<wux::fileType> fileTypes;
+    int placeholder;
+    wux::imgFormat format;
+    wux::Size size;
+    bool (*fetch)(const std::wstring& ownerId, const std::filesystem::path& targetFile, std::wstring& error);
+};
+
+namespace {
+
+const wux::fileType jpg{L"jpg", L"JPEG Image"};
+const wux::fileType jpeg{L"jpeg", L"JPEG Image"};
+const wux::fileType png{L"png", L"PNG Image"};
+const wux::fileType bmp{L"bmp", L"Bitmap Image"};
+
+PhotoKind portrait(const std::wstring& name, decltype(PhotoKind::fetch) fetch)
+{
+    return {.name = name,
+            .tooltip = name,
+            .noun = L"image",
+            .fileTypes = {jpg, jpeg, png, bmp},
+            .placeholder = icon::photoPlaceholder,
+            .format = wux::imgFormat::jpeg,
+            .size = CAppState::photoImageSize,
+            .fetch = fetch};
+}
+
+enum class Change { none, chosen, removed };
+
+Change& pendingChange(const wux::Page& page, int id)
+{
+    using ChangesOfBoxes = std::map<std::pair<std::wstring, int>, Change>;
+    return stateOf(page.window()).working<ChangesOfBoxes>()[{page.name(), id}];
+}
+
+/// A name in the run's temporary folder. The file goes with this object.
+struct WorkFile {
+    explicit WorkFile(const wux::Page& page) : path{stateOf(page.window()).tempFile(generateUuidText())} {}
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    ~WorkFile() { removeQuietly(path); }
+
+    std::filesystem::path path;
+};
+
+} // namespace
+
+const PhotoKind studentPhoto = portrait(L"Student Image", CStudent::fetchPhoto);
+const PhotoKind instructorPhoto = portrait(L"Instructor Image", CInstructor::fetchPhoto);
+const PhotoKind schoolLogo{.name = L"School Logo",
+                           .tooltip = L"School logo",
+                           .noun = L"logo",
+                           .fileTypes = {png, bmp, jpg, jpeg},
+                           .placeholder = icon::logoPlaceholder,
+                           .format = wux::imgFormat::png,
+                           .size = CAppState::logoImageSize,
+                           .fetch = CSchool::fetchLogo};
+
+void PhotoBox::add(wux::Rect rect, wux::onResize resize) const
+{
+    page.addImage({.id = id,
+                   .rect = rect,
+                   .resize = resize,
+                   .icon = kind.placeholder,
+                   .tooltip = kind.tooltip,
+                   .border = true,
+                   .colour = page.window().theme().line});
+}
+
+void PhotoBox::addWithTools(wux::Rect rect, int changeId, int removeId, wux::onResize resize) const
+{
+    add(rect.withHeight(rect.height() - toolHeight - 4), resize);
+    addTools(page, rect.place({2 * toolHeight + 4, toolHeight}, 50, 100),
+             {{changeId, icon::edit, L"Click to change the " + kind.noun},
+              {removeId, icon::remove, L"Click to delete the " + kind.noun}},
+             {resize.moveRight + resize.wider / 2, resize.moveDown + resize.taller});
+}
+
+void PhotoBox::showStored(const std::wstring& ownerId) const
+{
+    clear();
+    const WorkFile file{page};
+    if (std::wstring ignored; kind.fetch(ownerId, file.path, ignored) && !page.setPicture(id, file.path))
+        clear();
+}
+
+void PhotoBox::clear() const
+{
+    page.setIcon(id, kind.placeholder);
+    pendingChange(page, id) = Change::none;
+}
+
+void PhotoBox::choose() const
+{
+    wux_raw& window = page.window();
+    const auto chosen = window.openFile({L"Select " + kind.name, kind.fileTypes});
+    if (chosen.empty())
+        return;
+
+    // By way of a copy, because a file that is no picture would empty the box.
+    WorkFile copy{page};
+    wux::Size size;
+    if (std::wstring error; !wux_raw::resizeImage(chosen, wux::imgFormat::png, copy.path, kind.size, size, error) ||
+                            !window.changeImage(page.name(), id, copy.path, error))
+        return showError(window, {L"Changing " + kind.name + L" Failed", error});
+    pendingChange(page, id) = Change::chosen;
+}
+
+void PhotoBox::remove() const
+{
+    clear();
+    pendingChange(page, id) = Change::removed;
+}
+
+bool PhotoBox::save(const Store& store, std::wstring& error) const
+{
+    Change& change = pendingChange(page, id);
+    const WorkFile file{page};
+    const bool chosen = change == Change::chosen;
+    if (chosen && !page.window().saveImage(page.name(), id, file.path, kind.format, kind.size, error))
+        return false;
+    if (!store(change != Change::none, chosen ? file.path : std::filesystem::path{}, error))
+        return false;
+    change = Change::none;
+    return true;
+}

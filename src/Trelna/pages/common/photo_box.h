@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Trelna/pages/common/app_state.h"
+
+/// What sets one kind of picture apart: its texts, how it is stored, and where it is fetched from.
+struct PhotoKind;
+extern const PhotoKind studentPhoto;
+extern const PhotoKind instructorPhoto;
+extern const PhotoKind schoolLogo;
+
+/// A record's picture, on a form or in a pane. Like a page it is a light handle, made afresh for each command.
+class PhotoBox {
+public:
+    PhotoBox(wux::Page page, int id, const PhotoKind& kind) : page{std::move(page)}, id{id}, kind{kind} {}
+
+    void add(wux::Rect rect, wux::onResize resize = {}) const;
+
+    /// With a change and a delete button in the bottom of the rectangle. Their commands call `choose` and `remove`.
+    void addWithTools(wux::Rect rect, int changeId, int removeId, wux::onResize resize = {}) const;
+
+    // Call one of these two whenever the page opens: they also forget a change that was never saved.
+
+    /// The picture stored for that student, instructor or school; the placeholder if it cannot be had.
+    void showStored(const std::wstring& ownerId) const;
+    void clear() const;
+
+    /// Asks for a file. One that is no picture is reported, and changes nothing.
+    void choose() const;
+    void remove() const;
+
+    /// Stores the record with its picture. The file lasts for the call, and the empty path stands for no picture.
+    using Store = std::function<bool(bool changed, const std::filesystem::path& file, std::wstring& error)>;
+
+    /// Fails without calling `store` when a chosen picture cannot be written. After any failure the change is still
+    /// pending, so that the next try stores it.
+    bool save(const Store& store, std::wstring& error) const;
+
+private:
+    wux::Page page;
+    int id;
+    const PhotoKind& kind;
+};

@@ -1,0 +1,169 @@
+#include "Trelna/tables/classes.h"
+#include "Trelna/tables/marks/auto_fill_comments.h"
+#include "Trelna/tables/marks/grading.h"
+#include "Trelna/tables/school.h"
+#include "support/client/client_test.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using Texts = WindowDriver::Texts;
+
+namespace {
+
+class CataloguePagesTest : public ClientTest {
+protected:
+    CataloguePagesTest()
+    {
+        for (const wchar_t* scheme : {L"Junior", L"Senior"})
+            require(CGrading::insertGrading(SchemeKind::school, {scheme, L"50"}, error), error);
+        user.click("Admin").click("School");
+    }
+
+    void openStreams(const std::vector<std::wstring>& names)
+    {
+        for (const auto& name : names)
+            require(CSchool::addStream(name, L"Junior", error), error);
+        user.click("Streams");
+    }
+
+    void addClass(const std::wstring& name, const std::wstring& stream, const std::wstring& programme)
+    {
+        require(CClass::insertClass({name, L"2020", stream, name, programme}, error), error);
+    }
+
+    void addBand(const std::string& max, const std::string& comment)
+    {
+        user.type("Max", max).type("Comment", comment).click("Add");
+    }
+
+    CStreamAutoFillComments::entry commentsOf(const std::wstring& stream)
+    {
+        CStreamAutoFillComments::entry entry;
+        require(CStreamAutoFillComments::readStreamAutoFillComments(stream, entry, error), error);
+        return entry;
+    }
+};
+
+TEST_F(CataloguePagesTest, AddsAProgrammeOnceItsFormIsComplete)
+{
+    const auto refused = [](const char* text) { return isMessage("Saving Programme Failed", text); };
+    user.click("Programmes").click("Click to add a new Programme");
+    EXPECT_THAT(user.click("Save").lastMessage(), refused("Please enter a Programme Name"));
+    user.type("Programme name", "(O$-Level)").click("Save");
+    EXPECT_THAT(user.lastMessage(), refused("Please enter a unique Programme ID"));
+    user.type("Programme ID", "O$L").click("Save");
+    EXPECT_THAT(user.lastMessage(), refused("Please select the Grading Scheme that the Programme uses"));
+
+    server.stop();
+    user.choose("Grading Scheme", "Junior").click("Save");
+    EXPECT_THAT(user.lastMessage(), isMessage("Saving Programme Failed", Not(IsEmpty())));
+    server.start();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Programme Saved");
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "O-Level", "OL", "Junior"}));
+
+    user.click("Click to add a new Programme");
+    EXPECT_EQ(user.text("Programme name"), "");
+    user.type("Programme name", "Other").choose("Grading Scheme", "Senior").click("Save");
+    EXPECT_THAT(user.lastMessage(), refused("Programme ID is not unique"));
+}
+
+TEST_F(CataloguePagesTest, ChangesAndDeletesOneOfTwoProgrammesWithTheSameName)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"B", L"Junior", error));
+    addClass(L"Acacia", L"Form 1", L"Level (B)");
+
+    user.click("Programmes").rightClick("B").click("Edit Programme");
+    EXPECT_EQ(user.text("Grading Scheme"), "Junior");
+    EXPECT_EQ(user.choose("Grading Scheme", "Senior").click("Save").lastMessage().title, "Programme Updated");
+    EXPECT_THAT(user.column("Grading Scheme"), ElementsAre("Junior", "Senior"));
+
+    user.rightClick("B").click("Delete Programme").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Programme Failed", "The Programme is currently linked to "
+                                                                           "1 Class and has 0 Students enrolled"));
+    user.rightClick("A").click("Delete Programme").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Programme Deleted");
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Level", "B", "Senior"}));
+}
+
+TEST_F(CataloguePagesTest, AddsAndChangesAStream)
+{
+    user.click("Streams").click("Click to add a new Stream").type("Stream name", "Form$ 1");
+    EXPECT_EQ(user.choose("Grading Scheme", "Junior").click("Save").lastMessage().title, "Stream Saved");
+    user.rightClick("Form 1").click("Edit Stream").choose("Grading Scheme", "Senior").click("Save");
+    EXPECT_EQ(user.lastMessage().title, "Stream Updated");
+    EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
+    EXPECT_FALSE(user.shows("Junior")) << "neither in the list nor in the pane";
+}
+
+TEST_F(CataloguePagesTest, DeletesOnlyUnusedStreamsAndReportsWhatHappened)
+{
+    const char* remove = "Click to delete the selected Stream(s)";
+    state().doubleClickForSettings = true;
+    addClass(L"Acacia", L"Form 1", L"P (P)");
+    addClass(L"Baobab", L"Form 1", L"P (P)");
+    openStreams({L"Form 1", L"Form 2", L"Form 3"});
+
+    EXPECT_EQ(user.click(remove).lastMessage().text, "Check to make sure at least one Stream is selected in the list");
+    EXPECT_EQ(user.select("Form 1").click(remove).click("Yes").lastMessage().text,
+              "The Stream currently has 2 Classes");
+    EXPECT_FALSE(user.shows("Head Auto-fill Comments"));
+    EXPECT_TRUE(user.doubleClick("Form 2").shows("Head Auto-fill Comments"));
+
+    refuse("UPDATE ON School04");
+    EXPECT_THAT(user.click(remove).click("Yes").lastMessage(),
+                isMessage("Deleting Stream Failed", HasSubstr("Refused")));
+    stopRefusing();
+
+    user.selectRows({"Form 1", "Form 2", "Form 3"}).click(remove).click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Streams Deleted");
+    EXPECT_THAT(user.column("Stream name"), ElementsAre("Form 1"));
+    EXPECT_FALSE(user.shows("Form 2")) << "the pane does not show a deleted stream";
+}
+
+TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)
+{
+    openStreams({L"Form 1"});
+    user.select("Form 1").click("Click to add Head Auto-fill Comments");
+    EXPECT_TRUE(user.type("Max", "50").shows("0-49"));
+    EXPECT_EQ(user.click("Add").lastMessage().text, "Please enter an auto-fill comment for the defined range");
+    EXPECT_TRUE(user.type("Comment", "Weak").shows("56 left"));
+    EXPECT_TRUE(user.click("Add").shows("60 left"));
+
+    for (const char* max : {"", "50", "101", "4294967396"}) {
+        addBand(max, "Wrong");
+        EXPECT_THAT(user.lastMessage(), isMessage("Adding Comment Failed", "Invalid upper limit")) << max;
+    }
+    addBand("75.5", "Fair");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Comments Failed", "The comments should cover the full range from 0 - 100"));
+    addBand("100", "Good");
+    user.toggle("Select whether to use the Student's raw average mark", false).click("Save");
+
+    EXPECT_EQ(user.notifications().back().text, "Head auto-fill comments for Form 1 have been saved successfully!");
+    EXPECT_EQ(commentsOf(L"Form 1"),
+              (CStreamAutoFillComments::entry{{{50, L"Weak"}, {75, L"Fair"}, {100, L"Good"}}, false}));
+    EXPECT_THAT(user.column("Range"), ElementsAre("0-49", "50-74", "75-100"));
+    EXPECT_TRUE(user.shows("Auto-fill criteria: Using percentage of subjects passed"));
+}
+
+TEST_F(CataloguePagesTest, HeadCommentsOutliveTheirStreamAndGoOnlyWhenDeleted)
+{
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", {{{100, L"Good"}}}, error));
+    openStreams({L"Form 1"});
+    EXPECT_EQ(user.rightClick("Form 1").click("Delete Stream").click("Yes").lastMessage().title, "Stream Deleted");
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+
+    user.click("Refresh this page").select("Form 1").click("Click to add Head Auto-fill Comments");
+    EXPECT_EQ(user.lastMessage().text, "Auto-fill comments already exist for the selected Stream");
+    EXPECT_THAT(user.column("Range"), ElementsAre("0-100"));
+
+    user.click("Click to delete Head Auto-fill Comments").click("Yes");
+    EXPECT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty());
+    EXPECT_THAT(user.column("Range"), IsEmpty());
+    EXPECT_FALSE(user.click("Click to delete Head Auto-fill Comments").messageOpen());
+}
+
+} // namespace
