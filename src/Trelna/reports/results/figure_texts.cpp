@@ -1,6 +1,7 @@
 #include "Trelna/reports/results/figure_texts.h"
 
 #include "platform/system/numbers.h"
+#include "platform/system/text.h"
 
 std::wstring percentageText(double percentage)
 {
@@ -19,5 +20,5 @@ std::wstring shownPercentage(std::wstring_view percentageText)
 
 std::wstring positionText(std::size_t position, std::size_t count)
 {
-    return std::to_wstring(position) + L" of " + std::to_wstring(count);
+    return toWide(std::to_string(position) + " of " + std::to_string(count));
 }

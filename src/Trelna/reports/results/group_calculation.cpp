@@ -89,7 +89,7 @@ public:
 
     bool rankCourses(std::vector<CourseResult>& results, std::wstring& error)
     {
-        for (Course& course : courses)
+        for (const Course& course : courses)
             if (!rankCourse(course, results.emplace_back(), error))
                 return false;
         sortBestFirst(results, [](const CourseResult& result) { return settled(result.average); });
@@ -152,9 +152,8 @@ private:
         std::vector<Taker> takers;
     };
 
-    bool rankCourse(Course& course, CourseResult& result, std::wstring& error) const
+    bool rankCourse(const Course& course, CourseResult& result, std::wstring& error) const
     {
-        sortBestFirst(course.takers, &Taker::percentage);
         Mean mean;
         PassCount passes{passMark};
         for (const Taker& taker : course.takers) {
@@ -167,17 +166,28 @@ private:
         if (!grader.gradeAverage(result.average, course.ownScheme, result.grade, error))
             return false;
 
-        const std::wstring averageText = percentageText(result.average);
-        result.rows.reserve(course.takers.size());
-        for (int position = 0; const auto& [student, row, percentage] : course.takers) {
+        placeTakers(course.takers, result);
+        return true;
+    }
+
+    void placeTakers(const std::vector<Taker>& takers, CourseResult& result) const
+    {
+        auto ranked = takers;
+        sortBestFirst(ranked, &Taker::percentage);
+        result.rows.reserve(ranked.size());
+        for (int position = 0; const auto& [student, row, percentage] : ranked) {
             row->*level.rowPosition = ++position;
-            row->*level.rowPositionText = positionText(position, course.takers.size());
-            row->*level.rowAverage = averageText;
-            row->*level.rowGrade = result.grade;
             result.rows.push_back({row->classPosition, row->streamPosition, student->studentLabel, row->percentage,
                                    row->grade, student->classID});
         }
-        return true;
+
+        // In the students' own order, which spares a large stream a second leap through memory for each row.
+        const std::wstring averageText = percentageText(result.average);
+        for (const auto& [student, row, percentage] : takers) {
+            row->*level.rowPositionText = positionText(row->*level.rowPosition, takers.size());
+            row->*level.rowAverage = averageText;
+            row->*level.rowGrade = result.grade;
+        }
     }
 
     const Level& level;
@@ -266,7 +276,9 @@ bool computeStreamResult(const std::wstring& stream, const TermRecords& records,
     result.average = group.meanOfCourseRows(result.forcedCourses > 0);
     if (!group.rankCourses(result.courses, error) || !group.gradeAverage(result, result.forcedCourses, error))
         return false;
-    for (const Student* student : group.rankStudents(result))
+    const auto& ranked = group.rankStudents(result);
+    result.students.reserve(ranked.size());
+    for (const Student* student : ranked)
         result.students.push_back(*student);
     return true;
 }
