@@ -98,7 +98,8 @@ TEST_F(OutboxTest, MailThatLeavesWhileClosingIsNotSentAgain)
     queue(L"On its way");
     queue(L"Next");
     user.waitUntil([&] { return !smtp.received().empty(); });
-    user.closeWindow().hurry().click("Yes");
+    const wux_raw& window = user.window();
+    user.closeWindow().hurry().click("Yes").waitUntil([&] { return !window.windowVisible(); });
     smtp.resume();
     user.hurry(false);
 
