@@ -47,7 +47,8 @@ Rect addDatabaseStep(const wux::Page& page, Rect above)
     page.addEdit({.id = home::databaseFile,
                   .rect = labelled(page, L"Database File", file),
                   .cue = L"None yet",
-                  .readOnly = true, .multiLine = true});
+                  .readOnly = true,
+                  .multiLine = true});
     return addButtonPair(page, file, {.id = home::newDatabase, .caption = L"New Database"},
                          {.id = home::openDatabase, .caption = L"Open Database"});
 }
@@ -78,7 +79,8 @@ Rect addCertificateStep(const wux::Page& page, Rect above)
     page.addEdit({.id = home::caCertificate,
                   .rect = labelled(page, L"Certificate for Clients", file),
                   .cue = L"Not created yet",
-                  .readOnly = true, .multiLine = true});
+                  .readOnly = true,
+                  .multiLine = true});
     addNote(page, {.rect = note,
                    .text = L"Clients need ca.crt to connect with SSL. Copy it into the Trelna folder of every client "
                            L"computer."});
@@ -136,7 +138,8 @@ std::wstring statusNote(const CServerState& state)
         return state.dbFile.empty() ? L"Go through the four steps on the left." : L"Clients cannot connect.";
     std::vector<std::string> addresses;
     libtov::tovnet::tcp::get_host_ips(addresses);
-    return L"Clients can connect on port " + std::to_wstring(state.server->port()) + L" at " + toWide(join(addresses, ", "));
+    return L"Clients can connect on port " + std::to_wstring(state.server->port()) + L" at " +
+           toWide(join(addresses, ", "));
 }
 
 void showStatus(const wux::Page& page, const CServerState& state)
@@ -152,7 +155,7 @@ void showStatus(const wux::Page& page, const CServerState& state)
 
 } // namespace
 
-Rect buildHomePage(const wux::Page& page)
+Rect buildServerHomePage(const wux::Page& page)
 {
     const Rect area = page.area();
     const Rect footer = area.place({area.width(), footerHeight}, 0, 100);
