@@ -1,10 +1,13 @@
 #include "Trelna/app/main_window.h"
 
 #include "Trelna/app/about.h"
+#include "Trelna/app/caption.h"
+#include "Trelna/app/connect_window.h"
+#include "Trelna/app/connection_info.h"
 #include "Trelna/app/main_layout.h"
+#include "Trelna/app/session_watch.h"
 #include "Trelna/app/user_settings.h"
 #include "Trelna/app/whats_new.h"
-#include "Trelna/core/connection.h"
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/hubs/hubs.h"
@@ -27,7 +30,6 @@ private:
     void handle(int command);
     void start();
     void shutDown();
-    void askToClose();
     void askToSignOut();
     void search();
     void showSearching(bool searching);
@@ -38,6 +40,7 @@ private:
                     .procedure = [this](wux_raw&, int command, void*) { handle(command); },
                     .size = mainWindowSize,
                     .state = &state}};
+    SessionWatch watch{window};
 };
 
 void MainWindow::run()
@@ -59,14 +62,16 @@ void MainWindow::handle(int command)
     case mainId::title: return showAboutPage(window, VersionHistory::shown);
     case mainId::school: return open(command, entry::school);
     case mainId::profile: return open(command, entry::users);
+    case mainId::lock: return watch.lock();
     case mainId::signOut: return askToSignOut();
     case mainId::search: return search();
     case mainId::stopSearch: return showSearching(false);
-    case mainId::close: return askToClose();
+    case mainId::close: return askToClose(window);
 
     case mainId::help: return showHelpPage(window, VersionHistory::shown);
     case mainId::tools: return open(command, hub::tools);
     case mainId::outbox: return open(command, entry::outbox);
+    case mainId::connection: return connectionInfoText(state, window);
 
     case mainId::whatsNew: return showWhatsNewPage(window);
     case mainId::courses: return open(command, entry::courses);
@@ -78,6 +83,9 @@ void MainWindow::handle(int command)
     case mainId::newsletters: return open(command, hub::newsletters);
     case mainId::admin: return open(command, hub::admin);
 
+    case mainId::connectionTimer: return watch.checkConnection();
+    case mainId::credentialTimer: return watch.checkCredentials();
+    case mainId::autoLockTimer: return watch.lockWhenIdle();
     case mainId::outboxTimer: return driveOutbox(window);
     }
 }
@@ -87,7 +95,7 @@ void MainWindow::start()
     loadUserSettings(state);
     homePage(window).setVisible(mainId::whatsNew, state.lastVersion != runningVersion());
     restoreWindowPosition(window);
-    showConnectionStatus(window, isConnected());
+    watch.start();
     if (!state.outbox.empty())
         startOutboxTimer(window);
 }
@@ -102,16 +110,10 @@ void MainWindow::shutDown()
     saveWindowPosition(window);
 }
 
-void MainWindow::askToClose()
-{
-    if (confirm(window, {L"Close Trelna", L"Are you sure you would like to close the app?"}))
-        window.close();
-}
-
 void MainWindow::askToSignOut()
 {
     if (confirm(window, {L"Sign Out", L"Are you sure you would like to sign out?"}))
-        state.restart = true, window.closeHard();
+        restartClient(window);
 }
 
 void MainWindow::search()

@@ -11,7 +11,8 @@ namespace {
 
 CMail::email* withSubject(std::vector<CMail::email>& emails, const std::wstring& subject)
 {
-    const auto found = std::ranges::find(emails, subject, [](const auto& email) { return email.message.subject; });
+    const auto found =
+        std::ranges::find_if(emails, [&](const auto& email) { return email.message.subject == subject; });
     return found == emails.end() ? nullptr : &*found;
 }
 
