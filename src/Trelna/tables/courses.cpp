@@ -1,5 +1,6 @@
 #include "Trelna/tables/courses.h"
 
+#include "Trelna/core/texts.h"
 #include "Trelna/tables/common/search.h"
 #include "Trelna/tables/common/upgrade.h"
 
@@ -152,6 +153,11 @@ bool CCourse::countCoursesWithScheme(schemeUsage& usage, std::wstring& error)
 bool CCourse::probeCourseId(const std::wstring& courseID, Presence& presence, std::wstring& error)
 {
     return courseTable.probeKey(courseID, presence, error);
+}
+
+std::wstring courseTextOf(const CCourse::course& course)
+{
+    return nameWithId(course.courseName, course.courseID);
 }
 
 bool probeOldCourseTable(Presence& presence, std::wstring& error)

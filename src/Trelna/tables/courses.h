@@ -83,5 +83,8 @@ public:
     static bool analyseCourseUse(const std::wstring& courseText, courseAnalytics& analytics, std::wstring& error);
 };
 
+/// "Mathematics (MATH)", as classes name the course.
+std::wstring courseTextOf(const CCourse::course& course);
+
 bool probeOldCourseTable(Presence& presence, std::wstring& error);
 bool upgradeCourseTable(const Progress& progress, std::wstring& error);

@@ -40,6 +40,9 @@ public:
     /// What is left of the column.
     wux::Rect remainder() const { return rest; }
 
+    /// For a control that is placed by `row`.
+    wux::onResize resizeRule() const { return resize; }
+
 private:
     template <class Control>
     Control placed(const std::wstring& label, Control control, int height = fieldHeight);

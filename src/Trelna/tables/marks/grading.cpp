@@ -150,10 +150,15 @@ Band gradeBandOf(const Scheme& scheme, double percentage)
     return lastInUse ? *lastInUse : Band{};
 }
 
+int gradeCountOf(const Scheme& scheme)
+{
+    return static_cast<int>(std::ranges::find(scheme.bands, L"", &Band::grade) - scheme.bands.begin());
+}
+
 std::wstring gradingLegendOf(const Scheme& scheme)
 {
     const auto& bands = scheme.bands;
-    const std::size_t graded = std::ranges::find(bands, L"", &Band::grade) - bands.begin();
+    const std::size_t graded = gradeCountOf(scheme);
 
     std::wstring legend;
     if (bands.front().upperLimit >= 2)

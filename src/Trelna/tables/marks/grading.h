@@ -64,6 +64,9 @@ public:
 /// it, else the last band in use, else an empty band.
 CGrading::gradeBand gradeBandOf(const CGrading::gradingScheme& scheme, double percentage);
 
+/// The number of leading bands that have a grade.
+int gradeCountOf(const CGrading::gradingScheme& scheme);
+
 /// "0-49 (F, 0 pts), 50-100 (P, 1 pts), Pass Mark = 50"
 std::wstring gradingLegendOf(const CGrading::gradingScheme& scheme);
 

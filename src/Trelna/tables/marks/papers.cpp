@@ -27,9 +27,14 @@ bool isCompletePaper(const MarkedPaper& paper)
     return !paper.name.empty() && !paper.total.empty();
 }
 
+bool isFullWeight(double sum)
+{
+    constexpr double tolerance = 0.001;
+    return std::abs(sum - 100) <= tolerance;
+}
+
 void clearUnsoundWeights(std::vector<MarkedPaper>& papers)
 {
-    constexpr double roundingError = 1e-9;
     long long wholeSum = 0;
     double sum = 0;
     for (const auto& paper : papers) {
@@ -38,7 +43,7 @@ void clearUnsoundWeights(std::vector<MarkedPaper>& papers)
             sum += toDouble(paper.percentage);
         }
     }
-    if (wholeSum != 100 && std::abs(sum - 100) > roundingError)
+    if (wholeSum != 100 && !isFullWeight(sum))
         for (auto& paper : papers)
             paper.percentage.clear();
 }

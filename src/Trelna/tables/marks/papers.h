@@ -20,5 +20,8 @@ double coursePercentage(const std::vector<MarkedPaper>& papers);
 /// The paper has a name and a total.
 bool isCompletePaper(const MarkedPaper& paper);
 
+/// Whether a sum of weights counts as 100, as that of 33.4, 33.3 and 33.3 must, and that of three rounded thirds.
+bool isFullWeight(double sum);
+
 /// Empties every weight unless those of the complete papers, or their whole-number parts, add up to 100.
 void clearUnsoundWeights(std::vector<MarkedPaper>& papers);

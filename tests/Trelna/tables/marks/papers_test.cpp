@@ -23,12 +23,10 @@ TEST(CoursePercentage, FollowsTheWeightsOnlyWhenEveryNamedPaperHasOne)
 TEST(PaperWeights, AreKeptOnlyWhenTheyAddUpToAHundred)
 {
     const std::pair<std::vector<std::wstring>, bool> cases[] = {
-        {{L"50", L"30", L"20"}, true},
-        {{L"60", L"40", L""}, true},
-        {{L"12.5", L"87.5"}, true},
-        {{L"33.4", L"33.3", L"33.3"}, true}, // whose sum as doubles is just below 100
-        {{L"50.5", L"50.5"}, true},          // by their whole-number parts
-        {{L"33.333333", L"33.333333", L"33.333333"}, false},
+        {{L"50", L"30", L"20"}, true},    {{L"60", L"40", L""}, true},
+        {{L"12.5", L"87.5"}, true},       {{L"33.4", L"33.3", L"33.3"}, true}, // whose sum as doubles is just below 100
+        {{L"50.5", L"50.5"}, true},                                            // by their whole-number parts
+        {{L"33.3333", L"66.6666"}, true}, {{L"33.33", L"33.33", L"33.33"}, false},
         {{L"60", L"30"}, false},
     };
     for (const auto& [weights, kept] : cases) {

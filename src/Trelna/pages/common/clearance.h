@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Trelna/pages/common/app_state.h"
+#include "Trelna/tables/courses.h"
+
+// An Instructor sees only what is his or her own. Everybody else sees all, and no request is made for them.
+
+/// The instructor that the signed-in user's account belongs to; empty when it belongs to none.
+bool readOwnInstructorId(const CAppState& state, std::wstring& instructorID, std::wstring& error);
+
+// Each check fails with `noClearance`, or with the error text of a read.
+
+/// A course that the Instructor teaches, or that a class he or she leads takes.
+bool checkCourseClearance(const CAppState& state, const CCourse::course& course, std::wstring& error);
+
+/// A student whom the Instructor teaches, or whose class he or she leads, in any year.
+bool checkStudentClearance(const CAppState& state, const std::wstring& studentID, std::wstring& error);
+
+/// A class of any year that the Instructor leads or teaches in.
+bool checkClassClearance(const CAppState& state, const std::wstring& classID, std::wstring& error);
+
+/// The Instructor's own profile.
+bool checkInstructorClearance(const CAppState& state, const std::wstring& instructorID, std::wstring& error);
+
+/// Removes the courses that checkCourseClearance would refuse.
+bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& courses, std::wstring& error);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Trelna/pages/common/lists.h"
+#include "Trelna/pages/courses/commands.h"
+
+struct Archiving;
+
+/// The page "Courses" with its three tabs.
+wux::Page courseListsPage(wux_raw& window);
+
+/// Reads the courses and the schemes, and shows the page.
+void openCourseLists(wux_raw& window);
+
+/// One of the page's two tabs of courses: a list with its tools, beside the selected course.
+class CourseTab {
+public:
+    static CourseTab active(wux_raw& window);
+    static CourseTab archived(wux_raw& window);
+
+    void add(wux::Rect area, wux::Rect countRect) const;
+    bool read(std::vector<CCourse::course>& courses, std::wstring& error) const;
+    void list(const std::vector<CCourse::course>& courses) const;
+
+    void showSelected() const;
+    void showSelectedAgain() const; ///< Says nothing about a selection of several rows.
+    void openSelected(RecordEntryPoint target) const;
+    void viewAnalytics() const { pane.viewAnalytics(); }
+    void moveSelected(const Archiving& archiving) const;
+    void deleteSelected() const;
+
+    std::vector<int> toolIds() const;
+
+private:
+    struct Kind;
+
+    CourseTab(wux_raw& window, const Kind& kind);
+
+    const Kind& kind;
+    wux::Page page;
+    CoursePane pane;
+};

@@ -1,0 +1,30 @@
+#include "Trelna/pages/common/course_schemes_tab.h"
+
+#include "Trelna/pages/grading/scheme_list.h"
+
+void courseSchemesTab::add(wux_raw& window, wux::Rect area, wux::Rect countRect)
+{
+    const auto schemes = SchemeList::of(window, SchemeKind::course);
+    schemes.page.addTab(L"Grading Schemes", L"Manage course grading schemes");
+    schemes.page.addText({.id = SchemeList::id::count,
+                          .rect = countRect,
+                          .resize = wux::resize::down,
+                          .alignment = wux::textAlignment::bottomLeft,
+                          .colour = CAppState::clrTextGrey});
+    schemes.addWithTools(area);
+}
+
+void courseSchemesTab::list(wux_raw& window, const std::vector<std::wstring>& schemeNames)
+{
+    SchemeList::of(window, SchemeKind::course).fill(schemeNames);
+}
+
+void courseSchemesTab::showSelected(wux_raw& window)
+{
+    SchemeList::of(window, SchemeKind::course).showSelected();
+}
+
+void courseSchemesTab::handle(wux_raw& window, int command, void* data)
+{
+    SchemeList::of(window, SchemeKind::course).handle(command, data);
+}

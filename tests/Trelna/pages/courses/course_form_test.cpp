@@ -1,0 +1,177 @@
+#include "Trelna/tables/courses.h"
+#include "Trelna/tables/marks/grading.h"
+#include "support/client/client_test.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+using Texts = WindowDriver::Texts;
+using Rows3 = std::vector<std::array<std::string, 3>>;
+
+namespace {
+
+class CourseFormTest : public ClientTest {
+protected:
+    void openNew() { user.click("Courses").click("Click to add a new Course"); }
+    void openEdit(const std::string& id)
+    {
+        user.click("Courses").select(id).click("Click to edit the selected Course");
+    }
+
+    /// Fills the first three rows; those not given are emptied.
+    WindowDriver& typePapers(Rows3 papers)
+    {
+        papers.resize(3);
+        for (int number = 1; const auto& [name, total, percentage] : papers) {
+            const std::string paper = "Paper " + std::to_string(number++);
+            user.type(paper + " name", name).type(paper + " out of", total).type(paper + " %", percentage);
+        }
+        return user;
+    }
+
+    CCourse::course stored(const std::wstring& courseID)
+    {
+        CCourse::course course;
+        EXPECT_TRUE(CCourse::readCourse(courseID, course, error)) << error;
+        return course;
+    }
+
+    std::vector<std::wstring> storedWeights(const std::wstring& courseID)
+    {
+        std::vector<std::wstring> weights;
+        for (const auto& paper : stored(courseID).papers)
+            weights.push_back(paper.percentage);
+        return weights;
+    }
+
+    void addScheme()
+    {
+        ASSERT_OK(CGrading::insertGrading(SchemeKind::course, {L"Craft", L"50", {{{100, L"P"}}}}, error));
+    }
+};
+
+TEST_F(CourseFormTest, AddsACourseThatIsThereAfterARestart)
+{
+    addScheme();
+    openNew();
+    user.type("Course name", "Dvořák's (Music)").type("Course ID", "MUS");
+    user.toggle("Select whether this Course uses a Grading Scheme", true).choose("Grading Scheme", "Craft");
+    typePapers({{"Theory", "80", "62.5"}, {"No total", "", "10"}, {"Recital", "4x0", "37.5"}}).click("Save");
+
+    EXPECT_EQ(user.notifications().back().text, "Dvořák's Music (MUS) has been added successfully to the database");
+    EXPECT_EQ(user.page(), "Courses");
+    EXPECT_TRUE(user.shows("1 course"));
+
+    signIn(SampleSchool::head).click("Courses").select("MUS");
+    EXPECT_EQ(user.text("Grading Scheme"), "Craft");
+    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"Theory", "80", "62.5"}, Texts{"Recital", "40", "37.5"}));
+}
+
+TEST_F(CourseFormTest, OpensBlankWithAFreshIdEachTime)
+{
+    state().autoGenerateIds = true;
+    openNew();
+    const std::string first = user.text("Course ID");
+    EXPECT_THAT(first, testing::MatchesRegex("CO-[0-9A-F]{7}"));
+    user.type("Course name", "Art").toggle("Select whether this Course uses a Grading Scheme", true);
+    typePapers({{"A", "10", "100"}}).click("Go to previous page").click("Click to add a new Course");
+
+    EXPECT_NE(user.text("Course ID"), first);
+    EXPECT_EQ(user.text("Course name") + user.text("Paper 1 name") + user.text("Paper 1 %"), "");
+    EXPECT_FALSE(user.enabled("Grading Scheme"));
+}
+
+TEST_F(CourseFormTest, RefusesBadInputAndKeepsIt)
+{
+    const auto refuses = [&](testing::Matcher<std::string> text) {
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Course Failed", text));
+    };
+    openNew();
+    user.type("Course ID", "");
+    refuses("Please enter a name for the Course");
+    user.type("Course name", "Art");
+    refuses("Please enter the unique Course ID");
+    user.type("Course ID", "ART").toggle("Select whether this Course uses a Grading Scheme", true);
+    refuses("Please select the Grading Scheme");
+    user.toggle("Select whether this Course uses a Grading Scheme", false);
+    refuses("A Course must have at least one paper");
+    typePapers({{"A", "0", ""}, {"B", ".", ""}});
+    refuses("A Course must have at least one paper");
+    typePapers({{"A", "50", ""}, {"B", "0", ""}});
+    refuses("The paper 'B' must be out of more than 0");
+    typePapers({{"A", "50", "50"}, {"B", "50", "49.99"}});
+    refuses(StartsWith("Invalid percentages entered."));
+
+    EXPECT_EQ(user.text("Paper 2 %"), "49.99");
+    EXPECT_EQ(stored(L"ART").courseID, L"");
+
+    ASSERT_OK(CCourse::insertCourse({L"Other", L"ART"}, error));
+    user.type("Paper 2 %", "50");
+    refuses(HasSubstr("UNIQUE"));
+}
+
+TEST_F(CourseFormTest, GivesEveryPaperAWeight)
+{
+    const std::pair<Rows3, std::vector<std::wstring>> cases[] = {
+        {{{"A", "1", "33.4"}, {"B", "1", "33.3"}, {"C", "1", "33.3"}}, {L"33.4", L"33.3", L"33.3"}},
+        {{{"A", "1", "60"}, {"B", "1", "40"}, {"C", "1", ""}}, {L"60.0", L"40.0", L"0.0"}},
+        {{{"A", "20", ""}, {"B", "40", "0"}}, {L"33.333333", L"66.666667"}},
+    };
+    ASSERT_OK(CCourse::insertCourse({L"Art", L"ART"}, error));
+    user.click("Courses").select("ART");
+    for (const auto& [papers, weights] : cases) {
+        user.click("Click to edit the selected Course");
+        typePapers(papers).click("Save");
+        EXPECT_EQ(storedWeights(L"ART"), weights);
+    }
+}
+
+TEST_F(CourseFormTest, EditingKeepsFractionalWeightsAndRefreshesThePane)
+{
+    addScheme();
+    ASSERT_OK(CCourse::insertCourse(
+        {L"Biology", L"BIO", L"Craft", false, {{L"Theory", L"80", L"62.5"}, {L"Lab", L"40", L"37.5"}}}, error));
+    openEdit("BIO");
+    EXPECT_EQ(user.text("Grading Scheme"), "Craft");
+    user.type("Paper 2 name", "Practical").toggle("Select whether this Course uses a Grading Scheme", false);
+    user.click("Save");
+
+    EXPECT_EQ(user.notifications().back().text, "The Course Biology (BIO) has been updated successfully!");
+    EXPECT_EQ(user.text("Grading Scheme"), "");
+    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"Theory", "80", "62.5"}, Texts{"Practical", "40", "37.5"}));
+}
+
+TEST_F(CourseFormTest, EditingKeepsAndCountsThePapersAfterTheEighth)
+{
+    ASSERT_OK(CCourse::insertCourse({L"Art", L"ART", {}, false, {10, {L"Piece", L"20", L"10"}}}, error));
+    openEdit("ART");
+    EXPECT_THAT(user.layoutProblems(), testing::IsEmpty());
+    EXPECT_THAT(user.type("Paper 1 %", "30").click("Save").lastMessage().text, StartsWith("Invalid percentages"));
+    user.type("Paper 1 %", "15").type("Paper 2 %", "5").click("Save");
+    EXPECT_EQ(user.rows("Paper Name").size(), 8u);
+    ASSERT_EQ(stored(L"ART").papers.size(), 10u);
+    EXPECT_EQ(storedWeights(L"ART").front(), L"15.0");
+
+    user.click("Click to edit the selected Course").type("Paper 1 out of", "220");
+    for (int number = 1; number <= 8; ++number)
+        user.type("Paper " + std::to_string(number) + " %", "");
+    user.click("Save");
+    EXPECT_EQ(storedWeights(L"ART").back(), L"5.0");
+}
+
+TEST_F(CourseFormTest, SavesOnceTheServerIsBack)
+{
+    openNew();
+    user.type("Course name", "Art").type("Course ID", "ART");
+    typePapers({{"Portfolio", "100", ""}});
+    for (const char* form : {"New Course", "Edit Course"}) {
+        server.stop();
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course Failed");
+        EXPECT_EQ(user.page(), form);
+        server.start();
+        user.click("Save").select("ART").click("Click to edit the selected Course").type("Paper 1 name", "Folder");
+    }
+    EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Folder");
+}
+
+} // namespace

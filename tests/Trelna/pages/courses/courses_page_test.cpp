@@ -1,0 +1,155 @@
+#include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/messages.h"
+#include "Trelna/tables/users.h"
+#include "support/client/client_test.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Texts = WindowDriver::Texts;
+
+namespace {
+
+/// The sample school's ten courses are all listed in its two classes; Latin and Greek are in none.
+class CoursesPageTest : public ClientTest {
+protected:
+    CoursesPageTest() : ClientTest{{.students = 4, .studentsPerClass = 2, .termsWithMarks = 0}}
+    {
+        require(
+            CCourse::insertCourse({L"Latin", L"LAT", {}, false, {{L"A", L"50", L"50"}, {L"B", L"9", L"30"}}}, error),
+            error);
+        require(CCourse::insertCourse({L"Greek", L"GRE", L"Practical", false, {{L"A", L"50", L"100"}}}, error), error);
+        user.click("Courses");
+    }
+
+    Texts listed() const { return user.column("Course ID", "Course ID"); }
+};
+
+TEST_F(CoursesPageTest, ShowsTheOneSelectedCourse)
+{
+    EXPECT_TRUE(user.shows("12 courses"));
+    user.select("LAT");
+    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"A", "50", ""}, Texts{"B", "9", ""})); // 80 per cent
+
+    EXPECT_THAT(user.selectRows({"LAT", "GRE"}).lastMessage(),
+                isMessage("Reading Course Failed", "Check to make sure a single Course is selected in the list"));
+    EXPECT_FALSE(user.shows("View Analytics"));
+    EXPECT_EQ(user.click("Click to edit the selected Course").lastMessage().text,
+              "Check to make sure only one Course is selected in the list");
+
+    state().doubleClickForSettings = true;
+    EXPECT_FALSE(user.select("BIO").shows("View Analytics"));
+    EXPECT_TRUE(user.doubleClick("BIO").shows("View Analytics"));
+    EXPECT_FALSE(user.click("Refresh this page").shows("View Analytics"));
+}
+
+TEST_F(CoursesPageTest, DeletesOnlyCoursesThatNoClassLists)
+{
+    state().doubleClickForSettings = true;
+    user.select("MATH").click("Click to delete the selected Course(s)").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Course Failed", "The Course is currently listed in 2 Classes"));
+
+    user.selectRows({"MATH", "LAT"}).click("Click to delete the selected Course(s)").click("No");
+    EXPECT_EQ(rowCount("Course02"), 12);
+    user.click("Click to delete the selected Course(s)").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Course Deleted", "The Course has been deleted successfully!"));
+    EXPECT_TRUE(user.shows("11 courses"));
+    EXPECT_FALSE(user.shows("LAT"));
+}
+
+TEST_F(CoursesPageTest, ArchivesAndRestores)
+{
+    state().doubleClickForSettings = true;
+    user.selectRows({"LAT", "GRE"}).click("Click to archive the selected Course(s)");
+    EXPECT_THAT(user.lastMessage(), isMessage("Archive Course", "Are you sure you would like to archive the Courses?"));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Courses Archived", "The Courses have been archived successfully!"));
+    EXPECT_TRUE(user.shows("10 courses"));
+
+    user.click("Archived").rightClick("GRE").click("Unarchive Course");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to restore the Course?");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Course Unarchived", "The Course has been restored successfully!"));
+    EXPECT_THAT(listed(), ElementsAre("LAT"));
+
+    refuse("UPDATE ON Course02");
+    user.select("LAT").click("Click to unarchive the selected Course(s)").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Unarchiving Course Failed", testing::HasSubstr("Refused")));
+}
+
+TEST_F(CoursesPageTest, KeepsItsListsWhenTheServerIsGone)
+{
+    server.stop();
+    EXPECT_EQ(user.click("Refresh this page").lastMessage().title, "Fetching Course Information Failed");
+    EXPECT_EQ(listed().size(), 12u);
+}
+
+TEST_F(CoursesPageTest, ViewCourseShowsWhatItsEditFormSaved)
+{
+    user.click("Grading Schemes").select("Practical").doubleClick("Greek (GRE)");
+    user.click("Edit").type("Paper 1 name", "Homer").click("Save");
+    EXPECT_EQ(user.page(), "View Course");
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"Homer", "50", "100"}));
+    EXPECT_EQ(user.click("View Analytics").text("Course"), "Greek (GRE)");
+    EXPECT_EQ(user.click("Go to previous page").click("Go to previous page").page(), "Courses");
+}
+
+TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
+{
+    user.select("LAT").click("View Analytics");
+    EXPECT_TRUE(user.shows("Course listed in 0 Classes; taken by 0 instructors"));
+    EXPECT_FALSE(user.click("None").messageOpen());
+
+    user.click("Go to previous page").rightClick("FRE").click("View Course analytic info");
+    EXPECT_TRUE(user.shows("Course listed in 2 Classes; taken by 1 instructor"));
+    EXPECT_EQ(user.text("Type"), "Exclusively a Student Course");
+    EXPECT_THAT(user.column("Course Type"), ElementsAre("Student Course", "Student Course"));
+
+    EXPECT_EQ(user.click("Archive Course").lastMessage().text,
+              "Are you sure you would like to archive 'French (FRE)'?");
+    EXPECT_EQ(user.click("Yes").lastMessage().title, "Course Archived");
+    user.click("Archived").select("FRE").click("View Analytics");
+    EXPECT_EQ(user.text("Availability"), "Archived");
+    EXPECT_FALSE(user.shows("Archive Course"));
+    EXPECT_EQ(user.click("Unarchive Course").click("Yes").lastMessage().title, "Course Unarchived");
+    EXPECT_THAT(listed(), IsEmpty());
+}
+
+TEST_F(CoursesPageTest, AnInstructorSeesOnlyOwnCoursesAndMayEditThem)
+{
+    ASSERT_OK(CCourse::setCourseArchived(L"MATH", true, error) && CCourse::setCourseArchived(L"LAT", true, error));
+    signIn(SampleSchool::instructor).click("Courses");
+    EXPECT_TRUE(user.shows("9 courses"));
+    EXPECT_FALSE(user.shows("Click to add a new Course"));
+    EXPECT_FALSE(user.select("BIO").click("View Analytics").shows("Archive Course"));
+
+    user.click("Go to previous page").click("Grading Schemes").select("Practical").doubleClick("Greek (GRE)");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Course Failed", "Your clearance level does not permit access to this feature"));
+
+    user.click("Archived");
+    EXPECT_THAT(listed(), ElementsAre("MATH"));
+    EXPECT_THAT(user.rightClick("MATH").menuItems(), ElementsAre("Edit Course"));
+    user.click("Edit Course").type("Paper 1 name", "Algebra").click("Save");
+    EXPECT_EQ(scalar("SELECT PaperName01 || Other1 FROM Course02 WHERE CourseID = 'MATH'"), "Algebra1");
+}
+
+TEST_F(CoursesPageTest, AnInstructorIsClearedOnlyForOwnRecords)
+{
+    CClass::classInfo taught;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], taught, error));
+    const auto isCleared = [&] {
+        return std::vector{checkClassClearance(state(), taught.classID, error),
+                           checkStudentClearance(state(), taught.students[0].studentID, error),
+                           checkInstructorClearance(state(), taught.classInstructor.instructorID, error)};
+    };
+    EXPECT_THAT(isCleared(), testing::Each(true));
+    signIn(SampleSchool::instructor);
+    EXPECT_THAT(isCleared(), testing::Each(true));
+
+    ASSERT_OK(CUser::insertUser(L"newcomer", password, positionName(userPosition::instructor), L"T999", error));
+    signIn(L"newcomer");
+    EXPECT_THAT(isCleared(), testing::Each(false));
+    EXPECT_EQ(error, noClearance);
+}
+
+} // namespace
