@@ -2,7 +2,7 @@
 
 #include "Trelna/pages/common/form.h"
 
-#include <algorithm>
+#include <map>
 
 using wux::Rect;
 
@@ -30,15 +30,15 @@ struct Layout {
     static constexpr int headerHeight = Form::labelHeight + 3;
 
     Rect area;
-    std::vector<Column> columns;
-    int cellWidth;
+    std::map<Column, int> widths; ///< Of the columns that there are.
     int cellHeight;
 
     Rect header(Column column, int half) const
     {
-        const int place = static_cast<int>(std::ranges::find(columns, column) - columns.begin());
-        const int halfWidth = static_cast<int>(columns.size()) * (cellWidth + gap) + margin;
-        return Rect::at(area.left + half * halfWidth + place * (cellWidth + gap), area.top, cellWidth, headerHeight);
+        int left = area.left + half * (margin - gap);
+        for (const auto& [other, width] : widths)
+            left += (half + (other < column ? 1 : 0)) * (width + gap);
+        return Rect::at(left, area.top, widths.at(column), headerHeight);
     }
 
     Rect cell(Column column, int band) const
@@ -56,7 +56,7 @@ struct Layout {
 void addHeadersAndRanges(const wux::Page& page, const Layout& layout)
 {
     const wchar_t* const captions[]{L"", L"Max", L"Grade", L"Points"};
-    for (const Column column : layout.columns)
+    for (const auto& [column, width] : layout.widths)
         for (int half = 0; half < 2 && column != range; ++half)
             page.addText({.id = headerId(column, half),
                           .rect = layout.header(column, half),
@@ -73,7 +73,7 @@ void addHeadersAndRanges(const wux::Page& page, const Layout& layout)
 
 Rect BandGrid::addTexts(Rect area) const
 {
-    const Layout layout{area, {range, grade, points}, 66, Form::labelHeight};
+    const Layout layout{area, {{range, 54}, {grade, 100}, {points, 46}}, Form::labelHeight};
     addHeadersAndRanges(page, layout);
     for (int band = 0; band < bandCount; ++band)
         for (const Column column : {grade, points})
@@ -85,7 +85,7 @@ Rect BandGrid::addTexts(Rect area) const
 
 Rect BandGrid::addFields(Rect area) const
 {
-    const Layout layout{area, {range, upperLimit, grade, points}, 70, Form::fieldHeight};
+    const Layout layout{area, {{range, 50}, {upperLimit, 60}, {grade, 112}, {points, 60}}, Form::fieldHeight};
     addHeadersAndRanges(page, layout);
     for (int band = 0; band < bandCount; ++band) {
         const auto addField = [&](Column column, const std::wstring& tooltip, wux::Edit edit) {

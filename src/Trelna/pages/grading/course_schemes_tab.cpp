@@ -9,7 +9,6 @@ void courseSchemesTab::add(wux_raw& window, wux::Rect area, wux::Rect countRect)
     schemes.page.addText({.id = SchemeList::id::count,
                           .rect = countRect,
                           .resize = wux::resize::down,
-                          .alignment = wux::textAlignment::bottomLeft,
                           .colour = CAppState::clrTextGrey});
     schemes.addWithTools(area);
 }

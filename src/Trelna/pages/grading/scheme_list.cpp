@@ -13,6 +13,7 @@ using wux::Rect;
 namespace {
 
 constexpr int listWidth = 330;
+constexpr int paneWidth = 444; ///< That of the bands.
 
 const std::wstring noun = L"Grading Scheme";
 const std::wstring fetchingFailed = L"Fetching Grading Schemes Failed";
@@ -92,12 +93,12 @@ void SchemeList::add(Rect area, const std::vector<wux::contextMenuItem>& menu) c
 
 void SchemeList::addPane(Rect area) const
 {
-    Form heading{page, area, wux::resize::wider};
-    heading.addValue(L"Scheme name", id::shownName);
-    area.top = BandGrid{page}.addTexts(heading.remainder()).bottom + Form::rowGap;
+    auto heading = Form::columns(page, area.withWidth(paneWidth), 2);
+    heading[0].addValue(L"Scheme name", id::shownName);
+    heading[1].addValue(L"Pass Mark", id::shownPassMark);
+    area.top = BandGrid{page}.addTexts(heading[0].remainder()).bottom + Form::rowGap;
 
-    Form foot{page, area, wux::resize::wider};
-    foot.addValue(L"Pass Mark", id::shownPassMark);
+    Form foot{page, area};
     if (kind == SchemeKind::course)
         page.addListview(
             {.id = id::courses,
