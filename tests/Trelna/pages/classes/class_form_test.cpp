@@ -117,6 +117,22 @@ TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)
     EXPECT_EQ(french.course.instructor.instructorID, L"T-10");
 }
 
+TEST_F(ClassFormTest, AddsANewStudentToAClassThatTheSearchHasFound)
+{
+    user.type("Search", "Baobab").press("Enter").rightClick(baobab).click("View").click("Edit");
+    user.click("Add a new Student to Database and Class").type("Student ID", "N1").choose("Gender", "Female");
+    user.type({"Name", 0}, "Zoë").type({"Surname", 0}, "O'Brien-Dvořák");
+    user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
+    user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
+    user.click("Enroll").click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Student Saved", "Zoë O'Brien-Dvořák (N1) has been added successfully to the database"));
+    EXPECT_THAT(stored(baobab).students, SizeIs(4));
+
+    EXPECT_EQ(user.click("Save").page(), "View Class");
+    EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Zoë", "O'Brien-Dvořák", "N1"));
+}
+
 TEST_F(ClassFormTest, EditsACourseEntry)
 {
     const std::string zoe = "Zoë O'Brien (ST-0001)";

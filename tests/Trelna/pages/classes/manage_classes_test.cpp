@@ -1,5 +1,6 @@
 #include "classes_test.h"
 #include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/users.h"
 
 using namespace testing;
 
@@ -87,6 +88,15 @@ TEST_F(ClassesTest, AnInstructorSeesTheClassesTaughtAndChangesOnlyThoseLed)
     EXPECT_THAT(user.click("Go to previous page").column("Class ID", "Class ID"),
                 ElementsAre(acacia, baobab, year + " Form 1 Fig"));
     EXPECT_TRUE(user.shows("3 classes"));
+}
+
+TEST_F(ClassesTest, AnAccountWithoutAnInstructorDoesNotLeadAClassWithoutOne)
+{
+    require(CUser::insertUser(L"visitor", password, positionName(userPosition::instructor), {}, error), error);
+    server.sql("UPDATE Class06 SET ClassInstructor = ''");
+    signIn(L"visitor").type("Search", "Cedar").press("Enter");
+    EXPECT_THAT(user.rightClick(cedar).click("Edit").lastMessage(), isMessage("Editing Class Failed", noClearance));
+    EXPECT_THAT(user.rightClick(cedar).click("View").lastMessage(), isMessage("Reading Class Failed", noClearance));
 }
 
 TEST_F(ClassesTest, UpgradesAClassWithTheStudentsWhoAreStillEnrolled)
