@@ -27,7 +27,7 @@ const Tour::Family students{[](Tour& tour) {
     user.click("Go to previous page").click("Click to add a new student");
     tour.stop("new");
 
-    user.type("Search", "ST-0008").press("Enter").doubleClick("Student");
+    user.type("Search", "ST-0008").press("Enter").waitFor("Student").doubleClick("Student");
     tour.stop("view");
 
     tour.signIn(SampleSchool::instructor)

@@ -80,3 +80,8 @@ Enrolment enrolmentOf(const wux::listviewRow& row)
 {
     return {row.text(programmeColumn), row.text(startColumn), row.text(endColumn)};
 }
+
+wux::listviewRow cellsOf(const Enrolment& enrolment)
+{
+    return {{programmeColumn, enrolment.programme}, {startColumn, enrolment.startDate}, {endColumn, enrolment.endDate}};
+}

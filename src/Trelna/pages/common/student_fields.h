@@ -30,3 +30,4 @@ inline constexpr const wchar_t* guardianHeading = L"Parent/Guardian Information"
 void addEnrolmentList(const wux::Page& page, Form form, int id, std::vector<wux::contextMenuItem> menu = {});
 void listEnrolments(const wux::Page& page, int id, const std::vector<Enrolment>& enrolments);
 Enrolment enrolmentOf(const wux::listviewRow& row);
+wux::listviewRow cellsOf(const Enrolment& enrolment);

@@ -14,7 +14,7 @@ enum : int { analytics, photo, enrolments, guardian, firstField };
 static_assert(offset::firstField + studentFieldCount == StudentPane::idCount);
 
 constexpr int oneLine = 39;
-const std::vector<int> rowHeights{oneLine, oneLine, oneLine, oneLine, 72, 104, 36, oneLine, 52};
+const std::vector<int> rowHeights{oneLine, oneLine, oneLine, oneLine, 69, 111, 34, oneLine, 51};
 constexpr GridPlace photoPlace{0, 0, 1, 3};
 constexpr GridPlace enrolmentsPlace{5, 0, 4};
 constexpr GridPlace guardianPlace{6, 0, 4};
@@ -42,15 +42,16 @@ void StudentPane::add(wux::Rect area, wux::onResize resize, int editId) const
     for (int id = firstId + offset::firstField; const StudentField& field : studentFields())
         grid.at(field.inPane).addValue(field.label, id++, grid.rect(field.inPane).height() / Form::labelHeight - 1);
     addEnrolmentList(page, grid.at(enrolmentsPlace), firstId + offset::enrolments);
+    Form{page, grid.rect(guardianPlace).moved(0, Form::rowGap), grid.resizeRule(guardianPlace)}.addHeading(
+        guardianHeading, firstId + offset::guardian);
 
     std::vector<Tool> tools{
         {firstId + offset::analytics, icon::inspect, L"Click to view analytic info for the student"}};
     if (editId)
         tools.insert(tools.begin(), {editId, icon::edit, L"Click to edit the student details"});
-    wux::Rect heading = grid.rect(guardianPlace).moved(0, Form::rowGap);
-    addTools(page, heading.moved(0, -4), tools, {resize.moveRight + resize.wider, resize.moveDown});
-    heading.right -= 3 * toolHeight;
-    Form{page, heading, grid.resizeRule(guardianPlace)}.addHeading(guardianHeading, firstId + offset::guardian);
+    // They end with the first row of labels, to leave the values their whole width.
+    addTools(page, area.moved(0, Form::labelHeight - toolHeight), tools,
+             {resize.moveRight + resize.wider, resize.moveDown});
     hide();
 }
 

@@ -16,7 +16,7 @@ public:
     /// The pane takes `idCount` ids. The first is the button's, which the page answers with `viewAnalytics`.
     StudentPane(wux::Page page, int firstId) : page{std::move(page)}, firstId{firstId} {}
 
-    /// Adds the controls, hidden. They need 600 by 460 pixels. With `editId` there is an edit button too, which stays
+    /// Adds the controls, hidden. They need 580 by 460 pixels. With `editId` there is an edit button too, which stays
     /// visible.
     void add(wux::Rect area, wux::onResize resize, int editId = 0) const;
 

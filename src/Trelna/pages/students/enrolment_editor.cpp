@@ -160,19 +160,28 @@ bool EnrolmentEditor::save(Task task, const wux::Page& page) const
         !action.check(!isDateNotAfter(end, start), L"Start date should be before end date"))
         return false;
 
+    return task == Task::add ? append(action, entered) : replaceSelected(entered);
+}
+
+bool EnrolmentEditor::append(const Action& action, const Enrolment& enrolment) const
+{
     auto listed = enrolments();
-    if (task == Task::edit) {
-        const auto rows = form.selectedRows(id::enrolments);
-        if (rows.size() != 1)
-            return false;
-        listed[rows.front().index()] = entered;
-    } else if (!classProgramme || !findEnrolment(listed, entered.programme)) {
-        if (!action.check(listed.size() < std::tuple_size_v<EnrolmentSlots>,
-                          L"A maximum of 3 (three) enrollments per-student currently permitted"))
-            return false;
-        listed.push_back(entered);
-    }
+    if (classProgramme && findEnrolment(listed, enrolment.programme))
+        return true; // The form of a class lists a programme once.
+    if (listed.size() == std::tuple_size_v<EnrolmentSlots>)
+        return action.check(false, L"A maximum of 3 (three) enrollments per-student currently permitted");
+    listed.push_back(enrolment);
     list(listed);
+    return true;
+}
+
+bool EnrolmentEditor::replaceSelected(const Enrolment& enrolment) const
+{
+    const auto rows = form.selectedRows(id::enrolments);
+    if (rows.size() != 1)
+        return false;
+    for (const auto& cell : cellsOf(enrolment))
+        form.setCell(id::enrolments, rows.front().index(), cell);
     return true;
 }
 

@@ -29,6 +29,8 @@ private:
     void open(Task task, const std::function<void(const wux::Page& page)>& fill) const;
     void addFields(Task task, Form fields) const;
     bool save(Task task, const wux::Page& page) const;
+    bool append(const Action& action, const Enrolment& enrolment) const;
+    bool replaceSelected(const Enrolment& enrolment) const;
     std::optional<Enrolment> selected(const Action& action) const;
 
     wux::Page form;

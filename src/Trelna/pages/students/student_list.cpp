@@ -48,7 +48,7 @@ void StudentList::addControls() const
 {
     constexpr wux::onResize listShare{.wider = 40};
     const wux::Rect area = contentArea(page);
-    Form column{page, area.withWidth(350)};
+    Form column{page, area.withWidth(360)};
     const wux::Rect year = column.row(L"Year", id::year);
     page.addComboBox({.id = id::year, .rect = year.withWidth(110), .items = yearChoices()});
 
@@ -58,7 +58,7 @@ void StudentList::addControls() const
     wux::Listview list{.id = id::list,
                        .rect = {year.left, year.bottom + 6, year.right, count.top - 4},
                        .resize = listShare + wux::resize::taller,
-                       .columns = {numberColumn, {nameColumn, 96}, {surnameColumn, 102}, {idColumn, 90}},
+                       .columns = {numberColumn, {nameColumn, 108}, {surnameColumn, 102}, {idColumn, 90}},
                        .keyColumn = idColumn};
     if (stateOf(page.window()).mayManageRecords()) {
         addTools(page, year,
