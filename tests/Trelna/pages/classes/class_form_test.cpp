@@ -1,5 +1,5 @@
-#include "classes_test.h"
 #include "Trelna/pages/common/settings.h"
+#include "classes_test.h"
 
 using namespace testing;
 

@@ -1,6 +1,6 @@
-#include "classes_test.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/tables/users.h"
+#include "classes_test.h"
 
 using namespace testing;
 
