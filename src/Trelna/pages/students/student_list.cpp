@@ -92,7 +92,7 @@ bool StudentList::listYear(std::wstring& error) const
     if (year.empty())
         return true;
     Students students;
-    if (!CStudent::readStudentsEnrolledInYear(year, students, error) ||
+    if (!CStudent::readStudentsEnrolledInYear(year, students, error, CStudent::Fields::namesAndEnrolments) ||
         !keepOwnStudents(stateOf(page.window()), year, students, error))
         return false;
 
