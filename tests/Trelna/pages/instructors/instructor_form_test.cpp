@@ -75,6 +75,7 @@ TEST_F(InstructorFormTest, AddsOneInstructorAfterAnother)
 
 TEST_F(InstructorFormTest, AsksForWhatIsMissingAndRefusesATakenId)
 {
+    state().autoGenerateIds = false;
     EXPECT_THAT(openNew().click("Save").lastMessage(),
                 isMessage("Saving Instructor Failed", "Please enter the Instructor's unique ID"));
     EXPECT_EQ(user.type("Instructor ID", "T1").click("Save").lastMessage().text,
@@ -95,8 +96,8 @@ TEST_F(InstructorFormTest, OpensEmptyWithAProposedIdAndTabsInReadingOrder)
     state().autoGenerateIds = true;
     const std::string proposed = openNew().text("Instructor ID");
     EXPECT_THAT(proposed, testing::MatchesRegex("IN-[0-9A-F]{7}"));
-    for (const char* next :
-         {"Title", "Name", "Surname", "National ID", "Cell Number", "Phone Number", "Email", "Additional Information"})
+    for (const char* next : {"Title", "Click to change the image", "Click to delete the image", "Name", "Surname",
+                             "National ID", "Cell Number", "Phone Number", "Email", "Additional Information"})
         EXPECT_TRUE(user.press("Tab").focused(next)) << next;
 
     user.type("Name", "Left over");
@@ -160,7 +161,7 @@ TEST_F(EditInstructorTest, UpdatesTheRowAndThePaneAndLeavesThePhoto)
         user.notifications(),
         ElementsAre(isMessage("Update Successful", "Profile for Ann Yang (../A) has been updated successfully!")));
     EXPECT_EQ(user.rows().front(), (Texts{"1", "Ann", "Yang", "../A"}));
-    EXPECT_EQ(user.text({"Surname", 1}), "Yang");
+    EXPECT_EQ(user.text("Surname"), "Yang");
     Instructor renamed = ann;
     renamed.surname = L"Yang";
     EXPECT_EQ(stored(ann.instructorID), renamed);

@@ -132,6 +132,8 @@ TEST_F(InstructorListsTest, TheAnalyticInfoListsClassesCoursesAndAccountsAndArch
                             Texts{"2", toNarrow(school.classIDs[1]), "Course Instructor"}));
     EXPECT_THAT(user.rows("User Account"), ElementsAre(Texts{"1", "teacher", "Instructor"}));
     EXPECT_THAT(user.column("Course", "Course"), Contains("Mathematics (MATH)"));
+    EXPECT_EQ(user.doubleClick("Course Instructor").page(), "View Class");
+    user.click("Go to previous page");
 
     refuse("UPDATE ON Instructors01");
     EXPECT_EQ(user.click("Archive Instructor").click("Yes").lastMessage().title, "Archiving Instructor Failed");
