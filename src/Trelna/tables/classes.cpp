@@ -134,6 +134,18 @@ bool readOneClass(const std::wstring& classID, auto complete, Class& record, std
     return true;
 }
 
+bool selectDetails(const Where& where, MissingTable missingTable, CClass::DetailsById& details, std::wstring& error)
+{
+    details.clear();
+    Classes classes;
+    if (!classTable.select(where, classes, error,
+                           {{"ClassID", "Programme", "ClassYear", "Stream", "ClassName"}, missingTable}))
+        return false;
+    for (const Class& record : classes)
+        details[record.classID] = {record.programme, record.classYear, record.stream, record.className};
+    return true;
+}
+
 bool leads(const std::wstring& instructorID, const Class& record)
 {
     return record.classInstructor.instructorID == instructorID;
@@ -286,6 +298,19 @@ bool CClass::searchClasses(const std::wstring& text, Classes& classes, std::wstr
     classes.clear();
     const SearchColumns searched{.anyCase = {"ClassID", "ClassName", "Stream", "ClassInstructor", "ClassYear"}};
     return text.empty() || classTable.select(matchingSearch(text, searched), classes, error);
+}
+
+bool CClass::readAllClassDetails(DetailsById& details, std::wstring& error)
+{
+    return selectDetails({}, MissingTable::isEmpty, details, error);
+}
+
+bool CClass::readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error)
+{
+    if (std::wstring reason; !selectDetails(Where::in("ClassID", classIDs), MissingTable::isError, details, reason))
+        return isMissingTableError(reason) || fail(error, reason);
+    const auto isKnown = [&](const std::wstring& classID) { return classID.empty() || details.contains(classID); };
+    return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
 }
 
 bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)

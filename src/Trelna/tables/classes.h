@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/common/results.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,16 @@ public:
         bool operator==(const classInfo&) const = default;
     };
 
+    /// What a row of marks copies from its class.
+    struct classDetails {
+        std::wstring programme;
+        std::wstring year;
+        std::wstring stream;
+        std::wstring className;
+    };
+
+    using DetailsById = std::map<std::wstring, classDetails>;
+
     struct instructorClass {
         std::wstring classID;
         bool isClassInstructor = false;
@@ -113,6 +124,13 @@ public:
     /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases. This
     /// one does not look up the names.
     static bool searchClasses(const std::wstring& text, std::vector<classInfo>& classes, std::wstring& error);
+
+    // Details alone, in one request.
+
+    static bool readAllClassDetails(DetailsById& details, std::wstring& error);
+
+    /// Fails for an ID without a class, unless the ID is empty or no class has ever been stored.
+    static bool readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error);
 
     // Class IDs.
 

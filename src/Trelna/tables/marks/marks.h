@@ -50,7 +50,8 @@ public:
     /// Stores all or none, in four requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 
-    /// Writes the comment, the effort rating, the modification stamp and each paper's mark.
+    /// Writes the comment, the effort rating, the modification stamp and each complete paper's mark, in one statement.
+    /// The row is read first, to find the slots in which those papers lie.
     static bool updateMarks(const mark& record, const Progress& progress, std::wstring& error);
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);

@@ -85,12 +85,12 @@ bool CStudentTermMarkComments::updateTermComments(const termComments& record, co
     return commentsTable.update(record, columns, error);
 }
 
-bool CStudentTermMarkComments::updateSchoolHeadComments(const termComments& record, std::wstring& error)
+bool CStudentTermMarkComments::updateSchoolHeadComments(const std::vector<termComments>& records, std::wstring& error)
 {
     std::vector<std::string> columns;
     for (const auto& column : schoolHeadColumns)
         columns.push_back(column.schema.name);
-    return commentsTable.update(record, columns, error);
+    return commentsTable.updateAll(records, columns, error);
 }
 
 bool CStudentTermMarkComments::deleteTermComments(const std::wstring& markID, std::wstring& error)
