@@ -8,7 +8,7 @@
 #include "platform/tovnet/certificates.h"
 #include "platform/tovnet/traffic.h"
 
-void showAboutPage(wux_raw& window)
+void showServerAboutPage(wux_raw& window)
 {
     constexpr int componentList = backCommand + 1;
     const wux::Page page{window, L"About"};

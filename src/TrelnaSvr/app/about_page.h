@@ -3,4 +3,4 @@
 #include "platform/wux/window.h"
 
 /// The server's version, and those that the libraries in this process report.
-void showAboutPage(wux_raw& window);
+void showServerAboutPage(wux_raw& window);

@@ -155,7 +155,7 @@ void showStatus(const wux::Page& page, const CServerState& state)
 
 } // namespace
 
-Rect buildHomePage(const wux::Page& page)
+Rect buildServerHomePage(const wux::Page& page)
 {
     const Rect area = page.area();
     const Rect footer = area.place({area.width(), footerHeight}, 0, 100);

@@ -36,7 +36,7 @@ enum {
 }
 
 /// Lays out the operator's four steps, the status and the footer. Gives the room that is left for the activity panel.
-wux::Rect buildHomePage(const wux::Page& page);
+wux::Rect buildServerHomePage(const wux::Page& page);
 
 /// Brings the texts, and what may be clicked, into line with the state and the files.
 void showServerState(const wux::Page& page, const CServerState& state);

@@ -42,7 +42,7 @@ ServerWindow::ServerWindow(CServerState& state, StartOptions options)
     window.allowResizing();
     window.setMinWidthAndHeight(windowSize.width, windowSize.height);
     window.addCaption(home::close);
-    activity.add(buildHomePage(page));
+    activity.add(buildServerHomePage(page));
     refresh();
 }
 
@@ -70,7 +70,7 @@ void ServerWindow::handle(int command)
     case home::startServer: return start();
     case home::stopServer: return stop();
     case home::distributeUpdate: return distributeUpdate();
-    case home::about: return showAboutPage(window);
+    case home::about: return showServerAboutPage(window);
     case home::close: return close();
     }
 }
