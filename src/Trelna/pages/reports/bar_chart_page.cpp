@@ -76,7 +76,7 @@ std::wstring positionCaption(const ReportTable& table)
 {
     if (table.level == ReportTable::Level::classLevel && table.subject == ReportTable::Subject::courses)
         return L"Course Position";
-    return table.rowName() + L" " + table.levelName() + L" Position";
+    return table.rowName() + L" " + levelName(table.level) + L" Position";
 }
 
 } // namespace

@@ -59,7 +59,7 @@ std::wstring pluralName(Subject subject)
 
 } // namespace
 
-std::wstring ReportTable::levelName() const
+std::wstring levelName(Level level)
 {
     return level == Level::streamLevel ? L"Stream" : L"Class";
 }
@@ -69,12 +69,18 @@ std::wstring ReportTable::rowName() const
     return ranksStudents() ? L"Student" : subject == Subject::courses ? L"Course" : L"Class";
 }
 
-std::wstring ReportTable::reportName() const
+std::wstring ReportTable::kind() const
 {
     if (subject == Subject::students)
-        return levelName() + L" Term Report";
-    return levelName() + L" " + (subject == Subject::studentsOfCourse ? L"Course" : pluralName(subject)) +
-           L" Term Report";
+        return levelName(level);
+    return levelName(level) + L" " + (subject == Subject::studentsOfCourse ? L"Course" : pluralName(subject));
+}
+
+std::wstring ReportTable::heading() const
+{
+    if (subject == Subject::students)
+        return group;
+    return group + (subject == Subject::studentsOfCourse ? L" - " + course : L" (" + pluralName(subject) + L")");
 }
 
 std::wstring ReportTable::title() const

@@ -27,18 +27,23 @@ struct ReportTable {
 
     bool ranksStudents() const { return subject == Subject::students || subject == Subject::studentsOfCourse; }
 
-    /// "Class" or "Stream"
-    std::wstring levelName() const;
-
     /// What a row is: "Student", "Course" or "Class".
     std::wstring rowName() const;
 
-    /// "Class Term Report", "Stream Courses Term Report", "Class Course Term Report" and so on.
-    std::wstring reportName() const;
+    /// "Class", "Stream Courses", "Class Course" and so on.
+    std::wstring kind() const;
+
+    std::wstring reportName() const { return kind() + L" Term Report"; }
+
+    /// "Form 1", "Form 1 (Courses)" or "Form 1 - Music (MUS)": what its printed report is for.
+    std::wstring heading() const;
 
     /// "2026 Term 1 Form 1 - Students": the title of its workbook and of its chart.
     std::wstring title() const;
 };
+
+/// "Class" or "Stream"
+std::wstring levelName(ReportTable::Level level);
 
 ReportTable studentsTable(const CTermReportEngine::classResult& result);
 ReportTable studentsTable(const CTermReportEngine::streamResult& result);
