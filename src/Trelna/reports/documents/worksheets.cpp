@@ -47,10 +47,11 @@ CSheetor::worksheet marksSheet(const std::wstring& name, const std::wstring& sub
 CSheetor::worksheet worksheetOf(const ReportTable& table)
 {
     CSheetor::worksheet sheet{termReportSheet, table.title()};
-    sheet.columns = {{table.level == ReportTable::Level::streamLevel ? 12 : 10, wholeNumber, table.levelName() + L" Pos."},
-                     {table.subject == ReportTable::Subject::classes ? 20 : 30, text, table.rowName()},
-                     averageColumn,
-                     gradeColumn};
+    sheet.columns = {
+        {table.level == ReportTable::Level::streamLevel ? 12 : 10, wholeNumber, table.levelName() + L" Pos."},
+        {table.subject == ReportTable::Subject::classes ? 20 : 30, text, table.rowName()},
+        averageColumn,
+        gradeColumn};
     for (const auto& row : table.rows)
         sheet.rows.push_back({std::to_wstring(row.position), row.label, row.exactAverage, row.grade});
     return sheet;
