@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/school_mail.h"
 
 #include "Trelna/pages/common/messages.h"
+#include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/reports/documents/product_texts.h"
 #include "platform/system/failure.h"
@@ -35,8 +36,8 @@ std::wstring joinFilled(std::vector<std::wstring> texts, std::wstring_view separ
 std::optional<CMail::recipient> requireSender(wux_raw& window)
 {
     const auto settings = ClientSettings::encrypted();
-    const CMail::recipient sender{settings.text(L"EmailAddress"), settings.text(L"EmailDisplayName")};
-    if (!sender.address.empty() && !settings.text(L"EmailSignature").empty())
+    const CMail::recipient sender{settings.text(setting::emailAddress), settings.text(setting::emailDisplayName)};
+    if (!sender.address.empty() && !settings.text(setting::emailSignature).empty())
         return sender;
     showError(window, {L"Reading Email Settings Failed", L"An error occured while reading the email server login "
                                                          L"settings. Go to Options->Email Settings to configure email "
