@@ -23,6 +23,9 @@ public:
     /// The same for a dialog or another window, at the size that it has.
     void stopAsItIs(const std::string& name);
 
+    /// Answers the open save dialog of a PDF export. The file stays beside the pictures, with one of its first page.
+    void stopAtPdfExport(const std::string& name);
+
     /// Starts the client afresh, on its home page.
     WindowDriver& signIn(const std::wstring& userName);
 

@@ -1,6 +1,7 @@
 #include "Trelna/app/connect/connection_settings.h"
 
 #include "Dbwire/broadcast.h"
+#include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
 #include "platform/system/files.h"
 #include "platform/system/numbers.h"
@@ -24,7 +25,6 @@ const TextSetting textSettings[] = {
 };
 
 constexpr const wchar_t* encryptionSetting = L"Encryption";
-constexpr const wchar_t* autoConnectSetting = L"AutoConnect";
 
 } // namespace
 
@@ -36,7 +36,7 @@ void readConnectionSettings(CAppState& state)
     if (!isRegularFile(toPath(state.caCertPath)))
         state.caCertPath = pathText(state.installFolder / libtov::tovnet::ca_cert_file);
     state.useSsl = settings.text(encryptionSetting, L"SSL") == L"SSL";
-    state.autoConnect = settings.text(autoConnectSetting, L"true") == L"true";
+    state.autoConnect = settings.text(setting::autoConnect, L"true") == L"true";
 }
 
 void saveConnectionSettings(const CAppState& state)
@@ -50,7 +50,7 @@ void saveConnectionSettings(const CAppState& state)
 
 void saveAutoConnect(const CAppState& state)
 {
-    ClientSettings::plain().write(autoConnectSetting, ClientSettings::flagText(state.autoConnect));
+    ClientSettings::plain().write(setting::autoConnect, ClientSettings::flagText(state.autoConnect));
 }
 
 ConnectionSettings connectionSettingsOf(const CAppState& state)

@@ -5,6 +5,7 @@
 #include "Trelna/app/required_fonts.h"
 #include "Trelna/app/run_folder.h"
 #include "Trelna/core/connection.h"
+#include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
 #include "platform/system/installation.h"
 #include "platform/system/named_mutex.h"
@@ -80,7 +81,7 @@ bool runWindows(bool& restart)
     state.tempFolder = runFolder.path();
     state.installFolder = programFolder();
     state.installLocation = installationFolder();
-    state.colorTheme = ClientSettings::plain().textOrStore(L"ColorTheme", L"true") != L"false";
+    state.colorTheme = ClientSettings::plain().textOrStore(setting::colorTheme, L"true") != L"false";
     if (!state.installLocation.empty()) {
         refreshFileTypes(state.installLocation); // Before the splash screen, which would cover its message.
         registerAppPath(state.installLocation);
