@@ -99,9 +99,14 @@ void Tour::stopAsItIs(const std::string& name)
 
 void Tour::stopAtPdfExport(const std::string& name)
 {
+    stopAtDocument(name, [&](const auto& file) { user.chooseFile(file).click("No"); });
+}
+
+void Tour::stopAtDocument(const std::string& name, const std::function<void(const std::filesystem::path&)>& writePdf)
+{
     const std::string stem = picturePrefix.string() + "-" + name;
     removeQuietly(stem + ".pdf");
-    user.chooseFile(stem + ".pdf").click("No");
+    writePdf(stem + ".pdf");
     if (runProgram({"pdftoppm", "-png", "-r", "110", "-singlefile", stem + ".pdf", stem}))
         std::cout << stem << ".png" << std::endl;
     else
