@@ -19,13 +19,14 @@ void addControls(const wux::Page& page)
     const int middle = area.left + area.width() / 2;
     const wux::Rect left{area.left, area.top + headingHeight, middle - margin / 2, area.bottom};
     const wux::Rect right{middle + margin / 2, left.top, area.right, area.bottom};
+    constexpr int nameWidth = 170;
     const auto growing = wux::resize::halfWider + wux::resize::taller;
 
     addRankingHeading(page, area.withWidth(left.width() - 2 * toolHeight), id::term, id::group);
     addTools(page, left.above(toolHeight, 4),
              {{id::exportWorkbook, icon::exportWorkbook, L"Export " + page.name() + L" to a Microsoft Excel Workbook"}},
              wux::resize::halfRight);
-    wux::Listview students = rankingList(ReportTable::Subject::students, numberColumn);
+    wux::Listview students = rankingList(ReportTable::Subject::students, numberColumn, nameWidth);
     students.id = id::students;
     students.rect = left;
     students.resize = growing;
@@ -35,7 +36,7 @@ void addControls(const wux::Page& page)
     page.addHairLine({.rect = left.rightOf(1, margin / 2), .resize = wux::resize::halfRight + wux::resize::taller});
 
     Form{page, right.above(headingHeight - Form::labelHeight), wux::resize::halfRight}.addHeading({}, id::studentLabel);
-    wux::Listview courses = rankingList(ReportTable::Subject::courses, numberColumn);
+    wux::Listview courses = rankingList(ReportTable::Subject::courses, numberColumn, nameWidth);
     courses.id = id::courses;
     courses.rect = right;
     courses.resize = growing + wux::resize::halfRight;

@@ -5,15 +5,16 @@
 
 using Subject = ReportTable::Subject;
 
-wux::Listview rankingList(Subject subject, wux::listviewColumn position)
+wux::Listview rankingList(Subject subject, wux::listviewColumn position, int nameWidth)
 {
+    constexpr int idWidth = 85;
     wux::Listview list{.columns = {std::move(position)}};
     if (subject == Subject::classes)
-        list.columns.push_back({L"Class", 230});
+        list.columns.push_back({L"Class", nameWidth + idWidth});
     else if (subject == Subject::courses)
-        list.columns.insert(list.columns.end(), {{L"Course Name", 145}, {L"Course ID", 85}});
+        list.columns.insert(list.columns.end(), {{L"Course Name", nameWidth}, {L"Course ID", idWidth}});
     else
-        list.columns.insert(list.columns.end(), {{L"Name", 145}, {L"Student ID", 85}});
+        list.columns.insert(list.columns.end(), {{L"Name", nameWidth}, {L"Student ID", idWidth}});
     list.keyColumn = list.columns.back().caption;
     list.columns.push_back({L"Avg. %", 65, wux::columnType::number});
     list.columns.push_back({L"Avg. Grade", 85});

@@ -6,7 +6,7 @@
 // A report table as a list on a page.
 
 /// The columns and the key of a list of students, courses or classes. The first column holds the position.
-wux::Listview rankingList(ReportTable::Subject subject, wux::listviewColumn position);
+wux::Listview rankingList(ReportTable::Subject subject, wux::listviewColumn position, int nameWidth);
 
 void fillRanking(const wux::Page& page, int listId, const ReportTable& table);
 

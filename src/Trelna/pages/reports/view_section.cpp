@@ -55,7 +55,7 @@ void ViewSection::add(wux::Rect area, wux::onResize resize) const
     using Subject = ReportTable::Subject;
     const Subject subject = kind == classes ? Subject::classes : kind == courses ? Subject::courses : Subject::students;
     const std::wstring level = kind == studentsOfClass ? L"Class" : levelName(result.level());
-    wux::Listview ranking = rankingList(subject, {level + L" Position", 110, wux::columnType::number});
+    wux::Listview ranking = rankingList(subject, {level + L" Position", 110, wux::columnType::number}, 210);
     ranking.id = id(list);
     ranking.rect = {area.left, top.bottom, area.right, area.bottom};
     ranking.resize = resize + wux::resize::wider;

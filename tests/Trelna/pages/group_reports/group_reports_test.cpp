@@ -68,7 +68,7 @@ TEST_F(GroupReportsTest, AClassHasTheHandWorkedFiguresOnScreenOnPaperAndInTheWor
                       HasSubstr("Key Class Statistics Male Pass Rate (2 males) 50.0 Female Pass Rate (2 females) 100.0 "
                                 "Overall Pass Rate (4 students) 75.0 Average Percentage 62.5 Average Grade C")));
     EXPECT_THAT(exported("class term report"),
-                ElementsAre("2026 Term 1 2026 Form 1 East - Students.xlsx", "Term Report",
+                ElementsAre("2026 Term 1 2026 Form 1 East - Students", "Term Report",
                             "Class Pos.|Student|Avg. %|Avg. Grade", "1|Ann Mary O'Neil (S1)|78|B",
                             "2|Dana Zulu (S4)|78|B", "3|Bob Ray (S2)|50|C", "4|Cyril Dvořák (S3)|44|F"));
 
@@ -99,7 +99,7 @@ TEST_F(GroupReportsTest, AStreamRanksItsStudentsClassesAndCourses)
     EXPECT_EQ(user.click("Class Reports").rows("Class"), (Rows{{"1", west, "67.5", "B"}, {"2", east, "62.5", "C"}}));
     EXPECT_THAT(user.select(west).column("Class Position"), ElementsAre("1", "2"));
     EXPECT_THAT(exported("stream class term report"),
-                IsSupersetOf({"2026 Term 1 2026 Form 1 West - Students.xlsx", "2|Grace Phiri (S7)|49.966667|F"}));
+                IsSupersetOf({"2026 Term 1 2026 Form 1 West - Students", "2|Grace Phiri (S7)|49.966667|F"}));
 
     user.click("Preview stream classes term report");
     EXPECT_EQ(user.page(), "Stream Classes Term Report - Print Preview");
@@ -218,7 +218,7 @@ TEST_F(GroupReportsTest, StreamingRanksOverThePickedCourses)
     EXPECT_EQ(user.select("S7").rows("Course"),
               (Rows{{"1", "Geography", "GEO", "50.0", "C"}, {"2", "English", "ENG", "49.9", "F"}}));
     EXPECT_THAT(exported("Streaming Report"),
-                IsSupersetOf({"Streaming Report - 2026 Term 1 Form 1.xlsx", "Streaming Report",
+                IsSupersetOf({"Streaming Report - 2026 Term 1 Form 1", "Streaming Report",
                               "#|Student|Eng|Geo|Total|Avg. %|Avg. Grade", "5|Grace Phiri (S7)|49.9|50|99.9|49.95|F",
                               "6|Cyril Dvořák (S3)|-|None|0|0|-"}));
 
@@ -232,7 +232,7 @@ TEST_F(GroupReportsTest, TheClassScheduleEndsEachRowWithThePosition)
     openPicker("Class Schedule Report").choose("Class", east).selectRows({"MATH", "SCI"}).click("Generate");
     EXPECT_TRUE(user.shows("2026 Term 1 Class Schedule report for:"));
     EXPECT_THAT(exported("Class Schedule Report"),
-                ElementsAre("Class Schedule Report - 2026 Term 1 2026 Form 1 East.xlsx", "Class Schedule Report",
+                ElementsAre("Class Schedule Report - 2026 Term 1 2026 Form 1 East", "Class Schedule Report",
                             "Student|Mat|Sci|Total|Avg. %|Avg. Grade|Position",
                             "Ann Mary O'Neil (S1)|74|90|164|82|A|1/4", "Dana Zulu (S4)|88|60|148|74|B|2/4",
                             "Cyril Dvořák (S3)|74|58|132|66|B|3/4", "Bob Ray (S2)|64.3|21.6|85.9|42.95|F|4/4"));
@@ -249,7 +249,7 @@ TEST_F(GroupReportsTest, ANameWithASeparatorIsProposedAsOneFile)
     ASSERT_OK(CClass::insertClass(record, error));
 
     openTerm("class").choose("Class", toNarrow(record.classID)).click("Generate");
-    EXPECT_EQ(exported("class term report").front(), "2026 Term 1 2026 Form 1 .._A_B - Students.xlsx");
+    EXPECT_EQ(exported("class term report").front(), "2026 Term 1 2026 Form 1 .._A_B - Students");
     EXPECT_EQ(user.click("Preview class term report").page(), "Class Term Report - Print Preview");
 }
 

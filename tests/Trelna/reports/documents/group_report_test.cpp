@@ -54,6 +54,15 @@ TEST_F(GroupReportTest, StatisticsWithoutRoomGoWholeOnAPageOfTheirOwn)
     EXPECT_THAT(pageText(2), AllOf(HasSubstr("Key Class Statistics"), HasSubstr("Signature"), Not(HasSubstr("%"))));
 }
 
+TEST_F(GroupReportTest, ALongClassIdKeepsItsEnd)
+{
+    addRows(1);
+    table.level = ReportTable::Level::streamLevel;
+    table.rows.front().classID = L"2026 Lower Sixth Form Sciences B";
+    ASSERT_TRUE(report.PrintStreamReport(Printer::toPdfFile(file), error)) << error;
+    EXPECT_THAT(pageText(1), HasSubstr("2026 Lower Sixth Form Sciences B"));
+}
+
 TEST_F(GroupReportTest, APageWithRoomForNothingEndsTheJob)
 {
     for (const int rows : {0, 3}) {

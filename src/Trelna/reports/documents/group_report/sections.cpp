@@ -3,6 +3,8 @@
 #include "Trelna/reports/documents/report_style.h"
 #include "Trelna/reports/results/figure_texts.h"
 
+#include <set>
+
 using namespace reportStyle;
 
 namespace {
@@ -23,7 +25,20 @@ struct Column {
     bool shaded = false;
 };
 
-std::vector<Column> columnsOf(const ReportTable& table, double tableWidth)
+/// A class ID ends with what tells the classes apart, so its column grows rather than cut that off.
+double classColumnWidth(Drawing& drawing, const ReportTable& table)
+{
+    constexpr double least = 35, most = 65;
+    std::set<std::wstring_view> classIDs;
+    for (const Row& row : table.rows)
+        classIDs.insert(row.classID);
+    double width = least;
+    for (const auto classID : classIDs)
+        width = std::max(width, drawing.GetTextWidth(cellStyle, classID) + 3 * cellInset);
+    return std::min(width, most);
+}
+
+std::vector<Column> columnsOf(Drawing& drawing, const ReportTable& table, double tableWidth)
 {
     std::vector<Column> columns{{levelName(table.level) + L" Position", narrowColumnWidth,
                                  [](const Row& row) { return std::to_wstring(row.position); }, middle_left, true},
@@ -31,7 +46,7 @@ std::vector<Column> columnsOf(const ReportTable& table, double tableWidth)
     if (table.level == ReportTable::Level::streamLevel && table.ranksStudents()) {
         columns.push_back(
             {L"Class Position", narrowColumnWidth, [](const Row& row) { return std::to_wstring(row.classPosition); }});
-        columns.push_back({L"Class ID", 35, [](const Row& row) { return row.classID; }});
+        columns.push_back({L"Class ID", classColumnWidth(drawing, table), [](const Row& row) { return row.classID; }});
     }
     columns.push_back(
         {L"%", narrowColumnWidth, [](const Row& row) { return shownPercentage(row.average); }, middle_right, true});
@@ -119,7 +134,7 @@ void writeRemarks(Drawing& drawing, XRECT row)
 
 void WriteMarksTable(Drawing& drawing, const ReportTable& table, XRECT& body, std::size_t& row)
 {
-    const auto columns = columnsOf(table, body.width());
+    const auto columns = columnsOf(drawing, table, body.width());
     const XRECT header{body.left, body.top, body.right, body.top + headerRowHeight(drawing)};
     const double height = rowHeight(drawing);
     std::vector<XRECT> bands;
