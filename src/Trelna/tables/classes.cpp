@@ -89,6 +89,7 @@ const Table<Class> classTable{
         optional("StudentCourses", storedList(&Class::studentCourses)),
     }};
 
+const std::vector<std::string> editableColumns{"ClassInstructor", "Students", "Courses", "StudentCourses"};
 const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
 const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
 
@@ -130,6 +131,18 @@ bool readOneClass(const std::wstring& classID, auto complete, Class& record, std
     if (!complete(classes))
         return false;
     record = std::move(classes.front());
+    return true;
+}
+
+bool selectDetails(const Where& where, MissingTable missingTable, CClass::DetailsById& details, std::wstring& error)
+{
+    details.clear();
+    Classes classes;
+    if (!classTable.select(where, classes, error,
+                           {{"ClassID", "Programme", "ClassYear", "Stream", "ClassName"}, missingTable}))
+        return false;
+    for (const Class& record : classes)
+        details[record.classID] = {record.programme, record.classYear, record.stream, record.className};
     return true;
 }
 
@@ -238,10 +251,15 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
     if (record.classID.empty())
         return true;
     reportProgress(progress, {14, 28, 42, 57});
-    if (!classTable.update(record, {"ClassInstructor", "Students", "Courses", "StudentCourses"}, error))
+    if (!classTable.update(record, editableColumns, error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;
+}
+
+bool CClass::updateClasses(const Classes& records, std::wstring& error)
+{
+    return classTable.updateAll(records, editableColumns, error);
 }
 
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)
@@ -280,6 +298,19 @@ bool CClass::searchClasses(const std::wstring& text, Classes& classes, std::wstr
     classes.clear();
     const SearchColumns searched{.anyCase = {"ClassID", "ClassName", "Stream", "ClassInstructor", "ClassYear"}};
     return text.empty() || classTable.select(matchingSearch(text, searched), classes, error);
+}
+
+bool CClass::readAllClassDetails(DetailsById& details, std::wstring& error)
+{
+    return selectDetails({}, MissingTable::isEmpty, details, error);
+}
+
+bool CClass::readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error)
+{
+    if (std::wstring reason; !selectDetails(Where::in("ClassID", classIDs), MissingTable::isError, details, reason))
+        return isMissingTableError(reason) || fail(error, reason);
+    const auto isKnown = [&](const std::wstring& classID) { return classID.empty() || details.contains(classID); };
+    return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
 }
 
 bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)

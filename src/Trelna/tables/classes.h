@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/common/results.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,16 @@ public:
         bool operator==(const classInfo&) const = default;
     };
 
+    /// What a row of marks copies from its class.
+    struct classDetails {
+        std::wstring programme;
+        std::wstring year;
+        std::wstring stream;
+        std::wstring className;
+    };
+
+    using DetailsById = std::map<std::wstring, classDetails>;
+
     struct instructorClass {
         std::wstring classID;
         bool isClassInstructor = false;
@@ -88,6 +99,9 @@ public:
     /// Writes the instructor, the students and both kinds of course. Reports progress seven times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
+    /// The same for several classes, in one statement: all change, or none.
+    static bool updateClasses(const std::vector<classInfo>& records, std::wstring& error);
+
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
@@ -110,6 +124,13 @@ public:
     /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases. This
     /// one does not look up the names.
     static bool searchClasses(const std::wstring& text, std::vector<classInfo>& classes, std::wstring& error);
+
+    // Details alone, in one request.
+
+    static bool readAllClassDetails(DetailsById& details, std::wstring& error);
+
+    /// Fails for an ID without a class, unless the ID is empty or no class has ever been stored.
+    static bool readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error);
 
     // Class IDs.
 
@@ -182,6 +203,9 @@ std::wstring makeClassId(const std::wstring& year, const std::wstring& stream, c
 
 std::vector<std::wstring> studentIdsOf(const std::vector<CClass::student>& students);
 bool hasStudent(const std::vector<CClass::student>& students, const std::wstring& studentID);
+
+/// Takes the students off the class's list and out of its student courses. One that is left without students goes.
+void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& studentIDs);
 
 /// The class courses, then the student courses. A course that is held both ways comes twice.
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);

@@ -3,7 +3,7 @@
 #include "Trelna/tables/common/columns.h"
 #include "Trelna/tables/common/stamps.h"
 
-/// The four columns of a record that derives from ChangeStamps.
+/// The four columns of a record that has the members of ChangeStamps, inherited or as its own.
 template <class Record>
 Columns<Record> stampColumns()
 {

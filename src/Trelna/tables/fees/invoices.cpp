@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/invoices.h"
 
+#include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/storage.h"
 
@@ -38,7 +39,7 @@ const Table<Invoice> invoiceTable{"Invoices",
                                       required("Total", amount(&Invoice::total)),
                                       required("Paid", amount(&Invoice::paid)),
                                       required("Pending", amount(&Invoice::pending)),
-                                      auditColumns<Invoice>(),
+                                      stampColumns<Invoice>(),
                                       spares("Other", 1, 10),
                                   }};
 

@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/payments.h"
 
+#include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/receipts.h"
 #include "Trelna/tables/fees/storage.h"
 
@@ -19,7 +20,7 @@ const Table<Payment> paymentTable{"StudentPayments",
                                       optional("Category", &Payment::category),
                                       required("Amount", &Payment::amount),
                                       required("Currency", &Payment::currency),
-                                      auditColumns<Payment>(),
+                                      stampColumns<Payment>(),
                                       required("ReceiptNumber", &Payment::receiptNumber),
                                       spares("Other", 1, 10),
                                   }};

@@ -19,17 +19,6 @@ Field<Record> itemList(List Record::*member)
             }};
 }
 
-template <class Record>
-Columns<Record> auditColumns()
-{
-    return {
-        required("CreatedBy", &Record::createdBy),
-        required("DateCreated", &Record::dateCreated),
-        required("ModifiedBy", &Record::modifiedBy),
-        required("DateModified", &Record::dateModified),
-    };
-}
-
 /// Whose payment or invoice a row is, and for which term in which class.
 template <class Record>
 Columns<Record> studentAndClassColumns()

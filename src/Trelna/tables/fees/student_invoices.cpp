@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/student_invoices.h"
 
+#include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/students.h"
 
@@ -17,7 +18,7 @@ const Table<StudentInvoice> studentInvoiceTable{"StudentInvoices",
                                                     required("Total", &StudentInvoice::total),
                                                     required("Pending", &StudentInvoice::pending),
                                                     required("Currency", &StudentInvoice::currency),
-                                                    auditColumns<StudentInvoice>(),
+                                                    stampColumns<StudentInvoice>(),
                                                     spares("Other", 1, 10),
                                                 }};
 

@@ -28,7 +28,7 @@ const Table<JournalRow> journalTable{
         requiredIn<JournalRow>("Term", &Mark::Term),
         requiredIn<JournalRow>("Course", &Mark::Course),
         required("TestID", computed<JournalRow>([](const Mark& mark) { return mark.test.testID; })),
-        studentAndClassColumns<JournalRow>(),
+        studentAndClassDetailColumns<JournalRow>(),
         commentAndStampColumns<JournalRow>(),
         requiredIn<JournalRow>("EffortRating", &Mark::EffortRating),
         optional("Marks", storedList<JournalRow, CMarkJournalMarks::test>(&Mark::test)),
@@ -61,8 +61,8 @@ bool findMark(const std::wstring& markID, MissingTable missingTable, Presence& p
 bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {25, 50});
-    ClassDetailsById classes;
-    if (!readClassDetails({record.ClassID}, classes, error))
+    CClass::DetailsById classes;
+    if (!CClass::readClassDetails({record.ClassID}, classes, error))
         return false;
     reportProgress(progress, {75});
     if (!journalTable.insert({record, classes[record.ClassID]}, error))

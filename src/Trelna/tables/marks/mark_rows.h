@@ -1,31 +1,14 @@
 #pragma once
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/table.h"
-
-#include <map>
 
 // For the table modules only: what the rows of term marks and of mark-journal marks have in common.
 
-/// A class as it was when a mark was stored.
-struct ClassDetails {
-    std::wstring programme;
-    std::wstring year;
-    std::wstring stream;
-    std::wstring className;
-};
-
-using ClassDetailsById = std::map<std::wstring, ClassDetails>;
-
-/// A mark's record and, beside it, the rest of its row.
+/// A mark's record and, beside it, its class as it was when the mark was stored.
 template <class Mark>
-struct MarkRow : Mark, ClassDetails {
+struct MarkRow : Mark, CClass::classDetails {
 };
-
-bool readAllClassDetails(ClassDetailsById& details, std::wstring& error);
-
-/// One request. Fails for an ID without a class, unless it is empty or there is no class table: marks are then stored
-/// with empty details.
-bool readClassDetails(const std::vector<std::wstring>& classIDs, ClassDetailsById& details, std::wstring& error);
 
 /// A column for a text that the row inherits.
 template <class Row>
@@ -41,7 +24,7 @@ Columns<Row> markKeyColumn()
 }
 
 template <class Row>
-Columns<Row> studentAndClassColumns()
+Columns<Row> studentAndClassDetailColumns()
 {
     return {
         requiredIn<Row>("StudentID", &Row::StudentID), requiredIn<Row>("StudentProgramme", &Row::programme),

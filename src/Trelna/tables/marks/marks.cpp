@@ -93,8 +93,8 @@ bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, st
     DistinctTexts classIDs;
     for (const auto& mark : marks)
         classIDs.add(mark.ClassID);
-    ClassDetailsById classes;
-    if (!readClassDetails(classIDs.list(), classes, error))
+    CClass::DetailsById classes;
+    if (!CClass::readClassDetails(classIDs.list(), classes, error))
         return false;
     for (const auto& mark : marks) {
         rows.push_back({mark, classes[mark.ClassID]});
@@ -103,6 +103,18 @@ bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, st
                 paper = {};
     }
     return true;
+}
+
+/// Readers pass over the slots without a complete paper, so the n-th paper of a record need not lie in the n-th slot.
+/// This gives the stored slots with the marks dealt out to the complete ones; the others keep what they hold.
+std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vector<MarkedPaper> slots)
+{
+    std::erase_if(papers, std::not_fn(isCompletePaper));
+    auto next = papers.begin();
+    for (auto& slot : slots)
+        if (isCompletePaper(slot))
+            slot.mark = next == papers.end() ? L"" : next++->mark;
+    return slots;
 }
 
 bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)
@@ -116,7 +128,7 @@ bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)
 Columns<TermMarkRow> markIdentityColumns()
 {
     return {markKeyColumn<TermMarkRow>(), requiredIn<TermMarkRow>("Term", &Mark::TermID),
-            required("Course", courseField()), studentAndClassColumns<TermMarkRow>()};
+            required("Course", courseField()), studentAndClassDetailColumns<TermMarkRow>()};
 }
 
 Columns<TermMarkRow> paperSlotColumns()
@@ -161,8 +173,16 @@ bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstr
     for (std::size_t slot = 0; slot < maxPapers; ++slot)
         columns.push_back(paperMark.nameIn(slot));
     reportSteps(progress, 1, columns.size(), columns.size() + 1);
-    if (!marksTable.update({record}, columns, error))
+
+    std::optional<TermMarkRow> stored;
+    if (!marksTable.find(marksTable.withKey(record.MarkID), stored, error, {.missingTable = MissingTable::isError}))
         return false;
+    if (stored) {
+        TermMarkRow changed{record};
+        changed.course.papers = withMarksOf(record.course.papers, stored->course.papers);
+        if (!marksTable.update(changed, columns, error))
+            return false;
+    }
     reportProgress(progress, {100});
     return true;
 }
@@ -170,6 +190,11 @@ bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstr
 bool CMarks::deleteMarks(const std::wstring& markID, std::wstring& error)
 {
     return marksTable.remove(markID, error);
+}
+
+bool CMarks::deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error)
+{
+    return markIDs.empty() || marksTable.removeAll(Where::in("MarkID", markIDs), error);
 }
 
 bool CMarks::readMark(const std::wstring& markID, mark& record, std::wstring& error)

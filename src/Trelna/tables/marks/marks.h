@@ -50,10 +50,14 @@ public:
     /// Stores all or none, in four requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 
-    /// Writes the comment, the effort rating, the modification stamp and each paper's mark.
+    /// Writes the comment, the effort rating, the modification stamp and each complete paper's mark, in one statement.
+    /// The row is read first, to find the slots in which those papers lie.
     static bool updateMarks(const mark& record, const Progress& progress, std::wstring& error);
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
+
+    /// One statement: all go, or none.
+    static bool deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error);
 
     /// A key without a row succeeds with an emptied record; a missing table is an error. Papers come as soundPapers
     /// gives them, and numbers in the database's form: "50" reads back as "50.0".

@@ -40,7 +40,7 @@ bool readMarkInfo(MarkInfoById& infos, std::wstring& error)
     return true;
 }
 
-TermMarkRow upgraded(TermMarkRow row, const MarkInfoById& infos, const ClassDetailsById& classes)
+TermMarkRow upgraded(TermMarkRow row, const MarkInfoById& infos, const CClass::DetailsById& classes)
 {
     std::erase_if(row.course.papers, std::not_fn(isCompletePaper));
 
@@ -55,7 +55,7 @@ TermMarkRow upgraded(TermMarkRow row, const MarkInfoById& infos, const ClassDeta
 
     // A mark whose class is gone keeps what its old row says about that class.
     if (const auto found = classes.find(row.ClassID); found != classes.end())
-        static_cast<ClassDetails&>(row) = found->second;
+        static_cast<CClass::classDetails&>(row) = found->second;
     return row;
 }
 
@@ -76,8 +76,8 @@ bool CMarks::upgradeOldMarksTable(const Progress& progress, std::wstring& error)
         return true;
 
     MarkInfoById infos;
-    ClassDetailsById classes;
-    if ((oldTable == &marks04Table && !readMarkInfo(infos, error)) || !readAllClassDetails(classes, error))
+    CClass::DetailsById classes;
+    if ((oldTable == &marks04Table && !readMarkInfo(infos, error)) || !CClass::readAllClassDetails(classes, error))
         return false;
     const auto convert = [&](const TermMarkRow& row) { return upgraded(row, infos, classes); };
     if (!upgradeTable(*oldTable, marksTable, convert, progress, error))

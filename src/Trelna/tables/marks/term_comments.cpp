@@ -85,17 +85,22 @@ bool CStudentTermMarkComments::updateTermComments(const termComments& record, co
     return commentsTable.update(record, columns, error);
 }
 
-bool CStudentTermMarkComments::updateSchoolHeadComments(const termComments& record, std::wstring& error)
+bool CStudentTermMarkComments::updateSchoolHeadComments(const std::vector<termComments>& records, std::wstring& error)
 {
     std::vector<std::string> columns;
     for (const auto& column : schoolHeadColumns)
         columns.push_back(column.schema.name);
-    return commentsTable.update(record, columns, error);
+    return commentsTable.updateAll(records, columns, error);
 }
 
 bool CStudentTermMarkComments::deleteTermComments(const std::wstring& markID, std::wstring& error)
 {
     return commentsTable.remove(markID, error);
+}
+
+bool CStudentTermMarkComments::deleteAllTermComments(const std::vector<std::wstring>& markIDs, std::wstring& error)
+{
+    return markIDs.empty() || commentsTable.removeAll(Where::in("MarkID", markIDs), error);
 }
 
 bool CStudentTermMarkComments::readTermComments(const std::wstring& markID, termComments& record, std::wstring& error)

@@ -35,10 +35,13 @@ public:
     /// Writes both comments with their stamps, so read the row first.
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
 
-    /// Writes only the head's comment and its stamps.
-    static bool updateSchoolHeadComments(const termComments& record, std::wstring& error);
+    /// Writes only the head's comments and their stamps, in one statement.
+    static bool updateSchoolHeadComments(const std::vector<termComments>& records, std::wstring& error);
 
     static bool deleteTermComments(const std::wstring& markID, std::wstring& error);
+
+    /// One statement: all go, or none.
+    static bool deleteAllTermComments(const std::vector<std::wstring>& markIDs, std::wstring& error);
 
     /// A key without a row succeeds with an emptied record; a missing table is an error.
     static bool readTermComments(const std::wstring& markID, termComments& record, std::wstring& error);

@@ -42,7 +42,7 @@ Comments withHeadComment(Comments record, const std::wstring& comment, const std
     return record;
 }
 
-/// Writes the head's comments of one class and term: into the rows there are at once, and the new rows all together.
+/// Gathers the head's comments of one class and term, to write the changed rows together and the new rows together.
 class HeadCommentWriter {
 public:
     HeadCommentWriter(std::wstring termID, std::wstring classID, std::wstring writer)
@@ -55,21 +55,24 @@ public:
         return CStudentTermMarkComments::readTermCommentsOfTerm(termID, {classID}, storedRows, error);
     }
 
-    bool write(const std::wstring& studentID, const std::wstring& comment, std::wstring& error)
+    void add(const std::wstring& studentID, const std::wstring& comment)
     {
         const std::wstring markID = makeTermCommentsId(termID, studentID, classID);
         if (const auto stored = std::ranges::find(storedRows, markID, &Comments::MarkID); stored != storedRows.end())
-            return CStudentTermMarkComments::updateSchoolHeadComments(withHeadComment(*stored, comment, writer), error);
-        if (std::ranges::count(newRows, markID, &Comments::MarkID) == 0)
+            changedRows.push_back(withHeadComment(*stored, comment, writer));
+        else if (std::ranges::count(newRows, markID, &Comments::MarkID) == 0)
             newRows.push_back(withHeadComment({markID, termID, studentID, classID}, comment, writer));
-        return true;
     }
 
-    bool insertNewRows(std::wstring& error) { return CStudentTermMarkComments::insertAllTermComments(newRows, error); }
+    bool write(std::wstring& error) const
+    {
+        const bool updated = CStudentTermMarkComments::updateSchoolHeadComments(changedRows, error);
+        return CStudentTermMarkComments::insertAllTermComments(newRows, error) && updated;
+    }
 
 private:
     std::wstring termID, classID, writer;
-    std::vector<Comments> storedRows, newRows;
+    std::vector<Comments> storedRows, changedRows, newRows;
 };
 
 } // namespace
@@ -139,8 +142,9 @@ bool autoFillHeadComments(const std::vector<std::wstring>& studentIDs, const CCl
         CMarks::termSummary summary;
         if (!computeStudentTermSummary(studentID, records, rules, summary, error))
             return false;
-        const std::wstring comment = chooseAutoFillComment(figureOf(summary, entry), entry);
-        return comment.empty() || comments.write(studentID, comment, error);
+        if (const std::wstring comment = chooseAutoFillComment(figureOf(summary, entry), entry); !comment.empty())
+            comments.add(studentID, comment);
+        return true;
     };
 
     bool allFilled = true;
@@ -148,5 +152,5 @@ bool autoFillHeadComments(const std::vector<std::wstring>& studentIDs, const CCl
         allFilled &= autoFillHeadComment(studentIDs[done - 1]);
         reportSteps(progress, done, done, studentIDs.size());
     }
-    return comments.insertNewRows(error) && allFilled;
+    return comments.write(error) && allFilled;
 }

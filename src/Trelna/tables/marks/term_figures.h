@@ -35,7 +35,7 @@ bool computeStudentTermSummary(const std::wstring& studentID, const ClassTermRec
 
 /// Gives each student the head's comment that the stream's entry has for his or her figures; where it has none, nothing
 /// is written. One student's failure does not stop the others: the result is then false, with the last error text.
-/// Reads once for all the students, and reports progress after each.
+/// Reads and writes once for all the students, and reports progress as each one's comment is chosen.
 bool autoFillHeadComments(const std::vector<std::wstring>& studentIDs, const CClass::classInfo& classInfo,
                           const std::wstring& writer, const CStreamAutoFillComments::entry& entry,
                           const std::wstring& termID, const TermFigureRules& rules, const Progress& progress,

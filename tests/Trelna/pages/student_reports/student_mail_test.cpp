@@ -63,7 +63,7 @@ TEST_F(StudentMailTest, TheReportArrivesWithTheGuardian)
     EXPECT_THAT(mail.html, AllOf(HasSubstr(L"an electronic copy of Cyril Dvořák's report for 2026 Term 1. A hard"),
                                  HasSubstr(L"<strong>Hillcrest Academy</strong>"),
                                  HasSubstr(L"Sent from Tarnwick Trelna 1.2.2.1")));
-    EXPECT_EQ(mail.inlineImages.at(0).name, L"Hillcrest Academy_EmailSignature.jpg");
+    EXPECT_EQ(mail.inlineImages.at(0).mediaType, L"image/jpeg");
     EXPECT_EQ(mail.attachments.at(0).name, L"2026 Term 1 - Cyril Dvořák (S3) Stream Report.pdf");
     EXPECT_THAT(
         textOf(scratchFile(L"received.pdf", mail.attachments.at(0).bytes)),

@@ -41,7 +41,7 @@ TEST_F(MarksTest, AreStoredReadChangedAndDeleted)
                             {L"x", L"x", {{L"x", L"45", L"1", L"1"}}}};
     const auto requestsBefore = requestCount();
     ASSERT_OK(CMarks::updateMarks(edit, progress, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    EXPECT_EQ(requestCount() - requestsBefore, 2u); // the row's slots, then the one update
     EXPECT_THAT(reported,
                 ElementsAre(4, 9, 14, 19, 23, 28, 33, 38, 42, 47, 52, 57, 61, 66, 71, 76, 80, 85, 90, 95, 100));
 
@@ -57,6 +57,24 @@ TEST_F(MarksTest, AreStoredReadChangedAndDeleted)
     ASSERT_OK(CMarks::deleteMarks(music.MarkID, error));
     ASSERT_OK(CMarks::readMark(music.MarkID, read, error));
     EXPECT_EQ(read, CMarks::mark{});
+}
+
+TEST_F(MarksTest, AChangedMarkStaysWithItsPaperBehindEmptyAndIncompleteSlots)
+{
+    const MarkedPaper noTotal{L"No total", L"9.0"};
+    const auto stored = markOf(L"S1", L"M", {{}, {L"A", L"1.0", L"50.0"}, noTotal, {L"B", L"2.0", L"10.0"}});
+    ASSERT_OK(CMarks::insertMarks(stored, {}, error));
+    ASSERT_OK(CMarks::readMark(stored.MarkID, read, error));
+    ASSERT_OK(CMarks::readMarksOfTerm(term, {east.classID}, marks, error));
+
+    // The record with its gaps, and as each of the two readers closes them.
+    for (auto [edit, mark] : {std::pair{stored, L"3.0"}, {read, L"4.0"}, {marks.at(0), L"5.0"}}) {
+        edit.course.papers.back().mark = mark;
+        ASSERT_OK(CMarks::updateMarks(edit, {}, error));
+        ASSERT_OK(CMarks::readMarksOfTerm(term, {east.classID}, marks, error));
+        EXPECT_THAT(marks.at(0).course.papers,
+                    ElementsAre(MarkedPaper{L"A", L"1.0", L"50.0"}, noTotal, MarkedPaper{L"B", mark, L"10.0"}));
+    }
 }
 
 TEST_F(MarksTest, HaveTheirStoredForm)

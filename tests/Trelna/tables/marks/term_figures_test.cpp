@@ -103,7 +103,9 @@ TEST_F(TermFiguresTest, AutoFillWritesTheHeadsCommentAndKeepsTheRest)
     EXPECT_THAT(commentsOf(L"S3").MarkID, IsEmpty());
 
     entry.useRawAverage = false; // S1 passed one course of three, S2 the only one
+    const auto requestsBefore = requestCount();
     ASSERT_OK(autoFill({L"S1", L"S2"}));
+    EXPECT_EQ(requestCount() - requestsBefore, 6u); // five reads, and one update for both
     EXPECT_EQ(commentsOf(L"S1").SchoolHeadComments, L"Weak");
     EXPECT_EQ(commentsOf(L"S2").SchoolHeadComments, L"Good");
 }
