@@ -1,0 +1,34 @@
+#include "Trelna/pages/marks/result_rows.h"
+
+void addResultRow(const wux::Page& page, Form& form, wux::onResize resize, int resultId, wux::StarRating effort)
+{
+    constexpr int starsWidth = 100;
+    const wux::Rect row = form.row({}, 0, resultRowHeight - Form::rowGap);
+    const wux::Rect result = row.withWidth(row.width() - starsWidth);
+    page.addText({.id = resultId,
+                  .rect = result,
+                  .resize = resize,
+                  .alignment = wux::textAlignment::middleLeft,
+                  .font = {.size = CAppState::largeFontSize},
+                  .colour = CAppState::clrTheme});
+    effort.rect = result.rightOf(starsWidth);
+    effort.resize = {resize.moveRight + resize.wider, resize.moveDown};
+    if (effort.id)
+        page.addStarRating(effort);
+}
+
+void addSavedComment(const wux::Page& page, Form& form, int commentId, int savedId)
+{
+    // Each text has room for two lines, and they meet in the middle.
+    const wux::Rect row = form.row({}, 0, savedCommentHeight - Form::rowGap);
+    const wux::Rect comment = row.withHeight(2 * Form::labelHeight);
+    page.addText({.id = commentId,
+                  .rect = comment,
+                  .resize = form.resizeRule(),
+                  .alignment = wux::textAlignment::bottomLeft});
+    page.addText({.id = savedId,
+                  .rect = comment.below(savedCommentHeight - comment.height() - 4),
+                  .resize = form.resizeRule(),
+                  .font = {.size = CAppState::smallFontSize},
+                  .colour = CAppState::clrTextGrey});
+}
