@@ -4,6 +4,7 @@
 #include "TrelnaUpd/file_types.h"
 #include "TrelnaUpd/package/package.h"
 #include "platform/system/digests.h"
+#include "platform/system/display.h"
 #include "platform/system/failure.h"
 #include "platform/system/files.h"
 #include "platform/system/installation.h"
@@ -12,9 +13,6 @@
 #include "platform/system/text.h"
 #include "platform/wux/window.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -32,15 +30,6 @@ bool printFailure(const std::wstring& text)
 {
     std::cerr << toNarrow(text) << '\n';
     return false;
-}
-
-/// The toolkit ends the process when it finds no display.
-bool hasDisplay()
-{
-    return std::ranges::any_of(std::array{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return value && *value;
-    });
 }
 
 void showMessage(const std::wstring& title, const std::wstring& text, int icon)

@@ -57,6 +57,8 @@ int main(int argc, char** argv)
 {
     leaveTheRealNetwork(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // For the programs that tests start, which do not have the function above.
+    setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions='" SOURCE_FOLDER "/tests/support/leaks.supp'", 0);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolders);
     return RUN_ALL_TESTS();

@@ -1,6 +1,9 @@
 #include "local_client/local_client.h"
 
+#include "Trelna/app/connect/connection_settings.h"
+#include "Trelna/app/connect_window.h"
 #include "Trelna/app/main_window.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/text.h"
 
@@ -20,6 +23,7 @@ void LocalClient::describeConnection()
     appState->serverAddress = settings.serverAddress;
     appState->serverPort = std::to_wstring(settings.port);
     appState->machineId = toWide(settings.machineId);
+    saveConnectionSettings(*appState); // The lock screen reads them again.
 }
 
 WindowDriver& LocalClient::signIn(const std::wstring& userName, const std::wstring& password)
@@ -40,11 +44,13 @@ WindowDriver& LocalClient::signIn(const std::wstring& userName, const std::wstri
     require(CUser::checkCredentials(userName, password, error), error);
     setConnectionUser(toNarrow(userName));
     require(CUser::readUserPosition(userName, state.userPositionName, error), error);
-    state.userName = userName;
     state.userPassword = password;
-    state.userSettingName = userName;
-    state.outboxFile = state.appDataFolder / safeFileName(userName);
-    state.outboxPassPhrase = password;
+    CSchool::school school;
+    require(CSchool::readSchoolInformation(school, error), error);
+    state.schoolId = school.schoolID;
 
-    return user.start([&state] { runMainWindow(state); });
+    return user.start([&state, userName] {
+        adoptUser(state, userName);
+        runMainWindow(state);
+    });
 }

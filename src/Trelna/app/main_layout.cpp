@@ -1,5 +1,7 @@
 #include "Trelna/app/main_layout.h"
 
+#include "Trelna/app/caption.h"
+#include "Trelna/app/connection_info.h"
 #include "Trelna/pages/common/frame.h"
 
 using wux::Rect;
@@ -8,18 +10,6 @@ namespace {
 
 constexpr int itemSize = 22;
 constexpr int itemGap = 10;
-
-void addTitle(const wux::Page& common, Rect title)
-{
-    common.addImage({.rect = Rect::at(10, 7, 16, 16), .icon = icon::logo});
-    common.addText({.id = mainId::title,
-                    .rect = title,
-                    .text = CAppState::appName,
-                    .tooltip = L"Click to view information about this app",
-                    .link = true,
-                    .alignment = wux::textAlignment::middleLeft,
-                    .colour = CAppState::clrText});
-}
 
 void addCaptionItem(const wux::Page& common, int id, Rect rect, int picture, const std::wstring& tooltip)
 {
@@ -45,7 +35,7 @@ void addSearch(const wux::Page& common, Rect box)
 void addCaption(wux_raw& window, const std::wstring& schoolName)
 {
     const wux::Page common = commonArea(window);
-    const Rect title{34, 1, 140, window.getTitleBarHeight()};
+    const Rect title = addProductTitle(window, mainId::title);
     const Rect searchBox = Rect::at(window.getWidth() - 320, 4, 170, itemSize);
     const Rect profile = searchBox.leftOf(itemSize, margin);
     const Rect lock = profile.leftOf(itemSize, itemGap);
@@ -55,7 +45,6 @@ void addCaption(wux_raw& window, const std::wstring& schoolName)
     const int right = signOut.left - margin;
     const int left = std::max(title.right, right - 10 * static_cast<int>(schoolName.size() + 1));
 
-    addTitle(common, title);
     common.addText({.id = mainId::school,
                     .rect = {left, title.top, right, title.bottom},
                     .resize = wux::resize::right,
@@ -78,10 +67,10 @@ void addStatusBar(wux_raw& window)
 {
     const CAppState& state = stateOf(window);
     const wux::Page common = commonArea(window);
-    const auto addItem = [&](wux::Image item, Rect rect, wux::onResize resize = wux::resize::down) {
+    const auto addItem = [&](wux::Image item, Rect rect) {
         item.rect = rect;
-        item.resize = resize;
-        item.iconSize = 16;
+        item.resize = wux::resize::down;
+        item.iconSize = CAppState::smallIconSize;
         common.addImage(item);
     };
 
@@ -90,7 +79,7 @@ void addStatusBar(wux_raw& window)
     const Rect help = bar.withWidth(70);
     const Rect tools = help.rightOf(74, itemGap);
     const Rect outbox = tools.rightOf(220, itemGap);
-    const Rect connection = bar.place({125, bar.height()}, 100, 0);
+    const int connectionWidth = 120;
 
     addItem({.id = mainId::help, .icon = icon::statusHelp, .caption = L"Help", .tooltip = L"Click to view help"}, help);
     addItem({.id = mainId::tools, .icon = icon::statusTools, .caption = L"Tools", .tooltip = L"Click to access tools"},
@@ -101,14 +90,13 @@ void addStatusBar(wux_raw& window)
              .tooltip = L"Click to see the status of outgoing mail"},
             outbox);
     common.addText({.id = mainId::userName,
-                    .rect = {outbox.right + itemGap, bar.top, connection.left - margin, bar.bottom},
+                    .rect = {outbox.right + itemGap, bar.top, bar.right - connectionWidth - margin, bar.bottom},
                     .resize = wux::resize::down + wux::resize::wider,
                     .text = nameWithId(state.userName, state.userPositionName),
                     .alignment = wux::textAlignment::middleRight,
                     .font = {.size = CAppState::smallFontSize},
                     .colour = CAppState::clrTextGrey});
-    addItem({.id = mainId::connection, .tooltip = L"Status of connection to the Trelna Server"}, connection,
-            wux::resize::corner);
+    addConnectionStatus(window, mainId::connection);
 }
 
 void addHomePage(const wux::Page& home)
@@ -150,12 +138,4 @@ void layOutMainWindow(wux_raw& window, const std::wstring& schoolName)
     addStatusBar(window);
     addHomePage(homePage(window));
     window.addToPreventQuitList(mainId::signOut);
-}
-
-void showConnectionStatus(wux_raw& window, bool connected)
-{
-    const wux::Page common = commonArea(window);
-    common.setIcon(mainId::connection, connected ? icon::connected : icon::disconnected);
-    common.setImageText(mainId::connection, connected ? L"Connected" : L"Not connected");
-    common.setImageColours(mainId::connection, connected ? CAppState::clrGreen : CAppState::clrOrange);
 }

@@ -60,5 +60,3 @@ inline wux::Page homePage(wux_raw& window)
 
 /// Adds the caption, the status bar and the home page.
 void layOutMainWindow(wux_raw& window, const std::wstring& schoolName);
-
-void showConnectionStatus(wux_raw& window, bool connected);

@@ -1,5 +1,6 @@
 #include "Trelna/app/user_settings.h"
 
+#include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/pages/outbox/daily_count.h"
 #include "platform/system/installation.h"
@@ -17,41 +18,36 @@ ClientSettings seenVersions()
     return ClientSettings::plain(L"LastVersion");
 }
 
-wux::pieChartHover hoverEffectNamed(const std::wstring& name)
-{
-    using enum wux::pieChartHover;
-    return name == L"Grow" ? grow : name == L"Arc" ? arc : name == L"ShrinkOthers" ? shrinkOthers : none;
-}
-
 void loadOptions(CAppState& state)
 {
     const auto settings = ClientSettings::plain();
-    state.doubleClickForSettings = settings.flag(L"AppSettingsDoubleClick", false);
-    state.pieChartHoverEffect = hoverEffectNamed(settings.textOrStore(L"PieChartHoverEffect", L"Arc"));
-    state.pieChartDoughnut = settings.textOrStore(L"PieChartDoughnut", L"true") != L"false";
-    state.preventNewsletterWhenOffEnrollment = settings.flag(L"PreventNewsletterWhenOffEnrollment", true);
-    state.forceAveraging = settings.flag(L"ForceAveraging", false);
-    state.autoLockTimeOut = std::clamp(settings.number(L"AutoLockTimeOut", 5), CAppState::autoLockTimeOutMin,
+    state.doubleClickForSettings = settings.flag(setting::doubleClick, false);
+    state.pieChartHoverEffect =
+        hoverEffectNamed(settings.textOrStore(setting::pieChartHoverEffect, hoverEffectName(wux::pieChartHover::arc)));
+    state.pieChartDoughnut = settings.textOrStore(setting::pieChartDoughnut, L"true") != L"false";
+    state.preventNewsletterWhenOffEnrollment = settings.flag(setting::preventNewsletterWhenOffEnrollment, true);
+    state.forceAveraging = settings.flag(setting::forceAveraging, false);
+    state.autoLockTimeOut = std::clamp(settings.number(setting::autoLockTimeOut, 5), CAppState::autoLockTimeOutMin,
                                        CAppState::autoLockTimeOutMax);
-    state.autoGenerateIds = settings.flag(L"AutoGenerateIDs", true);
-    state.studentIdPrefix = settings.text(L"StudentIDPrefix", L"ST-");
+    state.autoGenerateIds = settings.flag(setting::autoGenerateIds, true);
+    state.studentIdPrefix = settings.text(setting::studentIdPrefix, L"ST-");
 }
 
 void loadEncryptedSettings(CAppState& state)
 {
     const auto settings = ClientSettings::encrypted();
-    state.emailSettings = {.emailAddress = settings.text(L"EmailAddress"),
-                           .emailDisplayName = settings.text(L"EmailDisplayName", state.schoolId),
-                           .emailServer = settings.text(L"EmailServer"),
-                           .emailPort = settings.number(L"EmailPort", 587),
-                           .emailTimeOut = settings.number(L"EmailTimeOut", 30),
-                           .emailUsername = settings.text(L"EmailUsername"),
-                           .emailPassword = settings.text(L"EmailPassword"),
-                           .emailDailyLimit = settings.number(L"EmailDailyLimit", 99),
-                           .emailRecipientsLimit = settings.number(L"EmailRecipientsLimit", 299),
-                           .emailEncryption = settings.flag(L"EmailEncryption", true),
-                           .emailAutoSync = settings.flag(L"EmailAutoSync", true),
-                           .emailSignature = settings.flag(L"EmailSignature", true)};
+    state.emailSettings = {.emailAddress = settings.text(setting::emailAddress),
+                           .emailDisplayName = settings.text(setting::emailDisplayName, state.schoolId),
+                           .emailServer = settings.text(setting::emailServer),
+                           .emailPort = settings.number(setting::emailPort, 587),
+                           .emailTimeOut = settings.number(setting::emailTimeOut, 30),
+                           .emailUsername = settings.text(setting::emailUsername),
+                           .emailPassword = settings.text(setting::emailPassword),
+                           .emailDailyLimit = settings.number(setting::emailDailyLimit, 99),
+                           .emailRecipientsLimit = settings.number(setting::emailRecipientsLimit, 299),
+                           .emailEncryption = settings.flag(setting::emailEncryption, true),
+                           .emailAutoSync = settings.flag(setting::emailAutoSync, true),
+                           .emailSignature = settings.flag(setting::emailSignature, true)};
     state.receiptItemsFootnote = settings.textOrStore(L"ReceiptItemsFootnote", L"Terms and Conditions Apply");
     state.receiptFooter = settings.textOrStore(L"ReceiptFooter", L"Thank you, please call again");
     state.showPendingInReceipts = settings.textOrStore(L"ShowPendingInReceipts", L"false") != L"false";

@@ -15,6 +15,9 @@ inline constexpr std::string_view updaterLauncherName = "TrelnaUpdLauncher32";
 /// Held by the running client.
 inline constexpr std::wstring_view clientMutexName = L"Global\\{2E9A61D4-F08B-4C7E-A35D-16B8E4C90F27}";
 
+/// Held by the running server.
+inline constexpr std::wstring_view serverMutexName = L"Global\\{B6D35F92-1C08-4E7A-9A44-0F83E7C2D5A1}";
+
 /// Held while an update is under way. The client and the server do not start meanwhile.
 inline constexpr std::wstring_view updaterMutexName = L"Global\\{7C41B0E8-93A5-4D26-8F1B-C5E20D6A47B9}";
 

@@ -21,8 +21,7 @@ Number leadingNumber(std::wstring_view text)
 std::wstring format(double value, std::chars_format style, int precision)
 {
     std::string text(std::numeric_limits<double>::max_exponent10 + precision + 16, '\0');
-    std::to_chars(text.data(), text.data() + text.size(), value, style, precision);
-    return toWide(text);
+    return {text.data(), std::to_chars(text.data(), text.data() + text.size(), value, style, precision).ptr};
 }
 
 } // namespace

@@ -23,16 +23,6 @@ double millimetresPerFontPixel(PageCanvas::Font font)
     return font.points * millimetresPerPoint / referencePixelSize;
 }
 
-QImage onWhite(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return image;
-    QImage opaque{image.size(), QImage::Format_RGB32};
-    opaque.fill(Qt::white);
-    QPainter{&opaque}.drawImage(opaque.rect(), image);
-    return opaque;
-}
-
 QPen penOf(Colour colour, double width)
 {
     return {toQt(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin};

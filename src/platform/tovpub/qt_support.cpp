@@ -4,6 +4,7 @@
 #include "platform/system/text.h"
 
 #include <QApplication>
+#include <QPainter>
 
 void ensureApplication()
 {
@@ -29,4 +30,14 @@ QFont documentFont(std::wstring_view name, int pixelSize)
     font.setKerning(false);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     return font;
+}
+
+QImage onWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage opaque{image.size(), QImage::Format_RGB32};
+    opaque.fill(Qt::white);
+    QPainter{&opaque}.drawImage(opaque.rect(), image);
+    return opaque;
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <string_view>
@@ -16,6 +17,9 @@ void ensureApplication();
 
 /// The font for one of the product's font names, or any installed family, with the same widths on every device.
 QFont documentFont(std::wstring_view name, int pixelSize);
+
+/// For printers and formats that know no transparency, where it would come out black.
+QImage onWhite(const QImage& image);
 
 inline QString toQt(std::wstring_view text)
 {

@@ -417,6 +417,11 @@ std::string WindowDriver::title() const
     return screen::front().windowTitle().toStdString();
 }
 
+wux_raw& WindowDriver::window() const
+{
+    return screen::frame().owner;
+}
+
 std::string WindowDriver::page() const
 {
     return toNarrow(screen::frame().currentPage().name);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace libtov::wux {
+class wux_raw;
+}
+
 /// A step could not be taken. The text says why, and what was on the screen.
 struct DriverError : std::runtime_error {
     using runtime_error::runtime_error;
@@ -103,6 +107,7 @@ public:
 
     std::string title() const; ///< Of the window or dialog in front.
     std::string page() const;
+    libtov::wux::wux_raw& window() const; ///< The one in front, for a test that stands in for a page.
     /// Whether a control, cell or dialog in front has exactly this text or tooltip.
     bool shows(const std::string& text) const;
     /// What a field holds, or the text that a label stands for. Dates read "05-Mar-2026", bars and stars as a number.

@@ -3,11 +3,11 @@
 #include "platform/system/failure.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
+#include "platform/tovpub/qt_support.h"
 #include "platform/wux/window.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
 
 namespace libtov::wux {
 
@@ -16,15 +16,6 @@ namespace {
 const char* extensionOf(imgFormat format)
 {
     return format == imgFormat::jpeg ? "jpg" : format == imgFormat::bmp ? "bmp" : "png";
-}
-
-/// For the formats without transparency, in which it would come out black.
-QImage onWhite(const QImage& picture)
-{
-    QImage flat{picture.size(), QImage::Format_RGB32};
-    flat.fill(Qt::white);
-    QPainter{&flat}.drawImage(flat.rect(), picture);
-    return flat;
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+#include "Trelna/pages/options/preset_tab.h"
+
+#include "Trelna/pages/options/options_page.h"
+#include "Trelna/tables/preset_lists.h"
+#include "platform/system/text.h"
+
+#include <algorithm>
+
+namespace options {
+
+struct PresetTab::Kind {
+    int firstId;
+    std::wstring tab;
+    std::wstring noun;
+    std::wstring heading;
+    std::wstring cue;
+    int limit;
+    std::wstring addTooltip;
+
+    decltype(&CComments::checkCommentListExists) probe;
+    decltype(&CComments::readCommentList) read;
+    decltype(&CComments::insertCommentList) insert;
+    decltype(&CComments::updateCommentList) update;
+};
+
+PresetTab PresetTab::comments(wux_raw& window)
+{
+    static const Kind kind{.firstId = commentIds,
+                           .tab = L"Marks",
+                           .noun = L"Comment",
+                           .heading = L"Preset Comments",
+                           .cue = L"e.g. Well done!",
+                           .limit = CAppState::commentMaxLength,
+                           .addTooltip = L"Add to the list of preset comments",
+                           .probe = CComments::checkCommentListExists,
+                           .read = CComments::readCommentList,
+                           .insert = CComments::insertCommentList,
+                           .update = CComments::updateCommentList};
+    return {window, kind};
+}
+
+PresetTab PresetTab::reasons(wux_raw& window)
+{
+    static const Kind kind{.firstId = reasonIds,
+                           .tab = L"Register",
+                           .noun = L"Reason",
+                           .heading = L"Preset Student Absence Reasons",
+                           .cue = L"e.g. Sick",
+                           .limit = CAppState::absenceReasonMaxLength,
+                           .addTooltip = L"Add to the list of preset absence reasons",
+                           .probe = CReason::probeReasons,
+                           .read = CReason::readReasons,
+                           .insert = CReason::insertReasons,
+                           .update = CReason::updateReasons};
+    return {window, kind};
+}
+
+PresetTab::PresetTab(wux_raw& window, const Kind& kind)
+    : page{pageOf(window)}, kind{kind}, schoolId{stateOf(window).schoolId}
+{
+}
+
+int PresetTab::id(Control control) const
+{
+    return kind.firstId + control;
+}
+
+std::optional<PresetTab::Texts> PresetTab::readOrCreate() const
+{
+    const Action action{page, L"Reading " + kind.noun + L"s Failed"};
+    Presence presence{};
+    std::wstring error;
+    if (!kind.probe(schoolId, presence, error))
+        return action.refuse(error);
+
+    Texts texts;
+    if ((presence == Presence::present && !kind.read(schoolId, texts, error)) ||
+        (presence == Presence::absent && !kind.insert(schoolId, {}, error)))
+        action.fail(error);
+    return texts;
+}
+
+void PresetTab::addControls(wux::Rect area) const
+{
+    std::vector<wux::contextMenuItem> menu;
+    if (mayChangeSharedLists(page.window()))
+        menu = {{id(deleteItem), L"Delete " + kind.noun, icon::menuDelete}};
+
+    page.addTab(kind.tab, kind.tab + L" settings");
+    addSharedList(page, area.withWidth(520),
+                  {.heading = kind.heading,
+                   .edit = {.id = id(edit), .cue = kind.cue, .limit = kind.limit},
+                   .addId = id(addButton),
+                   .addTooltip = kind.addTooltip,
+                   .progressId = id(progressBar),
+                   .listId = id(list),
+                   .column = kind.noun,
+                   .menu = menu,
+                   .note = L"These pre-set " + toLower(kind.noun) + L"s are visible to all users"});
+}
+
+void PresetTab::fill(const Texts& texts) const
+{
+    fillSharedList(page, id(list), texts);
+}
+
+void PresetTab::handle(int command) const
+{
+    switch (command - kind.firstId) {
+    case edit: return showCharsLeft(page, id(edit));
+    case addButton: return addText();
+    case deleteItem: return deleteTexts();
+    }
+}
+
+bool PresetTab::store(const Action& action, const Texts& texts) const
+{
+    const ProgressBar progress{page, id(progressBar)};
+    std::wstring error;
+    const bool stored = kind.update(schoolId, texts, progress, error);
+    return action.check(stored, error);
+}
+
+void PresetTab::addText() const
+{
+    const Action action{page, L"Adding " + kind.noun + L" Failed"};
+    const std::wstring text = page.editText(id(edit));
+    if (text.empty())
+        return action.fail(L"Please enter a " + toLower(kind.noun));
+    Texts texts;
+    if (std::wstring error; !kind.read(schoolId, texts, error))
+        return action.fail(error);
+
+    const bool isNew = std::ranges::count(texts, text) == 0;
+    if (isNew) {
+        texts.push_back(text);
+        if (!store(action, texts))
+            return;
+    }
+    fill(texts);
+    setCountedText(page, id(edit), {});
+    action.check(isNew, L"The " + toLower(kind.noun) + L" is already in the list");
+}
+
+void PresetTab::deleteTexts() const
+{
+    const Action action{page, L"Deleting " + kind.noun + L"s Failed"};
+    const Texts selected = page.selectedKeys(id(list));
+    if (!confirmDeletion(page.window(), L"Delete " + kind.noun + L"s", toLower(kind.noun), selected.size()))
+        return;
+
+    // The list is written whole. It is read only now, so that what others added during the question is kept.
+    Texts texts;
+    if (std::wstring error; !kind.read(schoolId, texts, error))
+        return action.fail(error);
+    std::erase_if(texts, [&](const std::wstring& text) { return std::ranges::count(selected, text) > 0; });
+    if (store(action, texts))
+        fill(texts);
+}
+
+} // namespace options

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Trelna/tables/school.h"
+#include "platform/system/files.h"
+#include "platform/tovpub/image_file.h"
+
+#include <optional>
+
+/// What documents and mails show of the school: its record and its logo. One object serves a whole batch.
+class Letterhead {
+public:
+    struct Logo {
+        std::filesystem::path file; ///< A JPEG file, which lives as long as the letterhead.
+        PixelSize size;
+    };
+
+    explicit Letterhead(PixelSize logoLimit = {240, 240}) : logoLimit{logoLimit} {}
+
+    /// Asks the server only until that has succeeded once. A logo that cannot be had is left out without an error.
+    bool read(std::wstring& error);
+
+    const CSchool::school& school() const { return record; }
+    const std::optional<Logo>& logo() const { return fetchedLogo; }
+
+    /// Both with a comma between them, or the one there is.
+    std::wstring phones() const;
+
+private:
+    void fetchLogo();
+
+    PixelSize logoLimit;
+    TempFolder folder{L"Letterhead_"};
+    bool hasRead = false;
+    CSchool::school record;
+    std::optional<Logo> fetchedLogo;
+};

@@ -1,0 +1,95 @@
+#include "Trelna/reports/results/term_report_engine.h"
+
+#include "Trelna/core/texts.h"
+#include "Trelna/reports/results/group_calculation.h"
+#include "Trelna/tables/common/distinct.h"
+#include "platform/system/failure.h"
+
+namespace {
+
+using Outcome = CTermReportEngine::studentOutcome;
+
+std::vector<Outcome> collectStudents(const std::vector<std::wstring>& labels, const std::wstring& classID,
+                                     const std::wstring& term, const ReportRules& rules, const Progress& progress)
+{
+    DistinctTexts studentIDs;
+    for (const auto& label : labels)
+        studentIDs.add(textInParentheses(label));
+
+    TermRecords records;
+    std::optional<ClassCalculation> calculation;
+    std::wstring classError;
+    const bool prepared = !studentIDs.list().empty() &&
+                          readRecordsOfStudents(studentIDs.list(), classID, term, records, classError) &&
+                          calculation.emplace(records, records.classes.front(), rules).prepare(classError);
+
+    const auto outcomeOf = [&](const std::wstring& label) -> Outcome {
+        const std::wstring studentID = textInParentheses(label);
+        if (studentID.empty())
+            return {.error = L"Invalid Student name and ID: " + label};
+        if (!prepared)
+            return {.error = classError};
+        CTermReportEngine::student result;
+        if (std::wstring error; !calculation->computeStudent(studentID, label, result, progress, error))
+            return {.error = error};
+        return {std::move(result)};
+    };
+    std::vector<Outcome> outcomes;
+    for (const auto& label : labels)
+        outcomes.push_back(outcomeOf(label));
+    return outcomes;
+}
+
+/// The caller's record is written only at the end: while a request waits, the windows go on showing it.
+template <class Result>
+bool handOver(bool succeeded, Result& collected, Result& result)
+{
+    result = succeeded ? std::move(collected) : Result{};
+    return succeeded;
+}
+
+} // namespace
+
+bool CTermReportEngine::CollectStudent(const std::wstring& studentLabel, const std::wstring& classID,
+                                       const std::wstring& term, student& result, const Progress& progress,
+                                       std::wstring& error) const
+{
+    reportProgress(progress, {0});
+    const Outcome outcome = collectStudents({studentLabel}, classID, term, {forceAveraging}, progress).front();
+    result = outcome.result.value_or(student{});
+    if (!outcome.result)
+        return fail(error, outcome.error);
+    reportProgress(progress, {100});
+    return true;
+}
+
+std::vector<Outcome> CTermReportEngine::CollectStudents(const std::vector<std::wstring>& studentLabels,
+                                                        const std::wstring& classID, const std::wstring& term) const
+{
+    return collectStudents(studentLabels, classID, term, {forceAveraging}, {});
+}
+
+bool CTermReportEngine::CollectClass(const std::wstring& classID, const std::wstring& term,
+                                     const CourseFilter& courseFilter, classResult& result, const Progress& progress,
+                                     std::wstring& error) const
+{
+    reportProgress(progress, {0});
+    TermRecords records;
+    classResult collected;
+    const bool succeeded = readRecordsOfClass(classID, term, records, error) &&
+                           computeClassResult(records, {forceAveraging, courseFilter}, collected, progress, error);
+    return handOver(succeeded, collected, result);
+}
+
+bool CTermReportEngine::CollectStream(const std::wstring& stream, const std::wstring& term,
+                                      const CourseFilter& courseFilter, streamResult& result, const Progress& progress,
+                                      std::wstring& error) const
+{
+    reportProgress(progress, {0});
+    TermRecords records;
+    streamResult collected;
+    const bool succeeded =
+        readRecordsOfStream(stream, term, records, error) &&
+        computeStreamResult(stream, records, {forceAveraging, courseFilter}, collected, progress, error);
+    return handOver(succeeded, collected, result);
+}

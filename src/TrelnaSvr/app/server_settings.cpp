@@ -1,0 +1,78 @@
+#include "TrelnaSvr/app/server_settings.h"
+
+#include "Confix/settings.h"
+#include "platform/system/files.h"
+#include "platform/system/numbers.h"
+#include "platform/tovnet/certificates.h"
+
+namespace {
+
+struct Setting {
+    const wchar_t* name;
+    CSettings::enEncryptionSetting encryption = CSettings::enEncryptionSetting::plain;
+
+    CSettings store() const { return {CSettings::enScope::currentUser, encryption, serverModule}; }
+
+    std::wstring read(const std::wstring& fallback = {}) const
+    {
+        std::wstring value;
+        return store().ReadConfigValue(L"", name, value) ? value : fallback;
+    }
+
+    bool write(const std::wstring& value, std::wstring& error) const
+    {
+        return store().WriteConfigValue(L"", name, value, error);
+    }
+};
+
+constexpr Setting fileSetting{L"DatabaseFile"};
+constexpr Setting passwordSetting{L"DatabasePassword", CSettings::enEncryptionSetting::encrypted};
+constexpr Setting portSetting{L"Port"};
+constexpr Setting encryptionSetting{L"Encryption"};
+
+std::filesystem::path dataFolder()
+{
+    return userDataFolder() / "TrelnaSvr";
+}
+
+} // namespace
+
+DatabaseSettings readDatabaseSettings()
+{
+    return {toPath(fileSetting.read()), passwordSetting.read()};
+}
+
+bool saveDatabaseSettings(const DatabaseSettings& database, std::wstring& error)
+{
+    return passwordSetting.write(database.password, error) && fileSetting.write(pathText(database.file), error);
+}
+
+NetworkSettings readNetworkSettings()
+{
+    return {toInt(portSetting.read(std::to_wstring(defaultServerPort))),
+            encryptionSetting.read(sslEncryption) == sslEncryption};
+}
+
+bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error)
+{
+    return portSetting.write(std::to_wstring(network.port), error) &&
+           encryptionSetting.write(network.useSsl ? sslEncryption : noEncryption, error);
+}
+
+std::filesystem::path certificateFolder()
+{
+    return dataFolder() / "certificates";
+}
+
+std::filesystem::path updateFolder()
+{
+    return dataFolder() / "updates";
+}
+
+bool hasCertificates()
+{
+    using namespace libtov::tovnet;
+    const auto folder = certificateFolder();
+    return isRegularFile(folder / ca_cert_file) && isRegularFile(folder / server_cert_file) &&
+           isRegularFile(folder / server_key_file);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Dbwire/broadcast.h"
+
+#include <filesystem>
+#include <string>
+
+// What the server keeps between runs, for the current user.
+
+struct DatabaseSettings {
+    std::filesystem::path file; ///< Empty until the operator has created or opened one.
+    std::wstring password;      ///< Stored encrypted.
+};
+
+struct NetworkSettings {
+    int port = defaultServerPort;
+    bool useSsl = true;
+};
+
+/// The values of the setting "Encryption".
+inline const std::wstring sslEncryption = L"SSL";
+inline const std::wstring noEncryption = L"None";
+
+DatabaseSettings readDatabaseSettings();
+bool saveDatabaseSettings(const DatabaseSettings& database, std::wstring& error);
+
+NetworkSettings readNetworkSettings();
+bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error);
+
+constexpr int highestPort = 65535;
+
+constexpr bool isValidPort(int port)
+{
+    return port >= 1 && port <= highestPort;
+}
+
+std::filesystem::path certificateFolder();
+std::filesystem::path updateFolder();
+
+/// Whether the server's certificate and key are there, and the authority's certificate for the clients.
+bool hasCertificates();

@@ -1,0 +1,183 @@
+#include "Trelna/tables/preset_lists.h"
+#include "Trelna/tables/schemes_of_work.h"
+#include "support/client/client_test.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using Cells = WindowDriver::Texts;
+
+namespace {
+
+constexpr const char* commentEdit = "e.g. Well done!";
+constexpr const char* reasonEdit = "e.g. Sick";
+constexpr const char* templateEdit = "e.g. New Curriculum Template 2017";
+constexpr const char* counter = "The number of characters left";
+
+class SharedListsTest : public ClientTest {
+protected:
+    WindowDriver& open(const char* tab) { return user.click("Tools").click("Options").click(tab); }
+    WindowDriver& add(const char* edit, const std::string& text) { return user.type(edit, text).click("Add"); }
+
+    std::vector<std::wstring> storedComments()
+    {
+        std::vector<std::wstring> comments;
+        require(CComments::readCommentList(state().schoolId, comments, error), error);
+        return comments;
+    }
+
+    void storeComments(const std::vector<std::wstring>& comments)
+    {
+        require(CComments::updateCommentList(state().schoolId, comments, {}, error), error);
+    }
+
+    void storeTemplate(const std::wstring& name)
+    {
+        require(CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(name, {.fields = {{L"Aim", L"Why"}}}, error), error);
+    }
+};
+
+TEST_F(SharedListsTest, ANewSchoolGetsCommentsAndReasonsEachInItsOwnList)
+{
+    EXPECT_THAT(open("Marks").click("Add").lastMessage(), isMessage("Adding Comment Failed", "Please enter a comment"));
+    add(commentEdit, "Výborně, it's good");
+    user.type(commentEdit, "výborně, it's good").press("Enter");
+    EXPECT_THAT(add(commentEdit, "Výborně, it's good").lastMessage(),
+                isMessage("Adding Comment Failed", "The comment is already in the list"));
+    EXPECT_EQ(user.text(counter), "60 left");
+    EXPECT_THAT(user.rows(), ElementsAre(Cells{"1", "Výborně, it's good"}, Cells{"2", "výborně, it's good"}));
+
+    EXPECT_EQ(user.click("Register").type(reasonEdit, std::string(31, 'x')).text(counter), "0 left");
+    user.click("Add");
+    add(reasonEdit, "Sick").rightClick("Sick").click("Delete Reason");
+    EXPECT_THAT(user.lastMessage(), isMessage("Delete Reasons", "Are you sure you would like to delete the reason?"));
+    user.click("Yes");
+
+    std::vector<std::wstring> reasons;
+    ASSERT_OK(CReason::readReasons(state().schoolId, reasons, error));
+    EXPECT_THAT(reasons, ElementsAre(std::wstring(30, L'x')));
+    EXPECT_THAT(storedComments(), ElementsAre(L"Výborně, it's good", L"výborně, it's good"));
+}
+
+TEST_F(SharedListsTest, KeepsWhatOthersAddMeanwhile)
+{
+    open("Marks");
+    storeComments({L"One", L"Two"});
+    EXPECT_THAT(add(commentEdit, "Three").column("Comment"), ElementsAre("One", "Two", "Three"));
+
+    user.rightClick("Two").click("Delete Comment").click("No");
+    user.selectRows({"One", "Three"}).rightClick("One").click("Delete Comment");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the comments?");
+    storeComments({L"One", L"Two", L"Three", L"Four"});
+    EXPECT_THAT(user.click("Yes").rows(), ElementsAre(Cells{"1", "Two"}, Cells{"2", "Four"}));
+    EXPECT_THAT(storedComments(), ElementsAre(L"Two", L"Four"));
+}
+
+TEST_F(SharedListsTest, ARefusedWriteLeavesTheListAndTheEdit)
+{
+    open("Marks");
+    add(commentEdit, "One");
+    refuse("UPDATE ON Comments01");
+    EXPECT_THAT(add(commentEdit, "Two").lastMessage(), isMessage("Adding Comment Failed", HasSubstr("Refused")));
+    EXPECT_THAT(user.rightClick("One").click("Delete Comment").click("Yes").lastMessage(),
+                isMessage("Deleting Comments Failed", HasSubstr("Refused")));
+    EXPECT_THAT(user.column("Comment"), ElementsAre("One"));
+
+    stopRefusing();
+    EXPECT_THAT(user.click("Add").column("Comment"), ElementsAre("One", "Two"));
+}
+
+TEST_F(SharedListsTest, OpensDespiteADamagedListButNotWithoutTheServer)
+{
+    open("Marks").click("Go to previous page");
+    server.sql("UPDATE Reasons01 SET ReasonList = 'damaged'");
+    EXPECT_EQ(user.click("Options").lastMessage().title, "Reading Reasons Failed");
+    EXPECT_EQ(user.page(), "Options");
+
+    user.click("Go to previous page");
+    server.stop();
+    EXPECT_EQ(user.click("Options").lastMessage().title, "Reading Comments Failed");
+    EXPECT_EQ(user.page(), "Tools");
+}
+
+TEST_F(SharedListsTest, AnInstructorOnlyLooks)
+{
+    storeTemplate(L"Weekly");
+    open("Marks");
+    add(commentEdit, "Well done");
+
+    signIn(SampleSchool::instructor);
+    EXPECT_THAT(open("Marks").column("Comment"), ElementsAre("Well done"));
+    for (const char* tab : {"Marks", "Register", "Scheme of Work"})
+        EXPECT_FALSE(user.click(tab).shows("Add")) << tab;
+    EXPECT_THAT(user.rightClick("Weekly").menuItems(), ElementsAre("View Template"));
+    EXPECT_THAT(user.click("View Template").rows("Field Name"), ElementsAre(Cells{"1", "Aim", "Why"}));
+    EXPECT_THAT(user.click("Marks").rightClick("Well done").menuItems(), IsEmpty());
+
+    signIn(SampleSchool::registrar);
+    EXPECT_TRUE(open("Marks").shows("Add"));
+}
+
+TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
+{
+    open("Scheme of Work");
+    add(templateEdit, "Weekly (2026)").type("Template Description", "For all courses");
+    for (const std::string name : {"Aim", "Method", "Notes"})
+        user.type("Field Name", name).type("Field Description", "The " + name).click("Add");
+    user.rightClick("Method").click("Delete Field").click("Yes");
+    const auto fields = ElementsAre(Cells{"1", "Aim", "The Aim"}, Cells{"2", "Notes", "The Notes"});
+    EXPECT_THAT(user.rows(), fields);
+
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
+    server.start();
+    user.click("Save");
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(isMessage("Template Saved", "The template 'Weekly 2026' has been saved successfully!")));
+    EXPECT_EQ(user.text(templateEdit), "");
+    EXPECT_THAT(user.select("Weekly 2026").rows("Field Name"), fields);
+    EXPECT_TRUE(user.shows("For all courses"));
+}
+
+TEST_F(SharedListsTest, RefusesBadTemplatesAndFields)
+{
+    storeTemplate(L"Weekly");
+    EXPECT_THAT(open("Scheme of Work").click("Add").lastMessage(),
+                isMessage("Adding Template Failed", "Please enter a template name"));
+    EXPECT_EQ(add(templateEdit, "Weekly").lastMessage().text, "A template with this name already exists");
+
+    add(templateEdit, "weekly");
+    EXPECT_THAT(user.click("Add").lastMessage(), isMessage("Adding Field Failed", "Please enter a field name"));
+    add("Field Name", "A");
+    EXPECT_EQ(add("Field Name", "A").lastMessage().text, "A field with this name already exists in the list");
+    for (const char* name : {"a", "B", "C", "D", "E", "F", "G", "H"})
+        add("Field Name", name);
+    EXPECT_EQ(user.lastMessage().text, "A maximum of 8 fields are currently permitted");
+    EXPECT_EQ(user.rows().size(), 8u);
+
+    storeTemplate(L"weekly");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
+    EXPECT_EQ(user.page(), "New Scheme of Work Template");
+}
+
+TEST_F(SharedListsTest, TemplatesAreViewedOneAtATimeAndNeverDeleted)
+{
+    storeTemplate(L"Daily");
+    storeTemplate(L"Weekly");
+    open("General").toggle("Double click to load information in lists", true).click("Scheme of Work");
+    EXPECT_FALSE(user.select("Daily").shows("Aim"));
+    EXPECT_TRUE(user.doubleClick("Daily").shows("Aim"));
+
+    user.selectRows({"Daily", "Weekly"}).rightClick("Daily").click("View Template");
+    EXPECT_EQ(user.lastMessage().text, "Check to make sure a single Template is selected in the list");
+    EXPECT_FALSE(user.shows("Aim"));
+
+    user.rightClick("Daily").click("Delete Template");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Delete Template", "Are you sure you would like to delete the Templates?"));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Template Failed", "Deleting templates is currently not permitted"));
+    EXPECT_EQ(rowCount("SchemeOfWorkTemplate01"), 2);
+}
+
+} // namespace

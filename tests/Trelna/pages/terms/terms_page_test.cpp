@@ -1,0 +1,152 @@
+#include "Trelna/tables/terms.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+
+using namespace testing;
+
+namespace {
+
+constexpr const char* addTool = "Click to add a new term/semester";
+constexpr const char* editTool = "Click to edit the selected term/semester";
+constexpr const char* deleteTool = "Click to delete the selected term/semester(s)";
+constexpr const char* savingFailed = "Saving Term/Semester Failed";
+
+class TermsPageTest : public ClientTest {
+protected:
+    using ClientTest::ClientTest;
+
+    WindowDriver& openYear(const std::string& year = "2026")
+    {
+        return user.click("Admin").click("Terms").choose("Year", year);
+    }
+
+    void addTerm(const std::wstring& name, std::vector<CTerm::markJournalInterval> intervals = {})
+    {
+        ASSERT_OK(
+            CTerm::insertTerm({L"2026 " + name, L"2026", name, L"12-Jan-2026", L"03-Apr-2026", intervals}, error));
+    }
+
+    WindowDriver& pickDates(const Date& start, const Date& end)
+    {
+        return user.pickDate("Start Date", start).pickDate("End Date", end);
+    }
+};
+
+TEST_F(TermsPageTest, AddsANewSchoolsFirstTermOnceTheFormIsRight)
+{
+    EXPECT_FALSE(openYear().messageOpen());
+    EXPECT_THAT(user.click(addTool).click("Save").lastMessage(), isMessage(savingFailed, "Please select the Year"));
+    EXPECT_EQ(user.choose("Year", "2026").click("Save").lastMessage().text,
+              "Please enter the name of the Term/Semester");
+    user.type("Name", "Term (1)");
+    EXPECT_EQ(pickDates({12, 1, 2026}, {12, 1, 2026}).click("Save").lastMessage().text,
+              "Start date should be before end date");
+
+    EXPECT_EQ(user.pickDate("End Date", {3, 4, 2026}).click("Save").lastMessage().title, "Term/Semester Added");
+    EXPECT_THAT(user.rows(), ElementsAre(ElementsAre("1", "2026 Term 1", "12-Jan-2026", "03-Apr-2026")));
+
+    EXPECT_EQ(user.click(addTool).click("Save").lastMessage().title, savingFailed) << "The same term again";
+    EXPECT_EQ(rowCount("Term03"), 1);
+}
+
+TEST_F(TermsPageTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
+{
+    openYear().click(addTool).choose("Year", "2026").type("Name", "Term 1");
+    pickDates({12, 1, 2026}, {3, 4, 2026});
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, savingFailed);
+    EXPECT_EQ(user.text("Name"), "Term 1");
+
+    server.start();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Added");
+    EXPECT_EQ(scalar("SELECT TermEnd FROM Term03"), "03-Apr-2026");
+}
+
+TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)
+{
+    const CTerm::markJournalInterval interval{L"I1", L"Mid-term", L"10-Feb-2026", L"20-Feb-2026"};
+    addTerm(L"Term 1", {interval});
+    openYear().select("2026 Term 1").click(editTool);
+    EXPECT_EQ(pickDates({12, 1, 2026}, {3, 4, 2027}).click("Save").lastMessage().text,
+              "Changing the year when editing a term is currently not permitted");
+
+    pickDates({15, 2, 2026}, {16, 2, 2026});
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Updated");
+    EXPECT_THAT(user.rows(), ElementsAre(ElementsAre("1", "2026 Term 1", "10-Feb-2026", "20-Feb-2026")));
+
+    CTerm::term stored;
+    ASSERT_OK(CTerm::readTerm(L"2026 Term 1", stored, error));
+    EXPECT_EQ(stored, (CTerm::term{L"2026 Term 1", L"2026", L"Term 1", L"10-Feb-2026", L"20-Feb-2026", {interval}}));
+}
+
+TEST_F(TermsPageTest, DetailsFollowTheSelectionOrWaitForADoubleClick)
+{
+    addTerm(L"Term 1");
+    addTerm(L"Term 2");
+    EXPECT_EQ(openYear().select("2026 Term 2").text("Term/Semester"), "2026 Term 2");
+    EXPECT_FALSE(user.click("Refresh this page").shows("Term/Semester"));
+
+    state().doubleClickForSettings = true;
+    EXPECT_FALSE(user.select("2026 Term 1").shows("Term/Semester"));
+    EXPECT_EQ(user.doubleClick("2026 Term 1").text("Term/Semester"), "2026 Term 1");
+}
+
+TEST_F(TermsPageTest, RefreshDoesNothingBeforeAYearIsChosen)
+{
+    addTerm(L"Term 1");
+    user.click("Admin").click("Terms");
+    server.stop();
+    EXPECT_FALSE(user.click("Refresh this page").messageOpen());
+    EXPECT_THAT(user.rows(), IsEmpty());
+}
+
+TEST_F(TermsPageTest, AnInstructorOnlyLooks)
+{
+    addTerm(L"Term 1");
+    signIn(SampleSchool::instructor);
+    EXPECT_EQ(openYear().select("2026 Term 1").text("Term/Semester"), "2026 Term 1");
+    for (const char* tool : {addTool, editTool, deleteTool})
+        EXPECT_FALSE(user.shows(tool)) << tool;
+    EXPECT_THAT(user.rightClick("2026 Term 1").menuItems(), IsEmpty());
+
+    signIn(SampleSchool::registrar);
+    EXPECT_THAT(openYear().rightClick("2026 Term 1").menuItems(),
+                ElementsAre("Edit Term/Semester", "Delete Term/Semester"));
+}
+
+TEST_F(TermsPageTest, ADeletionThatFailsIsNeverReportedAsDone)
+{
+    addTerm(L"Term 1");
+    EXPECT_EQ(openYear().click(deleteTool).lastMessage().text,
+              "Check to make sure at least one Term is selected in the list");
+
+    refuse("DELETE ON Term03");
+    EXPECT_THAT(user.select("2026 Term 1").click(deleteTool).click("Yes").lastMessage(),
+                isMessage("Deleting Term Failed", HasSubstr("Refused by the test")));
+    stopRefusing();
+
+    server.sql("CREATE TABLE StreamFeeStructure01 (Damaged)");
+    EXPECT_EQ(user.select("2026 Term 1").click(deleteTool).click("Yes").lastMessage().title, "Deleting Term Failed");
+    EXPECT_EQ(rowCount("Term03"), 1);
+}
+
+class TermsWithMarksTest : public TermsPageTest {
+protected:
+    TermsWithMarksTest() : TermsPageTest{{.students = 1, .termsWithMarks = 1}} {}
+
+    std::string term(int index) const { return toNarrow(school.termIDs[index]); }
+};
+
+TEST_F(TermsWithMarksTest, ATermWithMarksStays)
+{
+    openYear(toNarrow(school.year)).select(term(0)).click(deleteTool).click("Yes");
+    EXPECT_EQ(user.lastMessage().text, "The Term currently has 10 marks and is used by 0 Fee Structures");
+
+    EXPECT_EQ(user.selectRows({term(0), term(1)}).lastMessage().text,
+              "Check to make sure a single Term is selected in the list");
+    EXPECT_EQ(user.click(deleteTool).lastMessage().text, "Are you sure you would like to delete the Terms?");
+    EXPECT_EQ(user.click("Yes").lastMessage().title, "Term Deleted");
+    EXPECT_THAT(user.column("Term"), ElementsAre(term(0), term(2)));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// What a stream's results cost beyond reading its records, and a student's PDF file beyond an empty one.
+
+#include "Trelna/reports/documents/report_style.h"
+#include "Trelna/reports/documents/student_report/student_report.h"
+#include "Trelna/reports/results/term_records.h"
+#include "local_server/local_server.h"
+#include "measure/measure.h"
+#include "platform/system/fonts.h"
+#include "sample_school/sample_school.h"
+
+#include <hpdf.h>
+
+namespace {
+
+using Stream = CTermReportEngine::streamResult;
+
+/// A school whose students are all in one stream.
+class OneStream {
+public:
+    explicit OneStream(int students) : students{students}
+    {
+        connect();
+        school = fillSampleSchool({.students = students, .studentsPerClass = students / 5, .termsWithMarks = 1});
+    }
+
+    /// There is one connection, and a second school takes it over.
+    void connect() const
+    {
+        disconnectFromServer();
+        server.connectClient();
+    }
+
+    void read() const
+    {
+        TermRecords records;
+        std::wstring error;
+        require(readRecordsOfStream(school.streams.front(), school.termIDs.front(), records, error), error);
+    }
+
+    Stream collect() const
+    {
+        Stream result;
+        std::wstring error;
+        const CTermReportEngine engine{false};
+        require(engine.CollectStream(school.streams.front(), school.termIDs.front(), {}, result, {}, error), error);
+        require(result.studentCount == students, L"The stream lacks some of the students");
+        return result;
+    }
+
+    std::size_t requests() const
+    {
+        connect();
+        const auto before = requestCount();
+        collect();
+        return requestCount() - before;
+    }
+
+    /// The mean of so many collections in a row.
+    double seconds(int runs) const
+    {
+        connect();
+        const auto collectAll = [&] {
+            for (int run = 0; run < runs; ++run)
+                collect();
+        };
+        return medianSeconds(1, collectAll) / runs;
+    }
+
+private:
+    int students;
+    LocalServer server;
+    SampleSchool school;
+};
+
+/// The two take turns of about the same length, so that both meet the same load.
+double growth(const OneStream& large, const OneStream& small)
+{
+    std::vector<double> ratios(15);
+    std::ranges::generate(ratios, [&] { return large.seconds(1) / small.seconds(10); });
+    std::ranges::sort(ratios);
+    return ratios[ratios.size() / 2];
+}
+
+/// One line, in the report's two font files, and the logo.
+void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo)
+{
+    const HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+    HPDF_UseUTFEncodings(pdf);
+    const HPDF_Page page = HPDF_AddPage(pdf);
+    HPDF_Page_BeginText(page);
+    for (const auto font : {reportStyle::regularFont, dingbatFont}) {
+        const char* name = HPDF_LoadTTFontFromFile(pdf, findTypeface(font)->file().c_str(), HPDF_TRUE);
+        HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, name, "UTF-8"), 10);
+        HPDF_Page_ShowText(page, "Report");
+    }
+    HPDF_Page_EndText(page);
+    HPDF_Page_DrawImage(page, HPDF_LoadJpegImageFromFile(pdf, logo.c_str()), 100, 100, 50, 50);
+    const bool saved = HPDF_SaveToFile(pdf, file.c_str()) == HPDF_OK;
+    HPDF_Free(pdf);
+    require(saved, L"The blank PDF file could not be written");
+}
+
+/// The report is the only one of its batch, and so also pays for fetching the school, the logo and the schemes.
+double pdfAgainstBlank(const Stream& stream)
+{
+    Letterhead letterhead;
+    std::wstring error;
+    require(letterhead.read(error), error);
+    const TempFolder folder{L"Reports_"};
+    const auto file = folder.file(L"report.pdf");
+    const auto& ofClass = stream.classes.front();
+    return medianRatio(
+        21,
+        [&] {
+            require(CPDFStudentStreamReport{}.Create(file, ofClass.students.front(), &ofClass, &stream, error), error);
+        },
+        [&] { writeBlankPdf(file, letterhead.logo().value().file); });
+}
+
+} // namespace
+
+int main()
+{
+    const OneStream large{2000}, small{200};
+    report("stream_report_requests", static_cast<double>(std::max(large.requests(), small.requests())));
+    small.connect();
+    report("stream_report_vs_reads", medianRatio(
+                                         31, [&] { small.collect(); }, [&] { small.read(); }));
+    report("stream_report_growth", growth(large, small));
+    small.connect();
+    report("report_pdf_vs_blank", pdfAgainstBlank(small.collect()));
+    disconnectFromServer();
+}
