@@ -1,6 +1,5 @@
-#include "tour.h"
-
 #include "platform/system/text.h"
+#include "tour.h"
 
 namespace {
 

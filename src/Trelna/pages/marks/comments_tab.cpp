@@ -51,8 +51,8 @@ bool readTermCommentsOf(const OverallMarks& overall, TermComments& comments, boo
 
 CommentsTab::CommentsTab(wux_raw& window)
     : page{manageMarks(window)}, chooser{page, {id::commentsYear, id::commentsTerm, id::commentsClass}},
-      students{page, {id::commentsList, id::commentsCount, id::autoFillBar, id::autoFillPercent}},
-      pane{page, id::overall}
+      students{page, {id::commentsList, id::commentsCount, id::autoFillBar, id::autoFillPercent}}, pane{page,
+                                                                                                        id::overall}
 {
 }
 

@@ -9,12 +9,12 @@ std::wstring markIdOf(const ClassChoice& choice, const std::wstring& studentID)
 
 CMarks::mark newMark(const ClassChoice& choice, const std::wstring& studentID, std::vector<MarkedPaper> papers)
 {
-    return {.MarkID = markIdOf(choice, studentID),
-            .TermID = choice.termID,
-            .StudentID = studentID,
-            .ClassID = choice.classID,
-            .course = {textBeforeParenthesis(choice.courseText), textInParentheses(choice.courseText),
-                       std::move(papers)}};
+    return {
+        .MarkID = markIdOf(choice, studentID),
+        .TermID = choice.termID,
+        .StudentID = studentID,
+        .ClassID = choice.classID,
+        .course = {textBeforeParenthesis(choice.courseText), textInParentheses(choice.courseText), std::move(papers)}};
 }
 
 void stampMark(CMarks::mark& mark, const std::wstring& author, bool isNew)

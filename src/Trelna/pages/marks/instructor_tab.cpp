@@ -34,8 +34,8 @@ bool readSchemeOfCourse(wux_raw& window, const std::wstring& courseText, CGradin
 
 InstructorTab::InstructorTab(wux_raw& window)
     : page{manageMarks(window)}, chooser{page, {id::year, id::term, id::classBox, id::course}},
-      students{page, {id::list, id::count, id::importBar, id::importPercent}},
-      papers{page, id::shownPapers, PaperRows::Use::viewing}
+      students{page, {id::list, id::count, id::importBar, id::importPercent}}, papers{page, id::shownPapers,
+                                                                                      PaperRows::Use::viewing}
 {
 }
 

@@ -84,7 +84,8 @@ private:
     {
         if (const auto key = std::ranges::find(keyLines, fields[0], &KeyLine::name); key != std::end(keyLines)) {
             keysSeen.insert(key->name);
-            return (fields.size() > 1 && fields[1] == sheet.choice.*key->text) || fail(error, key->name + L" mis-match");
+            return (fields.size() > 1 && fields[1] == sheet.choice.*key->text) ||
+                   fail(error, key->name + L" mis-match");
         }
         if (fields[0] == studentColumns[0])
             return parseHeader(fields, error);

@@ -51,9 +51,9 @@ void exportMarkTemplate(wux_raw& window)
     if (std::wstring error; !CClass::readClassForTerm(choice.classID, choice.termID, record, error))
         return action.fail(error);
 
-    const auto file = window.saveFile(
-        csvDialog(L"Export Template"),
-        join({choice.termID, record.stream, record.className, choice.courseText, L"Marks"}, L" "));
+    const auto file =
+        window.saveFile(csvDialog(L"Export Template"),
+                        join({choice.termID, record.stream, record.className, choice.courseText, L"Marks"}, L" "));
     if (file.empty())
         return;
     if (std::string error; !tovpub::csv::write(file, templateLines(*sheet), error))

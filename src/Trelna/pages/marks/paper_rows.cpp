@@ -9,6 +9,7 @@ using wux::Rect;
 
 namespace {
 
+constexpr int widestName = 220;
 constexpr int numberWidth = 60;
 constexpr int gap = 10;
 
@@ -30,9 +31,11 @@ void PaperRows::add(Form& form, wux::StarRating effort) const
                       .colour = heading.empty() ? CAppState::clrText : CAppState::clrTextGrey});
     };
 
-    Rect name = table.withWidth(table.width() - 2 * (numberWidth + gap)).withHeight(Form::labelHeight);
+    const int nameWidth = std::min(widestName, table.width() - 2 * numberWidth - gap);
+    Rect name = table.withWidth(nameWidth).withHeight(Form::labelHeight);
     for (std::size_t row = 0; row <= shownPaperCount; ++row, name = name.below(height, rowGap)) {
-        const Rect mark = name.rightOf(numberWidth, gap);
+        // With no gap the paper's name is the nearest label, so screen readers name the box by it.
+        const Rect mark = name.rightOf(numberWidth);
         addText(idOf(row, nameColumn), name, row ? L"" : L"Paper Name");
         if (row && use == Use::typing)
             page.addEdit(
@@ -77,7 +80,7 @@ void PaperRows::show(const Papers& papers, const std::wstring& result) const
 
 bool PaperRows::readTypedMarks(Papers& papers, std::wstring& error) const
 {
-    for (std::size_t row = 1; MarkedPaper& paper : papers) {
+    for (std::size_t row = 1; MarkedPaper & paper : papers) {
         paper.mark = row <= shownPaperCount ? page.editText(idOf(row++, markColumn)) : L"";
         if (paper.mark.empty())
             return fail(error, L"One or more paper marks are missing");

@@ -3,18 +3,19 @@
 void addResultRow(const wux::Page& page, Form& form, wux::onResize resize, int resultId, wux::StarRating effort)
 {
     constexpr int starsWidth = 100;
-    const wux::Rect row = form.row({}, 0, resultRowHeight - Form::rowGap);
-    const wux::Rect result = row.withWidth(row.width() - starsWidth);
+    wux::Rect rest = form.row({}, 0, resultRowHeight - Form::rowGap);
+    if (effort.id) {
+        effort.rect = rest.withWidth(starsWidth);
+        effort.resize = {resize.moveRight, resize.moveDown};
+        page.addStarRating(effort);
+        rest.left += starsWidth + Form::rowGap;
+    }
     page.addText({.id = resultId,
-                  .rect = result,
+                  .rect = rest,
                   .resize = resize,
                   .alignment = wux::textAlignment::middleLeft,
                   .font = {.size = CAppState::largeFontSize},
                   .colour = CAppState::clrTheme});
-    effort.rect = result.rightOf(starsWidth);
-    effort.resize = {resize.moveRight + resize.wider, resize.moveDown};
-    if (effort.id)
-        page.addStarRating(effort);
 }
 
 void addSavedComment(const wux::Page& page, Form& form, int commentId, int savedId)
@@ -22,10 +23,8 @@ void addSavedComment(const wux::Page& page, Form& form, int commentId, int saved
     // Each text has room for two lines, and they meet in the middle.
     const wux::Rect row = form.row({}, 0, savedCommentHeight - Form::rowGap);
     const wux::Rect comment = row.withHeight(2 * Form::labelHeight);
-    page.addText({.id = commentId,
-                  .rect = comment,
-                  .resize = form.resizeRule(),
-                  .alignment = wux::textAlignment::bottomLeft});
+    page.addText(
+        {.id = commentId, .rect = comment, .resize = form.resizeRule(), .alignment = wux::textAlignment::bottomLeft});
     page.addText({.id = savedId,
                   .rect = comment.below(savedCommentHeight - comment.height() - 4),
                   .resize = form.resizeRule(),

@@ -4,7 +4,7 @@
 
 // The rows beneath a student's marks.
 
-/// The text of a result and, if they have an id, the stars for effort at its right.
+/// The text of a result and, if they have an id, the stars for effort before it.
 void addResultRow(const wux::Page& page, Form& form, wux::onResize resize, int resultId, wux::StarRating effort);
 
 /// A stored comment, and in small type who saved it last.
