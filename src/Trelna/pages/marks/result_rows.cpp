@@ -14,7 +14,7 @@ void addResultRow(const wux::Page& page, Form& form, wux::onResize resize, int r
                   .rect = rest,
                   .resize = resize,
                   .alignment = wux::textAlignment::middleLeft,
-                  .font = {.size = CAppState::largeFontSize},
+                  .font = {.size = 10}, // Leaves room for a grade such as "Distinction".
                   .colour = CAppState::clrTheme});
 }
 
