@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/students.h"
 #include "platform/wux/window.h"
 
 // The one way from a page family to another: its procedure, and the commands that others may send it.
@@ -31,6 +32,10 @@ void termReportsPage(wux_raw& window, int command, void* data);
 void termsPage(wux_raw& window, int command, void* data);
 void updatesPage(wux_raw& window, int command, void* data);
 void usersPage(wux_raw& window, int command, void* data);
+
+/// A modal form that stores a new student who is enrolled in the programme, "name (ID)", during the year. Gives the
+/// student as stored, or nothing when the user closes the form.
+std::optional<CStudent::student> newClassStudent(wux_raw& window, int year, const std::wstring& programme);
 
 /// Opens a page: `entry::terms(window)`.
 struct EntryPoint {

@@ -81,9 +81,9 @@ Where inProgramme(const std::wstring& programme)
     return Where::anyOf(pairs);
 }
 
-ReadOptions genderAndEnrolments()
+ReadOptions withEnrolments(std::vector<std::string> columns)
 {
-    ReadOptions options{{"Gender"}};
+    ReadOptions options{std::move(columns)};
     for (const auto& slot : slotColumns)
         options.columns.insert(options.columns.end(), {slot.programme, slot.startDate, slot.endDate});
     return options;
@@ -91,15 +91,17 @@ ReadOptions genderAndEnrolments()
 
 bool readEnrolments(const std::wstring& studentID, Student& record, std::wstring& error)
 {
-    return studentTable.readOne(Where::skippingEmpty({{"StudentID", studentID}}), record, error, genderAndEnrolments());
+    return studentTable.readOne(Where::skippingEmpty({{"StudentID", studentID}}), record, error,
+                                withEnrolments({"Gender"}));
 }
 
 bool appendEnrolledInYear(const Where& where, const std::wstring& year, std::vector<Student>& students,
-                          std::wstring& error)
+                          std::wstring& error, const ReadOptions& options = {})
 {
     std::vector<Student> candidates;
-    if (!studentTable.select(where, candidates, error))
+    if (!studentTable.select(where, candidates, error, options))
         return false;
+    students.reserve(students.size() + candidates.size());
     for (Student& candidate : candidates)
         if (isEnrolledInYear(candidate.enrolmentSlots, toInt(year)))
             students.push_back(std::move(candidate));
@@ -205,9 +207,12 @@ bool CStudent::searchStudents(const std::wstring& text, std::vector<student>& st
     return text.empty() || studentTable.select(matchingSearch(text, searchColumns), students, error);
 }
 
-bool CStudent::readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students, std::wstring& error)
+bool CStudent::readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students, std::wstring& error,
+                                          Fields fields)
 {
-    return year.empty() || appendEnrolledInYear({}, year, students, error);
+    const auto options =
+        fields == Fields::all ? ReadOptions{} : withEnrolments({"StudentID", "Name", "SecondName", "Surname"});
+    return year.empty() || appendEnrolledInYear({}, year, students, error, options);
 }
 
 bool CStudent::readStudentsInProgramme(const std::wstring& year, const std::wstring& programme,
@@ -245,7 +250,8 @@ bool CStudent::countStudentsByGender(bool onlyEnrolledToday, genderCounts& count
 {
     counts = {};
     std::vector<student> students;
-    if (!studentTable.select({}, students, error, onlyEnrolledToday ? genderAndEnrolments() : ReadOptions{{"Gender"}}))
+    if (!studentTable.select({}, students, error,
+                             onlyEnrolledToday ? withEnrolments({"Gender"}) : ReadOptions{{"Gender"}}))
         return false;
     const Date today = localTimeNow().date;
     for (const student& record : students)

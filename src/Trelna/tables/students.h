@@ -92,9 +92,12 @@ public:
 
     static bool searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error);
 
+    /// A list of the whole school comes much sooner without the fields that it does not show.
+    enum class Fields { all, namesAndEnrolments };
+
     /// Appends to the list.
     static bool readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students,
-                                           std::wstring& error);
+                                           std::wstring& error, Fields fields = Fields::all);
 
     /// Appends to the list. The enrolment that covers the year need not be the one in the programme.
     static bool readStudentsInProgramme(const std::wstring& year, const std::wstring& programme,

@@ -1,0 +1,221 @@
+#include "Trelna/pages/students/student_form.h"
+
+#include "platform/system/text.h"
+#include "platform/system/uuid.h"
+
+#include <algorithm>
+
+namespace id = studentCommand;
+using Student = CStudent::student;
+using Input = StudentField::Input;
+
+namespace {
+
+constexpr int oneLine = 53;
+const std::vector<int> rowHeights{oneLine, oneLine, oneLine, 72, 72, 32, oneLine, 60};
+constexpr GridPlace photoPlace{0, 0, 1, 3};
+constexpr GridPlace enrolmentsPlace{3, 2, 3, 2};
+constexpr GridPlace guardianPlace{5, 0, 5};
+constexpr GridPlace savePlace{7, 4};
+
+int idOf(const StudentField& field)
+{
+    return id::firstField + studentFieldIndex(field.member);
+}
+
+} // namespace
+
+std::wstring makeStudentId(const std::wstring& prefix)
+{
+    return prefix + toUpper(generateUuidText()).substr(0, 7);
+}
+
+StudentForm StudentForm::forNewStudent(wux_raw& window)
+{
+    return {Kind::newStudent, {window, L"New Student"}};
+}
+
+StudentForm StudentForm::forEditedStudent(wux_raw& window)
+{
+    return {Kind::editedStudent, {window, L"Edit Student"}};
+}
+
+StudentForm StudentForm::forClass(const wux::Page& dialog, const std::wstring& programme)
+{
+    return {Kind::classStudent, dialog, programme};
+}
+
+/// Classes, marks and fees know a student by the ID.
+bool StudentForm::isFixed(const StudentField& field) const
+{
+    return kind == Kind::editedStudent && field.member == &Student::studentID;
+}
+
+void StudentForm::addField(const StudentField& field, Form cell) const
+{
+    const int fieldId = idOf(field);
+    if (isFixed(field))
+        return page.addText({.id = fieldId,
+                             .rect = cell.row(field.label, fieldId),
+                             .resize = cell.resizeRule(),
+                             .alignment = wux::textAlignment::middleLeft});
+    switch (field.input) {
+    case Input::name: return cell.addEdit(field.label, {.id = fieldId, .refused = CAppState::forbiddenNameChars});
+    case Input::phone: return cell.addEdit(field.label, {.id = fieldId, .allowed = CAppState::phoneChars});
+    case Input::email: return cell.addEdit(field.label, {.id = fieldId, .allowed = CAppState::emailChars});
+    case Input::lines: return cell.addEdit(field.label, {.id = fieldId}, 2);
+    case Input::date: return cell.addDate(field.label, {.id = fieldId});
+    case Input::choice:
+    case Input::choiceOrText:
+        wux::ComboBox box{.id = fieldId, .items = field.choices, .editable = field.input == Input::choiceOrText};
+        if (kind == Kind::classStudent && field.member != &Student::gender)
+            std::ranges::sort(box.items);
+        return cell.addComboBox(field.label, box);
+    }
+}
+
+void StudentForm::addSaveButton(Form cell) const
+{
+    if (kind == Kind::editedStudent)
+        return cell.addSubmit(
+            {.id = id::saveEdited, .caption = L"Save", .tooltip = L"Save changes to Student information"},
+            id::progress);
+    cell.addSubmit({.id = id::saveNew,
+                    .caption = L"Save",
+                    .tooltip = kind == Kind::classStudent ? L"Add Student to database, and to the Class"
+                                                          : L"Add Student to database"});
+}
+
+void StudentForm::add(wux::Rect area) const
+{
+    const FieldGrid grid{page, area, 5, rowHeights, wux::resize::wider};
+    photo.addWithTools(grid.rect(photoPlace).place({124, 154}, 0, 0), id::changePhoto, id::removePhoto);
+    for (const StudentField& field : studentFields())
+        addField(field, grid.at(field.onForm));
+
+    wux::Rect enrolments = grid.rect(enrolmentsPlace);
+    enrolments.bottom -= 12; // Level with the fields beside it.
+    enrolmentEditor.add(enrolments, grid.resizeRule(enrolmentsPlace));
+    Form{page, grid.rect(guardianPlace).moved(0, 6)}.addHeading(guardianHeading);
+    addSaveButton({page, grid.rect(savePlace).place({110, 48}, 100, 100), wux::resize::right});
+}
+
+void StudentForm::setField(const StudentField& field, const std::wstring& text) const
+{
+    if (isFixed(field))
+        return page.setText(idOf(field), text);
+    switch (field.input) {
+    case Input::date: return setStoredDate(page, idOf(field), text);
+    case Input::choice: return void(page.selectComboItem(idOf(field), text));
+    case Input::choiceOrText: return page.setComboText(idOf(field), text);
+    default: return page.setEditText(idOf(field), text);
+    }
+}
+
+std::wstring StudentForm::fieldText(const StudentField& field) const
+{
+    if (isFixed(field))
+        return page.text(idOf(field));
+    switch (field.input) {
+    case Input::date: return dateToText(page.date(idOf(field)));
+    case Input::choice:
+    case Input::choiceOrText: return page.comboText(idOf(field));
+    default: return page.editText(idOf(field));
+    }
+}
+
+void StudentForm::clear(const std::wstring& proposedId) const
+{
+    for (const StudentField& field : studentFields())
+        if (field.input != Input::date)
+            setField(field, field.member == &Student::studentID ? proposedId : L"");
+    photo.clear();
+}
+
+void StudentForm::fill(const Student& student) const
+{
+    for (const StudentField& field : studentFields())
+        setField(field, student.*field.member);
+    enrolmentEditor.list(student.enrolments());
+    photo.showStored(student.studentID);
+}
+
+Student StudentForm::asTyped() const
+{
+    Student student;
+    for (const StudentField& field : studentFields())
+        student.*field.member = fieldText(field);
+    const auto enrolments = enrolmentEditor.enrolments();
+    std::ranges::copy(enrolments, student.enrolmentSlots.begin()); // The editor takes no more than there are slots.
+    return student;
+}
+
+std::wstring StudentForm::studentName() const
+{
+    const Student student = asTyped();
+    const std::wstring name = student.name + L" " + student.surname;
+    return student.studentID.empty() && kind != Kind::classStudent ? name : nameWithId(name, student.studentID);
+}
+
+void StudentForm::handle(int command, const void* data) const
+{
+    switch (command) {
+    case id::changePhoto: return photo.choose();
+    case id::removePhoto: return photo.remove();
+    case id::addEnrolment: return enrolmentEditor.openNew(studentName());
+    case id::editEnrolment: return enrolmentEditor.openSelected(studentName());
+    case id::removeEnrolments: return enrolmentEditor.removeSelected();
+    case id::enrolments:
+        if (wux::isDoubleClick(data) && enrolmentEditor.isEditable())
+            enrolmentEditor.openSelected(studentName());
+    }
+}
+
+Action StudentForm::beginSaving(const std::wstring& failureTitle) const
+{
+    return {page,
+            failureTitle,
+            {id::saveNew, id::saveEdited, id::addEnrolment, id::editEnrolment, id::removeEnrolments, id::changePhoto,
+             id::removePhoto, id::leaveNew, backId}};
+}
+
+std::optional<Student> StudentForm::read(const Action& action) const
+{
+    Student student = asTyped();
+    if (student.studentID.empty())
+        return action.refuse(L"Please enter the Student's unique ID");
+    if (student.name.empty())
+        return action.refuse(L"Please enter the Student's Name");
+    if (student.surname.empty())
+        return action.refuse(L"Please enter the Student's Surname");
+    if (student.gender.empty())
+        return action.refuse(L"Please select the Student's gender");
+    if (student.enrolments().empty())
+        return action.refuse(L"The Student must be enrolled to at least one Programme");
+    return student;
+}
+
+bool StudentForm::insert(const Action& action, const Student& student) const
+{
+    Inserted inserted = Inserted::nothing;
+    const auto store = [&](bool, const std::filesystem::path& file, std::wstring& error) {
+        inserted = CStudent::insertStudent(student, file, error);
+        return inserted != Inserted::nothing;
+    };
+    std::wstring error;
+    if (!photo.save(store, error))
+        return action.check(false, error);
+    if (inserted == Inserted::rowOnly)
+        showError(page.window(), {L"Saving Student Image Failed", error});
+    return true;
+}
+
+bool StudentForm::update(const Action& action, const Student& student) const
+{
+    const ProgressBar progress{page, id::progress};
+    const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
+        return CStudent::updateStudent(student, changed, file, progress, error);
+    };
+    std::wstring error;
+    return photo.save(store, error) || action.check(false, error);
+}

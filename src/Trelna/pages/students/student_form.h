@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Trelna/pages/common/photo_box.h"
+#include "Trelna/pages/students/enrolment_editor.h"
+
+inline constexpr const wchar_t* savingStudentFailed = L"Saving Student Failed";
+
+/// The prefix and seven random hexadecimal digits.
+std::wstring makeStudentId(const std::wstring& prefix);
+
+/// A student's fields, photo and enrolments: on the New and the Edit page, and in the dialog of a class.
+class StudentForm {
+public:
+    static StudentForm forNewStudent(wux_raw& window);
+    static StudentForm forEditedStudent(wux_raw& window);
+    static StudentForm forClass(const wux::Page& dialog, const std::wstring& programme);
+
+    /// The controls need 940 by 456 pixels.
+    void add(wux::Rect area) const;
+
+    /// Ready for another new student. The date of birth and the enrolments stay, as a year group has them alike.
+    void clear(const std::wstring& proposedId) const;
+    void fill(const CStudent::student& student) const;
+
+    /// Answers the buttons of the photo and the enrolments. Any other command is ignored.
+    void handle(int command, const void* data) const;
+
+    /// Keeps the form from changing while it is saved.
+    Action beginSaving(const std::wstring& failureTitle) const;
+
+    /// When something is missing, the user hears what.
+    std::optional<CStudent::student> read(const Action& action) const;
+
+    /// True once the student is stored, even if the photo is not. The user hears of either failure.
+    bool insert(const Action& action, const CStudent::student& student) const;
+    bool update(const Action& action, const CStudent::student& student) const;
+
+    const wux::Page page;
+    const EnrolmentEditor enrolmentEditor;
+
+private:
+    enum class Kind { newStudent, editedStudent, classStudent };
+
+    StudentForm(Kind kind, const wux::Page& page, std::optional<std::wstring> classProgramme = {})
+        : page{page}, enrolmentEditor{page, std::move(classProgramme)}, kind{kind}
+    {
+    }
+
+    bool isFixed(const StudentField& field) const;
+    void addField(const StudentField& field, Form cell) const;
+    void addSaveButton(Form cell) const;
+    void setField(const StudentField& field, const std::wstring& text) const;
+    std::wstring fieldText(const StudentField& field) const;
+    CStudent::student asTyped() const;
+    std::wstring studentName() const;
+
+    Kind kind;
+    const PhotoBox photo{page, studentCommand::photo, studentPhoto};
+};

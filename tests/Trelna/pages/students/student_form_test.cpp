@@ -1,0 +1,244 @@
+#include "students_fixture.h"
+
+#include <utility>
+
+namespace {
+
+const Enrolment arts{L"Arts (A)", L"05-Jan-2026", L"04-Dec-2027"};
+
+class NewStudentTest : public StudentsFixture {
+protected:
+    NewStudentTest() { user.click("Students").choose("Year", "2026").click("Click to add a new student"); }
+};
+
+TEST_F(NewStudentTest, StoresEveryFieldAndTheSearchFindsTheStudent)
+{
+    EXPECT_THAT(user.text("Student ID"), testing::MatchesRegex("ST-[0-9A-F]{7}"));
+    typeStudent("S(1)").type("Second Name", "Anne").pickDate("Date of Birth", {5, 3, 2010});
+    user.choose("Marital Status", "Single").type("Nationality", "Czech").type("National ID", "N1");
+    user.type("Cell Number", "tel+1").type("Phone Number", "2").type({"Email", 0}, "z oe@a.example");
+    user.type("Residential Address", "Home").type("Postal Address", "Box").type("Medical Condition", "Asthma");
+    user.type("Additional Information", "Chess").type({"Name", 1}, "Jan").type({"Surname", 1}, "Dvořák");
+    user.type("Relationship to Student", "Uncle").type("Phone", "3").type({"Email", 1}, "jan@a.example");
+    user.type("Address", "Flat");
+    enrol("Arts (A)");
+    choosePhoto('a').click("Save");
+
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(isMessage("Student Saved",
+                                      "Zoë Anne O'Brien-Dvořák (S1) has been added successfully to the database")));
+    EXPECT_EQ(stored(L"S1"), (CStudent::student{L"S1",
+                                                L"Zoë",
+                                                L"Anne",
+                                                L"O'Brien-Dvořák",
+                                                L"N1",
+                                                L"zoe@a.example",
+                                                L"05-Mar-2010",
+                                                L"+1",
+                                                L"2",
+                                                L"Female",
+                                                L"Single",
+                                                L"Czech",
+                                                L"Home",
+                                                L"Box",
+                                                L"Asthma",
+                                                L"Chess",
+                                                L"Jan",
+                                                L"Dvořák",
+                                                L"Uncle",
+                                                L"3",
+                                                L"jan@a.example",
+                                                L"Flat",
+                                                {arts}}));
+
+    // The form is ready for a classmate.
+    EXPECT_THAT(user.text("Student ID"), testing::StartsWith("ST-"));
+    for (const Target field : {"Second Name", "Gender", "Relationship to Student", "Address"})
+        EXPECT_EQ(user.text(field), "") << field.name;
+    EXPECT_FALSE(showsPhoto());
+    EXPECT_EQ(user.text("Date of Birth"), "05-Mar-2010");
+    EXPECT_THAT(user.column("Programme"), ElementsAre("Arts (A)"));
+
+    user.click("Go to previous page");
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Zoë Anne", "O'Brien-Dvořák", "S1"}));
+    EXPECT_TRUE(user.shows("1 student"));
+
+    user.type("Search", "O'Brien-Dvořák").press("Enter").waitFor("Student").doubleClick("Student");
+    EXPECT_EQ(user.page(), "View Student");
+    EXPECT_EQ(user.text({"Surname", 0}), "O'Brien-Dvořák");
+    EXPECT_EQ(user.text("Relationship to Student"), "Uncle");
+    EXPECT_TRUE(showsPhoto());
+    EXPECT_TRUE(std::filesystem::is_empty(state().tempFolder));
+}
+
+TEST_F(NewStudentTest, SaysWhatIsMissingInTabOrder)
+{
+    state().autoGenerateIds = false;
+    user.click("Go to previous page").click("Click to add a new student");
+    const auto refusal = [&] { return user.click("Save").lastMessage().text; };
+    user.click("Save");
+    EXPECT_THAT(user.lastMessage(), isMessage("Saving Student Failed", "Please enter the Student's unique ID"));
+    user.type("Student ID", "S1");
+    EXPECT_EQ(refusal(), "Please enter the Student's Name");
+    user.type("Student ID", "S1").press("Tab").typeKeys("Zoë");
+    EXPECT_EQ(refusal(), "Please enter the Student's Surname");
+    user.type({"Name", 0}, "Zoë").press("Tab").typeKeys("Li").press("Tab").press("Tab");
+    EXPECT_TRUE(user.focused("Date of Birth"));
+    EXPECT_EQ(refusal(), "Please select the Student's gender");
+    user.choose("Gender", "Female");
+    EXPECT_EQ(refusal(), "The Student must be enrolled to at least one Programme");
+    EXPECT_EQ(user.text({"Surname", 0}), "Li");
+}
+
+TEST_F(NewStudentTest, KeepsTheFormUntilTheServerIsBack)
+{
+    enrol("Arts (A)");
+    typeStudent("S1");
+    choosePhoto('a');
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed");
+    EXPECT_EQ(user.click("Click to enroll the Student to a Programme").lastMessage().title,
+              "Reading Programmes Failed");
+    server.start();
+    user.click("Save");
+    EXPECT_NE(storedPhoto(L"S1"), "");
+
+    // A taken ID touches neither that student nor the photo.
+    EXPECT_EQ(typeStudent("S1").type({"Name", 0}, "Ann").click("Save").lastMessage().title, "Saving Student Failed");
+    EXPECT_EQ(stored(L"S1").name, L"Zoë");
+    EXPECT_NE(storedPhoto(L"S1"), "");
+}
+
+TEST_F(NewStudentTest, IdsThatDifferAfterADotHaveTheirOwnPhotos)
+{
+    enrol("Arts (A)");
+    typeStudent("2024.01");
+    choosePhoto('a').click("Save");
+    typeStudent("2024.02").click("Save");
+    EXPECT_NE(storedPhoto(L"2024.01"), "");
+    EXPECT_EQ(storedPhoto(L"2024.02"), "");
+}
+
+TEST_F(NewStudentTest, CountsAsSavedWhenOnlyThePhotoIsRefused)
+{
+    enrol("Arts (A)");
+    typeStudent("S1").click("Save");
+    refuse("INSERT ON blobs");
+    typeStudent("S2");
+    EXPECT_EQ(choosePhoto('a').click("Save").lastMessage().title, "Saving Student Image Failed");
+    EXPECT_EQ(user.notifications().size(), 2u);
+    EXPECT_THAT(user.click("Go to previous page").column("Student ID"), ElementsAre("S1", "S2"));
+}
+
+TEST_F(NewStudentTest, TakesAtMostThreeEnrolmentsThatEndAfterTheyStart)
+{
+    typeStudent("S1").click("Click to enroll the Student to a Programme");
+    EXPECT_EQ(user.text("Student name"), "Zoë O'Brien-Dvořák (S1)");
+    EXPECT_THAT(user.click("Enroll").lastMessage(), isMessage("Adding Enrollment Failed", "Please select a Programme"));
+    user.choose("Programme", "Arts (A)").pickDate("Start Date", {5, 1, 2026}).pickDate("End Date", {5, 1, 2026});
+    EXPECT_EQ(user.click("Enroll").lastMessage().text, "Start date should be before end date");
+    user.pickDate("End Date", {6, 1, 2026}).click("Enroll");
+    enrol("Arts (A)");
+    enrol("Craft (C)");
+    EXPECT_EQ(enrol("Drama (D)").lastMessage().text,
+              "A maximum of 3 (three) enrollments per-student currently permitted");
+    EXPECT_EQ(user.page(), "Enrollment - New Student");
+    user.click("Go to previous page");
+
+    EXPECT_THAT(
+        user.click("Click to delete the selected Enrollment(s)").lastMessage(),
+        isMessage("Deleting Enrollment Failed", "Check to make sure at least one Enrollment is selected in the list"));
+    EXPECT_THAT(
+        user.selectRows({"1", "3"}).click("Click to edit the selected Enrollment").lastMessage(),
+        isMessage("Reading Enrollment Failed", "Check to make sure a single Enrollment is selected in the list"));
+
+    user.doubleClick("Craft (C)").pickDate("End Date", {1, 2, 2030}).click("Save");
+    user.rightClick("06-Jan-2026").click("Delete Enrollment");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Enrollment? (Changes will take "
+                                       "effect after clicking the Save button)");
+    EXPECT_THAT(user.click("Yes").rows(), ElementsAre(Texts{"1", "Arts (A)", "05-Jan-2026", "04-Dec-2027"},
+                                                      Texts{"2", "Craft (C)", "05-Jan-2026", "01-Feb-2030"}));
+    user.click("Save");
+    EXPECT_EQ(scalar("SELECT StudInfo1 || StudInfo3 || StudInfo4 FROM Students03"), "Craft (C)01-Feb-2030");
+}
+
+/// Ann has a photo; Ben has none, dates that cannot be read, and a gap among his enrolments.
+class EditStudentTest : public StudentsFixture {
+protected:
+    EditStudentTest()
+    {
+        const CStudent::student ann{.studentID = annID,
+                                    .name = L"Ann",
+                                    .surname = L"Li",
+                                    .dob = L"05-Mar-2010",
+                                    .gender = L"Female",
+                                    .nationality = L"Czech",
+                                    .enrolmentSlots = {arts}};
+        const CStudent::student ben{.studentID = L"B",
+                                    .name = L"Ben",
+                                    .surname = L"Ito",
+                                    .dob = L"unknown",
+                                    .gender = L"Male",
+                                    .enrolmentSlots = {arts, {}, {L"Drama (D)", L"?", L"?"}}};
+        require(CStudent::insertStudent(ann, scratchFile(L"ann", annsPhoto), error) == Inserted::all, error);
+        require(CStudent::insertStudents({ben}, error), error);
+        user.click("Students").choose("Year", "2026");
+    }
+
+    WindowDriver& edit(const char* name) { return user.select(name).click("Click to edit the selected student"); }
+
+    const std::wstring annID = L"../A"; // As a file's name it would leave the temporary folder.
+    const std::string annsPhoto = "P5 1 1 255\nx";
+};
+
+TEST_F(EditStudentTest, UpdatesTheRowAndThePaneAndLeavesThePhoto)
+{
+    edit("Ann").type("Second Name", "Mae").type({"Surname", 0}, "Yang").click("Save");
+    EXPECT_THAT(
+        user.notifications(),
+        ElementsAre(isMessage("Update Successful", "Profile for Ann Mae Yang (../A) has been updated successfully!")));
+    EXPECT_EQ(user.rows("Surname").front(), (Texts{"1", "Ann Mae", "Yang", "../A"}));
+    EXPECT_EQ(user.text("Second Name"), "Mae");
+    EXPECT_TRUE(showsPhoto());
+    EXPECT_EQ(stored(annID).nationality, L"Czech");
+    EXPECT_EQ(storedPhoto(annID), annsPhoto);
+
+    edit("Yang").click("Click to delete the image").click("Save");
+    EXPECT_EQ(storedPhoto(annID), "");
+}
+
+TEST_F(EditStudentTest, TheRetryOfAFailedSaveStoresThePhoto)
+{
+    edit("Ann");
+    choosePhoto('a');
+    const auto tempFolder = std::exchange(state().tempFolder, scratchPath(L"missing"));
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Updating Student Failed");
+    EXPECT_EQ(storedPhoto(annID), annsPhoto);
+    state().tempFolder = tempFolder;
+
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Updating Student Failed");
+    server.start();
+    EXPECT_EQ(user.click("Save").page(), "Students");
+    EXPECT_THAT(storedPhoto(annID), testing::StartsWith("\xFF\xD8"));
+}
+
+TEST_F(EditStudentTest, NothingOfOneStudentReachesTheNext)
+{
+    edit("Ann").doubleClick("Arts (A)").click("Go to previous page");
+    choosePhoto('a').click("Go to previous page");
+
+    edit("Ben");
+    EXPECT_NE(user.text("Date of Birth"), "05-Mar-2010");
+    EXPECT_THAT(user.column("#"), ElementsAre("1", "2"));
+    EXPECT_NE(user.doubleClick("Drama (D)").text("End Date"), "04-Dec-2027");
+    user.click("Go to previous page").click("Save");
+
+    const auto ben = stored(L"B");
+    EXPECT_EQ(ben.nationality, L"");
+    EXPECT_EQ(ben.enrolmentSlots, (EnrolmentSlots{arts, {L"Drama (D)", L"?", L"?"}}));
+    EXPECT_EQ(storedPhoto(L"B"), "");
+    EXPECT_EQ(storedPhoto(annID), annsPhoto);
+}
+
+} // namespace
