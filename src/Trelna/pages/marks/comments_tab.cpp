@@ -143,8 +143,8 @@ void CommentsTab::countMarks(const ClassChoice& choice, const CClass::classInfo&
         const auto existing = std::ranges::count_if(courses, [&](const CClass::course& course) {
             return markIDs.contains(makeMarkId(choice.termID, course.courseText, studentID, choice.classID));
         });
-        return StudentList::Exists{std::to_wstring(existing) + L" of " + std::to_wstring(courses.size()),
-                                   existing == std::ssize(courses) ? CAppState::clrGreen : CAppState::clrRed};
+        return ClassRoll::Exists{std::to_wstring(existing) + L" of " + std::to_wstring(courses.size()),
+                                 existing == std::ssize(courses) ? CAppState::clrGreen : CAppState::clrRed};
     });
 }
 

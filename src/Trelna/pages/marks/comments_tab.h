@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Trelna/pages/common/class_chooser.h"
+#include "Trelna/pages/marks/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
-#include "Trelna/pages/marks/student_list.h"
 #include "Trelna/tables/marks/term_comments.h"
 
 using TermComments = CStudentTermMarkComments::termComments;
@@ -45,6 +45,6 @@ private:
     TermFigureRules figureRules() const;
 
     const ClassChooser chooser;
-    const StudentList students;
+    const ClassRoll students;
     const OverallPane pane;
 };

@@ -1,7 +1,7 @@
 #include "Trelna/pages/marks/comment_form.h"
 #include "Trelna/pages/marks/comments_tab.h"
-#include "Trelna/pages/marks/instructor_tab.h"
 #include "Trelna/pages/marks/marks_form.h"
+#include "Trelna/pages/marks/marks_tab.h"
 #include "Trelna/pages/marks/offline_marks.h"
 
 namespace id = marksId;
@@ -18,9 +18,9 @@ void openManageMarks(wux_raw& window)
         const CommentsTab comments{window};
 
         page.addTabControl({.rect = strip, .resize = wux::resize::taller});
-        InstructorTab{window}.add(area);
+        MarksTab{window}.add(area);
         comments.add(area);
-        page.showTab(stateOf(window).userIs(userPosition::head) ? comments.caption() : InstructorTab::caption);
+        page.showTab(stateOf(window).userIs(userPosition::head) ? comments.caption() : MarksTab::caption);
     });
     page.show();
 }
@@ -29,7 +29,7 @@ void openManageMarks(wux_raw& window)
 
 void manageMarksPage(wux_raw& window, int command, void* data)
 {
-    const InstructorTab marks{window};
+    const MarksTab marks{window};
     const CommentsTab comments{window};
     switch (command) {
     case id::open: return openManageMarks(window);

@@ -1,8 +1,8 @@
 #include "Trelna/pages/marks/marks_form.h"
 
 #include "Trelna/pages/marks/course_marks.h"
-#include "Trelna/pages/marks/instructor_tab.h"
 #include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/marks/marks_tab.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
@@ -38,9 +38,9 @@ bool readStreamScheme(MarkInHand& held, std::wstring& error)
 
 bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::mark& mark, std::wstring& error)
 {
-    if (existsTextOf(row) == InstructorTab::undetermined.text)
+    if (existsTextOf(row) == MarksTab::undetermined.text)
         return fail(error, L"The current status of the mark is undetermined");
-    if (existsTextOf(row) == InstructorTab::notEnrolled.text)
+    if (existsTextOf(row) == MarksTab::notEnrolled.text)
         return fail(error, L"The student is not enrolled to the selected course");
 
     // The list may be out of date, so the table decides. Should it not answer, the insert still refuses a second mark.
@@ -93,7 +93,7 @@ private:
 
 void MarksForm::open() const
 {
-    const InstructorTab tab{page.window()};
+    const MarksTab tab{page.window()};
     const Action action = tab.begin(isNew ? capturingFailed : L"Editing Marks Failed");
     const auto choice = tab.chooser.require(action);
     const auto row = choice ? tab.students.singleRow(action) : std::nullopt;
@@ -160,7 +160,7 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     if (!(isNew ? CMarks::insertMarks : updateStoredMark)(mark, progress, error) ||
-        !InstructorTab{page.window()}.refresh(held().choice, InstructorTab::Several::ignore, error))
+        !MarksTab{page.window()}.refresh(held().choice, MarksTab::Several::ignore, error))
         return action.fail(error);
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
     page.leave();

@@ -1,9 +1,9 @@
 #include "Trelna/pages/marks/offline_marks.h"
 
 #include "Trelna/pages/marks/course_marks.h"
-#include "Trelna/pages/marks/instructor_tab.h"
 #include "Trelna/pages/marks/mark_rules.h"
 #include "Trelna/pages/marks/mark_template.h"
+#include "Trelna/pages/marks/marks_tab.h"
 #include "platform/system/text.h"
 #include "platform/tovpub/csv.h"
 
@@ -15,7 +15,7 @@ wux::opensavefileParams csvDialog(const std::wstring& title)
 }
 
 /// With the students in the order in which the list shows them.
-std::optional<MarkTemplate> readTemplate(const InstructorTab& tab, const Action& action)
+std::optional<MarkTemplate> readTemplate(const MarksTab& tab, const Action& action)
 {
     const auto choice = tab.chooser.require(action);
     if (!choice)
@@ -41,7 +41,7 @@ std::wstring importSummary(std::size_t inFile, std::size_t imported)
 
 void exportMarkTemplate(wux_raw& window)
 {
-    const InstructorTab tab{window};
+    const MarksTab tab{window};
     const Action action = tab.begin(L"Exporting Template Failed");
     const auto sheet = readTemplate(tab, action);
     if (!sheet)
@@ -63,7 +63,7 @@ void exportMarkTemplate(wux_raw& window)
 
 void importMarks(wux_raw& window)
 {
-    const InstructorTab tab{window};
+    const MarksTab tab{window};
     const Action action = tab.begin(L"Importing Marks Failed");
     const auto sheet = readTemplate(tab, action);
     if (!sheet)
@@ -87,5 +87,5 @@ void importMarks(wux_raw& window)
         return action.fail(error);
 
     notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});
-    tab.courseChosen(InstructorTab::Several::ignore);
+    tab.courseChosen(MarksTab::Several::ignore);
 }

@@ -5,7 +5,7 @@
 #include "Trelna/tables/classes.h"
 
 /// The students of a class, with their number above them and an "Exists" cell for each. A handle, like the page.
-class StudentList {
+class ClassRoll {
 public:
     struct Ids {
         int list = 0;
@@ -14,7 +14,7 @@ public:
         int progressText = 0;
     };
 
-    StudentList(wux::Page page, Ids ids) : page{std::move(page)}, ids{ids} {}
+    ClassRoll(wux::Page page, Ids ids) : page{std::move(page)}, ids{ids} {}
 
     /// The right of the area's first row stays free for tools.
     void add(wux::Rect area, std::vector<wux::contextMenuItem> menu) const;

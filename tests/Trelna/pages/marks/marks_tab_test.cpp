@@ -3,9 +3,9 @@
 
 namespace {
 
-using InstructorTabTest = MarksTest;
+using MarksTabTest = MarksTest;
 
-TEST_F(InstructorTabTest, SaysWhoHasAMarkAsTheChoiceChanges)
+TEST_F(MarksTabTest, SaysWhoHasAMarkAsTheChoiceChanges)
 {
     EXPECT_THAT(user.click("Refresh this page").lastMessage(),
                 isMessage("Reading Marks Failed", "Please select the year"));
@@ -30,7 +30,7 @@ TEST_F(InstructorTabTest, SaysWhoHasAMarkAsTheChoiceChanges)
     EXPECT_THAT(user.choices("Term"), IsEmpty());
 }
 
-TEST_F(InstructorTabTest, OffersAnInstructorOnlyHisOrHerOwn)
+TEST_F(MarksTabTest, OffersAnInstructorOnlyHisOrHerOwn)
 {
     openAs(SampleSchool::instructor);
     EXPECT_EQ(chooseClass(1, 1).choices("Course").size(), 10u);
@@ -40,7 +40,7 @@ TEST_F(InstructorTabTest, OffersAnInstructorOnlyHisOrHerOwn)
     EXPECT_THAT(openAs(SampleSchool::instructor).choose("Year", year()).choices("Class"), IsEmpty());
 }
 
-TEST_F(InstructorTabTest, ShowsTheOneSelectedMarkUnderItsCoursesScheme)
+TEST_F(MarksTabTest, ShowsTheOneSelectedMarkUnderItsCoursesScheme)
 {
     server.sql("UPDATE Marks06 SET PaperMark01 = 70, EffortRating = '2' WHERE Course = 'Art and Design (ART)'");
     chooseClass(1).choose("Course", "Art and Design (ART)").select("ST-0001");
@@ -61,7 +61,17 @@ TEST_F(InstructorTabTest, ShowsTheOneSelectedMarkUnderItsCoursesScheme)
     EXPECT_THAT(user.doubleClick("ST-0002").text("Student"), HasSubstr("ST-0002"));
 }
 
-TEST_F(InstructorTabTest, KeepsNothingOfTheLastStudentOrCourseAfterAFailure)
+TEST_F(MarksTabTest, OpensTheSelectedStudentFromEitherTab)
+{
+    EXPECT_EQ(chooseMaths(1).rightClick("ST-0002").click("View Student").page(), "View Student");
+    EXPECT_THAT(user.screen(), HasSubstr("ST-0002"));
+
+    user.click("Go to previous page").click("Class Instructor/Head");
+    EXPECT_EQ(chooseClass(1, 2).rightClick("ST-0005").click("View Student").page(), "View Student");
+    EXPECT_THAT(user.screen(), HasSubstr("ST-0005"));
+}
+
+TEST_F(MarksTabTest, KeepsNothingOfTheLastStudentOrCourseAfterAFailure)
 {
     chooseMaths(1).select("ST-0001");
     ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Standard", error));
@@ -74,7 +84,7 @@ TEST_F(InstructorTabTest, KeepsNothingOfTheLastStudentOrCourseAfterAFailure)
     EXPECT_EQ(user.click(addMarks).lastMessage().text, "The current status of the mark is undetermined");
 }
 
-TEST_F(InstructorTabTest, DeletesTheSelectedMarksAndCountsThoseThatWent)
+TEST_F(MarksTabTest, DeletesTheSelectedMarksAndCountsThoseThatWent)
 {
     state().doubleClickForSettings = true;
     EXPECT_EQ(chooseMaths(1).click(deleteMarks).lastMessage().text,
@@ -93,7 +103,7 @@ TEST_F(InstructorTabTest, DeletesTheSelectedMarksAndCountsThoseThatWent)
     EXPECT_EQ(rowCount("Marks06"), 57 - 2);
 }
 
-TEST_F(InstructorTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
+TEST_F(MarksTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
 {
     state().doubleClickForSettings = true;
     refuse("DELETE ON Marks06 WHEN old.StudentID = 'ST-0002'");

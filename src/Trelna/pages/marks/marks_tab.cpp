@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/instructor_tab.h"
+#include "Trelna/pages/marks/marks_tab.h"
 
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/mark_deletion.h"
@@ -32,14 +32,14 @@ bool readSchemeOfCourse(wux_raw& window, const std::wstring& courseText, CGradin
 
 } // namespace
 
-InstructorTab::InstructorTab(wux_raw& window)
+MarksTab::MarksTab(wux_raw& window)
     : page{manageMarks(window)}, chooser{page, {id::year, id::term, id::classBox, id::course}},
       students{page, {id::list, id::count, id::importBar, id::importPercent}}, papers{page, id::shownPapers,
                                                                                       PaperRows::Use::viewing}
 {
 }
 
-void InstructorTab::add(wux::Rect area) const
+void MarksTab::add(wux::Rect area) const
 {
     page.addTab(caption, L"Capture marks as an Instructor");
     TabLayout layout{page, area};
@@ -59,7 +59,7 @@ void InstructorTab::add(wux::Rect area) const
     addDetails(layout.pane);
 }
 
-void InstructorTab::addDetails(wux::Rect area) const
+void MarksTab::addDetails(wux::Rect area) const
 {
     auto top = Form::columns(page, area, 2, TabLayout::paneResize);
     top[0].addValue(L"Term", id::shownTerm);
@@ -74,7 +74,7 @@ void InstructorTab::addDetails(wux::Rect area) const
     showDetails(false);
 }
 
-void InstructorTab::showDetails(bool visible) const
+void MarksTab::showDetails(bool visible) const
 {
     setRowsVisible(page,
                    {id::shownTerm, id::shownClass, id::shownCourse, id::shownStudent, id::shownEffort, id::shownComment,
@@ -84,12 +84,12 @@ void InstructorTab::showDetails(bool visible) const
         papers.hide();
 }
 
-Action InstructorTab::begin(std::wstring failureTitle) const
+Action MarksTab::begin(std::wstring failureTitle) const
 {
     return {page, std::move(failureTitle), tabControls};
 }
 
-void InstructorTab::yearChosen() const
+void MarksTab::yearChosen() const
 {
     const Action action = begin(L"Reading Terms Failed");
     students.clear();
@@ -98,7 +98,7 @@ void InstructorTab::yearChosen() const
 }
 
 /// Also offers the courses while none is chosen: a class that was picked before its term has none yet.
-bool InstructorTab::listStudents() const
+bool MarksTab::listStudents() const
 {
     const Action action = begin(L"Reading Class Failed");
     students.clear();
@@ -119,19 +119,19 @@ bool InstructorTab::listStudents() const
     return true;
 }
 
-void InstructorTab::classChosen() const
+void MarksTab::classChosen() const
 {
     chooser.clearCourses();
     listStudents();
 }
 
-void InstructorTab::termChosen() const
+void MarksTab::termChosen() const
 {
     if (listStudents() && !chooser.choice().courseText.empty())
         courseChosen();
 }
 
-void InstructorTab::courseChosen(Several several) const
+void MarksTab::courseChosen(Several several) const
 {
     const Action action = begin(L"Reading Course Failed");
     showDetails(false);
@@ -140,7 +140,7 @@ void InstructorTab::courseChosen(Several several) const
         action.fail(error);
 }
 
-bool InstructorTab::refresh(const ClassChoice& choice, Several several, std::wstring& error) const
+bool MarksTab::refresh(const ClassChoice& choice, Several several, std::wstring& error) const
 {
     showDetails(false);
     if (!markExisting(choice, error))
@@ -150,7 +150,7 @@ bool InstructorTab::refresh(const ClassChoice& choice, Several several, std::wst
 }
 
 /// What cannot be read shows as undetermined, so that no cell goes on speaking of another course.
-bool InstructorTab::markExisting(const ClassChoice& choice, std::wstring& error) const
+bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) const
 {
     CClass::classInfo record;
     std::set<std::wstring> withMarks;
@@ -168,7 +168,7 @@ bool InstructorTab::markExisting(const ClassChoice& choice, std::wstring& error)
     return classRead;
 }
 
-void InstructorTab::showSelectedMark(Several several) const
+void MarksTab::showSelectedMark(Several several) const
 {
     const Action action = begin(L"Reading Marks Failed");
     showDetails(false);
@@ -180,7 +180,7 @@ void InstructorTab::showSelectedMark(Several several) const
         action.fail(error);
 }
 
-bool InstructorTab::showMarkOf(const ClassChoice& choice, const CClass::student& student, std::wstring& error) const
+bool MarksTab::showMarkOf(const ClassChoice& choice, const CClass::student& student, std::wstring& error) const
 {
     CMarks::mark mark;
     if (!readMarkOf(choice, student.studentID, mark, error))
@@ -203,12 +203,12 @@ bool InstructorTab::showMarkOf(const ClassChoice& choice, const CClass::student&
     return true;
 }
 
-void InstructorTab::viewStudent() const
+void MarksTab::viewStudent() const
 {
     students.viewStudent(tabControls);
 }
 
-void InstructorTab::deleteMarks() const
+void MarksTab::deleteMarks() const
 {
     const Action action = begin(L"Deleting Marks Failed");
     const auto choice = chooser.require(action);

@@ -1,24 +1,24 @@
 #pragma once
 
 #include "Trelna/pages/common/class_chooser.h"
+#include "Trelna/pages/marks/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
-#include "Trelna/pages/marks/student_list.h"
 
 /// The tab of Manage Marks on which the marks of one course are listed and shown. A handle, like the page.
-class InstructorTab {
+class MarksTab {
 public:
     static inline const std::wstring caption = L"Instructor";
 
     // What an "Exists" cell can say.
-    static inline const StudentList::Exists marked{L"yes", CAppState::clrGreen};
-    static inline const StudentList::Exists unmarked{L"no", CAppState::clrRed};
-    static inline const StudentList::Exists notEnrolled{L"", CAppState::clrGreen};
-    static inline const StudentList::Exists undetermined{L"-"};
+    static inline const ClassRoll::Exists marked{L"yes", CAppState::clrGreen};
+    static inline const ClassRoll::Exists unmarked{L"no", CAppState::clrRed};
+    static inline const ClassRoll::Exists notEnrolled{L"", CAppState::clrGreen};
+    static inline const ClassRoll::Exists undetermined{L"-"};
 
     /// After its own work the page does not complain of several selected rows.
     enum class Several { refuse, ignore };
 
-    explicit InstructorTab(wux_raw& window);
+    explicit MarksTab(wux_raw& window);
 
     void add(wux::Rect area) const;
 
@@ -38,7 +38,7 @@ public:
 
     const wux::Page page;
     const ClassChooser chooser;
-    const StudentList students;
+    const ClassRoll students;
 
 private:
     void addDetails(wux::Rect area) const;

@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/student_list.h"
+#include "Trelna/pages/marks/class_roll.h"
 
 #include "Trelna/pages/entry_points.h"
 
@@ -13,7 +13,7 @@ const std::wstring existsColumn = L"Exists";
 
 } // namespace
 
-void StudentList::add(Rect area, std::vector<wux::contextMenuItem> menu) const
+void ClassRoll::add(Rect area, std::vector<wux::contextMenuItem> menu) const
 {
     const Rect count = area.withWidth(100).withHeight(toolHeight);
     const Rect bar = count.rightOf(90, 4).place({90, 6}, 0, 50);
@@ -33,7 +33,7 @@ void StudentList::add(Rect area, std::vector<wux::contextMenuItem> menu) const
          .menu = std::move(menu)});
 }
 
-void StudentList::fill(const std::vector<CClass::student>& students) const
+void ClassRoll::fill(const std::vector<CClass::student>& students) const
 {
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& [studentID, name, surname] : students)
@@ -42,13 +42,13 @@ void StudentList::fill(const std::vector<CClass::student>& students) const
     page.setText(ids.count, counted(rows.size(), L"student"));
 }
 
-void StudentList::clear() const
+void ClassRoll::clear() const
 {
     page.setRows(ids.list, {});
     page.setText(ids.count, {});
 }
 
-void StudentList::setExists(const std::function<Exists(const std::wstring&)>& existsOf) const
+void ClassRoll::setExists(const std::function<Exists(const std::wstring&)>& existsOf) const
 {
     for (const auto& row : page.rows(ids.list)) {
         const auto [text, colour] = existsOf(row.text(idColumn));
@@ -56,21 +56,21 @@ void StudentList::setExists(const std::function<Exists(const std::wstring&)>& ex
     }
 }
 
-std::optional<wux::listviewRow> StudentList::singleRow(const Action& action) const
+std::optional<wux::listviewRow> ClassRoll::singleRow(const Action& action) const
 {
     if (!singleKey(action, ids.list, L"Student"))
         return std::nullopt;
     return page.selectedRows(ids.list).front();
 }
 
-void StudentList::viewStudent(const std::vector<int>& busyControls) const
+void ClassRoll::viewStudent(const std::vector<int>& busyControls) const
 {
     const Action action{page, L"Reading Student Failed", busyControls};
     if (const auto studentID = singleKey(action, ids.list, L"Student"))
         entry::viewStudent(page.window(), *studentID);
 }
 
-bool StudentList::runWithProgress(const std::function<bool(const Progress&)>& work) const
+bool ClassRoll::runWithProgress(const std::function<bool(const Progress&)>& work) const
 {
     page.setProgress(ids.progressBar, wux::busyProgress);
     page.setText(ids.progressText, {});
