@@ -145,6 +145,26 @@ bool updateColumns(std::string& error, const std::string& tableName, const Colum
                                                                Where{key}.clause() + ";");
 }
 
+bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows)
+{
+    if (rows.empty())
+        return true;
+    ColumnValues keys;
+    for (const auto& row : rows)
+        if (!checkKey(keys.emplace_back(row.key), error))
+            return false;
+
+    std::vector<std::string> assignments;
+    for (std::size_t index = 0; index < rows.front().values.size(); ++index) {
+        std::string cases;
+        for (const auto& [key, values] : rows)
+            cases += " WHEN " + equality(key) + " THEN " + sqlLiteral(toNarrow(values[index].value));
+        assignments.push_back(rows.front().values[index].column + " = CASE" + cases + " END");
+    }
+    return executeStatement(error, "UPDATE " + tableName + " SET " + join(assignments, ", ") +
+                                       Where::anyOf(keys).clause() + ";");
+}
+
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key)
 {
     return checkKey(key, error) && deleteRows(error, tableName, Where{key});

@@ -65,6 +65,14 @@ bool insertRow(std::string& error, const std::string& tableName, const std::vect
 bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key,
                    const ColumnValues& values);
 
+struct RowUpdate {
+    ColumnValue key;
+    ColumnValues values;
+};
+
+/// One statement, so all rows change or none. Each names the same key column, and the same columns in the same order.
+bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows);
+
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key);
 
 /// Removes every matching row in one statement.

@@ -1,4 +1,4 @@
-// The questions that a class record answers without the database.
+// What can be done with a class record without the database.
 
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/classes.h"
@@ -22,6 +22,15 @@ std::vector<std::wstring> studentIdsOf(const std::vector<CClass::student>& stude
 bool hasStudent(const std::vector<CClass::student>& students, const std::wstring& studentID)
 {
     return std::ranges::find(students, studentID, &CClass::student::studentID) != students.end();
+}
+
+void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& studentIDs)
+{
+    const auto leaves = [&](const auto& student) { return std::ranges::count(studentIDs, student.studentID) > 0; };
+    std::erase_if(record.students, leaves);
+    for (auto& studentCourse : record.studentCourses)
+        std::erase_if(studentCourse.students, leaves);
+    std::erase_if(record.studentCourses, [](const auto& studentCourse) { return studentCourse.students.empty(); });
 }
 
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record)

@@ -89,6 +89,7 @@ const Table<Class> classTable{
         optional("StudentCourses", storedList(&Class::studentCourses)),
     }};
 
+const std::vector<std::string> editableColumns{"ClassInstructor", "Students", "Courses", "StudentCourses"};
 const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
 const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
 
@@ -238,10 +239,15 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
     if (record.classID.empty())
         return true;
     reportProgress(progress, {14, 28, 42, 57});
-    if (!classTable.update(record, {"ClassInstructor", "Students", "Courses", "StudentCourses"}, error))
+    if (!classTable.update(record, editableColumns, error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;
+}
+
+bool CClass::updateClasses(const Classes& records, std::wstring& error)
+{
+    return classTable.updateAll(records, editableColumns, error);
 }
 
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)

@@ -88,6 +88,9 @@ public:
     /// Writes the instructor, the students and both kinds of course. Reports progress seven times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
+    /// The same for several classes, in one statement: all change, or none.
+    static bool updateClasses(const std::vector<classInfo>& records, std::wstring& error);
+
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
@@ -182,6 +185,9 @@ std::wstring makeClassId(const std::wstring& year, const std::wstring& stream, c
 
 std::vector<std::wstring> studentIdsOf(const std::vector<CClass::student>& students);
 bool hasStudent(const std::vector<CClass::student>& students, const std::wstring& studentID);
+
+/// Takes the students off the class's list and out of its student courses. One that is left without students goes.
+void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& studentIDs);
 
 /// The class courses, then the student courses. A course that is held both ways comes twice.
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);

@@ -46,6 +46,7 @@ public:
     void addBarChart(const BarChart& control) const { owner->addBarChart(pageName, control); }
     void addRichEdit(const RichEdit& control) const { owner->addRichEdit(pageName, control); }
     void addTabControl(const TabControl& control) const { owner->addTabControl(pageName, control); }
+    void addReadingBlock(Rect area) const { owner->addReadingBlock(pageName, area); }
     void addTab(Name caption, Name tooltip = {}) const { owner->addTab(pageName, caption, tooltip); }
     void endTabs() const { owner->endTabs(pageName); }
 

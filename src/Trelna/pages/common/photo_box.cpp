@@ -136,3 +136,14 @@ bool PhotoBox::save(const Store& store, std::wstring& error) const
     change = Change::none;
     return true;
 }
+
+bool PhotoBox::saveNew(const Insert& insert, std::wstring& error) const
+{
+    const auto store = [&](bool, const std::filesystem::path& file, std::wstring& reason) {
+        const Inserted inserted = insert(file, reason);
+        if (inserted == Inserted::rowOnly)
+            showError(page.window(), {L"Saving " + kind.name + L" Failed", reason});
+        return inserted != Inserted::nothing;
+    };
+    return save(store, error);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/app_state.h"
+#include "Trelna/tables/common/results.h"
 
 /// What sets one kind of picture apart: its texts, how it is stored, and where it is fetched from.
 struct PhotoKind;
@@ -34,6 +35,11 @@ public:
     /// Fails without calling `store` when a chosen picture cannot be written. After any failure the change is still
     /// pending, so that the next try stores it.
     bool save(const Store& store, std::wstring& error) const;
+
+    using Insert = std::function<Inserted(const std::filesystem::path& file, std::wstring& error)>;
+
+    /// The same for a new record. It counts as saved once its row is; a picture that was not stored is reported here.
+    bool saveNew(const Insert& insert, std::wstring& error) const;
 
 private:
     wux::Page page;

@@ -16,7 +16,7 @@ const std::wstring endColumn = L"End Date";
 
 const std::array<StudentField, studentFieldCount>& studentFields()
 {
-    using enum StudentField::Input;
+    using enum FieldInput;
     using Choices = std::vector<std::wstring>;
     static const Choices genders{L"Male", L"Female"};
     static const Choices maritalStatuses{L"Single", L"Married", L"Divorced", L"Widowed"};

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "Trelna/pages/common/field_control.h"
 #include "Trelna/pages/common/field_grid.h"
 #include "Trelna/tables/students.h"
 
 // What the student's form and the student's pane both show.
 
 struct StudentField {
-    enum class Input { name, phone, email, lines, date, choice, choiceOrText };
-
     std::wstring label;
     std::wstring CStudent::student::*member;
-    Input input;
+    FieldInput input;
     GridPlace onForm;
     GridPlace inPane;
     std::vector<std::wstring> choices;

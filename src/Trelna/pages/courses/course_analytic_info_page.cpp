@@ -60,18 +60,8 @@ void CourseAnalyticInfoPage::addControls() const
                   .tooltip = L"Click to view Instructor Info",
                   .link = true});
     side.addValue(L"Availability", id::availability);
-
-    const auto addButton = [&](int buttonId, int picture, const std::wstring& caption) {
-        page.addImage({.id = buttonId,
-                       .rect = side.remainder().place({170, 30}, 0, 100),
-                       .resize = wux::resize::corner,
-                       .icon = picture,
-                       .caption = caption,
-                       .tooltip = caption,
-                       .iconSize = CAppState::smallIconSize});
-    };
-    addButton(id::archive, icon::archiveCourse, L"Archive Course");
-    addButton(id::unarchive, icon::unarchiveCourse, L"Unarchive Course");
+    toArchive.addButton(page, side.remainder(), id::archive);
+    fromArchive.addButton(page, side.remainder(), id::unarchive);
 }
 
 void CourseAnalyticInfoPage::listClasses(const CCourse::course& course, const CCourse::courseAnalytics& analytics) const
@@ -107,7 +97,7 @@ void CourseAnalyticInfoPage::open(const void* courseID) const
     page.setText(id::type, analytics.courseType);
     page.setText(id::years, analytics.yearsInUse);
     page.setText(id::instructor, analytics.predominantInstructor);
-    page.setText(id::availability, shown.archived ? L"Archived" : L"Readily available");
+    page.setText(id::availability, availabilityText(shown.archived));
     const bool mayMove = stateOf(window).mayManageRecords();
     page.setVisible(id::archive, mayMove && !shown.archived);
     page.setVisible(id::unarchive, mayMove && shown.archived);
@@ -125,7 +115,7 @@ void CourseAnalyticInfoPage::move(const Archiving& archiving) const
 {
     if (!stateOf(window).mayManageRecords())
         return;
-    const Action action{page, archiving.failureTitle, actionControls};
+    const Action action{page, archiving.failureTitle(), actionControls};
     if (!confirm(window, archiving.question(L"'" + courseTextOf(shown) + L"'")))
         return;
     if (std::wstring error; !CCourse::setCourseArchived(shown.courseID, archiving.archived, error))

@@ -11,15 +11,9 @@ using Courses = std::vector<CCourse::course>;
 
 /// All that sets the two tabs apart.
 struct CourseTab::Kind {
-    std::wstring caption;
-    std::wstring tooltip;
     bool (*readAll)(Courses& courses, std::wstring& error);
-    int listId;
-    int countId;
     int paneId;
-    std::vector<Tool> tools;
-    std::vector<wux::contextMenuItem> menu;
-    std::size_t menuItemsForAll; ///< The first ones. The rest, and the tools, are for those who manage records.
+    ListTab tab;
 };
 
 namespace {
@@ -33,15 +27,10 @@ const std::wstring removeTooltip = L"Click to delete the selected Course(s)";
 
 void addTabs(const wux::Page& page)
 {
-    const wux::Rect content = contentArea(page);
-    const wux::Rect strip = content.withWidth(140);
-    const wux::Rect count{strip.left, strip.bottom - Form::labelHeight, strip.right, strip.bottom};
-    const wux::Rect area{strip.right + margin, content.top, content.right, content.bottom};
-
-    page.addTabControl({.rect = strip.withHeight(count.top - strip.top - 4), .resize = wux::resize::taller});
-    CourseTab::active(page.window()).add(area, count);
-    courseSchemesTab::add(page.window(), area, count);
-    CourseTab::archived(page.window()).add(area, count);
+    const TabPlaces places = addTabStrip(page);
+    CourseTab::active(page.window()).add(places);
+    courseSchemesTab::add(page.window(), places.area, places.count);
+    CourseTab::archived(page.window()).add(places);
 }
 
 /// Fills the three tabs, and builds the page if need be. A failure leaves everything as it was.
@@ -98,75 +87,55 @@ CourseTab::CourseTab(wux_raw& window, const Kind& kind)
 
 CourseTab CourseTab::active(wux_raw& window)
 {
-    static const Kind kind{.caption = L"Courses",
-                           .tooltip = L"Manage Courses that are in active use",
-                           .readAll = CCourse::readActiveCourses,
-                           .listId = id::activeList,
-                           .countId = id::activeCount,
+    static const Kind kind{.readAll = CCourse::readActiveCourses,
                            .paneId = id::activePane,
-                           .tools = {{id::add, icon::add, L"Click to add a new Course"},
-                                     {id::editActive, icon::edit, editTooltip},
-                                     {id::inspectActive, icon::inspect, inspectTooltip},
-                                     {id::archive, icon::archive, L"Click to archive the selected Course(s)"},
-                                     {id::removeActive, icon::remove, removeTooltip}},
-                           .menu = {{id::editActive, L"Edit Course", icon::menuEdit},
-                                    {id::inspectActive, L"View Course analytic info", icon::menuView},
-                                    {id::archive, L"Archive Course", icon::menuArchive},
-                                    {id::removeActive, L"Delete Course", icon::menuDelete}},
-                           .menuItemsForAll = 0};
+                           .tab = {.caption = L"Courses",
+                                   .tooltip = L"Manage Courses that are in active use",
+                                   .listId = id::activeList,
+                                   .countId = id::activeCount,
+                                   .tools = {{id::add, icon::add, L"Click to add a new Course"},
+                                             {id::editActive, icon::edit, editTooltip},
+                                             {id::inspectActive, icon::inspect, inspectTooltip},
+                                             {id::archive, icon::archive, L"Click to archive the selected Course(s)"},
+                                             {id::removeActive, icon::remove, removeTooltip}},
+                                   .menu = {{id::editActive, L"Edit Course", icon::menuEdit},
+                                            {id::inspectActive, L"View Course analytic info", icon::menuView},
+                                            {id::archive, L"Archive Course", icon::menuArchive},
+                                            {id::removeActive, L"Delete Course", icon::menuDelete}},
+                                   .menuItemsForAll = 0}};
     return {window, kind};
 }
 
 CourseTab CourseTab::archived(wux_raw& window)
 {
-    static const Kind kind{.caption = L"Archived",
-                           .tooltip = L"Manage archived Courses",
-                           .readAll = CCourse::readArchivedCourses,
-                           .listId = id::archivedList,
-                           .countId = id::archivedCount,
-                           .paneId = id::archivedPane,
-                           .tools = {{id::editArchived, icon::edit, editTooltip},
-                                     {id::inspectArchived, icon::inspect, inspectTooltip},
-                                     {id::unarchive, icon::unarchive, L"Click to unarchive the selected Course(s)"},
-                                     {id::removeArchived, icon::remove, removeTooltip}},
-                           .menu = {{id::editArchived, L"Edit Course", icon::menuEdit},
-                                    {id::inspectArchived, L"View Course analytic info", icon::menuView},
-                                    {id::unarchive, L"Unarchive Course", icon::menuUnarchive},
-                                    {id::removeArchived, L"Delete Course", icon::menuDelete}},
-                           .menuItemsForAll = 1};
+    static const Kind kind{
+        .readAll = CCourse::readArchivedCourses,
+        .paneId = id::archivedPane,
+        .tab = {.caption = L"Archived",
+                .tooltip = L"Manage archived Courses",
+                .listId = id::archivedList,
+                .countId = id::archivedCount,
+                .tools = {{id::editArchived, icon::edit, editTooltip},
+                          {id::inspectArchived, icon::inspect, inspectTooltip},
+                          {id::unarchive, icon::unarchive, L"Click to unarchive the selected Course(s)"},
+                          {id::removeArchived, icon::remove, removeTooltip}},
+                .menu = {{id::editArchived, L"Edit Course", icon::menuEdit},
+                         {id::inspectArchived, L"View Course analytic info", icon::menuView},
+                         {id::unarchive, L"Unarchive Course", icon::menuUnarchive},
+                         {id::removeArchived, L"Delete Course", icon::menuDelete}},
+                .menuItemsForAll = 1}};
     return {window, kind};
 }
 
-void CourseTab::add(wux::Rect area, wux::Rect countRect) const
+void CourseTab::add(const TabPlaces& places) const
 {
-    page.addTab(kind.caption, kind.tooltip);
-    page.addText(
-        {.id = kind.countId, .rect = countRect, .resize = wux::resize::down, .colour = CAppState::clrTextGrey});
-
-    wux::Listview list{.id = kind.listId,
-                       .rect = area.withWidth(400),
-                       .resize = wux::resize::halfWider + wux::resize::taller,
-                       .columns = {numberColumn, {nameColumn, 220}, {idColumn, 115}},
-                       .keyColumn = idColumn,
-                       .menu = kind.menu};
-    if (stateOf(page.window()).mayManageRecords()) {
-        addTools(page, list.rect, kind.tools, wux::resize::halfRight);
-        list.rect.top += toolHeight + 4;
-    } else {
-        list.menu.resize(kind.menuItemsForAll);
-    }
-    page.addListview(list);
-
-    Form beside{page, {list.rect.right + margin, list.rect.top, area.right, area.bottom}, wux::resize::halfRight};
+    Form beside{page, kind.tab.add(page, places, {{nameColumn, 220}, {idColumn, 116}}), wux::resize::halfRight};
     pane.add(beside);
 }
 
 std::vector<int> CourseTab::toolIds() const
 {
-    std::vector<int> ids;
-    for (const Tool& tool : kind.tools)
-        ids.push_back(tool.id);
-    return ids;
+    return kind.tab.toolIds();
 }
 
 bool CourseTab::read(Courses& courses, std::wstring& error) const
@@ -179,8 +148,8 @@ void CourseTab::list(const Courses& courses) const
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& course : courses)
         rows.push_back({course.courseName, course.courseID});
-    page.fillList(kind.listId, rows);
-    page.setText(kind.countId, counted(rows.size(), L"course"));
+    page.fillList(kind.tab.listId, rows);
+    page.setText(kind.tab.countId, counted(rows.size(), L"course"));
     pane.hide();
 }
 
@@ -188,14 +157,14 @@ void CourseTab::showSelected() const
 {
     const Action action{page, readingCourseFailed, toolIds()};
     pane.hide();
-    const auto courseID = singleKey(action, kind.listId, L"Course");
+    const auto courseID = singleKey(action, kind.tab.listId, L"Course");
     if (const auto course = courseID ? readStoredCourse(action, *courseID) : std::nullopt)
         pane.show(*course, CoursePane::Weights::onlyIfSound);
 }
 
 void CourseTab::showSelectedAgain() const
 {
-    if (page.selectedKeys(kind.listId).size() == 1)
+    if (page.selectedKeys(kind.tab.listId).size() == 1)
         showSelected();
     else
         pane.hide();
@@ -204,7 +173,7 @@ void CourseTab::showSelectedAgain() const
 void CourseTab::openSelected(RecordEntryPoint target) const
 {
     const Action action{page, readingCourseFailed, toolIds()};
-    const auto courseIDs = page.selectedKeys(kind.listId);
+    const auto courseIDs = page.selectedKeys(kind.tab.listId);
     if (!courseIDs.empty() &&
         action.check(courseIDs.size() == 1, L"Check to make sure only one Course is selected in the list") &&
         action.check(!courseIDs.front().empty(), L"Check to make sure one Course is selected in the list"))
@@ -213,9 +182,9 @@ void CourseTab::openSelected(RecordEntryPoint target) const
 
 void CourseTab::moveSelected(const Archiving& archiving) const
 {
-    const Action action{page, archiving.failureTitle, toolIds()};
+    const Action action{page, archiving.failureTitle(), toolIds()};
     confirmAndApply(
-        action, page.selectedKeys(kind.listId), archiving.texts(),
+        action, page.selectedKeys(kind.tab.listId), archiving.texts(),
         [&](const std::wstring& courseID, std::wstring& error) {
             return CCourse::setCourseArchived(courseID, archiving.archived, error);
         },
@@ -226,10 +195,10 @@ void CourseTab::deleteSelected() const
 {
     const Action action{page, L"Deleting Course Failed", toolIds()};
     std::map<std::wstring, wux::listviewRow> rows;
-    for (const auto& row : page.selectedRows(kind.listId))
+    for (const auto& row : page.selectedRows(kind.tab.listId))
         rows[row.text(idColumn)] = row;
     confirmAndApply(
-        action, page.selectedKeys(kind.listId), deletionTexts(L"Course", L"Courses"),
+        action, page.selectedKeys(kind.tab.listId), deletionTexts(L"Course", L"Courses"),
         [&](const std::wstring& courseID, std::wstring& error) {
             return deleteUnusedCourse(rows.at(courseID), rows.size() == 1, error);
         },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Trelna/pages/common/lists.h"
+#include "Trelna/pages/common/list_tabs.h"
 #include "Trelna/pages/courses/commands.h"
 
 struct Archiving;
@@ -17,7 +17,7 @@ public:
     static CourseTab active(wux_raw& window);
     static CourseTab archived(wux_raw& window);
 
-    void add(wux::Rect area, wux::Rect countRect) const;
+    void add(const TabPlaces& places) const;
     bool read(std::vector<CCourse::course>& courses, std::wstring& error) const;
     void list(const std::vector<CCourse::course>& courses) const;
 

@@ -87,6 +87,8 @@ Rect BandGrid::addFields(Rect area) const
 {
     const Layout layout{area, {{range, 50}, {upperLimit, 60}, {grade, 112}, {points, 60}}, Form::fieldHeight};
     addHeadersAndRanges(page, layout);
+    const Rect endOfFirstHalf = layout.cell(points, rowsPerHalf - 1);
+    page.addReadingBlock({area.left, area.top, endOfFirstHalf.right, endOfFirstHalf.bottom});
     for (int band = 0; band < bandCount; ++band) {
         const auto addField = [&](Column column, const std::wstring& tooltip, wux::Edit edit) {
             edit.id = cellId(column, band);

@@ -7,7 +7,6 @@
 
 namespace id = studentCommand;
 using Student = CStudent::student;
-using Input = StudentField::Input;
 
 namespace {
 
@@ -17,11 +16,6 @@ constexpr GridPlace photoPlace{0, 0, 1, 3};
 constexpr GridPlace enrolmentsPlace{3, 2, 3, 2};
 constexpr GridPlace guardianPlace{5, 0, 5};
 constexpr GridPlace savePlace{7, 4};
-
-int idOf(const StudentField& field)
-{
-    return id::firstField + studentFieldIndex(field.member);
-}
 
 } // namespace
 
@@ -45,33 +39,19 @@ StudentForm StudentForm::forClass(const wux::Page& dialog, const std::wstring& p
     return {Kind::classStudent, dialog, programme};
 }
 
-/// Classes, marks and fees know a student by the ID.
-bool StudentForm::isFixed(const StudentField& field) const
+FieldControl StudentForm::controlOf(const StudentField& field) const
 {
-    return kind == Kind::editedStudent && field.member == &Student::studentID;
+    // Classes, marks and fees know a student by the ID.
+    const bool fixed = kind == Kind::editedStudent && field.member == &Student::studentID;
+    return {page, id::firstField + studentFieldIndex(field.member), fixed ? FieldInput::fixed : field.input};
 }
 
 void StudentForm::addField(const StudentField& field, Form cell) const
 {
-    const int fieldId = idOf(field);
-    if (isFixed(field))
-        return page.addText({.id = fieldId,
-                             .rect = cell.row(field.label, fieldId),
-                             .resize = cell.resizeRule(),
-                             .alignment = wux::textAlignment::middleLeft});
-    switch (field.input) {
-    case Input::name: return cell.addEdit(field.label, {.id = fieldId, .refused = CAppState::forbiddenNameChars});
-    case Input::phone: return cell.addEdit(field.label, {.id = fieldId, .allowed = CAppState::phoneChars});
-    case Input::email: return cell.addEdit(field.label, {.id = fieldId, .allowed = CAppState::emailChars});
-    case Input::lines: return cell.addEdit(field.label, {.id = fieldId}, 2);
-    case Input::date: return cell.addDate(field.label, {.id = fieldId});
-    case Input::choice:
-    case Input::choiceOrText:
-        wux::ComboBox box{.id = fieldId, .items = field.choices, .editable = field.input == Input::choiceOrText};
-        if (kind == Kind::classStudent && field.member != &Student::gender)
-            std::ranges::sort(box.items);
-        return cell.addComboBox(field.label, box);
-    }
+    auto choices = field.choices;
+    if (kind == Kind::classStudent && field.member != &Student::gender)
+        std::ranges::sort(choices);
+    controlOf(field).add(cell, field.label, choices);
 }
 
 void StudentForm::addSaveButton(Form cell) const
@@ -100,42 +80,18 @@ void StudentForm::add(wux::Rect area) const
     addSaveButton({page, grid.rect(savePlace).place({110, 48}, 100, 100), wux::resize::right});
 }
 
-void StudentForm::setField(const StudentField& field, const std::wstring& text) const
-{
-    if (isFixed(field))
-        return page.setText(idOf(field), text);
-    switch (field.input) {
-    case Input::date: return setStoredDate(page, idOf(field), text);
-    case Input::choice: return void(page.selectComboItem(idOf(field), text));
-    case Input::choiceOrText: return page.setComboText(idOf(field), text);
-    default: return page.setEditText(idOf(field), text);
-    }
-}
-
-std::wstring StudentForm::fieldText(const StudentField& field) const
-{
-    if (isFixed(field))
-        return page.text(idOf(field));
-    switch (field.input) {
-    case Input::date: return dateToText(page.date(idOf(field)));
-    case Input::choice:
-    case Input::choiceOrText: return page.comboText(idOf(field));
-    default: return page.editText(idOf(field));
-    }
-}
-
 void StudentForm::clear(const std::wstring& proposedId) const
 {
     for (const StudentField& field : studentFields())
-        if (field.input != Input::date)
-            setField(field, field.member == &Student::studentID ? proposedId : L"");
+        if (field.input != FieldInput::date)
+            controlOf(field).setText(field.member == &Student::studentID ? proposedId : L"");
     photo.clear();
 }
 
 void StudentForm::fill(const Student& student) const
 {
     for (const StudentField& field : studentFields())
-        setField(field, student.*field.member);
+        controlOf(field).setText(student.*field.member);
     enrolmentEditor.list(student.enrolments());
     photo.showStored(student.studentID);
 }
@@ -144,7 +100,7 @@ Student StudentForm::asTyped() const
 {
     Student student;
     for (const StudentField& field : studentFields())
-        student.*field.member = fieldText(field);
+        student.*field.member = controlOf(field).text();
     const auto enrolments = enrolmentEditor.enrolments();
     std::ranges::copy(enrolments, student.enrolmentSlots.begin()); // The editor takes no more than there are slots.
     return student;
@@ -197,17 +153,8 @@ std::optional<Student> StudentForm::read(const Action& action) const
 
 bool StudentForm::insert(const Action& action, const Student& student) const
 {
-    Inserted inserted = Inserted::nothing;
-    const auto store = [&](bool, const std::filesystem::path& file, std::wstring& error) {
-        inserted = CStudent::insertStudent(student, file, error);
-        return inserted != Inserted::nothing;
-    };
     std::wstring error;
-    if (!photo.save(store, error))
-        return action.check(false, error);
-    if (inserted == Inserted::rowOnly)
-        showError(page.window(), {L"Saving Student Image Failed", error});
-    return true;
+    return photo.saveNew(std::bind_front(CStudent::insertStudent, student), error) || action.check(false, error);
 }
 
 bool StudentForm::update(const Action& action, const Student& student) const

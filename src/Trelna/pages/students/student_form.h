@@ -46,11 +46,9 @@ private:
     {
     }
 
-    bool isFixed(const StudentField& field) const;
+    FieldControl controlOf(const StudentField& field) const;
     void addField(const StudentField& field, Form cell) const;
     void addSaveButton(Form cell) const;
-    void setField(const StudentField& field, const std::wstring& text) const;
-    std::wstring fieldText(const StudentField& field) const;
     CStudent::student asTyped() const;
     std::wstring studentName() const;
 

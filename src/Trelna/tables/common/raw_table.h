@@ -49,6 +49,7 @@ public:
     bool insertValues(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const;
 
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const;
+    bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;
 
     /// An empty key succeeds, and nothing is sent.
     bool remove(const std::wstring& key, std::wstring& error) const;

@@ -38,12 +38,19 @@ public:
     bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error) const
     {
         ColumnValues values;
-        for (const auto& column : columns)
-            if (std::ranges::count(names, column.schema.name) &&
-                !write(column, record, values.emplace_back(ColumnValue{column.schema.name}).value, error))
+        return writeColumns(record, names, values, error) && updateValues(keyOf(record), values, error);
+    }
+
+    /// The same for several records: all their rows change, or none.
+    bool updateAll(const std::vector<Record>& records, const std::vector<std::string>& names, std::wstring& error) const
+    {
+        std::vector<RowUpdate> rows;
+        for (const Record& record : records) {
+            rows.push_back({{keyColumn(), keyOf(record)}});
+            if (!writeColumns(record, names, rows.back().values, error))
                 return false;
-        assert(values.size() == names.size() && "a name is not one of this table's columns");
-        return updateValues(keyOf(record), values, error);
+        }
+        return updateValues(rows, error);
     }
 
     /// The columns that hold data, less the key and those named: what most updates write.
@@ -134,6 +141,17 @@ private:
     static bool write(const Column<Record>& column, const Record& record, std::wstring& text, std::wstring& error)
     {
         return !column.field.write || column.field.write(record, text, error);
+    }
+
+    bool writeColumns(const Record& record, const std::vector<std::string>& names, ColumnValues& values,
+                      std::wstring& error) const
+    {
+        for (const auto& column : columns)
+            if (std::ranges::count(names, column.schema.name) &&
+                !write(column, record, values.emplace_back(ColumnValue{column.schema.name}).value, error))
+                return false;
+        assert(values.size() == names.size() && "a name is not one of this table's columns");
+        return true;
     }
 
     Columns<Record> columns;

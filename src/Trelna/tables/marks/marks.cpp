@@ -172,6 +172,11 @@ bool CMarks::deleteMarks(const std::wstring& markID, std::wstring& error)
     return marksTable.remove(markID, error);
 }
 
+bool CMarks::deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error)
+{
+    return markIDs.empty() || marksTable.removeAll(Where::in("MarkID", markIDs), error);
+}
+
 bool CMarks::readMark(const std::wstring& markID, mark& record, std::wstring& error)
 {
     std::vector<mark> found;

@@ -55,6 +55,9 @@ public:
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 
+    /// One statement: all go, or none.
+    static bool deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error);
+
     /// A key without a row succeeds with an emptied record; a missing table is an error. Papers come as soundPapers
     /// gives them, and numbers in the database's form: "50" reads back as "50.0".
     static bool readMark(const std::wstring& markID, mark& record, std::wstring& error);

@@ -98,6 +98,11 @@ bool CStudentTermMarkComments::deleteTermComments(const std::wstring& markID, st
     return commentsTable.remove(markID, error);
 }
 
+bool CStudentTermMarkComments::deleteAllTermComments(const std::vector<std::wstring>& markIDs, std::wstring& error)
+{
+    return markIDs.empty() || commentsTable.removeAll(Where::in("MarkID", markIDs), error);
+}
+
 bool CStudentTermMarkComments::readTermComments(const std::wstring& markID, termComments& record, std::wstring& error)
 {
     std::optional<termComments> found;

@@ -40,6 +40,9 @@ public:
 
     static bool deleteTermComments(const std::wstring& markID, std::wstring& error);
 
+    /// One statement: all go, or none.
+    static bool deleteAllTermComments(const std::vector<std::wstring>& markIDs, std::wstring& error);
+
     /// A key without a row succeeds with an emptied record; a missing table is an error.
     static bool readTermComments(const std::wstring& markID, termComments& record, std::wstring& error);
 

@@ -48,4 +48,10 @@ void sortInReadingOrder(std::vector<Control*>& controls)
     }
 }
 
+void gatherBlock(std::vector<Control*>& controls, const Rect& area)
+{
+    const auto inside = [&](Control* control) { return toQt(area).contains(toQt(control->home)); };
+    std::stable_partition(std::ranges::find_if(controls, inside), controls.end(), inside);
+}
+
 } // namespace libtov::wux

@@ -69,4 +69,7 @@ std::optional<int> labelDistance(const QRect& label, const QRect& control);
 /// Row by row, and in a row from the left.
 void sortInReadingOrder(std::vector<Control*>& controls);
 
+/// Moves the controls that were added inside the area up behind the first of them.
+void gatherBlock(std::vector<Control*>& controls, const Rect& area);
+
 } // namespace libtov::wux

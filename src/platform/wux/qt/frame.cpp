@@ -275,6 +275,8 @@ std::vector<Control*> Frame::visibleControls()
 {
     std::vector<Control*> controls = currentPage().controls;
     sortInReadingOrder(controls);
+    for (const Rect& block : currentPage().blocks)
+        gatherBlock(controls, block);
     if (auto common = pages[L""].controls; currentPage().widget != this) {
         sortInReadingOrder(common);
         controls.insert(controls.end(), common.begin(), common.end());

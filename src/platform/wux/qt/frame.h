@@ -18,6 +18,7 @@ struct PageData {
     QWidget* widget = nullptr; ///< Covers the whole window.
     std::vector<Control*> controls;
     std::map<int, Control*> byId;
+    std::vector<Rect> blocks; ///< Areas whose controls are read before those beside them.
 
     Control* tabStrip = nullptr;
     int shownTab = 0;

@@ -222,6 +222,12 @@ bool wux_raw::addPage(Name page, pageProcedure procedure)
     return true;
 }
 
+void wux_raw::addReadingBlock(Name page, Rect area)
+{
+    if (PageData* found = frame->findPage(page))
+        found->blocks.push_back(area);
+}
+
 void wux_raw::createPage(Name page)
 {
     endTabs(page);

@@ -104,6 +104,16 @@ TEST_P(EitherKindTest, AddsASchemeAndKeepsItsBandsForTheNext)
     EXPECT_THAT(user.lastMessage(), isMessage("Saving Grading Scheme Failed", HasSubstr("UNIQUE")));
 }
 
+TEST_P(EitherKindTest, TabRunsThroughTheGradesInTheirOrder)
+{
+    openList().click(add);
+    setGradeCount(10);
+    for (int row = 1; row < 10; ++row) {
+        user.type("Grade " + std::to_string(row), "A").press("Tab");
+        EXPECT_TRUE(user.focused("Upper limit of grade " + std::to_string(row + 1))) << row;
+    }
+}
+
 TEST_P(EitherKindTest, EditsASchemeOnceTheServerIsBack)
 {
     store({junior, passFail});

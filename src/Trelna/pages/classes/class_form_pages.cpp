@@ -1,0 +1,130 @@
+// Opening and saving the two class forms: what they read from the database, and write to it.
+
+#include "Trelna/pages/classes/class_form.h"
+#include "Trelna/pages/classes/class_pages.h"
+#include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/frame.h"
+#include "Trelna/pages/common/requested_key.h"
+#include "Trelna/tables/school.h"
+
+namespace {
+
+using Kind = ClassForm::Kind;
+
+std::optional<CSchool::school> readSchool(const ClassForm& form)
+{
+    const Action action{form.page, L"Reading School Info Failed"};
+    CSchool::school school;
+    if (std::wstring error; !CSchool::readSchoolInformation(school, error))
+        return action.refuse(error);
+    return school;
+}
+
+Action saving(const ClassForm& form)
+{
+    auto busyControls = ClassForm::commands;
+    busyControls.push_back(backId);
+    return {form.page, L"Saving Class Failed", busyControls};
+}
+
+void saveNewClass(const ClassForm& form)
+{
+    const Action action = saving(form);
+    const auto record = form.completeRecord(action);
+    if (!record)
+        return;
+    if (std::wstring error; !CClass::insertClass(*record, error))
+        return action.fail(error);
+    relistClassesOfYear(form.page.window(), record->classYear);
+    showSuccess(form.page.window(), {L"Class Added", L"The Class has been added successfully to the database!"});
+}
+
+void saveEditedClass(const ClassForm& form)
+{
+    const Action action = saving(form);
+    const auto record = form.completeRecord(action);
+    if (!record)
+        return;
+    const ProgressBar progress{form.page, ClassForm::progressId};
+    if (std::wstring error; !CClass::updateClass(*record, progress, error))
+        return action.fail(error);
+
+    wux_raw& window = form.page.window();
+    notifySuccess(window, {L"Update Successful", L"The Class " + record->classID + L" has been updated successfully!"});
+    if (window.previousPage() == viewClassName)
+        return openViewClass(window, &record->classID);
+    if (window.previousPage() == manageClassesName)
+        showSelectedClassAgain(window);
+    form.page.leave();
+}
+
+/// Makes New Class ready to be shown. It keeps what it holds.
+bool prepareNewClass(const ClassForm& form)
+{
+    const auto school = readSchool(form);
+    if (!school)
+        return false;
+    std::vector<std::wstring> streams, programmes;
+    for (const auto& stream : school->streams)
+        streams.push_back(stream.name);
+    for (const auto& programme : school->programmes)
+        programmes.push_back(programme.displayText());
+    form.build(saveNewClass);
+    form.restoreFilterOf(Kind::newClass);
+    form.offer(streams, programmes);
+    return true;
+}
+
+} // namespace
+
+std::optional<CClass::classInfo> readClassToChange(const Action& action, const std::wstring& classID,
+                                                   const std::wstring& refusalTitle)
+{
+    const CAppState& state = stateOf(action.page.window());
+    const bool onlyOwn = state.userIs(userPosition::instructor);
+    std::wstring ownID, error;
+    CClass::classInfo record;
+    if ((onlyOwn && !readOwnInstructorId(state, ownID, error)) || !CClass::readClass(classID, record, error))
+        return action.refuse(error);
+    // An account that belongs to no instructor does not lead the classes that have none.
+    if (onlyOwn && (ownID.empty() || ownID != record.classInstructor.instructorID))
+        return Action{action.page, refusalTitle}.refuse(noClearance);
+    return record;
+}
+
+void openNewClass(wux_raw& window)
+{
+    if (const ClassForm form{window, Kind::newClass}; prepareNewClass(form))
+        form.page.show();
+}
+
+void openUpgradedClass(const Action& action, const std::wstring& classID)
+{
+    const auto record = readClassToChange(action, classID, L"Upgrading Class Failed");
+    if (!record)
+        return;
+    std::vector<CStudent::student> students;
+    if (std::wstring error; !CStudent::readStudents(everyStudentIdOf(*record), students, error))
+        return action.fail(error);
+
+    const ClassForm form{action.page.window(), Kind::newClass};
+    if (!prepareNewClass(form))
+        return;
+    form.restoreFilterOf(Kind::editClass);
+    form.fill(successorOf(*record, students));
+    form.page.show();
+}
+
+void openEditClass(wux_raw& window, const std::wstring* requested)
+{
+    const ClassForm form{window, Kind::editClass};
+    const Action action{form.page, L"Reading Class Failed"};
+    const auto classID = requestedKey(action, requested, L"Class");
+    const auto record = classID ? readClassToChange(action, *classID, L"Editing Class Failed") : std::nullopt;
+    if (!record || !readSchool(form))
+        return;
+    form.build(saveEditedClass);
+    form.restoreFilterOf(Kind::editClass);
+    form.fill(*record);
+    form.page.show();
+}

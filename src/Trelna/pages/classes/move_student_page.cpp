@@ -1,0 +1,102 @@
+#include "Trelna/pages/classes/class_details.h"
+#include "Trelna/pages/classes/class_form.h"
+#include "Trelna/pages/classes/class_pages.h"
+#include "Trelna/pages/common/form.h"
+#include "Trelna/tables/student_move.h"
+
+namespace {
+
+namespace id {
+enum : int { student = 100, currentClass, destination, move, progress, status };
+}
+
+constexpr const wchar_t* pageName = L"Move Student";
+
+struct Mover {
+    CStudent::student student;
+    std::wstring classID;
+};
+
+void addControls(const wux::Page& page)
+{
+    Form form{page, contentArea(page).withWidth(400)};
+    form.addHeading({}, id::student);
+    form.addValue(L"Current Class:", id::currentClass);
+    form.addComboBox(L"Move To:", {.id = id::destination});
+    form.addSubmit({.id = id::move, .caption = L"Move", .tooltip = L"Move the Student"}, id::progress);
+    page.addText(
+        {.id = id::status, .rect = form.row({}, 0, Form::labelHeight).moved(0, 4), .colour = CAppState::clrTextGrey});
+}
+
+bool moveWithProgress(const wux::Page& page, const StudentMove& move, std::wstring& error)
+{
+    const auto report = [&](int percent) {
+        page.setProgress(id::progress, percent);
+        page.setText(id::status, L"Moving Student " + std::to_wstring(percent) + L"% ...");
+    };
+    const bool moved = moveStudent(move, report, error);
+    page.setProgress(id::progress, 0);
+    page.setText(id::status, {});
+    return moved;
+}
+
+/// Returns to Edit Class, and brings the pages behind it up to date too.
+void showClassWithoutStudent(wux_raw& window, const std::wstring& classID)
+{
+    showSelectedClassAgain(window);
+    openEditClass(window, &classID);
+    const ClassForm form{window, ClassForm::Kind::editClass};
+    if (const ClassDetails viewed{{window, viewClassName}}; form.page.isCurrent() && viewed.classID() == classID)
+        viewed.show(form.record());
+}
+
+void moveToDestination(wux_raw& window)
+{
+    const wux::Page page{window, pageName};
+    const Action action{page, L"Moving Student Failed", {backId, id::destination, id::move}};
+    const auto [student, classID] = stateOf(window).working<Mover>();
+    const StudentMove move{student.studentID, classID, page.comboText(id::destination)};
+    if (!action.check(!move.studentID.empty(), L"Student ID could not be determined") ||
+        !action.check(!move.toClassID.empty(), L"Please select the destination Class"))
+        return;
+
+    const std::wstring name = student.firstNames() + L" " + student.surname;
+    const std::wstring route = L" from '" + move.fromClassID + L"' to '" + move.toClassID + L"'";
+    if (!confirm(window, {L"Move Student", L"Are you sure you would like to move " + name + route + L"?"}))
+        return;
+    if (std::wstring error; !moveWithProgress(page, move, error))
+        return action.fail(error);
+    showClassWithoutStudent(window, classID);
+    notifySuccess(window, {L"Move Successful", name + L" was moved successfully" + route + L"!"});
+}
+
+void moveStudentPage(wux_raw& window, int command, void*)
+{
+    if (command == id::move)
+        moveToDestination(window);
+}
+
+} // namespace
+
+void openMoveStudent(const Action& action, const std::wstring& studentID, const std::wstring& classID)
+{
+    CStudent::student student;
+    std::wstring error;
+    if (!CStudent::readStudent(studentID, student, error))
+        return action.fail(error);
+    const auto record = readClassToChange(action, classID, L"Editing Class Failed");
+    if (!record)
+        return;
+    std::vector<std::wstring> destinations;
+    if (!CClass::readClassIdsOfStreamAndProgramme(*record, destinations, error))
+        return action.fail(error);
+
+    const wux::Page page{action.page.window(), pageName};
+    buildOnce(page, moveStudentPage, {icon::students, Tint::students, L"Move a student from one Class to another"},
+              [&] { addControls(page); });
+    stateOf(page.window()).working<Mover>() = {student, classID};
+    page.setText(id::student, student.displayName());
+    page.setText(id::currentClass, classID);
+    page.repopulateCombo(id::destination, destinations);
+    page.show();
+}

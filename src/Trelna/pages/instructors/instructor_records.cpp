@@ -1,0 +1,135 @@
+#include "Trelna/pages/instructors/instructor_records.h"
+
+#include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/requested_key.h"
+#include "Trelna/pages/instructors/instructor_form.h"
+#include "Trelna/pages/instructors/instructor_lists.h"
+#include "platform/system/text.h"
+#include "platform/system/uuid.h"
+
+namespace id = instructorCommand;
+using Instructor = CInstructor::instructor;
+
+namespace {
+
+const std::wstring viewPageName = L"View Instructor";
+
+std::wstring generateInstructorId()
+{
+    return L"IN-" + toUpper(generateUuidText()).substr(0, 7);
+}
+
+void clear(const InstructorForm& form)
+{
+    form.setFields({.instructorID = stateOf(form.page.window()).autoGenerateIds ? generateInstructorId() : L""});
+    form.photo.clear();
+}
+
+/// The instructor whose ID another page has sent, if the user may see that instructor.
+std::optional<Instructor> readRequestedInstructor(const wux::Page& page, const void* data)
+{
+    const Action action{page, readingInstructorFailed};
+    const auto instructorID = requestedKey(action, data, L"Instructor");
+    if (!instructorID)
+        return std::nullopt;
+    if (std::wstring error; !checkInstructorClearance(stateOf(page.window()), *instructorID, error))
+        return action.refuse(error);
+    return readStoredInstructor(action, *instructorID);
+}
+
+bool update(const Action& action, const PhotoBox& photo, const Instructor& instructor)
+{
+    const ProgressBar progress{action.page, id::progress};
+    const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
+        return CInstructor::updateInstructor(instructor, changed, file, progress, error);
+    };
+    std::wstring error;
+    return photo.save(store, error) || action.check(false, error);
+}
+
+} // namespace
+
+void openNewInstructor(wux_raw& window)
+{
+    if (!stateOf(window).mayManageRecords())
+        return;
+    const auto form = InstructorForm::forNewInstructor(window);
+    form.build();
+    clear(form);
+    form.page.show();
+}
+
+void saveNewInstructor(wux_raw& window)
+{
+    if (!stateOf(window).mayManageRecords())
+        return;
+    const auto form = InstructorForm::forNewInstructor(window);
+    const Action action = form.beginSaving(L"Saving Instructor Failed");
+    const auto instructor = form.read(action);
+    if (!instructor)
+        return;
+    if (std::wstring error; !form.photo.saveNew(std::bind_front(CInstructor::insertInstructor, *instructor), error))
+        return action.fail(error);
+
+    reloadInstructorLists(window);
+    notifySuccess(window,
+                  {L"Instructor Saved", instructor->displayName() + L" has been added successfully to the database"});
+    clear(form);
+}
+
+void openEditInstructor(wux_raw& window, const void* instructorID)
+{
+    const auto form = InstructorForm::forEditedInstructor(window);
+    const auto instructor = readRequestedInstructor(form.page, instructorID);
+    if (!instructor)
+        return;
+    form.build();
+    form.setFields(*instructor);
+    form.photo.showStored(instructor->instructorID);
+    form.page.show();
+}
+
+void saveEditedInstructor(wux_raw& window)
+{
+    const auto form = InstructorForm::forEditedInstructor(window);
+    const Action action = form.beginSaving(L"Updating Instructor Failed");
+    const auto instructor = form.read(action);
+    if (!instructor || !update(action, form.photo, *instructor))
+        return;
+
+    InstructorTab::active(window).rename(*instructor);
+    const std::wstring name = nameWithId(instructor->name + L" " + instructor->surname, instructor->instructorID);
+    notifySuccess(window, {L"Update Successful", L"Profile for " + name + L" has been updated successfully!"});
+    if (window.previousPage() == viewPageName)
+        return entry::viewInstructor(window, instructor->instructorID);
+    if (window.previousPage() == instructorListsPage(window).name()) {
+        InstructorTab::active(window).showSelected();
+        InstructorTab::archived(window).showSelected();
+    }
+    form.page.leave();
+}
+
+void openViewInstructor(wux_raw& window, const void* instructorID)
+{
+    const wux::Page page{window, viewPageName};
+    const auto instructor = readRequestedInstructor(page, instructorID);
+    if (!instructor)
+        return;
+    const InstructorPane pane{page, id::viewed};
+    buildOnce(page, instructorsPage, instructorHeader(L"View an Instructor's Profile"), [&] {
+        const wux::Rect buttons = pane.add(contentArea(page).withWidth(640));
+        page.addButton({.id = id::editViewed,
+                        .rect = buttons.place({110, buttons.height()}, 100, 0),
+                        .caption = L"Edit",
+                        .tooltip = L"Edit the Instructor's profile"});
+    });
+    pane.show(*instructor);
+    page.show();
+}
+
+void leaveViewInstructorFor(wux_raw& window, RecordEntryPoint target)
+{
+    const wux::Page page{window, viewPageName};
+    const CBusyGuard busy{page, {id::editViewed, id::viewed}};
+    target(window, InstructorPane{page, id::viewed}.instructorID());
+}

@@ -1,0 +1,158 @@
+#include "Trelna/pages/common/settings.h"
+#include "classes_test.h"
+
+using namespace testing;
+
+namespace {
+
+class ClassFormTest : public ClassesTest {
+protected:
+    /// On Class Course or Student Course.
+    WindowDriver& chooseCourse(const std::string& courseID, const std::string& instructorID)
+    {
+        user.click("Click to select a Course").rightClick(courseID).click("Select Course");
+        return user.click("Click to select an Instructor").rightClick(instructorID).click("Select Instructor");
+    }
+
+    WindowDriver::Texts listedStudents() { return user.column("Student ID", "Student ID"); }
+    WindowDriver::Texts listedCourses() { return user.column("Course", "Course"); }
+};
+
+TEST_F(ClassFormTest, BuildsAClassFromNothing)
+{
+    openClasses().click("Click to add a new class");
+    const auto refusal = [&] { return user.click("Save").lastMessage(); };
+    EXPECT_THAT(refusal(), isMessage("Saving Class Failed", "Please select the Class Year"));
+    user.choose("Year", year);
+    EXPECT_EQ(refusal().text, "Please select the Class Stream");
+    user.choose("Stream", "Form 1");
+    EXPECT_EQ(refusal().text, "Please enter the Class Name");
+    user.type("Class Name", "F(i)g");
+    EXPECT_EQ(refusal().text, "Please enter the Class Programme");
+    EXPECT_THAT(user.click("Click to add a Student to the Class").lastMessage(),
+                isMessage("Reading Students Failed", "Please select the Class Programme"));
+    user.choose("Programme", programme);
+
+    user.click("Click to add the Class Instructor").select("T-03");
+    EXPECT_EQ(user.text("Email"), "staff03@hillcrest.example");
+    user.rightClick("T-03").click("Select Instructor");
+
+    EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), IsEmpty());
+    user.click("Go to previous page").click("Exclude students in other classes");
+    EXPECT_EQ(ClientSettings::plain().text(L"NewClassFilterStudents"), L"false");
+    user.click("Click to add a Student to the Class").selectRows({"ST-0002", "ST-0005"}).lastMessage();
+    user.rightClick("ST-0005").click("Select Student");
+    EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), SizeIs(10));
+
+    user.click("Go to previous page").click("Click to add a Course to the Class");
+    EXPECT_THAT(user.click("Add").lastMessage(), isMessage("Adding Class Course Failed", "Please select a Course"));
+    chooseCourse("MATH", "T-01").click("Add").rightClick("ST-0005").click("Enroll to Course");
+    EXPECT_THAT(user.click("Click to select a Course").column("Course ID"), Not(Contains("MATH")));
+    user.click("Go to previous page");
+    chooseCourse("ART", "T-02").click("Enroll");
+
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed");
+    server.start();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Class Added");
+    EXPECT_EQ(
+        scalar("SELECT ClassID || '|' || Programme || '|' || ClassInstructor || '|' || Students || '|' || Courses "
+               "FROM Class06 WHERE ClassName = 'Fig'"),
+        year + " Form 1 Fig|" + programme + "|T-03|ST-0002\nST-0005|Mathematics (MATH)$T-01");
+    const auto [course, students] = stored(year + " Form 1 Fig").studentCourses.at(0);
+    EXPECT_EQ(course.courseText + course.instructor.instructorID, L"Art and Design (ART)T-02");
+    EXPECT_THAT(studentIdsOf(students), ElementsAre(L"ST-0005"));
+    EXPECT_TRUE(user.click("Go to previous page").shows("4 classes"));
+
+    // The form keeps its class, until another programme takes the students away.
+    user.click("Click to add a new class");
+    EXPECT_EQ(user.text("Programme"), programme);
+    EXPECT_THAT(listedStudents(), SizeIs(2));
+    user.choose("Programme", "Advanced Level (AL)");
+    EXPECT_THAT(listedStudents(), IsEmpty());
+    EXPECT_THAT(listedCourses(), ElementsAre("Mathematics (MATH)"));
+}
+
+TEST_F(ClassFormTest, DeletedEntriesGoOnlyWhenTheClassIsSaved)
+{
+    edit(acacia).click("Click to delete the selected Course(s)");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Course Failed", "Check to make sure at least one entry is selected in the list"));
+    user.rightClick("ST-0002").click("Delete Entry").click("Yes").click("Go to previous page");
+    user.click("Click to edit the selected class");
+    EXPECT_THAT(listedStudents(), SizeIs(4));
+
+    user.selectRows({"ST-0001", "ST-0003"}).click("Click to delete the selected Student(s)");
+    EXPECT_THAT(user.lastMessage().text, HasSubstr("delete the entries?"));
+    user.click("Yes").rightClick("Biology (BIO)").click("Delete Entry").click("Yes");
+    user.rightClick("Physics (PHY)").click("Delete Entry").click("No").click("Click to delete the Class Instructor");
+
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed");
+    server.start();
+    user.click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Update Successful", "The Class " + acacia + " has been updated successfully!"));
+    EXPECT_EQ(user.page(), "Manage Classes");
+    EXPECT_THAT(user.column("Student ID", "2 Students"), ElementsAre("ST-0002", "ST-0004"));
+    EXPECT_THAT(user.column("Course", "8 Courses"), Each(Not(AnyOf("Biology (BIO)", "French (FRE)"))));
+    EXPECT_EQ(user.text("Class Instructor"), "");
+}
+
+TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)
+{
+    server.sql("UPDATE Students03 SET StudentID = 'A;1', Surname = 'Lee; Jr' WHERE StudentID = 'ST-0002'");
+    auto record = stored(acacia);
+    record.students[1].studentID = L"A;1";
+    store(record);
+
+    edit(acacia).click("Click to add a Course to the Class");
+    EXPECT_THAT(chooseCourse("FRE", "T-01").click("Add").lastMessage(),
+                isMessage("Adding Class Course Failed", "The course has already been added to the Class"));
+
+    user.click("Go to previous page").selectRows({"ST-0001", "A;1"}).rightClick("A;1").click("Enroll to Course");
+    chooseCourse("FRE", "T-01").click("Enroll").click("Save");
+    const auto french = stored(acacia).studentCourses.at(0);
+    EXPECT_THAT(studentIdsOf(french.students), ElementsAre(L"ST-0001", L"ST-0003", L"A;1"));
+    EXPECT_EQ(french.course.instructor.instructorID, L"T-10");
+}
+
+TEST_F(ClassFormTest, AddsANewStudentToAClassThatTheSearchHasFound)
+{
+    user.type("Search", "Baobab").press("Enter").rightClick(baobab).click("View").click("Edit");
+    user.click("Add a new Student to Database and Class").type("Student ID", "N1").choose("Gender", "Female");
+    user.type({"Name", 0}, "Zoë").type({"Surname", 0}, "O'Brien-Dvořák");
+    user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
+    user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
+    user.click("Enroll").click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Student Saved", "Zoë O'Brien-Dvořák (N1) has been added successfully to the database"));
+    EXPECT_THAT(stored(baobab).students, SizeIs(4));
+
+    EXPECT_EQ(user.click("Save").page(), "View Class");
+    EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Zoë", "O'Brien-Dvořák", "N1"));
+}
+
+TEST_F(ClassFormTest, EditsACourseEntry)
+{
+    const std::string zoe = "Zoë O'Brien (ST-0001)";
+    edit(acacia).doubleClick("Biology (BIO)").rightClick(zoe).click("Delete Entry");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Student Failed", "This is a Class Course. Removing Students is not permitted."));
+    EXPECT_THAT(user.click("Click to delete the Instructor").click("Save").lastMessage(),
+                isMessage("Saving changes to Class Course Failed", "Please select a Course Instructor"));
+    user.click("Click to select an Instructor").rightClick("T-12").click("Select Instructor").click("Save");
+
+    user.doubleClick("French (FRE)").rightClick(zoe).click("Delete Entry").click("Go to previous page");
+    EXPECT_THAT(user.rightClick("French (FRE)").click("Edit Entry").rows(), SizeIs(2));
+    user.rightClick(zoe).click("Delete Entry").rightClick("1").click("Delete Entry");
+    EXPECT_THAT(user.lastMessage().text, StartsWith("Removing all Students from a Student Course is not permitted"));
+    user.click("Save").click("Save");
+
+    const auto record = stored(acacia);
+    EXPECT_EQ(record.courses.at(2).instructor.instructorID, L"T-12");
+    EXPECT_THAT(studentIdsOf(record.studentCourses.at(0).students), ElementsAre(L"ST-0003"));
+    EXPECT_THAT(record.students, SizeIs(4));
+}
+
+} // namespace

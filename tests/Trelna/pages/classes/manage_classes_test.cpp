@@ -1,0 +1,163 @@
+#include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/users.h"
+#include "classes_test.h"
+
+using namespace testing;
+
+namespace {
+
+class MarkedClassesTest : public ClassesTest {
+protected:
+    MarkedClassesTest() : ClassesTest{1} {}
+
+    int marksIn(const std::string& classID, const std::string& table = "Marks06")
+    {
+        return rowCount(table + " WHERE StudentID = 'ST-0001' AND ClassID = '" + classID + "'");
+    }
+};
+
+TEST_F(ClassesTest, ShowsTheSelectedClassAndEachOfItsCourses)
+{
+    openClasses();
+    EXPECT_TRUE(user.shows("3 classes"));
+    EXPECT_FALSE(user.shows("Programme"));
+
+    user.select(acacia);
+    EXPECT_EQ(user.text("Programme"), programme);
+    EXPECT_THAT(user.column("Student ID", "4 Students"), ElementsAre("ST-0001", "ST-0002", "ST-0003", "ST-0004"));
+    EXPECT_THAT(user.rows("10 Courses").back(), ElementsAre("10", "French (FRE)", EndsWith("(T-10)"),
+                                                            "Zoë O'Brien (ST-0001);Amara Inès Banda (ST-0003);"));
+
+    user.doubleClick("French (FRE)");
+    EXPECT_EQ(user.text("Class"), acacia);
+    EXPECT_THAT(user.rows(), SizeIs(2));
+    EXPECT_TRUE(user.shows("This is a Student Course"));
+    user.click("Go to previous page").rightClick("Biology (BIO)").click("View Entry");
+    EXPECT_THAT(user.rows(), SizeIs(4));
+    EXPECT_FALSE(user.shows("This is a Student Course"));
+    EXPECT_EQ(user.click("Biology (BIO)").page(), "View Course");
+    EXPECT_EQ(user.click("Go to previous page").doubleClick("Zoë O'Brien (ST-0001)").page(), "View Student");
+
+    user.click("Go to previous page").click("Go to previous page").selectRows({acacia, baobab});
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Class Failed", "Check to make sure a single Class is selected in the list"));
+    EXPECT_FALSE(user.shows("Programme"));
+}
+
+TEST_F(MarkedClassesTest, DeletesOnlyClassesWithoutMarksAndCountsThoseLeft)
+{
+    server.sql("DELETE FROM Marks06 WHERE ClassName = 'Cedar'");
+    user.click("Classes").click("Manage Classes").click("Click to delete the selected class(es)");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Class Failed", "Class year not selected"));
+
+    user.choose("Year", year).rightClick(acacia).click("Delete Class").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Class Failed", "The Class has 38 marks"));
+
+    user.select(cedar).selectRows({baobab, cedar}).lastMessage();
+    user.click("Click to delete the selected class(es)").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Class Deleted");
+    EXPECT_THAT(user.column("Class ID"), ElementsAre(acacia, baobab));
+    EXPECT_TRUE(user.shows("2 classes"));
+}
+
+TEST_F(ClassesTest, AnInstructorSeesTheClassesTaughtAndChangesOnlyThoseLed)
+{
+    auto untaught = stored(cedar);
+    untaught.courses.clear();
+    store(untaught);
+
+    signIn(SampleSchool::instructor);
+    EXPECT_THAT(openClasses().column("Class ID"), ElementsAre(acacia, baobab));
+    EXPECT_FALSE(user.shows("Click to add a new class"));
+    EXPECT_THAT(user.rightClick(baobab).menuItems(), ElementsAre("Edit Class", "Delete Class"));
+    EXPECT_THAT(user.click("Edit Class").lastMessage(), isMessage("Editing Class Failed", noClearance));
+    EXPECT_THAT(user.click("Click to upgrade the selected class").lastMessage(),
+                isMessage("Upgrading Class Failed", noClearance));
+    EXPECT_THAT(user.click("Click to delete the selected class(es)").click("Yes").lastMessage(),
+                isMessage("Deleting Class Failed", noClearance));
+
+    user.rightClick(acacia).click("Edit Class");
+    EXPECT_FALSE(user.shows("Click to add the Class Instructor"));
+    EXPECT_THAT(user.rightClick("ST-0001").menuItems(),
+                ElementsAre("View Student", "Delete Entry", "Enroll to Course"));
+    user.press("Esc").click("Go to previous page");
+
+    // A class saved by way of Upgrade does not uncover the others.
+    user.click("Click to upgrade the selected class").choose("Year", year).choose("Stream", "Form 1");
+    user.type("Class Name", "Fig").click("Save").lastMessage();
+    EXPECT_THAT(user.click("Go to previous page").column("Class ID", "Class ID"),
+                ElementsAre(acacia, baobab, year + " Form 1 Fig"));
+    EXPECT_TRUE(user.shows("3 classes"));
+}
+
+TEST_F(ClassesTest, AnAccountWithoutAnInstructorDoesNotLeadAClassWithoutOne)
+{
+    require(CUser::insertUser(L"visitor", password, positionName(userPosition::instructor), {}, error), error);
+    server.sql("UPDATE Class06 SET ClassInstructor = ''");
+    signIn(L"visitor").type("Search", "Cedar").press("Enter");
+    EXPECT_THAT(user.rightClick(cedar).click("Edit").lastMessage(), isMessage("Editing Class Failed", noClearance));
+    EXPECT_THAT(user.rightClick(cedar).click("View").lastMessage(), isMessage("Reading Class Failed", noClearance));
+}
+
+TEST_F(ClassesTest, UpgradesAClassWithTheStudentsWhoAreStillEnrolled)
+{
+    server.sql("UPDATE Students03 SET ProgrammeEndDate = '31-Dec-" + year + "' WHERE StudentID = 'ST-0003'");
+    ClientSettings::plain().write(L"EditClassFilterStudents", L"false");
+    const auto before = stored(acacia);
+    const std::string nextYear = std::to_string(std::stoi(year) + 1);
+
+    openClasses().rightClick(acacia).click("Upgrade Class");
+    EXPECT_TRUE(user.shows("Show all students within the selected year"));
+    EXPECT_EQ(user.click("Save").lastMessage().text, "Please select the Class Stream");
+    EXPECT_EQ(user.choose("Stream", "Form 1").click("Save").lastMessage().title, "Class Added");
+
+    const auto next = stored(nextYear + " Form 1 Acacia");
+    EXPECT_THAT(studentIdsOf(next.students), ElementsAre(L"ST-0001", L"ST-0002", L"ST-0004"));
+    EXPECT_THAT(studentIdsOf(next.studentCourses.at(0).students), ElementsAre(L"ST-0001"));
+    EXPECT_EQ(next.courses, before.courses);
+    EXPECT_EQ(next.classInstructor, before.classInstructor);
+    EXPECT_EQ(stored(acacia), before);
+}
+
+TEST_F(ClassesTest, AnUpgradeStopsWhenTheEnrolmentsCannotBeRead)
+{
+    openClasses().select(acacia);
+    server.sql("DROP TABLE Students03");
+    server.sql("CREATE VIEW Students03 AS SELECT 1");
+    EXPECT_EQ(user.click("Click to upgrade the selected class").lastMessage().title, "Reading Class Failed");
+    EXPECT_EQ(user.page(), "Manage Classes");
+}
+
+TEST_F(MarkedClassesTest, MovesAStudentOfTheClassThatIsBeingEditedWhicheverIsSelected)
+{
+    // Cedar is selected on Manage Classes, and Acacia is reached through View Class.
+    openClasses().select(cedar).doubleClick("Biology (BIO)").click("Biology (BIO)").click("View Analytics");
+    user.rightClick(acacia).click("View Class").click("Edit");
+    user.rightClick("ST-0001").click("Move Student to Another Class");
+    EXPECT_EQ(user.text("Current Class:"), acacia);
+    EXPECT_THAT(user.click("Move").lastMessage(),
+                isMessage("Moving Student Failed", "Please select the destination Class"));
+    EXPECT_EQ(user.choose("Move To:", acacia).click("Move").click("Yes").lastMessage().text,
+              "The Student is already listed in the destination Class");
+
+    refuse("DELETE ON StudentTermMarkComments02");
+    const std::string route = " from '" + acacia + "' to '" + baobab + "'";
+    EXPECT_EQ(user.choose("Move To:", baobab).click("Move").lastMessage().text,
+              "Are you sure you would like to move Zoë O'Brien" + route + "?");
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Moving Student Failed", "Refused by the test"));
+    stopRefusing();
+    user.click("Move").click("Yes");
+
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Move Successful", "Zoë O'Brien was moved successfully" + route + "!"));
+    EXPECT_EQ(marksIn(baobab), 10);
+    EXPECT_EQ(marksIn(baobab, "StudentTermMarkComments02"), 1);
+    EXPECT_EQ(marksIn(acacia) + marksIn(acacia, "StudentTermMarkComments02"), 0);
+    for (const char* page : {"Edit Class", "View Class"}) {
+        EXPECT_EQ(user.page(), page);
+        EXPECT_THAT(user.column("Student ID", "Student ID"), ElementsAre("ST-0002", "ST-0003", "ST-0004"));
+        user.click("Go to previous page");
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "Trelna/pages/common/messages.h"
+#include "Trelna/tables/instructors.h"
+#include "Trelna/tables/users.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
+using Texts = WindowDriver::Texts;
+
+namespace {
+
+constexpr const char* archiveTool = "Click to archive the selected instructor(s)";
+constexpr const char* deleteTool = "Click to delete the selected instructor(s)";
+const auto refused = isMessage("Reading Instructor Failed", toNarrow(noClearance));
+
+/// T-01 to T-10 teach one course each in both classes, which T-01 and T-02 lead. T-01 and T-12 have accounts.
+class InstructorListsTest : public ClientTest {
+protected:
+    InstructorListsTest() : ClientTest{{.students = 4, .studentsPerClass = 2, .termsWithMarks = 0}} { open(); }
+
+    WindowDriver& open() { return user.click("Instructors").click("Instructor Profile(s)"); }
+    Texts listed() const { return user.column("Instructor ID"); }
+
+    std::string archivedIds()
+    {
+        return scalar("SELECT group_concat(InstructorID) FROM Instructors01 WHERE InstrInfo2 = '1'");
+    }
+};
+
+TEST_F(InstructorListsTest, ShowsTheOneSelectedInstructor)
+{
+    const std::string notSingle = "Check to make sure a single Instructor is selected in the list";
+    EXPECT_FALSE(user.click("Click to edit the selected instructor").messageOpen());
+    EXPECT_TRUE(user.select("T-03").shows("View Analytics"));
+    EXPECT_THAT(user.selectRows({"T-03", "T-04"}).lastMessage(), isMessage("Reading Instructors Failed", notSingle));
+    EXPECT_FALSE(user.shows("View Analytics"));
+    EXPECT_THAT(user.click("Click to analytic info for the selected instructor").lastMessage(),
+                isMessage("Reading Instructor Failed", notSingle));
+
+    state().doubleClickForSettings = true;
+    EXPECT_FALSE(user.select("T-05").shows("View Analytics"));
+    EXPECT_TRUE(user.doubleClick("T-05").shows("View Analytics"));
+    EXPECT_FALSE(user.click("Refresh this page").shows("View Analytics"));
+
+    server.stop();
+    EXPECT_EQ(user.click("Refresh this page").lastMessage().title, "Fetching Instructors Information Failed");
+    EXPECT_TRUE(user.shows("12 instructors"));
+}
+
+TEST_F(InstructorListsTest, ArchivesAndRestores)
+{
+    state().doubleClickForSettings = true;
+    EXPECT_THAT(
+        user.click(archiveTool).lastMessage(),
+        isMessage("Archiving Instructor Failed", "Check to make sure at least one Instructor is selected in the list"));
+    user.selectRows({"T-01", "T-02"}).click(archiveTool).click("No");
+    EXPECT_EQ(archivedIds(), "");
+    EXPECT_THAT(user.click(archiveTool).click("Yes").lastMessage(),
+                isMessage("Instructors Archived", "The Instructors have been archived successfully!"));
+    EXPECT_TRUE(user.shows("10 instructors"));
+
+    user.click("Archived").rightClick("T-01").click("Edit Instructor").click("Save");
+    EXPECT_EQ(archivedIds(), "T-01,T-02");
+    EXPECT_THAT(user.rightClick("T-02").click("Unarchive Instructor").lastMessage(),
+                isMessage("Unarchive Instructor", "Are you sure you would like to unarchive the Instructor?"));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Instructor Unarchived", "The Instructor has been restored successfully!"));
+    EXPECT_THAT(listed(), ElementsAre("T-01"));
+}
+
+TEST_F(InstructorListsTest, DeletesOnlyInstructorsWhoAreNotInUse)
+{
+    state().doubleClickForSettings = true;
+    const std::pair<const char*, std::string> uses[]{
+        {"T-01", "1 User. This Instructor teaches 1 Course and is a Class Instructor in 1 Class"},
+        {"T-10", "0 Users. This Instructor teaches 1 Course and is a Class Instructor in 0 Classes"},
+        {"T-12", "1 User. This Instructor teaches 0 Courses and is a Class Instructor in 0 Classes"}};
+    for (const auto& [instructorID, use] : uses)
+        EXPECT_THAT(
+            user.select(instructorID).click(deleteTool).click("Yes").lastMessage(),
+            isMessage("Deleting Instructor Failed", "The Instructor's credentials are currently used by " + use));
+    EXPECT_FALSE(user.selectRows({"T-01", "T-12"}).click(deleteTool).click("Yes").messageOpen());
+
+    user.selectRows({"T-11", "T-12"}).click(archiveTool).click("Yes").lastMessage();
+    user.click("Archived").selectRows({"T-11", "T-12"}).click(deleteTool).click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Instructor Deleted", "The Instructor has been deleted successfully!"));
+    EXPECT_THAT(listed(), ElementsAre("T-12"));
+    EXPECT_EQ(rowCount("Instructors01"), 11);
+}
+
+TEST_F(InstructorListsTest, TheCommandsTestThePositionThemselves)
+{
+    user.select("T-11").click("View Analytics");
+    state().userPositionName = positionName(userPosition::instructor); // The buttons are there already.
+    EXPECT_FALSE(user.click("Archive Instructor").messageOpen());
+    user.click("Go to previous page");
+    for (const char* tool : {archiveTool, deleteTool, "Click to add a new instructor"}) {
+        EXPECT_FALSE(user.click(tool).messageOpen()) << tool;
+        EXPECT_EQ(user.page(), "Instructor Profile(s)");
+    }
+}
+
+TEST_F(InstructorListsTest, AnInstructorSeesHisColleaguesAndEditsOnlyHimself)
+{
+    ASSERT_OK(CInstructor::setInstructorArchived(L"T-10", true, error));
+    ASSERT_OK(CInstructor::setInstructorArchived(L"T-11", true, error));
+    signIn(SampleSchool::instructor);
+    EXPECT_TRUE(open().shows("9 instructors"));
+    EXPECT_THAT(listed(), Not(Contains("T-12")));
+    EXPECT_FALSE(user.shows("Click to add a new instructor"));
+    EXPECT_THAT(user.rightClick("T-02").menuItems(), ElementsAre("Edit Instructor", "View Analytic info"));
+    EXPECT_THAT(user.click("Edit Instructor").lastMessage(), refused);
+    EXPECT_EQ(user.rightClick("T-01").click("Edit Instructor").page(), "Edit Instructor");
+
+    EXPECT_EQ(user.click("Save").click("View Analytics").page(), "Instructor Analytic Info");
+    EXPECT_FALSE(user.shows("Archive Instructor"));
+    user.click("Go to previous page").click("Archived");
+    EXPECT_THAT(listed(), ElementsAre("T-10"));
+    EXPECT_EQ(user.select("T-10").click("View Analytics").text("Availability"), "Archived");
+    EXPECT_FALSE(user.shows("Unarchive Instructor"));
+
+    EXPECT_THAT(user.type("Search", "T-02").press("Enter").doubleClick("Instructor").lastMessage(), refused);
+}
+
+TEST_F(InstructorListsTest, TheAnalyticInfoListsClassesCoursesAndAccountsAndArchives)
+{
+    user.rightClick("T-01").click("View Analytic info");
+    EXPECT_THAT(user.rows("Class ID"),
+                ElementsAre(Texts{"1", toNarrow(school.classIDs[0]), "Class and Course Instructor"},
+                            Texts{"2", toNarrow(school.classIDs[1]), "Course Instructor"}));
+    EXPECT_THAT(user.rows("User Account"), ElementsAre(Texts{"1", "teacher", "Instructor"}));
+    EXPECT_THAT(user.column("Course", "Course"), Contains("Mathematics (MATH)"));
+    EXPECT_EQ(user.doubleClick("Course Instructor").page(), "View Class");
+    user.click("Go to previous page");
+
+    refuse("UPDATE ON Instructors01");
+    EXPECT_EQ(user.click("Archive Instructor").click("Yes").lastMessage().title, "Archiving Instructor Failed");
+    EXPECT_EQ(user.text("Availability"), "Readily available");
+    stopRefusing();
+    EXPECT_EQ(user.click("Archive Instructor").click("Yes").lastMessage().title, "Instructor Archived");
+    EXPECT_TRUE(user.shows("11 instructors"));
+
+    // Reached from elsewhere, the page stays and shows the change.
+    user.type("Search", "T-01").press("Enter").doubleClick("Instructor").click("View Analytics");
+    user.click("Unarchive Instructor").click("Yes").lastMessage();
+    EXPECT_EQ(user.text("Availability"), "Readily available");
+    EXPECT_EQ(archivedIds(), "");
+}
+
+TEST_F(InstructorListsTest, ACoursesAnalyticInfoLeadsToItsInstructors)
+{
+    signIn(SampleSchool::registrar).click("Courses").select("MATH").click("View Analytics");
+    EXPECT_EQ(user.click("Click to view Instructor Info").page(), "View Instructor");
+    EXPECT_EQ(user.text("Instructor ID"), "T-01");
+
+    user.click("Go to previous page").click("Go to previous page").select("BIO").click("View Analytics");
+    const std::string teacher = user.column("Instructor").front();
+    user.rightClick(toNarrow(school.classIDs[0])).click("View Instructor");
+    EXPECT_THAT(teacher, testing::EndsWith(user.text("Surname") + " (" + user.text("Instructor ID") + ")"));
+}
+
+} // namespace
