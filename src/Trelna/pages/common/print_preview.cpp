@@ -13,6 +13,7 @@ enum : int { picture = 100, previousPage, counter, nextPage, cancel, print };
 
 /// The one preview that there is at a time.
 struct OpenPreview {
+    std::wstring pageName;
     std::vector<std::filesystem::path> files;
     std::size_t shown = 0;
     std::function<void()> print;
@@ -82,6 +83,9 @@ OpenPreview close(const wux::Page& page)
 
 void serve(const wux::Page& page, int command)
 {
+    // The history can lead back to a preview that another has replaced.
+    if (openPreview(page.window()).pageName != page.name())
+        return page.leave();
     const std::size_t shown = openPreview(page.window()).shown;
     switch (command) {
     case id::previousPage: return shown > 0 ? turnTo(page, shown - 1) : void();
@@ -96,7 +100,7 @@ void serve(const wux::Page& page, int command)
 bool showPrintPreview(wux_raw& window, const PrintPreview& preview, std::wstring& error)
 {
     discard(window);
-    OpenPreview made{.print = preview.print};
+    OpenPreview made{.pageName = preview.name, .print = preview.print};
     if (!createPrivateFolder(folderOf(window), error) || !preview.render(folderOf(window), made.files, error)) {
         discard(window);
         return false;

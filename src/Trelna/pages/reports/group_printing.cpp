@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/print_preview.h"
+#include "Trelna/pages/reports/batch_failures.h"
 #include "Trelna/reports/documents/group_report/group_report.h"
 #include "platform/system/text.h"
 
@@ -43,13 +44,12 @@ void printReports(wux_raw& window, const std::vector<ReportTable>& tables)
     if (!printer)
         return;
     const OptionalLetterhead letterhead;
-    std::optional<std::wstring> lastError;
+    BatchFailures failures;
     for (const ReportTable& table : tables)
         for (int copy = 0; copy < copies; ++copy)
             if (std::wstring error; !CStreamReport{letterhead, table}.PrintStreamReport(printer, error))
-                lastError = error;
-    if (lastError)
-        showError(window, {L"At Least One Report Failed", *lastError});
+                failures.note(error);
+    failures.report(window);
 }
 
 void previewReport(wux_raw& window, const ReportTable& table, std::function<void()> print)

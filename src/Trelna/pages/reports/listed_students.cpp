@@ -4,6 +4,7 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/reports/report_clearance.h"
 #include "Trelna/pages/reports/student_mail.h"
+#include "Trelna/pages/reports/student_printing.h"
 #include "Trelna/pages/reports/student_view.h"
 #include "platform/system/failure.h"
 

@@ -3,6 +3,7 @@
 #include "Trelna/pages/common/mail_handover.h"
 #include "Trelna/pages/common/school_mail.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/reports/documents/student_report/student_report.h"
 #include "platform/wux/desktop.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Trelna/pages/reports/student_printing.h"
+#include "Trelna/pages/common/action.h"
+#include "Trelna/pages/reports/batch_failures.h"
+#include "Trelna/pages/reports/student_figures.h"
 #include "Trelna/tables/students.h"
 
 // E-mailing students' reports to their parents and guardians. Both ways end on the outbox page, unless they could not

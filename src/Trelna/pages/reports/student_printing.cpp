@@ -3,12 +3,6 @@
 #include "Trelna/pages/common/exported_file.h"
 #include "platform/wux/desktop.h"
 
-void BatchFailures::report(wux_raw& window) const
-{
-    if (last)
-        showError(window, {L"At Least One Report Failed", *last});
-}
-
 bool StudentPrintRun::printCopy(const StudentFigures& figures, std::wstring& error)
 {
     wux::keep_alive();

@@ -1,18 +1,9 @@
 #pragma once
 
 #include "Trelna/pages/common/action.h"
+#include "Trelna/pages/reports/batch_failures.h"
 #include "Trelna/pages/reports/student_figures.h"
 #include "Trelna/reports/documents/student_report/student_report.h"
-
-/// An action on several reports goes on after a failure, and tells of the last one at its end.
-class BatchFailures {
-public:
-    void note(const std::wstring& error) { last = error; }
-    void report(wux_raw& window) const;
-
-private:
-    std::optional<std::wstring> last;
-};
 
 /// The printer and the copies that the user has chosen, for however many students' reports.
 class StudentPrintRun {

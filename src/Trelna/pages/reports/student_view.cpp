@@ -6,6 +6,7 @@
 #include "Trelna/pages/reports/bar_chart_page.h"
 #include "Trelna/pages/reports/report_clearance.h"
 #include "Trelna/pages/reports/student_mail.h"
+#include "Trelna/pages/reports/student_printing.h"
 #include "Trelna/pages/reports/workbook_export.h"
 #include "Trelna/reports/results/figure_texts.h"
 #include "platform/system/text.h"

@@ -52,6 +52,9 @@ TEST_F(StudentViewTest, AsksForWhatIsMissing)
     EXPECT_EQ(user.lastMessage().title, "Generating Student Report Failed");
     server.start();
     EXPECT_EQ(user.click("Generate").text("Student Average"), "50.0 (C)");
+
+    user.click("Go to previous page");
+    EXPECT_EQ(useMenu({"S3"}, "View Student").page(), "View Student");
 }
 
 TEST_F(StudentViewTest, ShowsAndExportsTheHandWorkedFigures)
