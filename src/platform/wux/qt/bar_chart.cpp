@@ -38,6 +38,11 @@ QString describe(const chartValue& bar)
     return toQt(bar.label + L": " + formatNumber(bar.value));
 }
 
+QString valueText(const chartValue& bar)
+{
+    return toQt(formatNumber(bar.value, 4));
+}
+
 class BarChartControl : public ControlOf<QWidget> {
 public:
     explicit BarChartControl(const BarChart& record) : record{record} { setMouseTracking(true); }
@@ -146,16 +151,19 @@ private:
         const bool upright = labelsUpright();
         const int room = labelRoom();
         const int labelEvery = static_cast<int>(std::ceil((lineHeight - 3) / pitch()));
+        // All or none: a lone round number would single out its bar.
+        const bool valuesFit = std::ranges::all_of(record.content.bars, [this](const chartValue& bar) {
+            return fontMetrics().horizontalAdvance(valueText(bar)) < pitch() - 2;
+        });
         for (int index = 0; const chartValue& bar : bars()) {
             const double middle = plot.left() + (index + 0.5) * pitch();
             const int top = yOf(heightOf(bar), scale, plot);
             painter.fillRect(QRectF{middle - barWidth / 2, 1.0 * top, barWidth, 1.0 * base - top}.normalized(), colour);
 
             const QRect slot{qRound(middle - pitch() / 2), qRound(plot.bottom()) + 5, qRound(pitch()), room};
-            const QString value = toQt(formatNumber(bar.value, 4));
-            if (fontMetrics().horizontalAdvance(value) < pitch() - 2)
-                paintText(painter, {slot.left(), std::min(top, base) - lineHeight, slot.width(), lineHeight}, value,
-                          textColour(), Qt::AlignCenter);
+            if (valuesFit)
+                paintText(painter, {slot.left(), std::min(top, base) - lineHeight, slot.width(), lineHeight},
+                          valueText(bar), textColour(), Qt::AlignCenter);
             if (!upright)
                 paintText(painter, slot, toQt(bar.label), textColour(), Qt::AlignCenter);
             else if (index % labelEvery == 0)
