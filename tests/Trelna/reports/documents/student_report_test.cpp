@@ -149,6 +149,22 @@ TEST_F(StudentReportTest, ShortensLongTextsButNeverAFigure)
                               HasSubstr("57.4 (Distinction)"), HasSubstr("mmm... 73.4")));
 }
 
+TEST_F(StudentReportTest, TheKeysShowEveryGradeOfTheLargestScheme)
+{
+    CGrading::gradingScheme fine{L"Fine", L"50"};
+    for (int number = 1; auto& band : fine.bands) {
+        band = {4 + 6 * number, L"Level " + std::to_wstring(number), std::to_wstring(number)};
+        ++number;
+    }
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, fine, error) &&
+              CGrading::insertGrading(SchemeKind::course, fine, error));
+    student.gradingScheme = student.courses.back().gradingScheme = fine.id;
+    ASSERT_OK(create());
+
+    const std::string legend = toNarrow(gradingLegendOf(fine));
+    EXPECT_THAT(text(), HasSubstr("Key to Grades " + legend + " Key to Course Grades i. " + legend));
+}
+
 TEST_F(StudentReportTest, ABatchAsksTheServerOnlyForItsFirstReport)
 {
     storeLetterhead(scratchPicture(L"logo.png", 900, 600, rgb(0, 90, 160)));

@@ -73,7 +73,7 @@ public:
         : drawing{frame.drawing}, content{content}, body{body}, first{first},
           firstRowTop{body.top + headerHeight + frame.gap / 2}, shown{std::span{content.student.courses}.subspan(first)}
     {
-        while (!shown.empty() && body.top + headerHeight + heightOfRows(shown.size()) > body.bottom)
+        while (!shown.empty() && bottom() > body.bottom)
             shown = shown.first(shown.size() - 1);
 
         if (content.streamFigures)

@@ -8,6 +8,26 @@
 
 using namespace reportStyle;
 
+namespace {
+
+/// Breaks a legend between its grades where it is too long for one line.
+std::vector<std::wstring> legendLines(Drawing& drawing, std::wstring_view legend, double width)
+{
+    constexpr std::wstring_view gradeEnd = L"), ";
+    std::vector<std::wstring> lines(1);
+    while (!legend.empty()) {
+        const auto end = legend.find(gradeEnd);
+        const std::wstring grade{legend.substr(0, end == legend.npos ? end : end + gradeEnd.size())};
+        if (!lines.back().empty() && drawing.GetTextWidth(light(7), lines.back() + grade) > width)
+            lines.emplace_back();
+        lines.back() += grade;
+        legend.remove_prefix(grade.size());
+    }
+    return lines;
+}
+
+} // namespace
+
 StudentReportLayout::StudentReportLayout(const Letterhead& letterhead, const StudentReportContent& content)
     : letterhead{letterhead}, content{content}, noteDue{!content.courseKeys.empty() && !content.averagesOwnSchemes()}
 {
@@ -63,22 +83,27 @@ double StudentReportLayout::writeDetails(const PageFrame& frame, double top) con
 double StudentReportLayout::writeKeys(const PageFrame& frame) const
 {
     constexpr double lineHeight = 3, space = 1;
-    const auto keyCount = static_cast<double>(content.courseKeys.size());
-    const double height = 2 * lineHeight + (keyCount > 0 ? space + (1 + keyCount) * lineHeight : 0);
+    const XRECT column{frame.area.left + cellInset, 0, frame.area.right};
+    const auto keyLines = legendLines(frame.drawing, content.legend, column.width());
+    std::vector<std::wstring> courseKeyLines;
+    for (const auto& key : content.courseKeys)
+        for (auto& line : legendLines(frame.drawing, key.marker + L". " + key.legend, column.width()))
+            courseKeyLines.push_back(std::move(line));
+
+    const auto heightOf = [](const auto& block) { return static_cast<double>(1 + block.size()) * lineHeight; };
+    const double height = heightOf(keyLines) + (courseKeyLines.empty() ? 0 : space + heightOf(courseKeyLines));
     const double top = frame.footer().top - frame.gap / 2 - height;
 
-    LineColumn lines{frame.drawing, {frame.area.left + cellInset, top, frame.area.right}};
-    const auto write = [&](const TextStyle& style, std::wstring_view text) {
-        lines.write(style.aligned(textformat::center), text, lineHeight);
+    LineColumn lines{frame.drawing, {column.left, top, column.right}};
+    const auto write = [&](std::wstring_view heading, const std::vector<std::wstring>& block, Colour colour) {
+        lines.write(regular(7, colour).aligned(textformat::center), heading, lineHeight);
+        for (const auto& line : block)
+            lines.write(light(7, colour).aligned(textformat::center), line, lineHeight);
     };
-    write(regular(7), L"Key to Grades");
-    write(light(7), content.legend);
-    if (keyCount > 0) {
-        lines.skip(space);
-        write(regular(7, blue), L"Key to Course Grades");
-    }
-    for (const auto& key : content.courseKeys)
-        write(light(7, blue), key.marker + L". " + key.legend);
+    write(L"Key to Grades", keyLines, black);
+    lines.skip(space);
+    if (!courseKeyLines.empty())
+        write(L"Key to Course Grades", courseKeyLines, blue);
     return top;
 }
 
