@@ -201,6 +201,14 @@ bool CStudent::readStudents(const std::vector<std::wstring>& studentIDs, std::ve
     return studentIDs.empty() || studentTable.select(Where::in("StudentID", studentIDs), students, error);
 }
 
+bool CStudent::readStudentsForReports(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
+                                      std::wstring& error)
+{
+    students.clear();
+    return studentIDs.empty() || studentTable.select(Where::in("StudentID", studentIDs), students, error,
+                                                     withEnrolments({"StudentID", "DOB", "Gender", "ResidentialAd"}));
+}
+
 bool CStudent::searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error)
 {
     students.clear();

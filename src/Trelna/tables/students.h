@@ -90,6 +90,10 @@ public:
     static bool readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
                              std::wstring& error);
 
+    /// The same with only what a term report shows: the ID, date of birth, gender, address and enrolments.
+    static bool readStudentsForReports(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
+                                       std::wstring& error);
+
     static bool searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error);
 
     /// A list of the whole school comes much sooner without the fields that it does not show.

@@ -59,7 +59,7 @@ std::optional<GroupResult> collectGroup(const Action& action, int progressId, co
     const auto result = std::make_shared<Engine::streamResult>();
     if (!engine.CollectStream(choice.stream, choice.termID, courses, *result, progress, error))
         return action.refuse(error);
-    if (std::ranges::none_of(result->students, hasMarks))
+    if (std::ranges::none_of(rankedStudents(*result), hasMarks))
         return action.refuse(L"No marks in database for the current selection");
     return GroupResult{.ofStream = result, .year = choice.year};
 }

@@ -19,26 +19,32 @@ Action actionOn(const ListedStudents& list)
     return {list.page, L"Reading Student Failed", list.busyControls};
 }
 
-/// The first of the result's records that matches, as a share in the whole result; null without one.
-template <class Result, class Record, class Matches>
-std::shared_ptr<const Record> shareOf(const std::shared_ptr<const Result>& result, const std::vector<Record>& records,
-                                      const Matches& matches)
+/// As a share in the class's result; null when the class has no such student.
+std::shared_ptr<const Student> findStudent(const std::shared_ptr<const CTermReportEngine::classResult>& result,
+                                           const std::wstring& studentID)
 {
-    const auto found = std::ranges::find_if(records, matches);
-    return found == records.end() ? nullptr : std::shared_ptr<const Record>{result, &*found};
+    for (const Student& student : result->students)
+        if (textInParentheses(student.studentLabel) == studentID)
+            return {result, &student};
+    return nullptr;
 }
 
 /// Its `student` is null when the result has no such student.
 StudentFigures findFigures(const ListedStudents& list, const std::wstring& studentID)
 {
-    const auto hasId = [&](const Student& student) { return textInParentheses(student.studentLabel) == studentID; };
     const auto& stream = list.streamFigures;
     if (!stream)
-        return {shareOf(list.classFigures, list.classFigures->students, hasId), list.classFigures};
+        return {findStudent(list.classFigures, studentID), list.classFigures};
 
-    const auto student = shareOf(stream, stream->students, hasId);
-    const auto isOwnClass = [&](const auto& group) { return student && group.classID == student->classID; };
-    return {student, shareOf(stream, stream->classes, isOwnClass), stream};
+    // A student who is in two of its classes goes by the better result.
+    StudentFigures best;
+    for (const auto& each : stream->classes) {
+        const std::shared_ptr<const CTermReportEngine::classResult> ofClass{stream, &each};
+        const auto student = findStudent(ofClass, studentID);
+        if (student && (!best.student || student->streamPosition < best.student->streamPosition))
+            best = {student, ofClass, stream};
+    }
+    return best;
 }
 
 void openView(const ListedStudents& list, bool withGroupFigures)

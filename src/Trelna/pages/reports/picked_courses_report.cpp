@@ -61,7 +61,7 @@ void showSelectedStudent(const wux::Page& page)
     const Action action{page, L"Reading Student Failed"};
     const auto studentID = singleKey(action, id::students, L"Student");
     resultShownOn(page).visit([&](const auto& result) {
-        for (const Student& student : result.students)
+        for (const Student& student : rankedStudents(result))
             if (textInParentheses(student.studentLabel) == studentID)
                 return showCourses(page, student);
     });

@@ -25,9 +25,9 @@ int positionAt(Level level, const Ranked& ranked)
     return level == Level::streamLevel ? ranked.streamPosition : ranked.classPosition;
 }
 
-ReportTable withStudents(ReportTable table, const std::vector<Engine::student>& students)
+ReportTable withStudents(ReportTable table, const RankedStudents& students)
 {
-    for (const auto& student : students)
+    for (const Engine::student& student : students)
         table.rows.push_back({positionAt(table.level, student), student.studentLabel, student.average,
                               exactAverageText(student.average), student.grade, student.classPosition,
                               student.classID});
@@ -90,12 +90,12 @@ std::wstring ReportTable::title() const
 
 ReportTable studentsTable(const Engine::classResult& result)
 {
-    return withStudents(emptyTable(result, Subject::students), result.students);
+    return withStudents(emptyTable(result, Subject::students), rankedStudents(result));
 }
 
 ReportTable studentsTable(const Engine::streamResult& result)
 {
-    return withStudents(emptyTable(result, Subject::students), result.students);
+    return withStudents(emptyTable(result, Subject::students), rankedStudents(result));
 }
 
 ReportTable coursesTable(const Engine::classResult& result)

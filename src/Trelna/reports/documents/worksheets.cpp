@@ -29,8 +29,7 @@ std::vector<std::wstring> marksRow(const Engine::student& student, const std::ve
     return cells;
 }
 
-CSheetor::worksheet marksSheet(const std::wstring& name, const std::wstring& subject,
-                               const std::vector<Engine::student>& students,
+CSheetor::worksheet marksSheet(const std::wstring& name, const std::wstring& subject, const RankedStudents& students,
                                const std::vector<Engine::courseResult>& courses)
 {
     CSheetor::worksheet sheet{name, name + L" - " + subject, {{30, text, L"Student"}}};
@@ -80,17 +79,18 @@ CSheetor::worksheet worksheetOf(const Engine::student& student, std::optional<Re
 
 CSheetor::worksheet streamingWorksheet(const Engine::streamResult& result)
 {
-    auto sheet = marksSheet(L"Streaming Report", result.term + L" " + result.stream, result.students, result.courses);
+    const RankedStudents students = rankedStudents(result);
+    auto sheet = marksSheet(L"Streaming Report", result.term + L" " + result.stream, students, result.courses);
     sheet.columns.insert(sheet.columns.begin(), {12, wholeNumber, L"#"});
     for (std::size_t index = 0; auto& row : sheet.rows)
-        row.insert(row.begin(), std::to_wstring(result.students[index++].streamPosition));
+        row.insert(row.begin(), std::to_wstring(students[index++].get().streamPosition));
     return sheet;
 }
 
 CSheetor::worksheet classScheduleWorksheet(const Engine::classResult& result)
 {
-    auto sheet =
-        marksSheet(L"Class Schedule Report", result.term + L" " + result.classID, result.students, result.courses);
+    auto sheet = marksSheet(L"Class Schedule Report", result.term + L" " + result.classID, rankedStudents(result),
+                            result.courses);
     sheet.columns.push_back({12, text, L"Position"});
     const std::wstring outOf = L"/" + std::to_wstring(result.students.size());
     for (std::size_t index = 0; auto& row : sheet.rows)

@@ -99,26 +99,26 @@ Row ClassCalculation::blankRow(const std::wstring& course) const
             .gradingScheme = listed->gradingScheme};
 }
 
-bool ClassCalculation::addMarkedRows(const std::vector<CMarks::mark>& marks, Rows& rows, const Progress& progress,
-                                     std::wstring& error) const
+bool ClassCalculation::addMarkedRows(const std::vector<TermRecords::courseMark>& marks, Rows& rows,
+                                     const Progress& progress, std::wstring& error) const
 {
     rows.reserve(marks.size());
     for (double done = 0; const auto& mark : marks) {
         reportProgress(progress, {static_cast<int>(std::lround(100 * done++ / static_cast<double>(marks.size() + 1)))});
-        if (!rules.includes(mark.course.courseID))
+        if (!rules.includes(textInParentheses(mark.course)))
             continue;
-        Row& row = rows.emplace_back(blankRow(nameWithId(mark.course.courseName, mark.course.courseID)));
+        Row& row = rows.emplace_back(blankRow(mark.course));
         const auto* scheme = grader.scheme(row.gradingScheme, error);
         if (!scheme)
             return false;
 
-        const double percentage = roundedAsShown(coursePercentage(mark.course.papers));
+        const double percentage = roundedAsShown(mark.percentage);
         auto band = gradeBandOf(*scheme, percentage);
         row.percentage = percentageText(percentage);
         row.grade = std::move(band.grade);
         row.points = std::move(band.points);
-        row.comments = mark.Comments;
-        row.effort = toInt(mark.EffortRating);
+        row.comments = mark.comments;
+        row.effort = mark.effort;
     }
     sortBestFirst(rows, [](const Row& row) { return toDouble(row.percentage); });
     return true;

@@ -46,7 +46,7 @@ private:
 
     bool addCourse(const CClass::course& course, const std::vector<CClass::student>& students, std::wstring& error);
     CTermReportEngine::studentCourse blankRow(const std::wstring& course) const;
-    bool addMarkedRows(const std::vector<CMarks::mark>& marks, Rows& rows, const Progress& progress,
+    bool addMarkedRows(const std::vector<TermRecords::courseMark>& marks, Rows& rows, const Progress& progress,
                        std::wstring& error) const;
     void addUnmarkedRows(const std::wstring& studentID, CTermReportEngine::student& result) const;
     bool addDetails(const std::wstring& studentID, CTermReportEngine::student& result, std::wstring& error) const;

@@ -19,7 +19,8 @@ bool Grader::gradeAverage(double average, const std::wstring& ownScheme, std::ws
 
 bool Grader::findPassMark(int& passMark, std::wstring& error) const
 {
-    return findGradingPassMark(schemes.ofSchool, defaultSchemeID, passMark, error);
+    const auto* found = scheme({}, error);
+    return found && findGradingPassMark(schemes.ofSchool, found->id, passMark, error);
 }
 
 double settled(double average)

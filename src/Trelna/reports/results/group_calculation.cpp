@@ -98,8 +98,8 @@ public:
         return true;
     }
 
-    /// Gives the students their positions, and the figures their counts and pass rates. Returns them best first.
-    const std::vector<Student*>& rankStudents(CTermReportEngine::groupFigures& figures)
+    /// Gives the students their positions, and the figures their counts and pass rates.
+    void rankStudents(CTermReportEngine::groupFigures& figures)
     {
         sortBestFirst(students, &Student::average);
         PassCount passes{passMark};
@@ -109,7 +109,6 @@ public:
             passes.add(*student, roundedAsShown(student->average));
         }
         passes.writeTo(figures);
-        return students;
     }
 
     double meanOfStudents() const
@@ -253,7 +252,7 @@ bool computeClassResult(const TermRecords& records, const ReportRules& rules, Cl
 bool computeStreamResult(const std::wstring& stream, const TermRecords& records, const ReportRules& rules,
                          CTermReportEngine::streamResult& result, const Progress& progress, std::wstring& error)
 {
-    const Grader grader{records.schemes, records.classes.empty() ? L"" : records.schemeOfStream(stream)};
+    const Grader grader{records.schemes, records.schemeOfStream(stream)};
     int passMark = 0;
     if (!grader.findPassMark(passMark, error))
         return false;
@@ -276,9 +275,6 @@ bool computeStreamResult(const std::wstring& stream, const TermRecords& records,
     result.average = group.meanOfCourseRows(result.forcedCourses > 0);
     if (!group.rankCourses(result.courses, error) || !group.gradeAverage(result, result.forcedCourses, error))
         return false;
-    const auto& ranked = group.rankStudents(result);
-    result.students.reserve(ranked.size());
-    for (const Student* student : ranked)
-        result.students.push_back(*student);
+    group.rankStudents(result);
     return true;
 }

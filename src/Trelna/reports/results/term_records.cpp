@@ -1,9 +1,13 @@
 #include "Trelna/reports/results/term_records.h"
 
+#include "Trelna/core/texts.h"
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
+#include "Trelna/tables/marks/marks.h"
+#include "Trelna/tables/marks/term_comments.h"
 #include "platform/system/failure.h"
+#include "platform/system/numbers.h"
 
 #include <algorithm>
 
@@ -21,7 +25,7 @@ bool readStreams(TermRecords& records, std::wstring& error)
 bool readStudents(const std::vector<std::wstring>& studentIDs, TermRecords& records, std::wstring& error)
 {
     std::vector<CStudent::student> students;
-    if (!CStudent::readStudents(studentIDs, students, error))
+    if (!CStudent::readStudentsForReports(studentIDs, students, error))
         return false;
     for (auto& student : students) {
         auto& place = records.students[student.studentID];
@@ -67,8 +71,10 @@ bool readEntries(TermRecords& records, std::wstring& error)
         !CStudentTermMarkComments::readTermCommentsOfTerm(records.termID, classIDs, comments, error))
         return false;
 
-    for (auto& mark : marks)
-        records.entries[mark.ClassID][mark.StudentID].marks.push_back(std::move(mark));
+    for (const auto& mark : marks)
+        records.entries[mark.ClassID][mark.StudentID].marks.push_back(
+            {nameWithId(mark.course.courseName, mark.course.courseID), mark.Comments,
+             coursePercentage(mark.course.papers), toInt(mark.EffortRating)});
     for (auto& row : comments) {
         auto& entries = records.entries[row.ClassID][row.StudentID];
         entries.classInstructorComments = std::move(row.ClassInstructorComments);

@@ -2,8 +2,6 @@
 
 #include "Trelna/reports/results/grading_schemes.h"
 #include "Trelna/tables/classes.h"
-#include "Trelna/tables/marks/marks.h"
-#include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/school.h"
 #include "Trelna/tables/students.h"
 
@@ -14,9 +12,17 @@ struct TermRecords {
     template <class Value>
     using ById = std::unordered_map<std::wstring, Value>;
 
+    /// What a report needs of a mark, which is a fifth of the whole record.
+    struct courseMark {
+        std::wstring course; ///< The course text.
+        std::wstring comments;
+        double percentage = 0;
+        int effort = 0;
+    };
+
     /// What was entered for one student in one class.
     struct Entries {
-        std::vector<CMarks::mark> marks;
+        std::vector<courseMark> marks;
         std::wstring classInstructorComments;
         std::wstring schoolHeadComments;
     };

@@ -5,6 +5,8 @@
 #include "Trelna/tables/common/distinct.h"
 #include "platform/system/failure.h"
 
+#include <algorithm>
+
 namespace {
 
 using Outcome = CTermReportEngine::studentOutcome;
@@ -92,4 +94,18 @@ bool CTermReportEngine::CollectStream(const std::wstring& stream, const std::wst
         readRecordsOfStream(stream, term, records, error) &&
         computeStreamResult(stream, records, {forceAveraging, courseFilter}, collected, progress, error);
     return handOver(succeeded, collected, result);
+}
+
+RankedStudents rankedStudents(const CTermReportEngine::classResult& result)
+{
+    return {result.students.begin(), result.students.end()};
+}
+
+RankedStudents rankedStudents(const CTermReportEngine::streamResult& result)
+{
+    RankedStudents ranked;
+    for (const auto& ofClass : result.classes)
+        ranked.insert(ranked.end(), ofClass.students.begin(), ofClass.students.end());
+    std::ranges::sort(ranked, {}, &CTermReportEngine::student::streamPosition);
+    return ranked;
 }

@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/common/results.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,14 +119,14 @@ public:
         bool operator==(const classResult&) const = default;
     };
 
-    /// Its `average` is the mean of all counted course rows of all students.
+    /// Its `average` is the mean of all counted course rows of all students. Each student is held once, in his or her
+    /// class; rankedStudents lists them all.
     struct streamResult : groupFigures {
         int classCount = 0;
         std::wstring stream;
         std::wstring term;
         std::wstring termName;
         std::vector<classResult> classes;  ///< Best first. Their students carry the stream figures too.
-        std::vector<student> students;     ///< Best first.
         std::vector<courseResult> courses; ///< Best first.
         int forcedCourses = 0;
 
@@ -164,3 +165,9 @@ public:
 private:
     bool forceAveraging;
 };
+
+/// A result's students, best first. They stay in the result, which must outlive the list.
+using RankedStudents = std::vector<std::reference_wrapper<const CTermReportEngine::student>>;
+
+RankedStudents rankedStudents(const CTermReportEngine::classResult& result);
+RankedStudents rankedStudents(const CTermReportEngine::streamResult& result);

@@ -49,33 +49,53 @@ Field<TermMarkRow> courseField()
         });
 }
 
-// A reply repeats every column's name in every row, and most of the 64 paper columns are empty. So the reader of whole
-// classes has the server join the used slots into one value, each text followed by a character that nobody types and
-// that stored text does not use in its escapes.
+// A reply repeats every column's name in every row, both ends hold each value apart, and most of the 64 paper columns
+// are empty. So the reader of whole classes has the server join a mark's texts and its used slots into one value, each
+// text followed by a character that nobody types and that stored text does not use in its escapes.
 constexpr int packingSeparator = 1;
 
-std::string packedPapersExpression()
+constexpr std::pair<const char*, std::wstring Mark::*> packedTexts[]{{"MarkID", &Mark::MarkID},
+                                                                     {"StudentID", &Mark::StudentID},
+                                                                     {"ClassID", &Mark::ClassID},
+                                                                     {"Comments", &Mark::Comments},
+                                                                     {"EffortRating", &Mark::EffortRating}};
+
+std::string packed(const std::string& column)
 {
     const std::string separator = "char(" + std::to_string(packingSeparator) + ")";
-    std::vector<std::string> slots;
+    return "replace(ifnull(" + column + ", ''), " + separator + ", ' ') || " + separator;
+}
+
+std::string packedMarkExpression()
+{
+    std::vector parts{packed("Course")};
+    for (const auto& [column, text] : packedTexts)
+        parts.push_back(packed(column));
     for (std::size_t slot = 0; slot < CMarks::maxPapers; ++slot) {
         std::vector<std::string> texts;
         for (const auto& column : paperColumns)
-            texts.push_back("replace(ifnull(" + column.nameIn(slot) + ", ''), " + separator + ", ' ') || " + separator);
-        slots.push_back("CASE WHEN " + paperName.nameIn(slot) + " <> '' THEN " + join(texts, " || ") + " ELSE '' END");
+            texts.push_back(packed(column.nameIn(slot)));
+        parts.push_back("CASE WHEN " + paperName.nameIn(slot) + " <> '' THEN " + join(texts, " || ") + " ELSE '' END");
     }
-    return join(slots, " || ");
+    return join(parts, " || ");
 }
 
-std::vector<MarkedPaper> unpackPapers(const std::wstring& packed)
+Mark unpackMark(const std::wstring& value)
 {
-    auto texts = split(packed, wchar_t{packingSeparator});
-    std::vector<MarkedPaper> papers(texts.size() / std::size(paperColumns));
-    auto next = texts.begin();
-    for (auto& paper : papers)
+    constexpr std::size_t leading = 1 + std::size(packedTexts);
+    auto texts = split(value, wchar_t{packingSeparator});
+    texts.resize(std::max(texts.size(), leading));
+
+    Mark mark;
+    mark.course = {textBeforeParenthesis(texts.front()), textInParentheses(texts.front())};
+    auto next = texts.begin() + 1;
+    for (const auto& [column, text] : packedTexts)
+        mark.*text = std::move(*next++);
+    mark.course.papers.resize((texts.size() - leading) / std::size(paperColumns));
+    for (auto& paper : mark.course.papers)
         for (const auto& column : paperColumns)
             paper.*column.text = std::move(*next++);
-    return papers;
+    return mark;
 }
 
 bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {})
@@ -220,21 +240,13 @@ bool CMarks::readMarksOfTerm(const std::wstring& termID, const std::vector<std::
     records.clear();
     const Where where =
         Where{{"Term", termID}} && Where::in("ClassID", classIDs) && Where::skippingEmpty({{"Course", courseText}});
-    const ReadOptions options{{"MarkID", "Course", "StudentID", "ClassID", "Comments", "EffortRating",
-                               packedPapersExpression() + " AS Papers"}};
     Rows rows;
-    if (!marksTable.selectRows(where, rows, error, options))
+    if (!marksTable.selectRows(where, rows, error, {{packedMarkExpression() + " AS Mark"}}))
         return false;
 
     records.reserve(rows.size());
-    for (const Row& row : rows) {
-        TermMarkRow decoded;
-        if (!marksTable.decode(row, decoded, error))
-            return false;
-        decoded.TermID = termID;
-        decoded.course.papers = unpackPapers(valueOf(row, "Papers"));
-        records.push_back(std::move(decoded));
-    }
+    for (const Row& row : rows)
+        records.emplace_back(unpackMark(valueOf(row, "Mark"))).TermID = termID;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/marks.h"
+#include "Trelna/tables/school.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 #include "support/server/server_test.h"
@@ -78,6 +79,8 @@ protected:
     {
         return engine.CollectStream(stream, term, filter, ofStream, progress, error);
     }
+
+    const Engine::student& inStream(std::size_t index) const { return rankedStudents(ofStream).at(index); }
 
     void changeEast(const std::function<void(CClass::classInfo&)>& change)
     {
@@ -172,7 +175,7 @@ TEST_F(TermReportEngineTest, RanksAStream)
     ASSERT_OK(collectStream());
     EXPECT_LE(requestCount() - requestsBefore, 15);
 
-    EXPECT_THAT(lines(ofStream.students),
+    EXPECT_THAT(lines(rankedStudents(ofStream)),
                 ElementsAre("Farai Moyo (S6)|85|A|6|1 of 2|1 of 6", "Ann Mary O'Neil (S1)|78|B|7|1 of 4|2 of 6",
                             "Dana Zulu (S4)|78|B|7|2 of 4|3 of 6", "Bob Ray (S2)|50|C|2|3 of 4|4 of 6",
                             "Grace Phiri (S7)|49.9667|F|2|2 of 2|5 of 6", "Cyril Dvořák (S3)|44|F|3|4 of 4|6 of 6"));
@@ -183,14 +186,13 @@ TEST_F(TermReportEngineTest, RanksAStream)
     EXPECT_EQ(ofStream.classCount, 2);
     ASSERT_THAT(lines(ofStream.classes), ElementsAre("67.4833|B|2:100|1:100|1:100", "62.5|C|4:75|2:50|2:100"));
     EXPECT_EQ(ofStream.classes[1].streamPosition, 2);
-    EXPECT_TRUE(ofStream.classes[1].students.at(0) == ofStream.students.at(1));
 
     EXPECT_THAT(lines(ofStream.courses),
                 ElementsAre("MATH|0|1|73.3833|B|6:100|3:100|3:100", "MUS|0|2|63|Fair|2:50|1:100|1:0",
                             "ENG|0|3|58.3333|C|6:66.7|3:66.7|3:66.7", "SCI|0|4|57.4|C|4:75|2:50|2:100",
                             "GEO|0|5|50|C|1:100|0:0|1:100"));
     EXPECT_EQ(line(ofStream.courses.at(2).rows.at(4)), "S7|2|5|49.90000|F|2026 Form 1 West");
-    const auto& annsMaths = ofStream.students.at(1).courses.at(1);
+    const auto& annsMaths = inStream(1).courses.at(1);
     EXPECT_EQ(line({annsMaths.classPositionText, annsMaths.classAverage, annsMaths.streamPositionText,
                     annsMaths.streamAverage, annsMaths.streamGrade}),
               "2 of 4|75.07500|3 of 6|73.38333|B");
@@ -204,7 +206,7 @@ TEST_F(TermReportEngineTest, ForcedAveragingCountsOwnSchemesAndWithholdsTheMixed
     EXPECT_THAT(lines(ofStream.classes.at(1).students),
                 ElementsAre("Dana Zulu (S4)|78|B|7|1 of 4|2 of 6", "Ann Mary O'Neil (S1)|70||7|2 of 4|3 of 6",
                             "Cyril Dvořák (S3)|53||3|3 of 4|4 of 6", "Bob Ray (S2)|50|C|2|4 of 4|5 of 6"));
-    EXPECT_EQ(ofStream.students.at(2).averageEffort, 3);
+    EXPECT_EQ(inStream(2).averageEffort, 3);
     EXPECT_THAT(lines(ofStream.classes), ElementsAre("67.4833|B|2:100|1:100|1:100", "62.75||4:100|2:100|2:100"));
     EXPECT_EQ(line(ofStream), "62.9421||6:100|3:100|3:100");
     EXPECT_EQ(ofStream.forcedCourses, 2);
@@ -220,8 +222,8 @@ TEST_F(TermReportEngineTest, KeepsToTheChosenCoursesAndNamesStudentsWhoHaveNoneO
 
     ASSERT_OK(collectStream({L"SCI"}));
     EXPECT_EQ(line(ofStream), "57.4|C|6:50|3:33.3|3:66.7");
-    EXPECT_EQ(line(ofStream.students.at(4)), "Farai Moyo (S6)|0|-||1 of 2|5 of 6");
-    EXPECT_EQ(ofStream.students.at(4).classID, west);
+    EXPECT_EQ(line(inStream(4)), "Farai Moyo (S6)|0|-||1 of 2|5 of 6");
+    EXPECT_EQ(inStream(4).classID, west);
 }
 
 TEST_F(TermReportEngineTest, RoundsACourseTwiceAndIgnoresAWeightedPaperOutOfNothing)
@@ -303,8 +305,20 @@ TEST_F(EngineTest, ReportsBeforeTheSchoolsFirstMark)
     EXPECT_EQ(line(student), "Ann Mary O'Neil (S1)|0|-|0||");
     EXPECT_THAT(student.coursesWithoutMarks, ElementsAre(english, maths, music, science));
 
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, {L"Senior", L"60"}, error) &&
+              CSchool::addStream(L"Form 2", L"Senior", error));
     ASSERT_OK(engine.CollectStream(L"Form 2", term, {}, ofStream, {}, error));
     EXPECT_THAT(ofStream.classes, IsEmpty());
+}
+
+TEST_F(TermReportEngineTest, AClassOfAnUnlistedStreamPassesByTheSchemeThatGradesIt)
+{
+    ASSERT_OK(CSchool::deleteStream(stream, error));
+    ASSERT_OK(collectClass());
+    EXPECT_EQ(line(ofClass), "62.5|C|4:75|2:50|2:100");
+
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, {L"Senior", L"60"}, error));
+    EXPECT_FAILS_WITH(collectClass(), unexpectedResults);
 }
 
 } // namespace
