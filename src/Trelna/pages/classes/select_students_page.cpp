@@ -79,6 +79,7 @@ const Picker picker{
     .heading = L"Students",
     .noun = L"Student",
     .columns = {{L"Name", 100}, {L"Surname", 96}, {L"Student ID", 80}},
+    .selectsSeveral = true,
     .addDetails = [](const wux::Page& page, wux::Rect area) { paneOf(page).add(area, wux::resize::wider); },
     .hideDetails = [](const wux::Page& page) { paneOf(page).hide(); },
     .view = viewStudent,

@@ -40,7 +40,9 @@ TEST_F(ClassFormTest, BuildsAClassFromNothing)
     EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), IsEmpty());
     user.click("Go to previous page").click("Exclude students in other classes");
     EXPECT_EQ(ClientSettings::plain().text(L"NewClassFilterStudents"), L"false");
-    user.click("Click to add a Student to the Class").selectRows({"ST-0002", "ST-0005"}).lastMessage();
+    user.click("Click to add a Student to the Class");
+    EXPECT_FALSE(user.selectRows({"ST-0002", "ST-0005"}).messageOpen());
+    EXPECT_THAT(user.rightClick("ST-0005").click("View Student").lastMessage().text, HasSubstr("a single Student"));
     user.rightClick("ST-0005").click("Select Student");
     EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), SizeIs(10));
 
