@@ -124,6 +124,16 @@ TEST_F(CommentsTest, OpensOnTheSelectedStudentWhoeverThePaneShows)
     EXPECT_TRUE(user.shows("Much improved"));
 }
 
+TEST_F(CommentsTest, TabsThroughOneSideBeforeTheOther)
+{
+    EXPECT_TRUE(chooseClass(1).select("ST-0001").press("Shift+Tab").focused("Class"));
+    user.rightClick("ST-0001").click(instructorsComment);
+    for (const std::string& field : Texts{"Comment", "Preset comment", "Save"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+}
+
 TEST_F(CommentsTest, AutoFillsTheHeadsCommentsOfTheSelectedStudents)
 {
     state().doubleClickForSettings = true;
