@@ -1,5 +1,9 @@
 #include "tour.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -23,6 +27,19 @@ void usePrivateFolders(const TempFolder& root)
         require(createPrivateFolder(folder, error), error);
         setenv(variable, folder.c_str(), 1);
     }
+}
+
+/// Waits for the program, and says whether it succeeded.
+bool runProgram(std::vector<std::string> words)
+{
+    std::vector<char*> arguments;
+    for (auto& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    return posix_spawnp(&child, arguments.front(), nullptr, nullptr, arguments.data(), environ) == 0 &&
+           waitpid(child, &status, 0) == child && status == 0;
 }
 
 std::vector<std::string> problemsOf(Walk walk, const std::filesystem::path& picturePrefix)
@@ -78,6 +95,22 @@ void Tour::stopAsItIs(const std::string& name)
     user.screenshot(picture);
     std::cout << picture << std::endl;
     checkLayout(name);
+}
+
+void Tour::stopAtPdfExport(const std::string& name)
+{
+    stopAtDocument(name, [&](const auto& file) { user.chooseFile(file).click("No"); });
+}
+
+void Tour::stopAtDocument(const std::string& name, const std::function<void(const std::filesystem::path&)>& writePdf)
+{
+    const std::string stem = picturePrefix.string() + "-" + name;
+    removeQuietly(stem + ".pdf");
+    writePdf(stem + ".pdf");
+    if (runProgram({"pdftoppm", "-png", "-r", "110", "-singlefile", stem + ".pdf", stem}))
+        std::cout << stem << ".png" << std::endl;
+    else
+        problems.push_back(name + ": pdftoppm could not draw the document");
 }
 
 int main(int argc, char** argv)

@@ -23,6 +23,12 @@ public:
     /// The same for a dialog or another window, at the size that it has.
     void stopAsItIs(const std::string& name);
 
+    /// Answers the open save dialog of a PDF export. The file stays beside the pictures, with one of its first page.
+    void stopAtPdfExport(const std::string& name);
+
+    /// The same for a document that the function writes to the file that it is given.
+    void stopAtDocument(const std::string& name, const std::function<void(const std::filesystem::path&)>& writePdf);
+
     /// Starts the client afresh, on its home page.
     WindowDriver& signIn(const std::wstring& userName);
 

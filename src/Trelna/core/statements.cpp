@@ -120,15 +120,18 @@ bool dropTable(std::string& error, const std::string& tableName)
     return executeStatement(error, "DROP TABLE " + tableName + ";");
 }
 
-bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows)
+bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
+                RowOrigin origin)
 {
     if (rows.empty())
         return true;
     std::vector<std::string> lists;
     for (const auto& row : rows)
         lists.push_back(sqlList(row));
-    return checkValues(tableName, rows, error) &&
-           executeStatement(error, "INSERT INTO " + tableName + " VALUES " + join(lists, ",") + ";");
+    const std::string target = "INTO " + tableName + " VALUES " + join(lists, ",") + ";";
+    if (origin == RowOrigin::carriedOver)
+        return executeStatement(error, "INSERT OR IGNORE " + target);
+    return checkValues(tableName, rows, error) && executeStatement(error, "INSERT " + target);
 }
 
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values)

@@ -54,11 +54,17 @@ bool executeQuery(Rows& rows, std::string& error, const std::string& sql);
 
 bool dropTable(std::string& error, const std::string& tableName);
 
+enum class RowOrigin {
+    entered,
+    carriedOver, ///< From an older table: no value is refused, and a row whose key is there already is passed over.
+};
+
 // These refuse a value that equals a column's name, whatever its case, with "Value conflict with column ...":
 // the inserts any value, the others the key's.
 
 /// One statement, so all rows are stored or none. Each has a value for every column, and the table must exist.
-bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows);
+bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
+                RowOrigin origin = RowOrigin::entered);
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values);
 
 /// One statement, so a record is never left half old and half new.

@@ -110,6 +110,8 @@ constexpr int upgrade = 503;   // arrow-up-circle
 constexpr int inspect = 504;   // graph-up
 constexpr int archive = 505;   // archive
 constexpr int unarchive = 506; // box-arrow-up
+constexpr int download = 507;  // download
+constexpr int upload = 508;    // upload
 constexpr int remove = 509;    // trash3
 
 // Context menus

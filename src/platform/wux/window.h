@@ -130,7 +130,7 @@ public:
 
     bool addPage(Name page, pageProcedure procedure); ///< False, and no change, when the page exists.
     void createPage(Name page);                       ///< Ends the adding of its controls.
-    void addReadingBlock(Name page, Rect area); ///< Tab goes through the area before what lies beside it.
+    void addReadingBlock(Name page, Rect area);       ///< Tab goes through the area before what lies beside it.
     bool checkPage(Name page) const;
     bool showPage(Name page); ///< Goes back to a page that is in the history, and forward to any other.
     std::wstring currentPage() const;

@@ -73,6 +73,23 @@ TEST_F(TermsTest, HoldTheirFirstAndLastDay)
     }
 }
 
+TEST_F(TermsTest, AnUpgradeTakesManyRowsAndAnyValue)
+{
+    server.sql("CREATE TABLE Term02(TermID text primary key, TermYear, TermName, TermStart, TermEnd)");
+    server.sql("WITH RECURSIVE Numbers(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM Numbers WHERE n < 450) "
+               "INSERT INTO Term02 SELECT n, '2016', 'Other1', '', '' FROM Numbers");
+
+    ASSERT_OK(CTerm::insertTerm(spring, error));
+    refuse("INSERT ON Term03 WHEN new.TermID = '450'");
+    EXPECT_FAILS_WITH(upgradeTermTable({}, error), L"Refused");
+    EXPECT_LT(rowCount("Term02"), 450);
+    EXPECT_EQ(rowCount("Term02") + rowCount("Term03"), 451);
+
+    stopRefusing();
+    ASSERT_OK(upgradeTermTable({}, error));
+    EXPECT_EQ(rowCount("Term03"), 451) << "a name that is also a column's must not keep everyone from signing in";
+}
+
 TEST_F(TermsTest, AnUpgradeThatWasCutOffGoesOnAndKeepsEveryRow)
 {
     ASSERT_OK(CTerm::insertTerm(spring, error));

@@ -26,12 +26,14 @@ bool hasSoundWeights(const CCourse::course& course)
     return isFullWeight(sum);
 }
 
+std::wstring numberAsShown(const std::wstring& stored)
+{
+    return stored.ends_with(L".0") ? stored.substr(0, stored.size() - 2) : stored;
+}
+
 CCourse::paper paperAsShown(CCourse::paper paper)
 {
-    for (std::wstring* number : {&paper.total, &paper.percentage})
-        if (number->ends_with(L".0"))
-            number->resize(number->size() - 2);
-    return paper;
+    return {paper.name, numberAsShown(paper.total), numberAsShown(paper.percentage)};
 }
 
 void CoursePane::add(Form& form) const

@@ -9,7 +9,9 @@ constexpr std::size_t shownPaperCount = 8;
 /// The papers' weights add up to 100.
 bool hasSoundWeights(const CCourse::course& course);
 
-/// A paper with its numbers as a person writes them: "100", where the database says "100.0".
+// Numbers as a person writes them: "100", where the database says "100.0".
+
+std::wstring numberAsShown(const std::wstring& stored);
 CCourse::paper paperAsShown(CCourse::paper paper);
 
 /// A course's name, ID, grading scheme and papers, above a "View Analytics" button. A handle, like the page.

@@ -1,11 +1,12 @@
 #include "Trelna/pages/common/mail_handover.h"
 
-#include <algorithm>
-
-bool isSubjectInOutbox(const CAppState& state, const std::wstring& subject)
+const CMail::emailMessage* findInOutbox(const CAppState& state, const std::wstring& subject)
 {
-    const auto hasSubject = [&](const CMail::email& email) { return email.message.subject == subject; };
-    return std::ranges::any_of(state.outbox, hasSubject) || std::ranges::any_of(state.outboxStatus, hasSubject);
+    for (const auto* emails : {&state.outbox, &state.outboxStatus})
+        for (const auto& email : *emails)
+            if (email.message.subject == subject)
+                return &email.message;
+    return nullptr;
 }
 
 bool queueEmail(wux_raw& window, CMail::emailMessage message)

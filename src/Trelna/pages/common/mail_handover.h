@@ -8,8 +8,13 @@
 constexpr int outboxTimerId = 1067;
 constexpr int outboxItemId = 1068;
 
-/// The outbox has an e-mail with this subject, sent or not.
-bool isSubjectInOutbox(const CAppState& state, const std::wstring& subject);
+/// The outbox's e-mail with this subject, sent or not; null without one.
+const CMail::emailMessage* findInOutbox(const CAppState& state, const std::wstring& subject);
+
+inline bool isSubjectInOutbox(const CAppState& state, const std::wstring& subject)
+{
+    return findInOutbox(state, subject) != nullptr;
+}
 
 /// Queues the e-mail and starts the outbox. False, and nothing is queued, when its subject is taken.
 bool queueEmail(wux_raw& window, CMail::emailMessage message);

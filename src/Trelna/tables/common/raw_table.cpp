@@ -82,14 +82,15 @@ bool RawTable::probeTable(Presence& presence, std::wstring& error) const
     return answered;
 }
 
-bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const
+bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin,
+                            std::wstring& error) const
 {
     if (rows.empty())
         return true;
     std::string reason;
     const bool tableStands =
         executeStatement(reason, buildCreateTableSql(schema)) || contains(reason, "already exists");
-    return (tableStands && insertRows(reason, name(), rows)) || fail(error, toWide(reason));
+    return (tableStands && insertRows(reason, name(), rows, origin)) || fail(error, toWide(reason));
 }
 
 bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const

@@ -46,7 +46,7 @@ public:
     bool probeTable(Presence& presence, std::wstring& error) const;
 
     /// Creates the table when it is not there; three requests. Each row has a value for every column.
-    bool insertValues(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const;
+    bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error) const;
 
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const;
     bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;

@@ -19,7 +19,7 @@ public:
     bool insert(const Record& record, std::wstring& error) const { return insertAll({record}, error); }
 
     /// One statement: all the records are stored, or none.
-    bool insertAll(const std::vector<Record>& records, std::wstring& error) const
+    bool insertAll(const std::vector<Record>& records, std::wstring& error, RowOrigin origin = RowOrigin::entered) const
     {
         std::vector<std::vector<std::string>> rows;
         for (const Record& record : records) {
@@ -31,7 +31,7 @@ public:
                 values.push_back(toNarrow(text));
             }
         }
-        return insertValues(rows, error);
+        return insertValues(rows, origin, error);
     }
 
     /// Writes the named columns of the record's row, in one statement.

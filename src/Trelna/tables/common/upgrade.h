@@ -14,17 +14,20 @@ bool upgradeTable(const Table<Old>& oldTable, const Table<New>& newTable, Conver
     if (!oldTable.select({}, oldRecords, error, {.missingTable = MissingTable::isEmpty}))
         return false;
 
-    std::wstring ignored; // what stays behind is dealt with after the next connect
-    for (std::size_t done = 1; const Old& oldRecord : oldRecords) {
-        reportSteps(progress, done, done, oldRecords.size());
-        ++done;
-        const New record = convert(oldRecord);
-        Presence presence{};
-        if (!newTable.probeKey(newTable.keyOf(record), presence, error))
+    constexpr std::size_t batchSize = 200; // well within a request's time-out, and the progress bar keeps moving
+    std::wstring ignored;                  // what stays behind is dealt with after the next connect
+    for (std::size_t first = 0; first < oldRecords.size(); first += batchSize) {
+        const std::size_t end = std::min(first + batchSize, oldRecords.size());
+        reportSteps(progress, first + 1, end, oldRecords.size());
+        std::vector<New> records;
+        std::vector<std::wstring> oldKeys;
+        for (auto index = first; index < end; ++index) {
+            records.push_back(convert(oldRecords[index]));
+            oldKeys.push_back(oldTable.keyOf(oldRecords[index]));
+        }
+        if (!newTable.insertAll(records, error, RowOrigin::carriedOver))
             return false;
-        if (presence == Presence::absent && !newTable.insert(record, error) && !isDuplicateKeyError(error))
-            return false;
-        oldTable.remove(oldTable.keyOf(oldRecord), ignored);
+        oldTable.removeAll(Where::in(oldTable.keyColumn(), oldKeys), ignored);
     }
     oldTable.drop(ignored);
     return true;

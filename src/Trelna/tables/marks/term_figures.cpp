@@ -88,8 +88,10 @@ bool readClassTermRecords(const CClass::classInfo& classInfo, const std::wstring
         !CGrading::readAllGradings(SchemeKind::school, records.schoolSchemes, error) ||
         !CGrading::readAllGradings(SchemeKind::course, records.courseSchemes, error))
         return false;
-    for (auto& mark : marks)
+    for (auto& mark : marks) {
         records.papersByMarkId[mark.MarkID] = soundPapers(std::move(mark.course.papers));
+        records.effortByMarkId[mark.MarkID] = mark.EffortRating;
+    }
     for (const auto& course : courses)
         records.schemeByCourseId[course.courseID] = course.gradingScheme;
     return true;

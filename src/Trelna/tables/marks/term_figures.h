@@ -14,6 +14,7 @@ struct ClassTermRecords {
     CClass::classInfo classInfo;
     std::wstring termID;
     std::map<std::wstring, std::vector<MarkedPaper>> papersByMarkId;
+    std::map<std::wstring, std::wstring> effortByMarkId;
     std::map<std::wstring, std::wstring> schemeByCourseId; ///< Empty for a course without a scheme of its own.
     std::vector<CGrading::gradingScheme> schoolSchemes;
     std::vector<CGrading::gradingScheme> courseSchemes;

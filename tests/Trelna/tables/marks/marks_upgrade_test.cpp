@@ -69,7 +69,7 @@ TEST_F(MarksUpgradeTest, KeepsEveryRowOfBothOlderTablesAlsoWhenCutOff)
 
     refuse("INSERT ON Marks06 WHEN new.MarkID = 'twice'");
     EXPECT_FAILS_WITH(CMarks::upgradeOldMarksTable(progress, error), L"Refused");
-    EXPECT_THAT(reported, ElementsAre(25, 50, 75));
+    EXPECT_THAT(reported, ElementsAre(25, 50, 75, 100));
     stopRefusing();
 
     for (int oldTables = 2; oldTables > 0; --oldTables) {

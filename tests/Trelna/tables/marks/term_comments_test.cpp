@@ -93,7 +93,7 @@ TEST_F(TermCommentsTest, AnUpgradeTakesTheOldKeysApartAndGoesOnWhereItWasCutOff)
     EXPECT_EQ(presence, Presence::present);
     stopRefusing();
     ASSERT_OK(upgradeTermMarkCommentsTable(progress, error));
-    EXPECT_THAT(reported, ElementsAre(33, 66, 100));
+    EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100));
 
     const TermComments::termComments expected[] = {first,
                                                    {L"kept", L"T1", L"S1", L"C2", L"newer"},

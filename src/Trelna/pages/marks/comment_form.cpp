@@ -1,0 +1,149 @@
+#include "Trelna/pages/marks/comment_form.h"
+
+#include "Trelna/pages/marks/comments_tab.h"
+
+namespace id = marksId;
+
+namespace {
+
+/// What sets the class instructor's page apart from the head's.
+struct Commenter {
+    using Field = std::wstring TermComments::*;
+
+    const wchar_t* pageName;
+    const wchar_t* description;
+    const wchar_t* savedLead;
+    int shownCommentId, shownSavedId; ///< On the tab.
+    Field comment, createdBy, dateCreated, modifiedBy, dateModified;
+};
+
+constexpr Commenter classInstructor{L"Class Instructor's Comments",
+                                    L"Comment on student's overall term marks as a Class Instructor",
+                                    L"Class Instructor Comments last saved by: ",
+                                    id::instructorComment,
+                                    id::instructorSaved,
+                                    &TermComments::ClassInstructorComments,
+                                    &TermComments::ClassInstructorCreatedBy,
+                                    &TermComments::ClassInstructorDateCreated,
+                                    &TermComments::ClassInstructorModifiedBy,
+                                    &TermComments::ClassInstructorDateModified};
+
+constexpr Commenter schoolHead{L"School Head's Comments",
+                               L"Comment on student's overall term marks as the School Head",
+                               L"School Head's Comments last saved by: ",
+                               id::headComment,
+                               id::headSaved,
+                               &TermComments::SchoolHeadComments,
+                               &TermComments::SchoolHeadCreatedBy,
+                               &TermComments::SchoolHeadDateCreated,
+                               &TermComments::SchoolHeadModifiedBy,
+                               &TermComments::SchoolHeadDateModified};
+
+struct CommentInHand {
+    OverallMarks overall;
+};
+
+class CommentForm {
+public:
+    CommentForm(wux_raw& window, const Commenter& commenter) : page{window, commenter.pageName}, who{commenter} {}
+
+    void open() const;
+    void handle(int command) const;
+
+private:
+    void addControls() const;
+    void save() const;
+    void write(TermComments& comments, const std::wstring& text, const std::wstring& author) const;
+
+    OverallMarks& overall() const { return stateOf(page.window()).working<CommentInHand>().overall; }
+
+    const wux::Page page;
+    const Commenter& who;
+    const OverallPane pane{page, id::overall};
+    const CommentBox comment{page, id::comment};
+};
+
+void CommentForm::open() const
+{
+    const CommentsTab tab{page.window()};
+    const Action action = tab.begin(L"Reading Student Failed");
+    // The tab's pane may still show another student, and the saved comment will appear in it.
+    const auto shown = tab.loadSelectedStudent(action);
+    const auto presets = shown ? CommentBox::readPresets(action) : std::nullopt;
+    if (!presets)
+        return;
+
+    overall() = shown->overall;
+    buildOnce(
+        page, [form = *this](wux_raw&, int command, void*) { form.handle(command); }, marksHeader(who.description),
+        [this] { addControls(); });
+    pane.show(shown->overall);
+    comment.startWith(shown->comments.*who.comment, *presets);
+    page.show();
+}
+
+void CommentForm::addControls() const
+{
+    const wux::Rect left = contentArea(page).withWidth(440);
+    pane.add(left);
+    page.addHairLine({.rect = left.rightOf(1, margin), .resize = wux::resize::taller});
+    Form form{page, left.rightOf(460, 2 * margin)};
+    comment.add(form);
+    form.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Add Comment to database"}, id::progress);
+}
+
+void CommentForm::write(TermComments& comments, const std::wstring& text, const std::wstring& author) const
+{
+    comments.*who.comment = text;
+    comments.*who.modifiedBy = author;
+    comments.*who.dateModified = currentTimeStampText();
+    if ((comments.*who.dateCreated).empty()) {
+        comments.*who.createdBy = author;
+        comments.*who.dateCreated = comments.*who.dateModified;
+    }
+}
+
+void CommentForm::save() const
+{
+    const Action action{page, L"Capturing Comments Failed", {id::save, backId}};
+    const std::wstring text = comment.text();
+    // The row is read anew, since the other comment in it may have changed while the form was open.
+    TermComments comments;
+    bool stored = false;
+    std::wstring author, error;
+    if (!readAuthor(stateOf(page.window()), author, error) || !readTermCommentsOf(overall(), comments, stored, error))
+        return action.fail(error);
+    write(comments, text, author);
+
+    const ProgressBar progress{page, id::progress};
+    page.setProgress(id::progress, wux::busyProgress);
+    if (stored ? !CStudentTermMarkComments::updateTermComments(comments, progress, error)
+               : !CStudentTermMarkComments::insertTermComments(comments, error))
+        return action.fail(error);
+
+    const wux::Page tab = manageMarks(page.window());
+    tab.setText(who.shownCommentId, text);
+    tab.setText(who.shownSavedId, lastSavedLine(who.savedLead, author, comments.*who.dateModified));
+    notifySuccess(page.window(), {L"Comments Saved", L"The comments have been saved successfully!"});
+    page.leave();
+}
+
+void CommentForm::handle(int command) const
+{
+    if (command == id::save)
+        save();
+    else if (comment.owns(command))
+        comment.update();
+}
+
+} // namespace
+
+void openClassInstructorComment(wux_raw& window)
+{
+    CommentForm{window, classInstructor}.open();
+}
+
+void openSchoolHeadComment(wux_raw& window)
+{
+    CommentForm{window, schoolHead}.open();
+}

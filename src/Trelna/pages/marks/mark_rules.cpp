@@ -1,0 +1,46 @@
+#include "Trelna/pages/marks/mark_rules.h"
+
+#include "Trelna/pages/common/clearance.h"
+#include "Trelna/tables/instructors.h"
+#include "Trelna/tables/school.h"
+#include "platform/system/numbers.h"
+
+#include <algorithm>
+
+std::wstring GradedResult::text() const
+{
+    const std::wstring pointsText = L", " + points + (toDouble(points) == 1 ? L" Point" : L" Points");
+    return percentage + L"% [Grade " + grade + (points.empty() ? L"" : pointsText) + L"]";
+}
+
+GradedResult gradeResult(double percentage, const CGrading::gradingScheme& scheme)
+{
+    // Five decimals first, so that a sum that is a hair off a half is rounded like the half.
+    const std::wstring shown = formatFixed(toDouble(formatFixed(percentage, 5)), 1);
+    const auto band = gradeBandOf(scheme, toDouble(shown));
+    return {shown, band.grade, band.points};
+}
+
+bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID, std::wstring& error)
+{
+    CSchool::school school;
+    if (!CSchool::readSchoolInformation(school, error))
+        return false;
+    const auto stream = std::ranges::find(school.streams, record.stream, &CSchool::stream::name);
+    schemeID = stream == school.streams.end() ? L"" : stream->gradingScheme;
+    return true;
+}
+
+bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)
+{
+    author = state.userName;
+    std::wstring instructorID;
+    return !state.userIs(userPosition::instructor) ||
+           (readOwnInstructorId(state, instructorID, error) &&
+            CInstructor::makeInstructorDisplayName(instructorID, author, error));
+}
+
+std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp)
+{
+    return timeStamp.empty() ? L"" : lead + author + L", " + timeStamp;
+}

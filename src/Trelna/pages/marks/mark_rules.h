@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Trelna/pages/common/app_state.h"
+#include "Trelna/tables/classes.h"
+#include "Trelna/tables/marks/grading.h"
+
+// What all pages of marks say about a result, and about who saved it.
+
+struct GradedResult {
+    std::wstring percentage; ///< With one decimal.
+    std::wstring grade;
+    std::wstring points;
+
+    /// "67.5% [Grade B, 3 Points]"
+    std::wstring text() const;
+};
+
+/// Grades the percentage as it is shown: 59.96 as 60.0.
+GradedResult gradeResult(double percentage, const CGrading::gradingScheme& scheme);
+
+/// The name of the grading scheme of the class's stream; empty when the school has no such stream.
+bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID, std::wstring& error);
+
+/// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
+bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);
+
+/// The lead, the author and the time; empty for what was never saved.
+std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp);

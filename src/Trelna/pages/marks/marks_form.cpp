@@ -1,0 +1,189 @@
+#include "Trelna/pages/marks/marks_form.h"
+
+#include "Trelna/pages/marks/course_marks.h"
+#include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/marks/marks_tab.h"
+#include "platform/system/failure.h"
+#include "platform/system/numbers.h"
+
+namespace id = marksId;
+
+namespace {
+
+constexpr const wchar_t* capturingFailed = L"Capturing Marks Failed";
+constexpr const wchar_t* noStoredMarks = L"There are no marks in the database for the current selection";
+
+/// What the open form is about. All of it is read when the form opens, so that typing sends nothing.
+struct MarkInHand {
+    ClassChoice choice;
+    CMarks::mark mark;
+    std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
+};
+
+std::wstring effortRatingText(int rating)
+{
+    return rating > 0 ? std::to_wstring(rating) : L"";
+}
+
+bool readStreamScheme(MarkInHand& held, std::wstring& error)
+{
+    CClass::classInfo record;
+    std::wstring schemeID;
+    if (!CClass::readClass(held.choice.classID, record, error) || !readStreamSchemeId(record, schemeID, error))
+        return false;
+    if (std::wstring ignored; !CGrading::readGrading(SchemeKind::school, schemeID, held.scheme.emplace(), ignored))
+        held.scheme.reset();
+    return true;
+}
+
+bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::mark& mark, std::wstring& error)
+{
+    if (existsTextOf(row) == MarksTab::undetermined.text)
+        return fail(error, L"The current status of the mark is undetermined");
+    if (existsTextOf(row) == MarksTab::notEnrolled.text)
+        return fail(error, L"The student is not enrolled to the selected course");
+
+    // The list may be out of date, so the table decides. Should it not answer, the insert still refuses a second mark.
+    const std::wstring studentID = studentOf(row).studentID;
+    if (Presence presence{};
+        CMarks::checkMarkExists(markIdOf(choice, studentID), presence, error) && presence == Presence::present)
+        return fail(error, L"The mark already exists in the database");
+
+    CCourse::course course;
+    if (!CCourse::readCourse(textInParentheses(choice.courseText), course, error))
+        return false;
+    mark = newMark(choice, studentID, unmarkedPapersOf(course));
+    return true;
+}
+
+bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::mark& mark, std::wstring& error)
+{
+    return readMarkOf(choice, studentOf(row).studentID, mark, error) &&
+           (!mark.MarkID.empty() || fail(error, noStoredMarks));
+}
+
+/// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
+bool updateStoredMark(const CMarks::mark& mark, const Progress& progress, std::wstring& error)
+{
+    Presence presence{};
+    return CMarks::checkMarkExists(mark.MarkID, presence, error) &&
+           (presence == Presence::present || fail(error, noStoredMarks)) && CMarks::updateMarks(mark, progress, error);
+}
+
+class MarksForm {
+public:
+    MarksForm(wux_raw& window, bool isNew) : page{window, isNew ? L"New Marks" : L"Edit Marks"}, isNew{isNew} {}
+
+    void open() const;
+    void handle(int command) const;
+
+private:
+    void addControls() const;
+    void fill(const CClass::student& student, const CommentBox::Presets& presets) const;
+    void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
+    void save() const;
+
+    MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
+
+    const wux::Page page;
+    const bool isNew;
+    const PaperRows papers{page, id::papers, PaperRows::Use::typing};
+    const CommentBox comment{page, id::comment};
+};
+
+void MarksForm::open() const
+{
+    const MarksTab tab{page.window()};
+    const Action action = tab.begin(isNew ? capturingFailed : L"Editing Marks Failed");
+    const auto choice = tab.chooser.require(action);
+    const auto row = choice ? tab.students.singleRow(action) : std::nullopt;
+    if (!row)
+        return;
+    MarkInHand opened{*choice};
+    if (std::wstring error;
+        !(isNew ? startMark : readStoredMark)(*choice, *row, opened.mark, error) || !readStreamScheme(opened, error))
+        return action.fail(error);
+    const auto presets = CommentBox::readPresets(action);
+    if (!presets)
+        return;
+
+    held() = std::move(opened);
+    buildOnce(
+        page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
+        marksHeader(isNew ? L"Enter student marks" : L"Make changes to student marks"), [this] { addControls(); });
+    fill(studentOf(*row), *presets);
+    page.show();
+}
+
+void MarksForm::addControls() const
+{
+    const wux::Rect left = contentArea(page).withWidth(280);
+    Form about{page, left};
+    about.addValue(L"Term", id::formTerm);
+    about.addValue(L"Course", id::formCourse);
+    about.addValue(L"Class", id::formClass);
+    about.addValue(L"Student", id::formStudent, 2);
+
+    page.addHairLine({.rect = left.rightOf(1, margin), .resize = wux::resize::taller});
+    Form form{page, left.rightOf(420, 2 * margin)};
+    papers.add(form, {.id = id::effort, .tooltip = L"Select the student's effort rating for this Course"});
+    comment.add(form);
+    form.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Add Marks to database"}, id::progress);
+}
+
+void MarksForm::fill(const CClass::student& student, const CommentBox::Presets& presets) const
+{
+    const auto& [choice, mark, scheme] = held();
+    page.setText(id::formTerm, choice.termID);
+    page.setText(id::formCourse, choice.courseText);
+    page.setText(id::formClass, choice.classID);
+    page.setText(id::formStudent, studentLabel(student));
+    papers.show(mark.course.papers);
+    showResult();
+    page.setStarRating(id::effort, toInt(mark.EffortRating));
+    if (isNew)
+        comment.startEmpty(presets);
+    else
+        comment.startWith(mark.Comments, presets);
+}
+
+void MarksForm::save() const
+{
+    const Action action{page, isNew ? capturingFailed : L"Updating Marks Failed", {id::save, backId}};
+    CMarks::mark mark = held().mark;
+    mark.Comments = comment.text();
+    mark.EffortRating = effortRatingText(page.starRating(id::effort));
+    std::wstring author, error;
+    if (!papers.readTypedMarks(mark.course.papers, error) || !readAuthor(stateOf(page.window()), author, error))
+        return action.fail(error);
+    stampMark(mark, author, isNew);
+
+    const ProgressBar progress{page, id::progress};
+    if (!(isNew ? CMarks::insertMarks : updateStoredMark)(mark, progress, error) ||
+        !MarksTab{page.window()}.refresh(held().choice, MarksTab::Several::ignore, error))
+        return action.fail(error);
+    notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+    page.leave();
+}
+
+void MarksForm::handle(int command) const
+{
+    if (command == id::save)
+        save();
+    else if (papers.owns(command))
+        showResult();
+    else if (comment.owns(command))
+        comment.update();
+}
+
+} // namespace
+
+void openNewMarks(wux_raw& window)
+{
+    MarksForm{window, true}.open();
+}
+
+void openEditMarks(wux_raw& window)
+{
+    MarksForm{window, false}.open();
+}

@@ -1,0 +1,222 @@
+#include "Trelna/pages/marks/marks_tab.h"
+
+#include "Trelna/pages/marks/course_marks.h"
+#include "Trelna/pages/marks/mark_deletion.h"
+#include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/marks/result_rows.h"
+#include "platform/system/numbers.h"
+
+namespace id = marksId;
+
+namespace {
+
+const std::vector<int> tabControls{id::year, id::term,   id::classBox,       id::course,     id::add,
+                                   id::edit, id::remove, id::exportTemplate, id::importMarks};
+
+struct ListedClass {
+    std::wstring manageMarksGradingScheme; ///< That of the class's stream.
+};
+
+/// The course's own scheme, or else that of the listed class's stream.
+bool readSchemeOfCourse(wux_raw& window, const std::wstring& courseText, CGrading::gradingScheme& scheme,
+                        std::wstring& error)
+{
+    CCourse::course course;
+    if (!CCourse::readCourse(textInParentheses(courseText), course, error))
+        return false;
+    if (!course.gradingScheme.empty())
+        return CGrading::readGrading(SchemeKind::course, course.gradingScheme, scheme, error);
+    return CGrading::readGrading(SchemeKind::school, stateOf(window).working<ListedClass>().manageMarksGradingScheme,
+                                 scheme, error);
+}
+
+} // namespace
+
+MarksTab::MarksTab(wux_raw& window)
+    : page{manageMarks(window)}, chooser{page, {id::year, id::term, id::classBox, id::course}},
+      students{page, {id::list, id::count, id::importBar, id::importPercent}}, papers{page, id::shownPapers,
+                                                                                      PaperRows::Use::viewing}
+{
+}
+
+void MarksTab::add(wux::Rect area) const
+{
+    page.addTab(caption, L"Capture marks as an Instructor");
+    TabLayout layout{page, area};
+    chooser.add(layout.chooser[0], layout.chooser[1]);
+    addTools(page, layout.listArea(),
+             {{id::add, icon::add, L"Click to add new marks to the database"},
+              {id::edit, icon::edit, L"Click to edit the selected marks"},
+              {id::remove, icon::remove, L"Click to delete the selected marks"},
+              {id::exportTemplate, icon::download, L"Click to export a template for capturing marks offline"},
+              {id::importMarks, icon::upload, L"Click to import marks that were captured offline"}},
+             wux::resize::halfRight);
+    students.add(layout.listArea(), {{id::viewMark, L"View Mark", icon::menuView, true},
+                                     {id::add, L"Add Mark", icon::menuAdd},
+                                     {id::edit, L"Edit Mark", icon::menuEdit},
+                                     {id::remove, L"Delete Mark", icon::menuDelete},
+                                     {id::viewStudent, L"View Student", icon::menuView}});
+    addDetails(layout.pane);
+}
+
+void MarksTab::addDetails(wux::Rect area) const
+{
+    auto top = Form::columns(page, area, 2, TabLayout::paneResize);
+    top[0].addValue(L"Term", id::shownTerm);
+    top[1].addValue(L"Class", id::shownClass);
+
+    Form pane{page, top[0].remainder().withWidth(area.width()), TabLayout::paneResize};
+    pane.addValue(L"Course", id::shownCourse);
+    pane.addValue(L"Student", id::shownStudent);
+    papers.add(pane,
+               {.id = id::shownEffort, .tooltip = L"The student's effort rating for this Course", .readOnly = true});
+    addSavedComment(page, pane, id::shownComment, id::shownSaved);
+    showDetails(false);
+}
+
+void MarksTab::showDetails(bool visible) const
+{
+    setRowsVisible(page,
+                   {id::shownTerm, id::shownClass, id::shownCourse, id::shownStudent, id::shownEffort, id::shownComment,
+                    id::shownSaved},
+                   visible);
+    if (!visible)
+        papers.hide();
+}
+
+Action MarksTab::begin(std::wstring failureTitle) const
+{
+    return {page, std::move(failureTitle), tabControls};
+}
+
+void MarksTab::yearChosen() const
+{
+    const Action action = begin(L"Reading Terms Failed");
+    students.clear();
+    showDetails(false);
+    chooser.listYear(action, ClassChooser::Offer::taught);
+}
+
+/// Also offers the courses while none is chosen: a class that was picked before its term has none yet.
+bool MarksTab::listStudents() const
+{
+    const Action action = begin(L"Reading Class Failed");
+    students.clear();
+    showDetails(false);
+    const ClassChoice choice = chooser.choice();
+    if (choice.classID.empty() || !action.check(!choice.termID.empty(), L"Please select the term"))
+        return false;
+
+    CClass::classInfo record;
+    std::wstring error;
+    if (!CClass::readClassForTerm(choice.classID, choice.termID, record, error) ||
+        !readStreamSchemeId(record, stateOf(page.window()).working<ListedClass>().manageMarksGradingScheme, error) ||
+        (choice.courseText.empty() && !chooser.listCourses(record, error))) {
+        action.fail(error);
+        return false;
+    }
+    students.fill(record.students);
+    return true;
+}
+
+void MarksTab::classChosen() const
+{
+    chooser.clearCourses();
+    listStudents();
+}
+
+void MarksTab::termChosen() const
+{
+    if (listStudents() && !chooser.choice().courseText.empty())
+        courseChosen();
+}
+
+void MarksTab::courseChosen(Several several) const
+{
+    const Action action = begin(L"Reading Course Failed");
+    showDetails(false);
+    const auto choice = chooser.require(action);
+    if (std::wstring error; choice && !refresh(*choice, several, error))
+        action.fail(error);
+}
+
+bool MarksTab::refresh(const ClassChoice& choice, Several several, std::wstring& error) const
+{
+    showDetails(false);
+    if (!markExisting(choice, error))
+        return false;
+    showSelectedMark(several);
+    return true;
+}
+
+/// What cannot be read shows as undetermined, so that no cell goes on speaking of another course.
+bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) const
+{
+    CClass::classInfo record;
+    std::set<std::wstring> withMarks;
+    std::wstring ignored;
+    const bool classRead = CClass::readClass(choice.classID, record, error);
+    const bool marksRead = classRead && readMarkedStudents(choice, withMarks, ignored);
+    const auto enrolled = studentsOfCourse(record, choice.courseText);
+    students.setExists([&](const std::wstring& studentID) {
+        if (!marksRead)
+            return undetermined;
+        if (!hasStudent(enrolled, studentID))
+            return notEnrolled;
+        return withMarks.contains(studentID) ? marked : unmarked;
+    });
+    return classRead;
+}
+
+void MarksTab::showSelectedMark(Several several) const
+{
+    const Action action = begin(L"Reading Marks Failed");
+    showDetails(false);
+    const auto choice = chooser.require(action);
+    if (!choice || (several == Several::ignore && page.selectedKeys(id::list).size() > 1))
+        return;
+    const auto row = students.singleRow(action);
+    if (std::wstring error; row && !showMarkOf(*choice, studentOf(*row), error))
+        action.fail(error);
+}
+
+bool MarksTab::showMarkOf(const ClassChoice& choice, const CClass::student& student, std::wstring& error) const
+{
+    CMarks::mark mark;
+    if (!readMarkOf(choice, student.studentID, mark, error))
+        return false;
+    if (mark.MarkID.empty())
+        return true;
+    CGrading::gradingScheme scheme;
+    if (!readSchemeOfCourse(page.window(), choice.courseText, scheme, error))
+        return false;
+
+    page.setText(id::shownTerm, mark.TermID);
+    page.setText(id::shownClass, mark.ClassID);
+    page.setText(id::shownCourse, nameWithId(mark.course.courseName, mark.course.courseID));
+    page.setText(id::shownStudent, studentLabel(student));
+    papers.show(mark.course.papers, gradeResult(coursePercentage(mark.course.papers), scheme).text());
+    page.setStarRating(id::shownEffort, toInt(mark.EffortRating));
+    page.setText(id::shownComment, mark.Comments);
+    page.setText(id::shownSaved, lastSavedLine(L"Last saved by: ", mark.ModifiedBy, mark.DateModified));
+    showDetails(true);
+    return true;
+}
+
+void MarksTab::viewStudent() const
+{
+    students.viewStudent(tabControls);
+}
+
+void MarksTab::deleteMarks() const
+{
+    const Action action = begin(L"Deleting Marks Failed");
+    const auto choice = chooser.require(action);
+    if (!choice)
+        return;
+    deleteSelectedMarks(
+        action, id::list,
+        {[&](auto& studentIDs, auto& error) { return readMarkedStudents(*choice, studentIDs, error); },
+         [&](auto& studentID, auto& error) { return CMarks::deleteMarks(markIdOf(*choice, studentID), error); },
+         [&](auto& error) { return refresh(*choice, Several::ignore, error); }});
+}

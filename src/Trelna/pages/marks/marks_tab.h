@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Trelna/pages/common/class_chooser.h"
+#include "Trelna/pages/marks/class_roll.h"
+#include "Trelna/pages/marks/commands.h"
+
+/// The tab of Manage Marks on which the marks of one course are listed and shown. A handle, like the page.
+class MarksTab {
+public:
+    static inline const std::wstring caption = L"Instructor";
+
+    // What an "Exists" cell can say.
+    static inline const ClassRoll::Exists marked{L"yes", CAppState::clrGreen};
+    static inline const ClassRoll::Exists unmarked{L"no", CAppState::clrRed};
+    static inline const ClassRoll::Exists notEnrolled{L"", CAppState::clrGreen};
+    static inline const ClassRoll::Exists undetermined{L"-"};
+
+    /// After its own work the page does not complain of several selected rows.
+    enum class Several { refuse, ignore };
+
+    explicit MarksTab(wux_raw& window);
+
+    void add(wux::Rect area) const;
+
+    /// Keeps the tab's boxes and tools disabled.
+    Action begin(std::wstring failureTitle) const;
+
+    void yearChosen() const;
+    void termChosen() const;
+    void classChosen() const;
+    void courseChosen(Several several = Several::refuse) const;
+    void showSelectedMark(Several several = Several::refuse) const;
+    void viewStudent() const;
+    void deleteMarks() const;
+
+    /// Brings the "Exists" column and the details up to date.
+    bool refresh(const ClassChoice& choice, Several several, std::wstring& error) const;
+
+    const wux::Page page;
+    const ClassChooser chooser;
+    const ClassRoll students;
+
+private:
+    void addDetails(wux::Rect area) const;
+    void showDetails(bool visible) const;
+    bool listStudents() const;
+    bool markExisting(const ClassChoice& choice, std::wstring& error) const;
+    bool showMarkOf(const ClassChoice& choice, const CClass::student& student, std::wstring& error) const;
+
+    const PaperRows papers;
+};

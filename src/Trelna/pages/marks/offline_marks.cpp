@@ -1,0 +1,91 @@
+#include "Trelna/pages/marks/offline_marks.h"
+
+#include "Trelna/pages/marks/course_marks.h"
+#include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/marks/mark_template.h"
+#include "Trelna/pages/marks/marks_tab.h"
+#include "platform/system/text.h"
+#include "platform/tovpub/csv.h"
+
+namespace {
+
+wux::opensavefileParams csvDialog(const std::wstring& title)
+{
+    return {CAppState::appName + L" - " + title, {{L"csv", L"Comma Delimited"}}};
+}
+
+/// With the students in the order in which the list shows them.
+std::optional<MarkTemplate> readTemplate(const MarksTab& tab, const Action& action)
+{
+    const auto choice = tab.chooser.require(action);
+    if (!choice)
+        return std::nullopt;
+    CCourse::course course;
+    if (std::wstring error; !CCourse::readCourse(textInParentheses(choice->courseText), course, error))
+        return action.refuse(error);
+    MarkTemplate sheet{*choice, unmarkedPapersOf(course)};
+    for (const auto& row : tab.page.rows(marksId::list))
+        sheet.students.push_back({row.text(numberColumn.caption), studentOf(row)});
+    return sheet;
+}
+
+std::wstring importSummary(std::size_t inFile, std::size_t imported)
+{
+    if (imported == 0)
+        return inFile == 0 ? L"No marks to import" : L"Marks already exist for current list";
+    return counted(imported, L"mark has", L"marks have") +
+           L" been imported successfully! Comments, however, need to be added manually.";
+}
+
+} // namespace
+
+void exportMarkTemplate(wux_raw& window)
+{
+    const MarksTab tab{window};
+    const Action action = tab.begin(L"Exporting Template Failed");
+    const auto sheet = readTemplate(tab, action);
+    if (!sheet)
+        return;
+    const ClassChoice& choice = sheet->choice;
+    CClass::classInfo record;
+    if (std::wstring error; !CClass::readClassForTerm(choice.classID, choice.termID, record, error))
+        return action.fail(error);
+
+    const auto file =
+        window.saveFile(csvDialog(L"Export Template"),
+                        join({choice.termID, record.stream, record.className, choice.courseText, L"Marks"}, L" "));
+    if (file.empty())
+        return;
+    if (std::string error; !tovpub::csv::write(file, templateLines(*sheet), error))
+        return action.fail(toWide(error));
+    notifySuccess(window, {L"Mark Template Saved", L"Template for capturing marks offline was saved successfully!"});
+}
+
+void importMarks(wux_raw& window)
+{
+    const MarksTab tab{window};
+    const Action action = tab.begin(L"Importing Marks Failed");
+    const auto sheet = readTemplate(tab, action);
+    if (!sheet)
+        return;
+    const auto file = window.openFile(csvDialog(L"Import Marks"));
+    if (file.empty() ||
+        !confirm(window, {L"Import Marks", L"Are you sure you would like to import marks from the selected file?"}))
+        return;
+
+    std::vector<std::string> lines;
+    if (std::string error; !tovpub::csv::read(file, lines, error))
+        return action.fail(toWide(error));
+    std::vector<CMarks::mark> marks;
+    std::wstring author, error;
+    std::size_t imported = 0;
+    const auto insert = [&](const Progress& progress) {
+        return insertMissingMarks(sheet->choice, marks, author, progress, imported, error);
+    };
+    if (!parseTemplate(lines, *sheet, marks, error) || !readAuthor(stateOf(window), author, error) ||
+        !tab.students.runWithProgress(insert))
+        return action.fail(error);
+
+    notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});
+    tab.courseChosen(MarksTab::Several::ignore);
+}

@@ -1,0 +1,124 @@
+#include "Trelna/tables/courses.h"
+#include "Trelna/tables/marks/grading.h"
+#include "marks_test.h"
+
+namespace {
+
+/// The school has no marks yet, nor a table for them.
+class MarksFormTest : public MarksTest {
+protected:
+    MarksFormTest() : MarksTest{0} {}
+
+    WindowDriver& openNew(const std::string& studentID = "ST-0001") { return user.select(studentID).click(addMarks); }
+    WindowDriver& typeMarks(const std::string& first, const std::string& second)
+    {
+        return user.type("Paper 1", first).type("Paper 2", second);
+    }
+
+    const std::string effort = "Select the student's effort rating for this Course";
+};
+
+TEST_F(MarksFormTest, EntersAndEditsMarksWithEffortAndComment)
+{
+    openAs(SampleSchool::instructor);
+    chooseMaths(1);
+    openNew();
+    typeMarks("4x0", "90").rate(effort, 4).type("Comment", "Good");
+    EXPECT_TRUE(user.shows("74.0% [Grade B, 4 Points]"));
+    EXPECT_TRUE(user.shows("56 left"));
+    user.click("Save");
+    EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "no"));
+    EXPECT_TRUE(user.shows("74.0% [Grade B, 4 Points]"));
+    const auto first = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(first.course.papers.at(0), (MarkedPaper{L"Paper 1", L"40.0", L"80.0", L"40.0"}));
+    EXPECT_EQ(first.CreatedBy, L"Mrs. Grace Moyo (T-01)");
+    EXPECT_EQ(first.EffortRating, L"4");
+
+    openAs(SampleSchool::administrator);
+    chooseMaths(1).rightClick("ST-0001").click("Edit Mark");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(user.text("Comment"), "Good");
+    EXPECT_TRUE(user.shows("74.0% [Grade B, 4 Points]"));
+    user.type("Paper 2", "45.5").toggle("Preset comment", true).choose("Comment", "An excellent result").click("Save");
+    EXPECT_TRUE(user.shows("47.3% [Grade E, 1 Point]"));
+    const auto second = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(second.Comments, L"An excellent result");
+    EXPECT_EQ(second.EffortRating, L"4");
+    EXPECT_EQ(second.CreatedBy, first.CreatedBy);
+    EXPECT_EQ(second.ModifiedBy, L"admin");
+    EXPECT_FALSE(user.click(editMarks).isOn("Preset comment"));
+}
+
+TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)
+{
+    chooseMaths(1);
+    openNew();
+    for (const std::string& field : Texts{"Paper 1", "Paper 2", effort, "Comment", "Preset comment", "Save"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    typeMarks("1", "2").rate(effort, 3).type("Comment", "Poor").toggle("Preset comment", true).click("Save");
+
+    openNew("ST-0002");
+    EXPECT_TRUE(user.focused("Paper 1"));
+    EXPECT_EQ(user.text("Paper 2"), "");
+    EXPECT_TRUE(user.isOn("Preset comment"));
+    typeMarks("80", "0").toggle("Preset comment", false).click("Save");
+    EXPECT_EQ(storedMaths(1, L"ST-0002").Comments, L"");
+    EXPECT_EQ(storedMaths(1, L"ST-0002").EffortRating, L"");
+}
+
+TEST_F(MarksFormTest, OpensOnlyWhereItMakesSense)
+{
+    chooseClass(1).choose("Course", "French (FRE)").click(addMarks);
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_THAT(openNew("ST-0002").lastMessage(),
+                isMessage("Capturing Marks Failed", "The student is not enrolled to the selected course"));
+    EXPECT_THAT(user.click(editMarks).lastMessage(),
+                isMessage("Editing Marks Failed", "There are no marks in the database for the current selection"));
+    openNew().type("Written", "1").type("Oral", "1").click("Save");
+    EXPECT_EQ(user.click(addMarks).lastMessage().text, "The mark already exists in the database");
+    user.selectRows({"ST-0001", "ST-0003"}).lastMessage();
+    EXPECT_EQ(user.click(editMarks).lastMessage().text, singleStudent);
+}
+
+TEST_F(MarksFormTest, KeepsWhatWasTypedUntilItIsSaved)
+{
+    chooseMaths(1);
+    openNew();
+    for (const char* title : {"Capturing Marks Failed", "Updating Marks Failed"}) {
+        EXPECT_THAT(typeMarks("80", "").click("Save").lastMessage(),
+                    isMessage(title, "One or more paper marks are missing"));
+        EXPECT_THAT(typeMarks("80.5", "100").click("Save").lastMessage(),
+                    isMessage(title, "At least one paper mark is greater than the maximum possible mark"));
+        EXPECT_EQ(user.text("Paper 1"), "80.5");
+        EXPECT_THAT(user.screen(), testing::Not(HasSubstr("[Grade")));
+
+        server.stop();
+        EXPECT_EQ(user.type("Paper 1", "80").type("Comment", title).click("Save").lastMessage().title, title);
+        server.start();
+        user.click("Save").click(editMarks);
+        EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, toWide(title));
+    }
+
+    server.sql("DELETE FROM Marks06");
+    EXPECT_EQ(user.click("Save").lastMessage().text, "There are no marks in the database for the current selection");
+}
+
+TEST_F(MarksFormTest, CopesWithAPaperOutOfNothingAndWithoutAScheme)
+{
+    ASSERT_OK(CCourse::updateCourse(
+        {L"Mathematics", L"MATH", {}, false, {{L"Paper 1", L"0", L"40"}, {L"Paper 2", L"100", L"60"}}}, {}, error));
+    chooseMaths(1);
+    openNew();
+    EXPECT_TRUE(typeMarks("0", "100").shows("60.0% [Grade C, 3 Points]"));
+
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Standard", error));
+    user.click("Go to previous page").click(addMarks);
+    EXPECT_THAT(typeMarks("0", "100").screen(), testing::Not(HasSubstr("[Grade")));
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Reading Marks Failed");
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "no"));
+}
+
+} // namespace

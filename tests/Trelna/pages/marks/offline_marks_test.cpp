@@ -1,0 +1,76 @@
+#include "marks_test.h"
+#include "support/scratch.h"
+
+namespace {
+
+class OfflineMarksTest : public MarksTest {
+protected:
+    OfflineMarksTest() : MarksTest{0}
+    {
+        chooseMaths(1).click("Click to export a template for capturing marks offline");
+        suggestedName = user.suggestedFile();
+        user.chooseFile(file);
+    }
+
+    WindowDriver& importFile(const std::string& contents)
+    {
+        return user.click("Click to import marks that were captured offline")
+            .chooseFile(scratchFile(L"Dvořák.csv", contents))
+            .click("Yes");
+    }
+
+    std::string filledIn(const std::string& contents, const std::string& studentID, const std::string& marks) const
+    {
+        return replaceAll(contents, studentID + ",,", studentID + "," + marks);
+    }
+
+    // The low byte of "į" is "/".
+    const std::filesystem::path file = scratchPath(L"įrašas.csv");
+    std::string suggestedName;
+};
+
+TEST_F(OfflineMarksTest, ImportsAFilledInTemplateWithoutReplacingAnyMark)
+{
+    EXPECT_THAT(suggestedName, StartsWith(term(1) + " Form 1 Acacia Mathematics (MATH) Marks"));
+    EXPECT_EQ(lastNotification().title, "Mark Template Saved");
+    const std::string blank = contentsOf(file);
+    EXPECT_THAT(blank, HasSubstr("#,Name,Surname,Student ID,Paper 1,Paper 2\r\n1,Zoë,O'Brien,ST-0001,,\r\n"
+                                 "2,Łukasz,Dvořák,ST-0002,,\r\n"));
+    importFile(blank);
+    EXPECT_THAT(lastNotification(), isMessage("Marks Imported", "No marks to import"));
+
+    importFile(filledIn(blank, "ST-0002", "40,50") + "2,Again,Later,ST-0002,1,1\r\n");
+    EXPECT_EQ(lastNotification().text,
+              "1 mark has been imported successfully! Comments, however, need to be added manually.");
+    EXPECT_THAT(exists(), ElementsAre("no", "yes", "no"));
+
+    const std::string all = replaceAll(blank, ",,\r\n", ",8,9\r\n");
+    user.selectRows({"ST-0001", "ST-0002"}).lastMessage();
+    EXPECT_FALSE(importFile(all).messageOpen());
+    EXPECT_THAT(lastNotification().text, StartsWith("2 marks have been"));
+    importFile(all);
+    EXPECT_EQ(lastNotification().text, "Marks already exist for current list");
+    EXPECT_TRUE(user.select("ST-0002").shows("50.0% [Grade D, 2 Points]"));
+    EXPECT_EQ(storedMaths(1, L"ST-0003").CreatedBy, L"admin");
+}
+
+TEST_F(OfflineMarksTest, ImportsNothingWhenAnythingFails)
+{
+    const std::string first = filledIn(contentsOf(file), "ST-0001", "1,2");
+    const std::string both = filledIn(first, "ST-0003", "3,4");
+    EXPECT_THAT(
+        importFile(both.substr(0, both.rfind(','))).lastMessage(),
+        isMessage("Importing Marks Failed", "Parsing error: Marks don't match the Course papers for Student ST-0003"));
+    EXPECT_THAT(importFile(contentsOf("/bin/true")).lastMessage().text,
+                StartsWith("Parsing error: invalid or corrupt"));
+    EXPECT_EQ(createTextOf("Marks06"), "");
+
+    importFile(filledIn(contentsOf(file), "ST-0002", "5,6"));
+    refuse("INSERT ON Marks06 WHEN new.StudentID = 'ST-0003'");
+    EXPECT_THAT(importFile(both).lastMessage().text, HasSubstr("Refused by the test"));
+    user.choose("Class", classID(2)).choose("Course", maths);
+    EXPECT_EQ(importFile(both).lastMessage().text, "Parsing error: Class mis-match");
+    EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
+} // namespace
