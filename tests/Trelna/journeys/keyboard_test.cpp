@@ -14,12 +14,12 @@ protected:
     SetupKeyboardTest() : ClientTest{{.students = 2, .studentsPerClass = 2, .termsWithMarks = 0}} {}
 
     /// The first control has the focus, and Tab leads through the others.
-    void expectTabOrder(const Texts& controls)
+    void expectTabOrder(const std::vector<Target>& controls)
     {
         SCOPED_TRACE(user.page());
         for (const auto& control : controls) {
             if (!user.focused(control))
-                return ADD_FAILURE() << control << " should have the focus.\n" << user.screen();
+                return ADD_FAILURE() << control.name << " should have the focus.\n" << user.screen();
             for (int part = 0; part < datePartCount && user.focused(control); ++part)
                 user.press("Tab");
         }
@@ -74,6 +74,34 @@ TEST_F(SetupKeyboardTest, TabRunsThroughEachFormInReadingOrder)
                     "Daily Email Limit:", "Recipients Limit:", "Save"});
     user.click("Scheme of Work").type("e.g. New Curriculum Template 2017", "Weekly").press("Enter");
     expectTabOrder({"Template Description", "e.g. Methodology", "e.g. How are you going to deliver the lesson", "Add"});
+}
+
+TEST_F(SetupKeyboardTest, TabRunsThroughTheFormsForStudentsAndClasses)
+{
+    open({"Students", "Click to add a new student"});
+    expectTabOrder({"Student ID",
+                    {"Name", 0},
+                    {"Surname", 0},
+                    "Second Name",
+                    "Date of Birth",
+                    "Gender",
+                    "Marital Status",
+                    "Nationality",
+                    "National ID",
+                    "Cell Number",
+                    "Phone Number",
+                    {"Email", 0}});
+    expectTabOrder({"Residential Address", "Postal Address", "Enrollment", "Click to enroll the Student to a Programme",
+                    "Click to edit the selected Enrollment", "Click to delete the selected Enrollment(s)",
+                    "Medical Condition", "Additional Information"});
+    expectTabOrder({{"Name", 1}, {"Surname", 1}, "Relationship to Student", "Phone", {"Email", 1}, "Address", "Save"});
+
+    open({"Classes", "Manage Classes", "Click to add a new class"}).press("Shift+Tab").press("Shift+Tab");
+    expectTabOrder({"Year", "Stream", "Class Name", "Programme", "Class Instructor",
+                    "Click to add the Class Instructor", "Click to delete the Class Instructor",
+                    "Click to add a Course to the Class", "Click to delete the selected Course(s)", "Course",
+                    "Exclude students in other classes", "Click to add a Student to the Class",
+                    "Click to delete the selected Student(s)", "Student ID", "Save"});
 }
 
 } // namespace
