@@ -114,6 +114,9 @@ TEST_F(CommandsTest, ClosingFromATimerAnswersAnOpenQuestionWithNo)
     run();
     user.click("Other").click("Yes");
     EXPECT_EQ(answer, 4);
+    user.click("Other").press("Enter");
+    EXPECT_EQ(answer, wux::msgBoxNo);
+    user.click("Other").click("Yes");
     user.click("Other");
     window.setTimer(timer, 1);
     user.waitUntil([&] { return !user.running(); });
@@ -244,6 +247,35 @@ TEST_F(CommandsTest, AFormRunsModallyUntilItStopsOrIsClosed)
     run();
     user.click("Other").press("End").typeKeys(" Š").click("Save").click("Other").click("Close");
     EXPECT_THAT(answers, ElementsAre("Zoë Š", ""));
+}
+
+TEST_F(CommandsTest, AnOpenFormIsHiddenWithItsWindowAndComesBackAsTyped)
+{
+    NameForm form;
+    on[other] = [&](void*) {
+        form.modal(window);
+        form.run();
+    };
+    run();
+    user.click("Other").type("Name", "private");
+    window.hideWindow();
+    EXPECT_EQ(user.title(), "");
+    window.showWindow();
+    user.click("Save");
+    EXPECT_EQ(form.answer, "private");
+}
+
+TEST_F(CommandsTest, AnEmptyListOfYearsOpensAtThisYear)
+{
+    const std::wstring thisYear = std::to_wstring(localTimeNow().date.year);
+    constexpr int year = 20;
+    page.addComboBox({.id = year, .rect = row(4), .items = {L"1901", thisYear, L"2999"}});
+    run();
+    page.focus(year);
+    user.press("F4").press("Esc");
+    EXPECT_EQ(page.comboText(year), L"");
+    user.press("F4").press("Enter");
+    EXPECT_EQ(page.comboText(year), thisYear);
 }
 
 } // namespace

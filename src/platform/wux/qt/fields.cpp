@@ -70,6 +70,18 @@ public:
         constexpr int scrollBarRoom = 24;
         view()->setMinimumWidth(view()->sizeHintForColumn(0) + scrollBarRoom);
         QComboBox::showPopup();
+        if (currentIndex() < 0)
+            scrollToThisYear();
+    }
+
+private:
+    /// A list of years would otherwise open a century ago.
+    void scrollToThisYear()
+    {
+        if (const int row = findText(QString::number(localTimeNow().date.year)); row >= 0) {
+            view()->setCurrentIndex(model()->index(row, 0));
+            view()->scrollTo(view()->currentIndex(), QAbstractItemView::PositionAtCenter);
+        }
     }
 };
 
@@ -121,7 +133,16 @@ private:
              {std::pair{"qt_calendar_prevmonth", icon::previousPage}, {"qt_calendar_nextmonth", icon::nextPage}})
             if (auto* button = calendarWidget()->findChild<QAbstractButton*>(name))
                 button->setIcon(iconOf(arrow, theme().background));
+        outlineCalendar();
         QDateEdit::mousePressEvent(event);
+    }
+
+    /// The popup has no frame, and would melt into the page. A margin of its own background serves as one.
+    void outlineCalendar()
+    {
+        QWidget* popup = calendarWidget()->parentWidget();
+        popup->setContentsMargins(1, 1, 1, 1);
+        popup->setBackgroundRole(QPalette::Mid);
     }
 };
 
