@@ -24,7 +24,7 @@ TEST_F(KilledServerTest, TheStatusFollowsAndNeitherSavedNorTypedWorkIsLost)
         user.pickDate("Start Date", {1, month, 2031}).pickDate("End Date", {28, month, 2031});
     };
     fillInTerm("Before", 1);
-    user.click("Save");
+    user.click("Save").click("OK");
     fillInTerm("After", 5);
 
     kill(first.serverId(), SIGKILL);
@@ -33,7 +33,7 @@ TEST_F(KilledServerTest, TheStatusFollowsAndNeitherSavedNorTypedWorkIsLost)
 
     Trial second{folder, {}};
     ASSERT_TRUE(second.listens()) << second.finish().output;
-    user.waitFor("Connected").click("Save");
+    user.waitFor("Connected").click("Save").click("OK");
     EXPECT_THAT(user.choose("Year", "2031").column("Term"), ElementsAre("2031 Before", "2031 After"));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/system/keep_alive.h"
+#include "platform/system/text.h"
 #include "platform/wux/busy_guard.h"
 #include "platform/wux/desktop.h"
 #include "platform/wux/gui.h"
@@ -251,18 +252,18 @@ TEST_F(CommandsTest, AFormRunsModallyUntilItStopsOrIsClosed)
 
 TEST_F(CommandsTest, AnOpenFormIsHiddenWithItsWindowAndComesBackAsTyped)
 {
-    NameForm form;
     on[other] = [&](void*) {
+        NameForm form;
         form.modal(window);
         form.run();
+        page.setEditText(name, toWide(form.answer));
     };
     run();
     user.click("Other").type("Name", "private");
     window.hideWindow();
-    EXPECT_EQ(user.title(), "");
+    EXPECT_THROW(user.title(), DriverError) << "Nothing is on the screen";
     window.showWindow();
-    user.click("Save");
-    EXPECT_EQ(form.answer, "private");
+    EXPECT_EQ(user.click("Save").text("Name"), "private");
 }
 
 TEST_F(CommandsTest, AnEmptyListOfYearsOpensAtThisYear)

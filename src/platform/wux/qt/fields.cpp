@@ -133,16 +133,10 @@ private:
              {std::pair{"qt_calendar_prevmonth", icon::previousPage}, {"qt_calendar_nextmonth", icon::nextPage}})
             if (auto* button = calendarWidget()->findChild<QAbstractButton*>(name))
                 button->setIcon(iconOf(arrow, theme().background));
-        outlineCalendar();
+        if (auto* days = calendarWidget()->findChild<QAbstractItemView*>())
+            days->setFrameShape(QFrame::StyledPanel); // It would otherwise melt into the page.
+        calendarWidget()->setMinimumSize(calendarWidget()->sizeHint() + QSize{8, 8}); // The hint leaves the frame out.
         QDateEdit::mousePressEvent(event);
-    }
-
-    /// The popup has no frame, and would melt into the page. A margin of its own background serves as one.
-    void outlineCalendar()
-    {
-        QWidget* popup = calendarWidget()->parentWidget();
-        popup->setContentsMargins(1, 1, 1, 1);
-        popup->setBackgroundRole(QPalette::Mid);
     }
 };
 
