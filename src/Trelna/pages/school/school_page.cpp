@@ -201,6 +201,7 @@ void SchoolPage::addFormControls() const
     const wux::Rect logo = area.withWidth(logoSide).withHeight(logoSide + toolHeight + 4);
 
     editedLogo.addWithTools(logo, id::changeLogo, id::removeLogo);
+    form.addReadingBlock(logo);
     const wux::Rect rest = addNameAndContacts(form, logo.rightOf(640, margin), resize, [](Form& column, auto& contact) {
         column.addEdit(contact.label, {.id = contact.id, .allowed = contact.allowed}, contact.lines);
     });
