@@ -184,8 +184,3 @@ bool isMissingTableError(std::wstring_view error)
 {
     return contains(error, L"No such table");
 }
-
-bool isDuplicateKeyError(std::wstring_view error)
-{
-    return contains(error, L"is not unique") || contains(error, L"UNIQUE constraint failed");
-}

@@ -101,7 +101,7 @@ TEST_F(DataCoreTest, ValuesAreOnlyEverValues)
     EXPECT_THAT(idsOf({}), ElementsAre("Z", "A"));
 
     EXPECT_FALSE(insertRow(reason, "Pupils", {"A", "", ""}));
-    EXPECT_TRUE(isDuplicateKeyError(toWide(reason))) << reason;
+    EXPECT_THAT(reason, testing::HasSubstr("UNIQUE"));
 }
 
 TEST_F(DataCoreTest, AValueThatNamesAColumnIsRefused)

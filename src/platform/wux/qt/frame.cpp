@@ -227,7 +227,7 @@ void Frame::enterPage()
     for (Control* control : visibleControls()) {
         auto* edit = qobject_cast<QLineEdit*>(&control->widget());
         if (edit && control->page == &currentPage() && edit->isEnabled() && !edit->isReadOnly())
-            return edit->setFocus();
+            return edit->setFocus(Qt::TabFocusReason); // selects the text, so that typing replaces it
     }
 }
 
