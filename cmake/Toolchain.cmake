@@ -20,6 +20,11 @@ if(TRELNA_SANITIZERS)
     add_compile_options(-fsanitize=${TRELNA_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer
                         -D_GLIBCXX_ASSERTIONS -Wno-tsan -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=${TRELNA_SANITIZERS})
+
+    add_library(sanitizer_suppressions INTERFACE)
+    target_sources(sanitizer_suppressions INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/sanitizer_suppressions.cpp>)
+    link_libraries(sanitizer_suppressions)
 else()
     add_link_options(LINKER:--no-undefined)
 endif()

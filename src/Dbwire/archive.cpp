@@ -153,7 +153,10 @@ struct ArchiveReader::Stream {
     std::optional<boost::archive::text_iarchive> archive;
 };
 
-ArchiveReader::ArchiveReader(std::string_view text) : stream{std::make_unique<Stream>(text)} {}
+ArchiveReader::ArchiveReader(std::string_view text, std::size_t mostElements)
+    : stream{std::make_unique<Stream>(text)}, elementsLeft{mostElements}
+{
+}
 
 ArchiveReader::~ArchiveReader() = default;
 
@@ -192,6 +195,14 @@ std::size_t ArchiveReader::readListHead()
     const std::size_t count = stream->readCount(2); // the least element is a digit and a blank
     readInteger();                                  // the element version
     return count;
+}
+
+std::size_t ArchiveReader::takeRoomFor(std::size_t elements)
+{
+    if (elements > elementsLeft)
+        throw archive_exception{archive_exception::input_stream_error};
+    elementsLeft -= elements;
+    return elements;
 }
 
 void ArchiveReader::readClassInformation(std::type_index type)

@@ -98,8 +98,8 @@ private:
 /// Throws Boost's archive exceptions on a text that is not an archive of the types asked for.
 class ArchiveReader : ArchiveBase {
 public:
-    /// The text must outlive the reader.
-    explicit ArchiveReader(std::string_view text);
+    /// The text must outlive the reader. Its lists and maps may hold `mostElements` in all, not counting numbers.
+    ArchiveReader(std::string_view text, std::size_t mostElements);
     ~ArchiveReader();
 
     template <class... Values>
@@ -116,6 +116,7 @@ private:
     void read(float& number);
     long long readInteger();
     std::size_t readListHead();
+    std::size_t takeRoomFor(std::size_t elements);
     void readClassInformation(std::type_index type);
 
     template <class T>
@@ -124,7 +125,7 @@ private:
         if constexpr (!isPrimitive<T>)
             readClassInformation(typeid(list));
         list.clear();
-        for (auto left = readListHead(); left > 0; --left)
+        for (auto left = isPrimitive<T> ? readListHead() : takeRoomFor(readListHead()); left > 0; --left)
             read(list.emplace_back());
     }
 
@@ -133,7 +134,7 @@ private:
     {
         readClassInformation(typeid(map));
         map.clear();
-        for (auto left = readListHead(); left > 0; --left) {
+        for (auto left = takeRoomFor(readListHead()); left > 0; --left) {
             std::pair<Key, Value> entry;
             readClassInformation(typeid(entry));
             (*this)(entry.first, entry.second);
@@ -154,4 +155,5 @@ private:
 
     struct Stream;
     std::unique_ptr<Stream> stream;
+    std::size_t elementsLeft;
 };

@@ -106,7 +106,7 @@ bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string t
             base64DecodeStream(text);
         if (layers.compressed && !decompressStream(text, error, layers.limit))
             return false;
-        ArchiveReader archive{text};
+        ArchiveReader archive{text, layers.mostElements};
         read(archive);
         return true;
     } catch (const std::exception& exception) {

@@ -11,6 +11,10 @@
 /// No message is longer than this, and no compressed text may expand beyond it.
 constexpr std::size_t messageLimit = 256 * 1024 * 1024;
 
+/// Nor does a message hold more rows and values than this. An empty one takes a few bytes as text but up to a hundred
+/// in memory, so the length alone is no bound.
+constexpr std::size_t elementLimit = 10'000'000;
+
 bool compressStream(std::string& text, std::string& error);
 bool decompressStream(std::string& text, std::string& error, std::size_t limit = messageLimit);
 
@@ -23,7 +27,8 @@ void base64DecodeStream(std::string& text);
 struct Layers {
     bool compressed = true;
     bool base64 = true;
-    std::size_t limit = messageLimit; ///< The longest archive that is compressed or expanded.
+    std::size_t limit = messageLimit;        ///< The longest archive that is compressed or expanded.
+    std::size_t mostElements = elementLimit; ///< In all the lists and maps of an archive that is read.
 };
 
 bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string& text, std::string& error,

@@ -52,6 +52,11 @@ bool Deserialize(CUpdate& message, const std::string& text, std::string& error, 
     return unpack(message, text, error, {decompress, decode});
 }
 
+bool DeserializeBlobRequest(CDbwire& request, const std::string& text, std::string& error)
+{
+    return unpack(request, text, error, {.mostElements = 1000});
+}
+
 void setMode(std::string& text, sqlMode mode)
 {
     text.insert(0, std::to_string(static_cast<int>(mode)) + "#");

@@ -54,6 +54,9 @@ bool Deserialize(CSQL& message, const std::string& text, std::string& error, boo
 bool Deserialize(CDbwire& message, const std::string& text, std::string& error, bool decompress, bool decode);
 bool Deserialize(CUpdate& message, const std::string& text, std::string& error, bool decompress, bool decode);
 
+/// A blob request has no use for columns and rows, and fails if it brings more than a few.
+bool DeserializeBlobRequest(CDbwire& request, const std::string& text, std::string& error);
+
 void setMode(std::string& text, sqlMode mode);
 
 /// Removes the mode from the text. Anything but a digit reads as a query.

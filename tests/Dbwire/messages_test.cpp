@@ -147,6 +147,19 @@ TEST(Envelope, TakesAnotherLimitFromItsCaller)
     EXPECT_TRUE(unpack(value, text, error, {.limit = 200}));
 }
 
+TEST(Envelope, CountsTheElementsOfAllListsAndMapsTogetherButNotNumbers)
+{
+    Rows rows{{{"A", ""}, {"B", ""}}, {}};
+    std::string text, error;
+    ASSERT_TRUE(pack(rows, text, error));
+    EXPECT_TRUE(unpack(rows, text, error, {.mostElements = 4}));
+    EXPECT_FALSE(unpack(rows, text, error, {.mostElements = 3}));
+
+    std::vector<char> attachment(100);
+    ASSERT_TRUE(pack(attachment, text, error));
+    EXPECT_TRUE(unpack(attachment, text, error, {.mostElements = 0}));
+}
+
 TEST(Envelope, Base64HasLinesOf72AndReadsAnyLineBreaks)
 {
     EXPECT_EQ(base64Of(""), "\n");
@@ -194,6 +207,11 @@ TEST(Broadcast, IsAnEnvelopeOfTheHostsAddresses)
     ASSERT_TRUE(decodeBroadcast(read, text, error));
     EXPECT_THAT(read.hostAddresses, testing::ElementsAre("192.168.1.10"));
     EXPECT_FALSE(decodeBroadcast(read, "a stray datagram", error));
+
+    std::string swollen;
+    ASSERT_TRUE(pack(std::vector<std::string>(100'000), swollen, error));
+    EXPECT_FALSE(decodeBroadcast(read, swollen, error));
+    EXPECT_EQ(error, "zlib error");
 
     base64DecodeStream(text);
     ASSERT_TRUE(decompressStream(text, error));

@@ -41,24 +41,10 @@ class PrivateFolders : public testing::EmptyTestEventListener {
 
 } // namespace
 
-// Fontconfig keeps its patterns by offsets, which the leak checker cannot follow.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
-// Debian's Qt is not instrumented, so the locks between its own worker threads are invisible.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:libQt6Core.so\nrace:libQt6Gui.so\n";
-}
-
 int main(int argc, char** argv)
 {
     leaveTheRealNetwork(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // For the programs that tests start, which do not have the function above.
-    setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions='" SOURCE_FOLDER "/tests/support/leaks.supp'", 0);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolders);
     return RUN_ALL_TESTS();

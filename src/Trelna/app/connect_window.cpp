@@ -15,6 +15,7 @@
 #include "platform/system/digests.h"
 #include "platform/system/files.h"
 #include "platform/system/numbers.h"
+#include "platform/system/stop_signals.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/host.h"
 #include "platform/wux/desktop.h"
@@ -113,6 +114,7 @@ void start(wux_raw& window)
     checkForStoredUpdate(window);
     window.setTimer(id::stateTimer, 1000);
     window.setTimer(id::discoveryTimer, 100);
+    window.setTimer(id::signalTimer, signalInterval);
     state.working<Splash>().screen.reset();
 
     window.addToPreventQuitList(id::help);
@@ -196,6 +198,7 @@ void connectWindowProcedure(wux_raw& window, int command, void*)
     case id::stateTimer: return followConnection(window);
     case id::discoveryTimer: return discoverServer(window);
     case id::installTimer: return installStoredUpdate(window);
+    case id::signalTimer: return quitWhenSignalled();
     case id::lockOutTimer: return countDownLockOut(window);
     }
 }
@@ -214,6 +217,12 @@ void restartClient(wux_raw& window)
 {
     stateOf(window).restart = true;
     window.closeHard();
+}
+
+void quitWhenSignalled()
+{
+    if (StopSignals::received())
+        wux::quit();
 }
 
 void showSplashScreen(CAppState& state)

@@ -15,5 +15,9 @@ void adoptUser(CAppState& state, const std::wstring& userName);
 /// Closes the window, and has the launcher start the client again.
 void restartClient(wux_raw& window);
 
+/// For a timer of each window. After SIGTERM or SIGINT every window closes as usual, so that unsent mail is kept.
+void quitWhenSignalled();
+constexpr int signalInterval = 1000;
+
 /// Shows the splash screen, until the connect window has started.
 void showSplashScreen(CAppState& state);

@@ -40,6 +40,7 @@ enum : int {
     connectionTimer,
     credentialTimer,
     autoLockTimer,
+    signalTimer,
 
     outbox = outboxItemId,
     outboxTimer = outboxTimerId,

@@ -86,6 +86,7 @@ void MainWindow::handle(int command)
     case mainId::connectionTimer: return watch.checkConnection();
     case mainId::credentialTimer: return watch.checkCredentials();
     case mainId::autoLockTimer: return watch.lockWhenIdle();
+    case mainId::signalTimer: return quitWhenSignalled();
     case mainId::outboxTimer: return driveOutbox(window);
     }
 }
@@ -96,6 +97,7 @@ void MainWindow::start()
     homePage(window).setVisible(mainId::whatsNew, state.lastVersion != runningVersion());
     restoreWindowPosition(window);
     watch.start();
+    window.setTimer(mainId::signalTimer, signalInterval);
     if (!state.outbox.empty())
         startOutboxTimer(window);
 }

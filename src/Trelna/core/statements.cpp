@@ -152,10 +152,12 @@ bool updateRows(std::string& error, const std::string& tableName, const std::vec
 {
     if (rows.empty())
         return true;
-    ColumnValues keys;
-    for (const auto& row : rows)
-        if (!checkKey(keys.emplace_back(row.key), error))
+    std::vector<std::wstring> keys;
+    for (const auto& row : rows) {
+        if (!checkKey(row.key, error))
             return false;
+        keys.push_back(row.key.value);
+    }
 
     std::vector<std::string> assignments;
     for (std::size_t index = 0; index < rows.front().values.size(); ++index) {
@@ -165,7 +167,7 @@ bool updateRows(std::string& error, const std::string& tableName, const std::vec
         assignments.push_back(rows.front().values[index].column + " = CASE" + cases + " END");
     }
     return executeStatement(error, "UPDATE " + tableName + " SET " + join(assignments, ", ") +
-                                       Where::anyOf(keys).clause() + ";");
+                                       Where::in(rows.front().key.column, keys).clause() + ";");
 }
 
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key)
@@ -181,9 +183,4 @@ bool deleteRows(std::string& error, const std::string& tableName, const Where& w
 bool isMissingTableError(std::wstring_view error)
 {
     return contains(error, L"No such table");
-}
-
-bool isDuplicateKeyError(std::wstring_view error)
-{
-    return contains(error, L"is not unique") || contains(error, L"UNIQUE constraint failed");
 }

@@ -86,4 +86,3 @@ bool deleteRows(std::string& error, const std::string& tableName, const Where& w
 
 /// A table comes into being with its first row, so most readers take this error for an empty table.
 bool isMissingTableError(std::wstring_view error);
-bool isDuplicateKeyError(std::wstring_view error);

@@ -49,6 +49,11 @@ std::wstring makeRecordId(std::wstring_view prefix)
     return std::wstring{prefix} + toUpper(generateUuidText()).substr(0, 10);
 }
 
+std::wstring makeShortId(std::wstring_view prefix)
+{
+    return makeRecordId(prefix).substr(0, prefix.size() + 7);
+}
+
 std::wstring withHttpPrefix(std::wstring_view address)
 {
     const bool isWebAddress = address.starts_with(L"http://") || address.starts_with(L"https://");

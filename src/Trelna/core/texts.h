@@ -29,6 +29,9 @@ std::wstring zeroPaddedNumber(int number);
 /// A new identifier: the prefix and the first ten characters of an upper-case UUID.
 std::wstring makeRecordId(std::wstring_view prefix);
 
+/// What a form proposes for a student, an instructor or a course: the prefix and seven random hexadecimal digits.
+std::wstring makeShortId(std::wstring_view prefix);
+
 /// Puts "http://" in front of any text that does not begin as a web address, so that opening it cannot start a program.
 std::wstring withHttpPrefix(std::wstring_view address);
 

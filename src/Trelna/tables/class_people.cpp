@@ -71,14 +71,14 @@ bool nameInstructors(Classes& classes, std::wstring& error)
     return true;
 }
 
-bool nameStudents(Classes& classes, StudentsById& known, std::wstring& error)
+bool nameStudents(Classes& classes, CStudent::Fields fields, StudentsById& known, std::wstring& error)
 {
     const auto students = studentsIn(classes);
     DistinctTexts studentIDs;
     for (const auto* student : students)
         studentIDs.add(student->studentID);
     std::vector<CStudent::student> records;
-    if (!CStudent::readStudents(studentIDs.list(), records, error))
+    if (!CStudent::readStudents(studentIDs.list(), records, error, fields))
         return false;
     for (const auto& record : records)
         known.emplace(record.studentID, record);
@@ -91,9 +91,9 @@ bool nameStudents(Classes& classes, StudentsById& known, std::wstring& error)
     return true;
 }
 
-bool namePeople(Classes& classes, StudentsById& known, std::wstring& error)
+bool namePeople(Classes& classes, CStudent::Fields fields, StudentsById& known, std::wstring& error)
 {
-    const bool named = nameInstructors(classes, error) && nameStudents(classes, known, error);
+    const bool named = nameInstructors(classes, error) && nameStudents(classes, fields, known, error);
     if (!named)
         classes.clear();
     return named;
@@ -104,14 +104,15 @@ bool namePeople(Classes& classes, StudentsById& known, std::wstring& error)
 bool fillInPeople(Classes& classes, std::wstring& error)
 {
     StudentsById known;
-    return namePeople(classes, known, error);
+    return namePeople(classes, CStudent::Fields::names, known, error);
 }
 
 bool fillInPeopleOfTerm(Classes& classes, const std::wstring& termID, std::wstring& error)
 {
     CTerm::term term;
     StudentsById known;
-    if (!classes.empty() && !(CTerm::readTerm(termID, term, error) && namePeople(classes, known, error))) {
+    if (!classes.empty() && !(CTerm::readTerm(termID, term, error) &&
+                              namePeople(classes, CStudent::Fields::namesAndEnrolments, known, error))) {
         classes.clear();
         return false;
     }

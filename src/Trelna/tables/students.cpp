@@ -89,6 +89,14 @@ ReadOptions withEnrolments(std::vector<std::string> columns)
     return options;
 }
 
+ReadOptions optionsFor(CStudent::Fields fields)
+{
+    if (fields == CStudent::Fields::all)
+        return {};
+    const std::vector<std::string> names{"StudentID", "Name", "SecondName", "Surname"};
+    return fields == CStudent::Fields::names ? ReadOptions{names} : withEnrolments(names);
+}
+
 bool readEnrolments(const std::wstring& studentID, Student& record, std::wstring& error)
 {
     return studentTable.readOne(Where::skippingEmpty({{"StudentID", studentID}}), record, error,
@@ -195,10 +203,11 @@ bool CStudent::readStudentDetails(const std::wstring& studentID, studentDetails&
 }
 
 bool CStudent::readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
-                            std::wstring& error)
+                            std::wstring& error, Fields fields)
 {
     students.clear();
-    return studentIDs.empty() || studentTable.select(Where::in("StudentID", studentIDs), students, error);
+    return studentIDs.empty() ||
+           studentTable.select(Where::in("StudentID", studentIDs), students, error, optionsFor(fields));
 }
 
 bool CStudent::readStudentsForReports(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
@@ -218,9 +227,7 @@ bool CStudent::searchStudents(const std::wstring& text, std::vector<student>& st
 bool CStudent::readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students, std::wstring& error,
                                           Fields fields)
 {
-    const auto options =
-        fields == Fields::all ? ReadOptions{} : withEnrolments({"StudentID", "Name", "SecondName", "Surname"});
-    return year.empty() || appendEnrolledInYear({}, year, students, error, options);
+    return year.empty() || appendEnrolledInYear({}, year, students, error, optionsFor(fields));
 }
 
 bool CStudent::readStudentsInProgramme(const std::wstring& year, const std::wstring& programme,

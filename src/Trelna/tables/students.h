@@ -86,18 +86,18 @@ public:
 
     static bool readStudentDetails(const std::wstring& studentID, studentDetails& details, std::wstring& error);
 
+    /// A long list comes much sooner without the fields that it does not show.
+    enum class Fields { all, names, namesAndEnrolments };
+
     /// Those of the IDs that have a row, in one request and in the table's order.
     static bool readStudents(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
-                             std::wstring& error);
+                             std::wstring& error, Fields fields = Fields::all);
 
     /// The same with only what a term report shows: the ID, date of birth, gender, address and enrolments.
     static bool readStudentsForReports(const std::vector<std::wstring>& studentIDs, std::vector<student>& students,
                                        std::wstring& error);
 
     static bool searchStudents(const std::wstring& text, std::vector<student>& students, std::wstring& error);
-
-    /// A list of the whole school comes much sooner without the fields that it does not show.
-    enum class Fields { all, namesAndEnrolments };
 
     /// Appends to the list.
     static bool readStudentsEnrolledInYear(const std::wstring& year, std::vector<student>& students,

@@ -98,7 +98,7 @@ void ServerWindow::followCommandLine()
 void ServerWindow::tick()
 {
     activity.refresh();
-    if (stopSignals.received())
+    if (StopSignals::received())
         window.closeHard();
 }
 

@@ -1,5 +1,6 @@
 #include "TrelnaSvr/core/database.h"
 
+#include "Dbwire/envelope.h"
 #include "Dbwire/schema.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
@@ -19,8 +20,48 @@ namespace {
 
 constexpr int mostAttempts = 6;
 constexpr auto pauseWhileLocked = 100ms;
-constexpr int aborted = -1; // beside the engine's own result codes
+constexpr auto longestWhileClosing = 1s;
 constexpr const char* abortedText = "Operation aborted";
+constexpr const char* tooLargeText = "The result is too large";
+
+// Beside the engine's own result codes.
+constexpr int aborted = -1;
+constexpr int tooLarge = -2;
+
+/// Looks in on a running statement, which may never come to a row or to its end, and has the engine give it up.
+class StatementWatch {
+public:
+    StatementWatch(sqlite3* connection, const std::atomic<bool>& closing) : connection{connection}, closing{closing}
+    {
+        constexpr int instructionsBetweenLooks = 100;
+        sqlite3_progress_handler(connection, instructionsBetweenLooks, look, this);
+    }
+
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+    ~StatementWatch() { sqlite3_progress_handler(connection, 0, nullptr, nullptr); }
+
+    /// The engine's result, or why it was interrupted.
+    int explain(int result) const { return result == SQLITE_INTERRUPT ? verdict : result; }
+
+private:
+    static int look(void* self)
+    {
+        auto& watch = *static_cast<StatementWatch*>(self);
+        if (watch.closing && std::chrono::steady_clock::now() > watch.start + longestWhileClosing)
+            watch.verdict = aborted;
+        else if (sqlite3_memory_used() > watch.mostMemory)
+            watch.verdict = tooLarge;
+        return watch.verdict != SQLITE_OK;
+    }
+
+    sqlite3* connection;
+    const std::atomic<bool>& closing;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    /// The engine sorts in memory, so a result can grow there before its first row comes out.
+    const sqlite3_int64 mostMemory = sqlite3_memory_used() + 2 * messageLimit;
+    int verdict = SQLITE_OK;
+};
 
 bool isPlainAscii(std::string_view text)
 {
@@ -137,6 +178,7 @@ bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& p
         return fail(error, ErrorText(result));
     }
     sqlite3_set_authorizer(connection, authorize, nullptr);
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
     return true;
 }
 
@@ -179,24 +221,39 @@ int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std
     sqlite3_stmt* compiled = nullptr;
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, nullptr);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
-    if (result == SQLITE_OK)
-        result = statement ? attempt(compiled) : SQLITE_DONE; // a text of blanks or comments compiles to nothing
-    if (result != SQLITE_DONE)
-        error = result == aborted ? abortedText : asErrorText(sqlite3_errmsg(handle.get()));
+    if (result == SQLITE_OK) {
+        StatementWatch watch{handle.get(), closing};
+        // A text of blanks or comments compiles to nothing.
+        result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
+    }
+    if (result == aborted)
+        error = abortedText;
+    else if (result == tooLarge)
+        error = tooLargeText;
+    else if (result != SQLITE_DONE)
+        error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
 }
 
 int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows) const
 {
+    std::size_t bytes = 0, elements = 0;
     int result = SQLITE_OK;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         Row row;
         for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            row.emplace(fromStored(sqlite3_column_name(statement, column)),
-                        fromStored(sqlite3_column_text(statement, column)));
+            std::string name = fromStored(sqlite3_column_name(statement, column));
+            std::string value = fromStored(sqlite3_column_text(statement, column));
+            bytes += name.size() + value.size();
+            if (bytes > messageLimit)
+                return tooLarge;
+            row.emplace(std::move(name), std::move(value));
             if (!keepAlive())
                 return aborted;
         }
+        elements += 1 + row.size();
+        if (elements > elementLimit)
+            return tooLarge;
         rows.push_back(std::move(row));
     }
     return result;

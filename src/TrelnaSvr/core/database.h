@@ -2,6 +2,7 @@
 
 #include "Dbwire/messages.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ public:
 
     static std::string ErrorText(int code);
 
-    /// Runs the first statement of the text and appends its rows.
+    /// Runs the first statement of the text and appends its rows. It fails once they outgrow what a message holds.
     bool Execute(const std::string& sql, Rows& rows, std::string& error);
 
     /// Empties the rows, then Execute.
@@ -41,6 +42,9 @@ public:
     bool PutBlob(const std::string& key, const std::string& value, std::string& error);
     bool GetBlob(const std::string& key, std::string& value, std::string& error);
     bool DeleteBlob(const std::string& key, std::string& error);
+
+    /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
+    void abortLongStatements() { closing = true; }
 
 private:
     /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
@@ -57,6 +61,7 @@ private:
     int readRows(sqlite3_stmt* statement, Rows& rows) const;
 
     KeepAlive keepAlive;
+    std::atomic<bool> closing = false;
     std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
     std::unique_ptr<sqlite3, Closer> handle;
 };

@@ -12,12 +12,20 @@ namespace tcp = libtov::tovnet::tcp;
 
 namespace {
 
+/// The network layer waits for the requests under way, and a statement need never end by itself.
+void stopServing(tcp::server& server, CServerState& state)
+{
+    if (server.running())
+        state.database->abortLongStatements();
+    server.stop();
+}
+
 /// Ties one of the network layer's servers to the state.
 template <class Base>
 class ServerOfState final : public Base {
 public:
     explicit ServerOfState(CServerState& state) : state{state} {}
-    ~ServerOfState() override { this->stop(); }
+    ~ServerOfState() override { stopServing(*this, state); }
 
 private:
     void log(const std::string& time, const std::string& event) override
@@ -63,7 +71,7 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
 void stopServer(CServerState& state)
 {
     if (state.server)
-        state.server->stop();
+        stopServing(*state.server, state);
     state.database.reset();
     const std::lock_guard lock{state.stateLock};
     state.sessions.clear();

@@ -7,7 +7,7 @@
 bool startServer(CServerState& state, bool useSsl, libtov::tovnet::tcp::server::server_params params,
                  std::string& error);
 
-/// Waits for the requests under way, then closes the database.
+/// Lets the short requests under way finish and fails the long ones, then closes the database.
 void stopServer(CServerState& state);
 
 bool isServerRunning(const CServerState& state);

@@ -81,10 +81,10 @@ private:
         case sqlMode::query:
         case sqlMode::uncheckedQuery: return runQuery(text, mode == sqlMode::query, reply);
         case sqlMode::getBlob:
-            return Deserialize(reply, text, reply.error, true, true) &&
+            return DeserializeBlobRequest(reply, text, reply.error) &&
                    state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error);
         case sqlMode::putBlob:
-            return Deserialize(reply, text, reply.error, true, true) &&
+            return DeserializeBlobRequest(reply, text, reply.error) &&
                    state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
         default: return fail(reply.error, "Unknown operation mode");
         }

@@ -29,18 +29,22 @@ std::wstring readSetting(const std::wstring& name)
 bool distributeUpdatePackage(const std::filesystem::path& package, const std::wstring& version,
                              const std::filesystem::path& folder, std::wstring& error)
 {
-    // Read first: the package may itself lie in the folder.
     std::string bytes;
     if (!readFile(package, bytes, error) || !createPrivateFolder(folder, error))
         return false;
+
+    // The file takes its place last. Until then it fails the new digest, so none is offered under the wrong version.
+    DraftFile draft{folder / packageName};
+    if (!draft.write(bytes, error) ||
+        !encryptedSettings().WriteConfigValue(L"", digestSetting, sha1Hex(bytes), error) ||
+        !encryptedSettings().WriteConfigValue(L"", versionSetting, version, error) || !draft.commit(error))
+        return false;
+
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator{folder, ignored})
-        if (!entry.is_directory(ignored))
+        if (entry.path().filename() != packageName && !entry.is_directory(ignored))
             removeQuietly(entry.path());
-
-    return replacePrivateFile(folder / packageName, bytes, error) &&
-           encryptedSettings().WriteConfigValue(L"", digestSetting, sha1Hex(bytes), error) &&
-           encryptedSettings().WriteConfigValue(L"", versionSetting, version, error);
+    return true;
 }
 
 std::wstring distributedPackageVersion()

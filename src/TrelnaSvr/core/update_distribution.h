@@ -5,7 +5,7 @@
 #include <filesystem>
 
 /// Makes the package the one that clients are offered: it replaces the folder's files, and its digest and version are
-/// noted in the encrypted settings.
+/// noted in the encrypted settings. If it cannot be written, the package before it stays on offer.
 bool distributeUpdatePackage(const std::filesystem::path& package, const std::wstring& version,
                              const std::filesystem::path& folder, std::wstring& error);
 

@@ -151,6 +151,11 @@ DraftFile::~DraftFile()
         removeQuietly(draft);
 }
 
+bool DraftFile::write(std::string_view contents, std::wstring& error)
+{
+    return (file && writeAll(file, contents)) || failWithErrno(target, error);
+}
+
 bool DraftFile::commit(std::wstring& error)
 {
     if (::fsync(file.get()) != 0 || !file.close() || ::rename(draft.c_str(), target.c_str()) != 0)
@@ -162,9 +167,7 @@ bool DraftFile::commit(std::wstring& error)
 bool replacePrivateFile(const fs::path& file, std::string_view contents, std::wstring& error)
 {
     DraftFile draft{file};
-    if (!draft.descriptor() || !writeAll(draft.descriptor(), contents))
-        return failWithErrno(file, error);
-    return draft.commit(error);
+    return draft.write(contents, error) && draft.commit(error);
 }
 
 bool createPrivateFolder(const fs::path& folder, std::wstring& error)

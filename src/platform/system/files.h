@@ -42,6 +42,8 @@ public:
     const std::filesystem::path& path() const { return draft; }
     const FileDescriptor& descriptor() const { return file; }
 
+    bool write(std::string_view contents, std::wstring& error);
+
     /// Puts the draft on the disk and gives it the target's name.
     bool commit(std::wstring& error);
 

@@ -25,7 +25,7 @@ StopSignals::~StopSignals()
     signalled = false;
 }
 
-bool StopSignals::received() const
+bool StopSignals::received()
 {
     return signalled;
 }

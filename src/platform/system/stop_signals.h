@@ -8,7 +8,7 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
     ~StopSignals();
 
-    bool received() const;
+    static bool received();
 
 private:
     using Handler = void (*)(int);

@@ -69,7 +69,7 @@ public:
     void addToPreventQuitList(int id); ///< That control of the first page or common area is disabled meanwhile.
 
     void showWindow();
-    void hideWindow();
+    void hideWindow(); ///< Its open forms and dialogs go with it, and come back with it.
     bool windowVisible() const;
     void maximise();
     bool isMaximised() const;

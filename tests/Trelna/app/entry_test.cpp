@@ -2,12 +2,15 @@
 #include "Trelna/app/entry/main.h"
 #include "Trelna/app/required_fonts.h"
 #include "Trelna/app/run_folder.h"
+#include "Trelna/pages/common/mail_handover.h"
 #include "Trelna/pages/common/settings.h"
 #include "platform/system/installation.h"
 #include "platform/system/process.h"
 #include "platform/system/registry.h"
 #include "support/client/starting_test.h"
 #include "support/scratch.h"
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 using namespace testing;
@@ -68,6 +71,37 @@ TEST_F(EntryTest, ClosingWithoutSigningInFailsAndTakesTheTemporaryFolderAway)
     EXPECT_EQ(result, false);
     EXPECT_FALSE(restart);
     EXPECT_FALSE(exists(folder));
+}
+
+TEST_F(EntryTest, ASignalEndsTheClientInGoodOrderAndKeepsTheUnsentMail)
+{
+    addAdministrator();
+    ClientSettings::encrypted().write(L"EmailAutoSync", L"false");
+    const auto signIn = [&] {
+        start().click("Connect");
+        logIn("admin", password).click("Outbox");
+    };
+    const auto endBy = [&](int signal) {
+        std::raise(signal);
+        user.waitUntil([&] { return !user.running(); });
+        EXPECT_FALSE(restart);
+    };
+
+    start();
+    endBy(SIGTERM);
+
+    signIn();
+    queueEmail(user.window(), {.subject = L"Under a question"});
+    user.click("Click to sign out");
+    endBy(SIGTERM);
+
+    signIn();
+    queueEmail(user.window(), {.subject = L"Behind the lock"});
+    user.click("Click to lock");
+    endBy(SIGINT);
+
+    signIn();
+    EXPECT_THAT(user.column("Subject"), ElementsAre("Under a question", "Behind the lock"));
 }
 
 TEST(RunFolderTest, RemovesOnlyWhatACrashedRunLeft)

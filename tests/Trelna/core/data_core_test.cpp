@@ -101,7 +101,7 @@ TEST_F(DataCoreTest, ValuesAreOnlyEverValues)
     EXPECT_THAT(idsOf({}), ElementsAre("Z", "A"));
 
     EXPECT_FALSE(insertRow(reason, "Pupils", {"A", "", ""}));
-    EXPECT_TRUE(isDuplicateKeyError(toWide(reason))) << reason;
+    EXPECT_THAT(reason, testing::HasSubstr("UNIQUE"));
 }
 
 TEST_F(DataCoreTest, AValueThatNamesAColumnIsRefused)
@@ -111,6 +111,22 @@ TEST_F(DataCoreTest, AValueThatNamesAColumnIsRefused)
     EXPECT_EQ(reason, "Value conflict with column Notes");
     EXPECT_FALSE(deleteRow(reason, "Pupils", {"PupilID", L"pupilid"}));
     EXPECT_EQ(reason, "Value conflict with column PupilID");
+}
+
+TEST_F(DataCoreTest, AnUpdateOfManyRowsChangesThoseAndNoOthers)
+{
+    std::vector<std::vector<std::string>> pupils{{"Other", "Red", ""}};
+    std::vector<RowUpdate> updates;
+    for (int number = 0; number < 1200; ++number) {
+        pupils.push_back({std::to_string(number), "Blue", ""});
+        updates.push_back({{"PupilID", std::to_wstring(number)}, {{"Stream", L"S" + std::to_wstring(number)}}});
+    }
+    ASSERT_TRUE(insertRows(reason, "Pupils", pupils)) << reason;
+    EXPECT_TRUE(updateRows(reason, "Pupils", updates)) << reason;
+    EXPECT_TRUE(updateRows(reason, "Pupils", {{{"PupilID", L""}, {{"Stream", L"Nobody's"}}}})) << reason;
+
+    EXPECT_EQ(scalar("SELECT count(*) FROM Pupils WHERE Stream = 'S' || PupilID"), "1200");
+    EXPECT_THAT(idsOf({{"Stream", L"Red"}}), ElementsAre("Other"));
 }
 
 TEST_F(DataCoreTest, AStatementMayCarryMegabytes)

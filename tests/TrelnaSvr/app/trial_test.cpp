@@ -2,72 +2,17 @@
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
 #include "platform/system/text.h"
-#include "support/installed/installed.h"
 #include "support/scratch.h"
+#include "support/trial/trial.h"
 
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <map>
 
 namespace fs = std::filesystem;
 using namespace testing;
 
 namespace {
-
-/// A run of `scripts/run --server-only`, and so of the real launcher.
-class Trial {
-public:
-    Trial(const fs::path& folder, std::vector<std::string> options) : folder{folder}, script{"sh", command(options)} {}
-    ~Trial()
-    {
-        if (scriptId)
-            stop();
-    }
-
-    /// False when the script has ended instead.
-    bool listens()
-    {
-        for (std::string line; !contains(line, "Ctrl-C"); output += line)
-            if ((line = script.readLine()).empty())
-                return false;
-        for (const std::string& line : split(contentsOf(folder / "trial.env"), '\n'))
-            if (const auto equals = line.find('='); equals != line.npos)
-                env[line.substr(0, equals)] = line.substr(equals + 1);
-        return true;
-    }
-
-    ConnectionSettings client() const { return localClientSettings(std::stoi(env.at("PORT")), env.at("CA_CERT")); }
-    pid_t serverId() const { return std::stoi(env.at("SERVER_PID")); }
-
-    Program::Result finish()
-    {
-        scriptId = 0;
-        const auto [exitCode, rest] = script.finish();
-        return {exitCode, output + rest};
-    }
-
-    void stop()
-    {
-        kill(scriptId, SIGTERM);
-        finish();
-    }
-
-    std::map<std::string, std::string> env;
-
-private:
-    std::vector<std::string> command(std::vector<std::string> options) const
-    {
-        options.insert(options.begin(), {"-c", "echo $$; TRELNA_PROGRAMS=$0 exec \"$@\"", programFolder(), RUN_SCRIPT,
-                                         "--server-only", "--dir", folder});
-        return options;
-    }
-
-    fs::path folder;
-    Program script;
-    pid_t scriptId = std::stoi(script.readLine());
-    std::string output;
-};
 
 /// Signs in as trial.env says, and counts the users.
 int usersOf(const Trial& trial)

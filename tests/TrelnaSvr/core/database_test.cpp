@@ -151,6 +151,27 @@ TEST_F(DatabaseTest, ALockedFileIsTriedSixTimes)
     EXPECT_EQ(pauses, 5);
 }
 
+TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
+{
+    const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
+    for (const char* select : {"SELECT printf('%1000000d', i) FROM n",
+                               "SELECT printf('%1000000d', i) FROM n ORDER BY -i", "SELECT i FROM n"})
+        EXPECT_EQ(errorOf(endless + select), "The result is too large");
+    EXPECT_EQ(errorOf("SELECT randomblob(300000000)"), "String or blob too big");
+    EXPECT_EQ(query(endless + "SELECT i FROM n LIMIT 50000").size(), 50'000u);
+}
+
+TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough)
+{
+    query("CREATE TABLE Marks(Mark)");
+    database->abortLongStatements();
+    EXPECT_EQ(errorOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                      "INSERT INTO Marks SELECT i FROM n WHERE i < 1000"),
+              "Operation aborted");
+    query("INSERT INTO Marks VALUES ('short')");
+    EXPECT_THAT(query("SELECT * FROM Marks"), ElementsAre(Row{{"Mark", "short"}}));
+}
+
 TEST_F(DatabaseTest, AFailedBlobReplacementKeepsTheOldValue)
 {
     query("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");

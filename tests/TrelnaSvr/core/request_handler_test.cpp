@@ -8,6 +8,10 @@
 #include "support/scratch.h"
 #include "support/server/server_test.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <future>
 #include <thread>
 
 using namespace std::string_literals;
@@ -34,6 +38,39 @@ TEST_F(RequestTest, ABadRequestCostsOnlyItsOwnReply)
         EXPECT_EQ(reply, CDbwire{.error = expected});
     }
     EXPECT_EQ(peer.query({"SELECT 1 AS b, 2 AS a"}), (CDbwire{true, "", {"a", "b"}, {{{"a", "2"}, {"b", "1"}}}}));
+}
+
+TEST_F(RequestTest, ABlobRequestCannotFillTheMemoryWithEmptyRows)
+{
+    std::string request, reason;
+    ASSERT_TRUE(Serialize(CDbwire{.rows = Rows(100'000)}, request, reason, true, true));
+    for (const char* mode : {"1#", "2#"}) {
+        CDbwire reply;
+        ASSERT_TRUE(Deserialize(reply, peer.send(mode + request), reason, true, true)) << reason;
+        EXPECT_THAT(reply.error, testing::StartsWith("input stream error"));
+        EXPECT_EQ(reply.rows.size(), 0u);
+    }
+}
+
+TEST_F(RequestTest, AnEndlessStatementKeepsTheServerNeitherFromStoppingNorFromEnding)
+{
+    CServerState& state = server.state();
+    const std::function<void()> endings[] = {[&] { server.stop(); }, [&] { state.server.reset(); }};
+    const auto hasBegun = [&] {
+        const std::lock_guard lock{state.stateLock};
+        return std::ranges::any_of(state.sessions, [](const auto& entry) { return entry.second.userName == "ann"; });
+    };
+    for (const auto& end : endings) {
+        server.start();
+        auto reply = std::async([settings = server.clientSettings()] {
+            return Peer{settings}.query(
+                {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) SELECT count(*) FROM n", "ann"});
+        });
+        while (!hasBegun())
+            std::this_thread::yield();
+        end();
+        EXPECT_EQ(reply.get(), CDbwire{.error = "Operation aborted"});
+    }
 }
 
 TEST_F(RequestTest, AUserIsSignedInFromOneAddressAndARefusedStatementDoesNotRun)
@@ -81,6 +118,28 @@ TEST_F(RequestTest, OffersThePackageInDistributionToOtherVersions)
 
     ASSERT_OK(writeFile(folder / "updPckg.tnup", "tampered", error));
     EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{});
+}
+
+TEST_F(RequestTest, APackageThatCannotBeStoredLeavesTheOldOneOnOffer)
+{
+    const auto folder = server.state().updateDistributionFolder;
+    ASSERT_OK(distributeUpdatePackage(scratchFile(L"old.tnup", "old"), L"1.3.0.0", folder, error));
+    const auto package = folder / "new.tnup";
+    ASSERT_OK(writeFile(package, std::string(10'000, 'n'), error));
+
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit fullDisk{4096, before.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &fullDisk);
+    const bool distributed = distributeUpdatePackage(package, L"1.4.0.0", folder, error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_FALSE(distributed);
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), (CUpdate{"1.3.0.0", "updPckg.tnup", "old"}));
+
+    ASSERT_OK(distributeUpdatePackage(package, L"1.4.0.0", folder, error));
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0").version, "1.4.0.0");
+    EXPECT_FALSE(exists(package));
 }
 
 TEST_F(RequestTest, AHundredClientsEachGetTheirOwnResultsAndErrors)

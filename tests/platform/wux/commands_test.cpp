@@ -1,4 +1,5 @@
 #include "platform/system/keep_alive.h"
+#include "platform/system/text.h"
 #include "platform/wux/busy_guard.h"
 #include "platform/wux/desktop.h"
 #include "platform/wux/gui.h"
@@ -114,6 +115,9 @@ TEST_F(CommandsTest, ClosingFromATimerAnswersAnOpenQuestionWithNo)
     run();
     user.click("Other").click("Yes");
     EXPECT_EQ(answer, 4);
+    user.click("Other").press("Enter");
+    EXPECT_EQ(answer, wux::msgBoxNo);
+    user.click("Other").click("Yes");
     user.click("Other");
     window.setTimer(timer, 1);
     user.waitUntil([&] { return !user.running(); });
@@ -244,6 +248,35 @@ TEST_F(CommandsTest, AFormRunsModallyUntilItStopsOrIsClosed)
     run();
     user.click("Other").press("End").typeKeys(" Š").click("Save").click("Other").click("Close");
     EXPECT_THAT(answers, ElementsAre("Zoë Š", ""));
+}
+
+TEST_F(CommandsTest, AnOpenFormIsHiddenWithItsWindowAndComesBackAsTyped)
+{
+    on[other] = [&](void*) {
+        NameForm form;
+        form.modal(window);
+        form.run();
+        page.setEditText(name, toWide(form.answer));
+    };
+    run();
+    user.click("Other").type("Name", "private");
+    window.hideWindow();
+    EXPECT_THROW(user.title(), DriverError) << "Nothing is on the screen";
+    window.showWindow();
+    EXPECT_EQ(user.click("Save").text("Name"), "private");
+}
+
+TEST_F(CommandsTest, AnEmptyListOfYearsOpensAtThisYear)
+{
+    const std::wstring thisYear = std::to_wstring(localTimeNow().date.year);
+    constexpr int year = 20;
+    page.addComboBox({.id = year, .rect = row(4), .items = {L"1901", thisYear, L"2999"}});
+    run();
+    page.focus(year);
+    user.press("F4").press("Esc");
+    EXPECT_EQ(page.comboText(year), L"");
+    user.press("F4").press("Enter");
+    EXPECT_EQ(page.comboText(year), thisYear);
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 
 StartingTest::StartingTest()
 {
-    const ConnectionSettings known = server.clientSettings();
+    knowServer(server.clientSettings());
+}
+
+void StartingTest::knowServer(const ConnectionSettings& known)
+{
     const auto settings = ClientSettings::plain();
     settings.write(L"ServerPort", std::to_wstring(known.port));
     settings.write(L"CACert", toWide(known.caCertFile));

@@ -8,6 +8,9 @@ protected:
     StartingTest();
     ~StartingTest() override;
 
+    /// Stores the settings that lead to this server instead.
+    static void knowServer(const ConnectionSettings& known);
+
     /// Runs CTrelna::main up to its first window.
     WindowDriver& start(std::vector<std::wstring> arguments = {});
 

@@ -57,13 +57,14 @@ void WindowDriver::Session::start(std::function<void()> body)
 
 void WindowDriver::Session::stop()
 {
-    const wux::Scoped ending{wux::dispatcher().quitting, true};
+    wux::dispatcher().quitting = true;
     while (running()) {
         // Qt's own dialogs, such as the printer's, do not know that the program is quitting.
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->reject();
         takeTurn(1ms);
     }
+    wux::dispatcher().quitting = false; // Also when the program has quit by itself.
 }
 
 void WindowDriver::Session::takeTurn(std::chrono::milliseconds atLeast)

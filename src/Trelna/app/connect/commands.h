@@ -41,6 +41,7 @@ enum : int {
     discoveryTimer,
     installTimer,
     lockOutTimer,
+    signalTimer,
 };
 } // namespace id
 

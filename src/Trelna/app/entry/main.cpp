@@ -10,6 +10,7 @@
 #include "platform/system/installation.h"
 #include "platform/system/named_mutex.h"
 #include "platform/system/process.h"
+#include "platform/system/stop_signals.h"
 #include "platform/system/text.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,7 @@ void registerAppPath(const fs::path& installLocation)
 
 bool runWindows(bool& restart)
 {
+    const StopSignals stopSignals;
     const RunFolder runFolder; // Outlives the state, whose documents and e-mails may have files in it.
     CAppState state;
     state.tempFolder = runFolder.path();
@@ -89,7 +91,7 @@ bool runWindows(bool& restart)
     showSplashScreen(state);
 
     const bool succeeded = runConnectWindow(state) && runMainWindow(state);
-    restart = state.restart;
+    restart = state.restart && !StopSignals::received();
     disconnectFromServer();
     setConnectionUser({});
     return succeeded;

@@ -107,6 +107,7 @@ void ClassForm::addControls() const
     if (isNew() || stateOf(page.window()).mayManageRecords())
         instructorTools = {{id::chooseInstructor, icon::add, L"Click to add the Class Instructor"},
                            {id::clearInstructor, icon::remove, L"Click to delete the Class Instructor"}};
+    page.addReadingBlock(left);
     Form form{page, left, leftHalf};
     addChoiceField(page, form, L"Class Instructor", id::instructor, instructorTools);
     page.addToggleButton(

@@ -52,6 +52,7 @@ void addNotice(const wux::Page& page, Form& fields)
 void addTakersList(const wux::Page& page, Menu menu = {})
 {
     wux::Rect area = contentArea(page);
+    page.addReadingBlock(area.withWidth(fieldsWidth));
     area.left += fieldsWidth + 2 * margin;
     menu.insert(menu.begin(), {id::viewStudent, L"View Student", icon::menuView});
     page.addListview({id::students, area, wux::resize::fill, {numberColumn, {L"Student", 400}}, L"Student", menu});

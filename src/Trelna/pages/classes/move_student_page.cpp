@@ -7,14 +7,16 @@
 namespace {
 
 namespace id {
-enum : int { student = 100, currentClass, destination, move, progress, status };
+enum : int { student = 100, currentClass, destination, move, progress, status, leave };
 }
 
 constexpr const wchar_t* pageName = L"Move Student";
+const std::vector<int> busyControls{id::leave, id::destination, id::move};
 
 struct Mover {
     CStudent::student student;
     std::wstring classID;
+    bool classMayHaveChanged = false; ///< A move has begun to write, whether or not it came to its end.
 };
 
 void addControls(const wux::Page& page)
@@ -31,6 +33,7 @@ void addControls(const wux::Page& page)
 bool moveWithProgress(const wux::Page& page, const StudentMove& move, std::wstring& error)
 {
     const auto report = [&](int percent) {
+        stateOf(page.window()).working<Mover>().classMayHaveChanged = true;
         page.setProgress(id::progress, percent);
         page.setText(id::status, L"Moving Student " + std::to_wstring(percent) + L"% ...");
     };
@@ -41,32 +44,47 @@ bool moveWithProgress(const wux::Page& page, const StudentMove& move, std::wstri
 }
 
 /// Returns to Edit Class, and brings the pages behind it up to date too.
-void showClassWithoutStudent(wux_raw& window, const std::wstring& classID)
+void showClassAsStored(wux_raw& window, const std::wstring& classID)
 {
-    showSelectedClassAgain(window);
     openEditClass(window, &classID);
     const ClassForm form{window, ClassForm::Kind::editClass};
-    if (const ClassDetails viewed{{window, viewClassName}}; form.page.isCurrent() && viewed.classID() == classID)
+    if (!form.page.isCurrent()) {
+        // Past the form: saving what it still holds would put the student in both classes.
+        wux::Page{window, pageName}.leave();
+        return form.page.leave();
+    }
+    showSelectedClassAgain(window);
+    if (const ClassDetails viewed{{window, viewClassName}}; viewed.classID() == classID)
         viewed.show(form.record());
+}
+
+void leave(wux_raw& window)
+{
+    const wux::Page page{window, pageName};
+    const CBusyGuard busy{page, busyControls};
+    if (const Mover mover = stateOf(window).working<Mover>(); mover.classMayHaveChanged)
+        showClassAsStored(window, mover.classID);
+    else
+        page.leave();
 }
 
 void moveToDestination(wux_raw& window)
 {
     const wux::Page page{window, pageName};
-    const Action action{page, L"Moving Student Failed", {backId, id::destination, id::move}};
-    const auto [student, classID] = stateOf(window).working<Mover>();
-    const StudentMove move{student.studentID, classID, page.comboText(id::destination)};
+    const Action action{page, L"Moving Student Failed", busyControls};
+    const Mover mover = stateOf(window).working<Mover>();
+    const StudentMove move{mover.student.studentID, mover.classID, page.comboText(id::destination)};
     if (!action.check(!move.studentID.empty(), L"Student ID could not be determined") ||
         !action.check(!move.toClassID.empty(), L"Please select the destination Class"))
         return;
 
-    const std::wstring name = student.firstNames() + L" " + student.surname;
+    const std::wstring name = mover.student.firstNames() + L" " + mover.student.surname;
     const std::wstring route = L" from '" + move.fromClassID + L"' to '" + move.toClassID + L"'";
     if (!confirm(window, {L"Move Student", L"Are you sure you would like to move " + name + route + L"?"}))
         return;
     if (std::wstring error; !moveWithProgress(page, move, error))
         return action.fail(error);
-    showClassWithoutStudent(window, classID);
+    showClassAsStored(window, move.fromClassID);
     notifySuccess(window, {L"Move Successful", name + L" was moved successfully" + route + L"!"});
 }
 
@@ -74,6 +92,8 @@ void moveStudentPage(wux_raw& window, int command, void*)
 {
     if (command == id::move)
         moveToDestination(window);
+    else if (command == id::leave)
+        leave(window);
 }
 
 } // namespace
@@ -92,8 +112,9 @@ void openMoveStudent(const Action& action, const std::wstring& studentID, const 
         return action.fail(error);
 
     const wux::Page page{action.page.window(), pageName};
-    buildOnce(page, moveStudentPage, {icon::students, Tint::students, L"Move a student from one Class to another"},
-              [&] { addControls(page); });
+    PageHeader header{icon::students, Tint::students, L"Move a student from one Class to another"};
+    header.ownBackId = id::leave;
+    buildOnce(page, moveStudentPage, header, [&] { addControls(page); });
     stateOf(page.window()).working<Mover>() = {student, classID};
     page.setText(id::student, student.displayName());
     page.setText(id::currentClass, classID);

@@ -39,9 +39,15 @@ void addControls(const Picker& picker, const wux::Page& page)
     picker.addDetails(page, area);
 }
 
+bool opensRow(const Picker& picker, const wux::Page& page, const void* listEvent)
+{
+    const bool gathering = picker.selectsSeveral && page.selectedKeys(id::list).size() > 1;
+    return !gathering && opensRecord(page.window(), listEvent);
+}
+
 void handle(const Picker& picker, const wux::Page& page, int command, const void* data)
 {
-    if (command == id::view || (command == id::list && opensRecord(page.window(), data)))
+    if (command == id::view || (command == id::list && opensRow(picker, page, data)))
         picker.view(page);
     else if (command == id::select)
         picker.select(page);

@@ -14,6 +14,7 @@ struct Picker {
     std::wstring heading;                     ///< Above the list; may be empty.
     std::wstring noun;                        ///< For the menu: "View <noun>", "Select <noun>".
     std::vector<wux::listviewColumn> columns; ///< After "#". The last holds the key.
+    bool selectsSeveral = false;              ///< Then marking a second row is no attempt to view it.
 
     void (*addDetails)(const wux::Page& page, wux::Rect area);
     Command hideDetails;

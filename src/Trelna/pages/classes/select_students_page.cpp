@@ -51,6 +51,13 @@ bool readInOrder(const std::vector<std::wstring>& studentIDs, Students& students
     return true;
 }
 
+/// The button stays, and leads to the student who was viewed last.
+void hideDetails(const wux::Page& page)
+{
+    paneOf(page).hide();
+    page.setVisible(Picker::firstDetailId, true);
+}
+
 void viewStudent(const wux::Page& page)
 {
     const Action action{page, readingStudentFailed};
@@ -79,8 +86,9 @@ const Picker picker{
     .heading = L"Students",
     .noun = L"Student",
     .columns = {{L"Name", 100}, {L"Surname", 96}, {L"Student ID", 80}},
+    .selectsSeveral = true,
     .addDetails = [](const wux::Page& page, wux::Rect area) { paneOf(page).add(area, wux::resize::wider); },
-    .hideDetails = [](const wux::Page& page) { paneOf(page).hide(); },
+    .hideDetails = hideDetails,
     .view = viewStudent,
     .select = selectStudents,
     .analyticsId = Picker::firstDetailId,

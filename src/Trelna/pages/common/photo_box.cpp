@@ -81,6 +81,7 @@ void PhotoBox::add(wux::Rect rect, wux::onResize resize) const
 
 void PhotoBox::addWithTools(wux::Rect rect, int changeId, int removeId, wux::onResize resize) const
 {
+    page.addReadingBlock(rect); // Or Tab would stray to the buttons from the fields beside them.
     add(rect.withHeight(rect.height() - toolHeight - 4), resize);
     addTools(page, rect.place({2 * toolHeight + 4, toolHeight}, 50, 100),
              {{changeId, icon::edit, L"Click to change the " + kind.noun},

@@ -6,8 +6,6 @@
 #include "Trelna/pages/courses/requested_course.h"
 #include "Trelna/pages/courses/view_course.h"
 #include "Trelna/tables/marks/grading.h"
-#include "platform/system/text.h"
-#include "platform/system/uuid.h"
 
 namespace {
 
@@ -31,11 +29,6 @@ struct PaperBoxes {
     int total = name + 1;
     int percentage = name + 2;
 };
-
-std::wstring generateCourseId()
-{
-    return L"CO-" + toUpper(generateUuidText()).substr(0, 7);
-}
 
 void addPaperRows(const wux::Page& page, wux::Rect column)
 {
@@ -178,7 +171,7 @@ void openNewCourse(wux_raw& window)
     if (!prepareForm(action, page, {}))
         return;
     page.setEditText(id::name, {});
-    page.setEditText(id::courseID, stateOf(window).autoGenerateIds ? generateCourseId() : L"");
+    page.setEditText(id::courseID, stateOf(window).autoGenerateIds ? makeShortId(L"CO-") : L"");
     page.show();
 }
 

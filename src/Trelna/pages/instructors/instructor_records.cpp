@@ -4,8 +4,6 @@
 #include "Trelna/pages/common/requested_key.h"
 #include "Trelna/pages/instructors/instructor_form.h"
 #include "Trelna/pages/instructors/instructor_lists.h"
-#include "platform/system/text.h"
-#include "platform/system/uuid.h"
 
 namespace id = instructorCommand;
 using Instructor = CInstructor::instructor;
@@ -14,14 +12,9 @@ namespace {
 
 const std::wstring viewPageName = L"View Instructor";
 
-std::wstring generateInstructorId()
-{
-    return L"IN-" + toUpper(generateUuidText()).substr(0, 7);
-}
-
 void clear(const InstructorForm& form)
 {
-    form.setFields({.instructorID = stateOf(form.page.window()).autoGenerateIds ? generateInstructorId() : L""});
+    form.setFields({.instructorID = stateOf(form.page.window()).autoGenerateIds ? makeShortId(L"IN-") : L""});
     form.photo.clear();
 }
 

@@ -105,6 +105,7 @@ TabLayout::TabLayout(const wux::Page& page, Rect area)
     const Rect left = area.withWidth(416);
     const Rect line = left.rightOf(1, gap);
     page.addHairLine({.rect = line, .resize = wux::resize::halfRight + wux::resize::taller});
+    page.addReadingBlock(left);
     chooser = Form::columns(page, left, 2, wux::resize::halfWider);
     pane = {line.right + gap, area.top, area.right, area.bottom};
 }

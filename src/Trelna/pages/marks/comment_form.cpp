@@ -86,6 +86,7 @@ void CommentForm::addControls() const
 {
     const wux::Rect left = contentArea(page).withWidth(440);
     pane.add(left);
+    page.addReadingBlock(left);
     page.addHairLine({.rect = left.rightOf(1, margin), .resize = wux::resize::taller});
     Form form{page, left.rightOf(460, 2 * margin)};
     comment.add(form);

@@ -1,6 +1,7 @@
 #include "Trelna/pages/marks/mark_rules.h"
 
 #include "Trelna/pages/common/clearance.h"
+#include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/school.h"
 #include "platform/system/numbers.h"
@@ -29,6 +30,17 @@ bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID,
     const auto stream = std::ranges::find(school.streams, record.stream, &CSchool::stream::name);
     schemeID = stream == school.streams.end() ? L"" : stream->gradingScheme;
     return true;
+}
+
+bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& streamSchemeID,
+                        CGrading::gradingScheme& scheme, std::wstring& error)
+{
+    CCourse::course course;
+    if (!CCourse::readCourse(textInParentheses(courseText), course, error))
+        return false;
+    if (!course.gradingScheme.empty())
+        return CGrading::readGrading(SchemeKind::course, course.gradingScheme, scheme, error);
+    return CGrading::readGrading(SchemeKind::school, streamSchemeID, scheme, error);
 }
 
 bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)

@@ -21,6 +21,10 @@ GradedResult gradeResult(double percentage, const CGrading::gradingScheme& schem
 /// The name of the grading scheme of the class's stream; empty when the school has no such stream.
 bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID, std::wstring& error);
 
+/// The course's own scheme, or else that of the stream.
+bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& streamSchemeID,
+                        CGrading::gradingScheme& scheme, std::wstring& error);
+
 /// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
 bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);
 

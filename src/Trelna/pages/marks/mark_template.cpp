@@ -59,6 +59,13 @@ bool isCutOff(const Fields& fields)
     return !fields.empty() && fields.size() < studentColumns.size() && isAllDigits(fields.front());
 }
 
+/// Text may follow the number. A 0 has to be written out, since "absent" or a spreadsheet's "#REF!" reads as 0 too.
+bool isValidMark(const MarkedPaper& paper)
+{
+    const double mark = toDouble(paper.mark);
+    return (mark > 0 || trim(paper.mark).starts_with(L'0')) && mark <= toDouble(paper.total);
+}
+
 class Parser {
 public:
     explicit Parser(const MarkTemplate& sheet) : sheet{sheet} {}
@@ -114,7 +121,7 @@ private:
             paper.mark = fields[column++];
             if (paper.mark.empty())
                 return true;
-            if (const double mark = toDouble(paper.mark); mark < 0 || mark > toDouble(paper.total))
+            if (!isValidMark(paper))
                 return fail(error, L"Invalid marks for Student " + studentID);
         }
         if (studentID.empty())

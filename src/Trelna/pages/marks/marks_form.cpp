@@ -25,13 +25,13 @@ std::wstring effortRatingText(int rating)
     return rating > 0 ? std::to_wstring(rating) : L"";
 }
 
-bool readStreamScheme(MarkInHand& held, std::wstring& error)
+bool readScheme(MarkInHand& held, std::wstring& error)
 {
     CClass::classInfo record;
     std::wstring schemeID;
     if (!CClass::readClass(held.choice.classID, record, error) || !readStreamSchemeId(record, schemeID, error))
         return false;
-    if (std::wstring ignored; !CGrading::readGrading(SchemeKind::school, schemeID, held.scheme.emplace(), ignored))
+    if (std::wstring ignored; !readSchemeOfCourse(held.choice.courseText, schemeID, held.scheme.emplace(), ignored))
         held.scheme.reset();
     return true;
 }
@@ -101,7 +101,7 @@ void MarksForm::open() const
         return;
     MarkInHand opened{*choice};
     if (std::wstring error;
-        !(isNew ? startMark : readStoredMark)(*choice, *row, opened.mark, error) || !readStreamScheme(opened, error))
+        !(isNew ? startMark : readStoredMark)(*choice, *row, opened.mark, error) || !readScheme(opened, error))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)

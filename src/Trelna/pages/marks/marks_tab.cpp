@@ -17,19 +17,6 @@ struct ListedClass {
     std::wstring manageMarksGradingScheme; ///< That of the class's stream.
 };
 
-/// The course's own scheme, or else that of the listed class's stream.
-bool readSchemeOfCourse(wux_raw& window, const std::wstring& courseText, CGrading::gradingScheme& scheme,
-                        std::wstring& error)
-{
-    CCourse::course course;
-    if (!CCourse::readCourse(textInParentheses(courseText), course, error))
-        return false;
-    if (!course.gradingScheme.empty())
-        return CGrading::readGrading(SchemeKind::course, course.gradingScheme, scheme, error);
-    return CGrading::readGrading(SchemeKind::school, stateOf(window).working<ListedClass>().manageMarksGradingScheme,
-                                 scheme, error);
-}
-
 } // namespace
 
 MarksTab::MarksTab(wux_raw& window)
@@ -188,7 +175,8 @@ bool MarksTab::showMarkOf(const ClassChoice& choice, const CClass::student& stud
     if (mark.MarkID.empty())
         return true;
     CGrading::gradingScheme scheme;
-    if (!readSchemeOfCourse(page.window(), choice.courseText, scheme, error))
+    const std::wstring& streamSchemeID = stateOf(page.window()).working<ListedClass>().manageMarksGradingScheme;
+    if (!readSchemeOfCourse(choice.courseText, streamSchemeID, scheme, error))
         return false;
 
     page.setText(id::shownTerm, mark.TermID);

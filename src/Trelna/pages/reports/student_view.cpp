@@ -66,13 +66,19 @@ std::wstring averageText(const std::shared_ptr<Result>& result)
     return result ? nameWithId(shownPercentage(result->average), result->grade) : L"-";
 }
 
+/// A result that was not worked out with the class or the stream has no such average, which is not an average of 0.
+std::wstring groupAverageText(const std::wstring& average)
+{
+    return average.empty() ? L"-" : shownPercentage(average);
+}
+
 std::vector<std::vector<std::wstring>> courseRows(const Student& student)
 {
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& row : student.courses)
         rows.push_back({textInParentheses(row.course), textBeforeParenthesis(row.course), row.instructor,
-                        shownPercentage(row.percentage), row.grade, shownPercentage(row.classAverage),
-                        shownPercentage(row.streamAverage)});
+                        shownPercentage(row.percentage), row.grade, groupAverageText(row.classAverage),
+                        groupAverageText(row.streamAverage)});
     return rows;
 }
 

@@ -40,7 +40,7 @@ std::optional<Student> newClassStudent(wux_raw& window, int year, const std::wst
     const auto build = [&](const wux::Page& page) {
         const auto form = StudentForm::forClass(page, programme);
         form.add(page.area().inset(margin, 16));
-        form.clear(makeStudentId(state.studentIdPrefix));
+        form.clear(makeShortId(state.studentIdPrefix));
         form.enrolmentEditor.list(lastEnrolments);
     };
     const auto handle = [&](const wux::Page& page, int command, void* data) {

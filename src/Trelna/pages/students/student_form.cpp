@@ -1,8 +1,5 @@
 #include "Trelna/pages/students/student_form.h"
 
-#include "platform/system/text.h"
-#include "platform/system/uuid.h"
-
 #include <algorithm>
 
 namespace id = studentCommand;
@@ -18,11 +15,6 @@ constexpr GridPlace guardianPlace{5, 0, 5};
 constexpr GridPlace savePlace{7, 4};
 
 } // namespace
-
-std::wstring makeStudentId(const std::wstring& prefix)
-{
-    return prefix + toUpper(generateUuidText()).substr(0, 7);
-}
 
 StudentForm StudentForm::forNewStudent(wux_raw& window)
 {

@@ -5,9 +5,6 @@
 
 inline constexpr const wchar_t* savingStudentFailed = L"Saving Student Failed";
 
-/// The prefix and seven random hexadecimal digits.
-std::wstring makeStudentId(const std::wstring& prefix);
-
 /// A student's fields, photo and enrolments: on the New and the Edit page, and in the dialog of a class.
 class StudentForm {
 public:

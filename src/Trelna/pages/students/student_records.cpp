@@ -31,7 +31,7 @@ std::optional<CStudent::student> readRequestedStudent(const Action& action, cons
 
 std::wstring proposedId(const CAppState& state)
 {
-    return state.autoGenerateIds ? makeStudentId(state.studentIdPrefix) : L"";
+    return state.autoGenerateIds ? makeShortId(state.studentIdPrefix) : L"";
 }
 
 void buildForm(const StudentForm& form, const PageHeader& header)

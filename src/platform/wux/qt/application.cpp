@@ -8,6 +8,7 @@
 #include "platform/wux/qt/look.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QSplashScreen>
@@ -116,6 +117,8 @@ bool CSplashScreen::Load(int icon, int size)
         return false;
     screen = std::make_unique<Screen>(picture);
     screen->setAttribute(Qt::WA_TranslucentBackground);
+    if (QApplication::platformName() == "xcb") // Without a compositor, what is transparent would be black.
+        screen->setMask(picture.scaled(size, size).mask());
     screen->show();
     keep_alive();
     return true;

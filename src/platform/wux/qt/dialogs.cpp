@@ -84,7 +84,7 @@ int wux_raw::msgBox(const msgBoxParams& params)
     box.setText(toQt(params.text));
     box.setFont(fontOf(params.font, theme()));
     box.setStandardButtons(question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
-    box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    box.setDefaultButton(question ? QMessageBox::No : QMessageBox::Ok); // A stray Enter must not delete anything.
     if (params.icon != icon::none) {
         const QIcon glyph = iconOf(params.icon, tintOf(params.icon, params.colour, theme()));
         box.setIconPixmap(glyph.pixmap({iconSize, iconSize}, getDPIScale()));

@@ -70,6 +70,18 @@ public:
         constexpr int scrollBarRoom = 24;
         view()->setMinimumWidth(view()->sizeHintForColumn(0) + scrollBarRoom);
         QComboBox::showPopup();
+        if (currentIndex() < 0)
+            scrollToThisYear();
+    }
+
+private:
+    /// A list of years would otherwise open a century ago.
+    void scrollToThisYear()
+    {
+        if (const int row = findText(QString::number(localTimeNow().date.year)); row >= 0) {
+            view()->setCurrentIndex(model()->index(row, 0));
+            view()->scrollTo(view()->currentIndex(), QAbstractItemView::PositionAtCenter);
+        }
     }
 };
 
@@ -121,6 +133,9 @@ private:
              {std::pair{"qt_calendar_prevmonth", icon::previousPage}, {"qt_calendar_nextmonth", icon::nextPage}})
             if (auto* button = calendarWidget()->findChild<QAbstractButton*>(name))
                 button->setIcon(iconOf(arrow, theme().background));
+        if (auto* days = calendarWidget()->findChild<QAbstractItemView*>())
+            days->setFrameShape(QFrame::StyledPanel); // It would otherwise melt into the page.
+        calendarWidget()->setMinimumSize(calendarWidget()->sizeHint() + QSize{8, 8}); // The hint leaves the frame out.
         QDateEdit::mousePressEvent(event);
     }
 };

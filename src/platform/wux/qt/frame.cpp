@@ -120,9 +120,26 @@ void Frame::run(int startId, int shutdownId)
 void Frame::reveal()
 {
     if (running && wantsToBeSeen && !closed && !isVisible()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
         activateWindow();
+        for (QWidget* dialog : std::exchange(concealedDialogs, {}))
+            if (dialog)
+                dialog->show();
     }
+}
+
+// Qt would leave the window's forms, dialogs and menus on the screen.
+void Frame::conceal()
+{
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->isWindow() || !child->isVisible())
+            continue;
+        if (child->isModal())
+            concealedDialogs.emplace_back(child);
+        child->hide();
+    }
+    hide();
 }
 
 void Frame::markClosed()
@@ -210,7 +227,7 @@ void Frame::enterPage()
     for (Control* control : visibleControls()) {
         auto* edit = qobject_cast<QLineEdit*>(&control->widget());
         if (edit && control->page == &currentPage() && edit->isEnabled() && !edit->isReadOnly())
-            return edit->setFocus();
+            return edit->setFocus(Qt::TabFocusReason); // selects the text, so that typing replaces it
     }
 }
 
@@ -335,8 +352,12 @@ Qt::Edges Frame::edgesAt(QPoint point) const
 
 bool Frame::event(QEvent* event)
 {
-    if (event->type() == QEvent::HoverMove)
-        setCursor(cursorFor(edgesAt(static_cast<QHoverEvent*>(event)->position().toPoint())));
+    if (event->type() == QEvent::HoverMove) {
+        const QPoint point = static_cast<QHoverEvent*>(event)->position().toPoint();
+        setCursor(cursorFor(edgesAt(point)));
+        // Moving or sizing the window leaves the cursor in its field.
+        setFocusPolicy(edgesAt(point) || point.y() < captionHeight ? Qt::NoFocus : Qt::ClickFocus);
+    }
     return QWidget::event(event);
 }
 

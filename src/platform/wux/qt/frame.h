@@ -37,6 +37,7 @@ public:
 
     void run(int startId, int shutdownId);
     void reveal();
+    void conceal();
     void markClosed();
     void requestClose();
     void holdOpen(int change);
@@ -128,6 +129,7 @@ private:
 
     std::map<std::wstring, PageData> pages;
     QPointer<QWidget> focusBeforeDisabling;
+    std::vector<QPointer<QWidget>> concealedDialogs;
     bool pressedCaption = false;
 };
 

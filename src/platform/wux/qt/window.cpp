@@ -81,7 +81,7 @@ void wux_raw::showWindow()
 void wux_raw::hideWindow()
 {
     frame->wantsToBeSeen = false;
-    frame->hide();
+    frame->conceal();
 }
 
 bool wux_raw::windowVisible() const

@@ -40,7 +40,9 @@ TEST_F(ClassFormTest, BuildsAClassFromNothing)
     EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), IsEmpty());
     user.click("Go to previous page").click("Exclude students in other classes");
     EXPECT_EQ(ClientSettings::plain().text(L"NewClassFilterStudents"), L"false");
-    user.click("Click to add a Student to the Class").selectRows({"ST-0002", "ST-0005"}).lastMessage();
+    user.click("Click to add a Student to the Class");
+    EXPECT_FALSE(user.selectRows({"ST-0002", "ST-0005"}).messageOpen());
+    EXPECT_THAT(user.rightClick("ST-0005").click("View Student").lastMessage().text, HasSubstr("a single Student"));
     user.rightClick("ST-0005").click("Select Student");
     EXPECT_THAT(user.click("Click to add a Student to the Class").rows(), SizeIs(10));
 
@@ -131,6 +133,28 @@ TEST_F(ClassFormTest, AddsANewStudentToAClassThatTheSearchHasFound)
 
     EXPECT_EQ(user.click("Save").page(), "View Class");
     EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Zoë", "O'Brien-Dvořák", "N1"));
+}
+
+TEST_F(ClassFormTest, EachPickerLeadsToTheAnalyticInfoAndStillSelectsAfterwards)
+{
+    const char* back = "Go to previous page";
+    edit(acacia).click("Click to add the Class Instructor").select("T-03");
+    EXPECT_EQ(user.click("View Analytics").page(), "Instructor Analytic Info");
+    user.click(back).rightClick("T-03").click("Select Instructor");
+    EXPECT_THAT(user.text("Class Instructor"), EndsWith("(T-03)"));
+
+    user.click("Click to add a Course to the Class").click("Click to select a Course").select("FRE");
+    EXPECT_EQ(user.click("View Analytics").page(), "Course Analytic Info");
+    EXPECT_EQ(user.click(back).rightClick("FRE").click("Select Course").text("Course"), "French (FRE)");
+
+    const char* analytics = "Click to view analytic info for the student";
+    user.click(back).click("Exclude students in other classes").click("Click to add a Student to the Class");
+    EXPECT_EQ(user.click(analytics).page(), "Select Students");
+    user.select("ST-0005").click(analytics).rightClick(baobab).click("View Class Instructor");
+    EXPECT_EQ(user.page(), "View Instructor");
+    EXPECT_EQ(user.click(back).doubleClick(baobab).text("Class ID"), baobab);
+    user.click(back).click(back).rightClick("ST-0005").click("Select Student");
+    EXPECT_THAT(listedStudents(), ElementsAre("ST-0001", "ST-0002", "ST-0003", "ST-0004", "ST-0005"));
 }
 
 TEST_F(ClassFormTest, EditsACourseEntry)

@@ -121,10 +121,13 @@ TEST_F(ClassesTest, UpgradesAClassWithTheStudentsWhoAreStillEnrolled)
 
 TEST_F(ClassesTest, AnUpgradeStopsWhenTheEnrolmentsCannotBeRead)
 {
-    openClasses().select(acacia);
-    server.sql("DROP TABLE Students03");
-    server.sql("CREATE VIEW Students03 AS SELECT 1");
-    EXPECT_EQ(user.click("Click to upgrade the selected class").lastMessage().title, "Reading Class Failed");
+    // The names can still be read, and with them the class; the end date overflows.
+    server.sql("ALTER TABLE Students03 RENAME TO Hidden");
+    server.sql("CREATE VIEW Students03 AS SELECT StudentID, Name, SecondName, Surname, "
+               "abs(-9223372036854775808) AS ProgrammeEndDate FROM Hidden");
+    ASSERT_TRUE(openClasses().select(acacia).shows("4 Students"));
+    EXPECT_THAT(user.click("Click to upgrade the selected class").lastMessage(),
+                isMessage("Reading Class Failed", HasSubstr("overflow")));
     EXPECT_EQ(user.page(), "Manage Classes");
 }
 
@@ -158,6 +161,30 @@ TEST_F(MarkedClassesTest, MovesAStudentOfTheClassThatIsBeingEditedWhicheverIsSel
         EXPECT_THAT(user.column("Student ID", "Student ID"), ElementsAre("ST-0002", "ST-0003", "ST-0004"));
         user.click("Go to previous page");
     }
+}
+
+TEST_F(MarkedClassesTest, AMoveThatWasCutOffLeavesNoFormThatWouldBringTheStudentBack)
+{
+    refuse("DELETE ON Marks06");
+    const auto failToMove = [&](const std::string& studentID, const std::string& destination) -> WindowDriver& {
+        user.rightClick(studentID).click("Move Student to Another Class").choose("Move To:", destination);
+        EXPECT_EQ(user.click("Move").click("Yes").lastMessage().title, "Moving Student Failed");
+        return user;
+    };
+
+    // A move that is refused outright costs the form none of its unsaved changes.
+    edit(acacia).click("Click to delete the Class Instructor");
+    EXPECT_EQ(failToMove("ST-0001", acacia).click("Go to previous page").text("Class Instructor"), "");
+
+    failToMove("ST-0001", baobab).click("Go to previous page").click("Save");
+    EXPECT_THAT(studentIdsOf(stored(acacia).students), ElementsAre(L"ST-0002", L"ST-0003", L"ST-0004"));
+    EXPECT_EQ(marksIn(baobab), 10);
+
+    user.click("Click to edit the selected class");
+    failToMove("ST-0002", baobab);
+    server.stop();
+    EXPECT_EQ(user.click("Go to previous page").lastMessage().title, "Reading Class Failed");
+    EXPECT_EQ(user.page(), "Manage Classes");
 }
 
 } // namespace

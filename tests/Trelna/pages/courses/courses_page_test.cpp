@@ -114,6 +114,15 @@ TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
     EXPECT_THAT(listed(), IsEmpty());
 }
 
+TEST_F(CoursesPageTest, ArchivingFromTheCoursePickerReturnsThere)
+{
+    user.click("Go to previous page").click("Classes").click("Manage Classes").click("Click to add a new class");
+    user.click("Click to add a Course to the Class").click("Click to select a Course");
+    user.select("LAT").click("View Analytics").click("Archive Course");
+    EXPECT_EQ(user.click("Yes").lastMessage().title, "Course Archived");
+    EXPECT_EQ(user.page(), "Select Course");
+}
+
 TEST_F(CoursesPageTest, AnInstructorSeesOnlyOwnCoursesAndMayEditThem)
 {
     ASSERT_OK(CCourse::setCourseArchived(L"MATH", true, error) && CCourse::setCourseArchived(L"LAT", true, error));

@@ -96,8 +96,8 @@ TEST_F(InstructorFormTest, OpensEmptyWithAProposedIdAndTabsInReadingOrder)
     state().autoGenerateIds = true;
     const std::string proposed = openNew().text("Instructor ID");
     EXPECT_THAT(proposed, testing::MatchesRegex("IN-[0-9A-F]{7}"));
-    for (const char* next : {"Title", "Click to change the image", "Click to delete the image", "Name", "Surname",
-                             "National ID", "Cell Number", "Phone Number", "Email", "Additional Information"})
+    for (const char* next :
+         {"Title", "Name", "Surname", "National ID", "Cell Number", "Phone Number", "Email", "Additional Information"})
         EXPECT_TRUE(user.press("Tab").focused(next)) << next;
 
     user.type("Name", "Left over");

@@ -1,3 +1,4 @@
+#include "Trelna/pages/marks/commands.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/term_comments.h"
@@ -122,6 +123,16 @@ TEST_F(CommentsTest, OpensOnTheSelectedStudentWhoeverThePaneShows)
     user.type("Comment", "Much improved").click("Save");
     EXPECT_EQ(user.text("Student"), "Łukasz Dvořák (ST-0002)");
     EXPECT_TRUE(user.shows("Much improved"));
+}
+
+TEST_F(CommentsTest, TabsThroughOneSideBeforeTheOther)
+{
+    EXPECT_TRUE(chooseClass(1).select("ST-0001").press("Shift+Tab").focused(byId(marksId::commentsClass)));
+    user.rightClick("ST-0001").click(instructorsComment);
+    for (const std::string& field : Texts{"Comment", "Preset comment", "Save"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
 }
 
 TEST_F(CommentsTest, AutoFillsTheHeadsCommentsOfTheSelectedStudents)

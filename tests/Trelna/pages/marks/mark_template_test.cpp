@@ -81,6 +81,8 @@ TEST(MarkTemplate, GivesNothingOfAFileThatDoesNotFit)
         {keys + "#,Name,Surname,Student ID,Theory", "Column mis-match for Život, kresba"},
         {good + "2,Ann,Li,S2,-1,5", "Invalid marks for Student S2"},
         {good + "2,Ann,Li,S2,1,20.5", "Invalid marks for Student S2"},
+        {good + "2,Ann,Li,S2,abc,5", "Invalid marks for Student S2"},
+        {good + "2,Ann,Li,S2,5, ", "Invalid marks for Student S2"},
         {good + "3,Bo,Ito,S3,1,1", "The student S3 is not part of the selected Class"},
     };
     for (const auto& [file, message] : cases) {

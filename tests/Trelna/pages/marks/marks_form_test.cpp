@@ -69,6 +69,15 @@ TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)
     EXPECT_EQ(storedMaths(1, L"ST-0002").EffortRating, L"");
 }
 
+TEST_F(MarksFormTest, GradesUnderTheCoursesOwnSchemeAsTheTabDoes)
+{
+    const std::string result = "70.0% [Grade Merit, 4 Points]";
+    chooseClass(1).choose("Course", "Art and Design (ART)");
+    EXPECT_TRUE(openNew().type("Portfolio", "70").shows(result));
+    EXPECT_TRUE(user.click("Save").shows(result));
+    EXPECT_TRUE(user.click(editMarks).shows(result));
+}
+
 TEST_F(MarksFormTest, OpensOnlyWhereItMakesSense)
 {
     chooseClass(1).choose("Course", "French (FRE)").click(addMarks);

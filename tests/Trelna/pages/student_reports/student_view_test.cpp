@@ -67,7 +67,7 @@ TEST_F(StudentViewTest, ShowsAndExportsTheHandWorkedFigures)
                             "Junior Certificate (JC)", "05-Jan-2026"));
     EXPECT_THAT(summary(), ElementsAre("-", "-", "78.0 (B)", "-", "-"));
     EXPECT_THAT(user.column("%"), ElementsAre("90.0", "74.0", "70.0", "46.0"));
-    EXPECT_THAT(user.rows().back(), ElementsAre("4", "MUS", "Music", "Ms. Š. Černá", "46.0", "Fair", "0.0", "0.0"));
+    EXPECT_THAT(user.rows().back(), ElementsAre("4", "MUS", "Music", "Ms. Š. Černá", "46.0", "Fair", "-", "-"));
 
     user.click("Export student term report to a PDF");
     EXPECT_THAT(user.suggestedFile(), StartsWith("2026 Term 1 - Ann Mary O'Neil (S1) Term Report"));
