@@ -128,6 +128,10 @@ TEST_F(StudentReportTest, ContinuesOnFurtherPages)
     storeLetterhead({});
     extendTo(18);
     ASSERT_OK(create());
+    EXPECT_THAT(text(1), HasSubstr("(showing 1-17)")) << "The last row would reach into the keys";
+
+    student.address.clear();
+    ASSERT_OK(create());
     EXPECT_THAT(text(1), AllOf(HasSubstr("18 courses (showing 1-18)"), HasSubstr("09 Science"), Not(HasSubstr("Note:")),
                                Not(HasSubstr("Student Points"))));
     EXPECT_THAT(text(2), AllOf(HasSubstr("Note:"), HasSubstr("Student Points"), Not(HasSubstr("Course Info"))));
