@@ -147,7 +147,8 @@ private:
         return true;
     }
 
-    /// Each part has a folder of its own, because two files may have one name. Null after a failure.
+    /// Each part has a folder of its own, because two files may have one name. The file on the disk may have a name
+    /// changed to suit the disk, but the recipient sees the attachment's own. Null after a failure.
     std::unique_ptr<net::PartSource> filePart(const CMail::attachment& file, const std::string& mediaType)
     {
         if (workFolder.empty()) {
@@ -157,7 +158,9 @@ private:
         const auto folder = workFolder / std::to_string(message.parts().size());
         if (!createPrivateFolder(folder, error) || !CMail::extractAttachment(file, pathText(folder), error))
             return nullptr;
-        return std::make_unique<net::FilePartSource>(folder / safeLastComponent(file.name), mediaType);
+        // POCO puts the name between quotes as it is.
+        return std::make_unique<net::FilePartSource>(folder / safeLastComponent(file.name),
+                                                     escapedName(fileNameFromPath(file.name)), mediaType);
     }
 
     const CMail::emailMessage& email;

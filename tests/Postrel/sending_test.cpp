@@ -212,6 +212,16 @@ TEST(MailComposition, PlainVariantAttachesTheSignatureAndKeepsFilesOfOneNameApar
                             isFile(L"logo.PnG", "three")));
 }
 
+TEST(MailComposition, AttachmentsArriveUnderTheirOwnNames)
+{
+    auto message = note(L"Scans").message;
+    message.attachments = {attachmentOf(L"Fees: 2026/27 *final?.pdf", "one"),
+                           attachmentOf(L"\"Łódź\" <copy> | 2.pdf", "two"), attachmentOf(L"C:\\scans\\x.pdf", "three")};
+    EXPECT_THAT(deliver(message).attachments,
+                ElementsAre(isFile(L"27 *final?.pdf", "one"), isFile(L"\"Łódź\" <copy> | 2.pdf", "two"),
+                            isFile(L"x.pdf", "three")));
+}
+
 TEST(MailComposition, SendsAParagraphLongerThanAnSmtpLine)
 {
     auto message = note(L"Newsletter").message;
