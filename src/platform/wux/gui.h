@@ -49,6 +49,7 @@ public:
 
     void modal(wux_raw& owner) { parent = &owner; } ///< The form takes the owner's theme and state.
     void set_ui_color(Colour colour) { accent = colour; }
+    void set_resource_dll(const std::filesystem::path&) {} ///< Pictures come from the one icon table.
 
     void run();                            ///< Lays the form out, and returns after stop.
     void stop();                           ///< May be called inside a callback.

@@ -84,6 +84,7 @@ public:
     void addCaptionButton(captionButton button, int id = 0);
     void addCaption(int closeId = 0, int titleId = 0); ///< Logo, title and buttons; call it after allowResizing.
     void excludeFromTitleBar(int id); ///< That control does not drag the window. Buttons and links never do.
+    void hideShadow() {}              ///< The window manager draws the shadow, if any.
     void setStatusBarHeight(int height);
 
     int getWidth() const;
@@ -234,6 +235,7 @@ public:
     bool changeImage(Name page, int id, const Path& file, Error error);
     bool changeImageText(Name page, int id, Name caption, Name description, Error error);
     bool setImageColors(Name page, int id, Colour colour, std::optional<Colour> textColour, Error error);
+    bool updateImage(Name page, int id, Error error); ///< Repaints it; the changes above do so already.
     /// Writes the picture, shrunk to fit the size. Without a picture (an icon is none) the file is empty.
     bool saveImage(Name page, int id, const Path& file, imgFormat format, Size limit, Error error) const;
     /// Writes a copy that fits the limit. A target that is the source itself gets the format's extension appended.

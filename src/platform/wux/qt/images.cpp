@@ -203,6 +203,11 @@ bool wux_raw::setImageColors(Name page, int id, Colour colour, std::optional<Col
     });
 }
 
+bool wux_raw::updateImage(Name page, int id, Error error)
+{
+    return frame->with<ImageControl>(page, id, error, [](auto& image) { image.update(); });
+}
+
 bool wux_raw::saveImage(Name page, int id, const Path& file, imgFormat format, Size limit, Error error) const
 {
     return frame->with<ImageControl>(page, id, error, [&](auto& image) {
