@@ -16,16 +16,18 @@ namespace {
 bool writePages(PagedDocument& document, Drawing& drawing, std::wstring& error,
                 const std::function<bool(int page)>& afterPage = {})
 {
-    bool finished = false;
-    for (int page = 1; !finished; ++page) {
-        if (!drawing.AddPage(error))
-            return false;
-        // A failure of the drawing comes first: the layout's own may be only its consequence.
-        const bool written = document.writePage(drawing, page, finished, error);
-        if (!drawing.Check(error) || !written || (afterPage && !afterPage(page)))
-            return false;
-    }
-    return true;
+    return withoutThrowing(error, [&] {
+        bool finished = false;
+        for (int page = 1; !finished; ++page) {
+            if (!drawing.AddPage(error))
+                return false;
+            // A failure of the drawing comes first: the layout's own may be only its consequence.
+            const bool written = document.writePage(drawing, page, finished, error);
+            if (!drawing.Check(error) || !written || (afterPage && !afterPage(page)))
+                return false;
+        }
+        return true;
+    });
 }
 
 /// Made for one file and kept nowhere, so that nobody can lift the file's restrictions.
@@ -36,6 +38,17 @@ std::wstring newOwnerPassword()
 
 } // namespace
 
+bool withoutThrowing(std::wstring& error, const std::function<bool()>& step)
+{
+    try {
+        return step();
+    } catch (const std::exception& exception) {
+        return fail(error, toWide(exception.what()));
+    } catch (...) {
+        return fail(error, L"Unknown exception");
+    }
+}
+
 CPdf::PDFProperties pdfProperties(const std::wstring& title, const std::wstring& subject, const std::wstring& keywords)
 {
     return {title, std::wstring{clientModule.companyName}, subject, keywords, productLine()};
@@ -44,15 +57,13 @@ CPdf::PDFProperties pdfProperties(const std::wstring& title, const std::wstring&
 bool writeProtectedPdf(PagedDocument& document, const CPdf::PDFProperties& properties,
                        const std::filesystem::path& file, std::wstring& error)
 {
-    try {
+    return withoutThrowing(error, [&] {
         bool ok = false;
         CPdf pdf{properties, CPdf::productFonts({reportStyle::regularFont, reportStyle::lightFont, dingbatFont}), ok,
                  error};
         return ok && writePages(document, pdf, error) &&
                pdf.Save(file, L"", newOwnerPassword(), {.print = true}, error);
-    } catch (const std::exception& exception) {
-        return fail(error, toWide(exception.what()));
-    }
+    });
 }
 
 bool printDocument(PagedDocument& document, const std::wstring& title, const Printer& printer, std::wstring& error)

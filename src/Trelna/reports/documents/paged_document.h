@@ -3,6 +3,8 @@
 #include "Folium/pdf.h"
 #include "platform/tovpub/printer.h"
 
+#include <functional>
+
 /// A layout that is drawn page by page, the same onto a PDF file, a printer and a preview. It remembers how far it has
 /// come, so an object is drawn only once.
 class PagedDocument {
@@ -15,6 +17,10 @@ public:
 };
 
 inline constexpr const wchar_t* pageTooSmall = L"The page is too small for this document";
+
+/// Runs the step, and turns an exception that escapes it into a failure with the exception's text: a document that
+/// cannot be made must not take the program down with it.
+bool withoutThrowing(std::wstring& error, const std::function<bool()>& step);
 
 /// With the maker as author and the product as creator.
 CPdf::PDFProperties pdfProperties(const std::wstring& title, const std::wstring& subject, const std::wstring& keywords);

@@ -38,10 +38,13 @@ bool CPDFStudentStreamReport::Create(const std::filesystem::path& file, const st
                                      const classResult* classFigures, const streamResult* streamFigures,
                                      std::wstring& error)
 {
-    return produce(studentFigures, classFigures, streamFigures, error, [&](auto& document, const auto& title) {
-        const auto properties =
-            pdfProperties(title, studentReportName, L"tarnwick, trelna, student, class, stream, term, report");
-        return writeProtectedPdf(document, properties, file, error);
+    // Also what goes wrong before the drawing begins is the caller's failure, and not the program's end.
+    return withoutThrowing(error, [&] {
+        return produce(studentFigures, classFigures, streamFigures, error, [&](auto& document, const auto& title) {
+            const auto properties =
+                pdfProperties(title, studentReportName, L"tarnwick, trelna, student, class, stream, term, report");
+            return writeProtectedPdf(document, properties, file, error);
+        });
     });
 }
 
