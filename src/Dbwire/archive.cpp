@@ -81,11 +81,6 @@ void ArchiveWriter::write(const std::wstring& text)
     stream->writeCounted(bytes.size() / 2, bytes);
 }
 
-void ArchiveWriter::write(const StoredText& stored)
-{
-    write(toStoredText(stored.text));
-}
-
 void ArchiveWriter::write(double number)
 {
     *stream->archive << number;
@@ -168,11 +163,6 @@ void ArchiveReader::read(std::string& bytes)
 void ArchiveReader::read(std::wstring& text)
 {
     text = fromUtf16Bytes(stream->readCounted(2));
-}
-
-void ArchiveReader::read(StoredText& stored)
-{
-    stored.text = fromStoredText(stream->readCounted(1));
 }
 
 void ArchiveReader::read(double& number)

@@ -18,11 +18,6 @@
 //         archive(fee.description, fee.amount);
 //     }
 
-/// Marks a wide text that is archived narrow, as stored text: `archive(StoredText{record.name})`.
-struct StoredText {
-    std::wstring& text;
-};
-
 /// What writing and reading have in common: which types carry class information, and that they carry it only once.
 class ArchiveBase {
 protected:
@@ -52,7 +47,6 @@ public:
 private:
     void write(const std::string& bytes);
     void write(const std::wstring& text);
-    void write(const StoredText& stored);
     void write(double number);
     void write(float number);
     void writeInteger(long long number);
@@ -111,7 +105,6 @@ public:
 private:
     void read(std::string& bytes);
     void read(std::wstring& text);
-    void read(StoredText& stored);
     void read(double& number);
     void read(float& number);
     long long readInteger();
