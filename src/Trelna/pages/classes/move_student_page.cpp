@@ -75,6 +75,7 @@ void moveToDestination(wux_raw& window)
     const Mover mover = stateOf(window).working<Mover>();
     const StudentMove move{mover.student.studentID, mover.classID, page.comboText(id::destination)};
     if (!action.check(!move.studentID.empty(), L"Student ID could not be determined") ||
+        !action.check(!move.fromClassID.empty(), L"Class ID could not be determined") ||
         !action.check(!move.toClassID.empty(), L"Please select the destination Class"))
         return;
 

@@ -130,6 +130,23 @@ TEST_F(NewStudentTest, CountsAsSavedWhenOnlyThePhotoIsRefused)
     EXPECT_THAT(user.click("Go to previous page").column("Student ID"), ElementsAre("S1", "S2"));
 }
 
+TEST_F(NewStudentTest, StoresNothingWhenThePictureCannotBeWritten)
+{
+    enrol("Arts (A)");
+    typeStudent("S1").click("Save");
+    typeStudent("S2");
+    choosePhoto('a');
+    const auto tempFolder = std::exchange(state().tempFolder, scratchPath(L"missing"));
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed");
+    EXPECT_EQ(rowCount("Students03"), 1);
+    EXPECT_EQ(user.text("Student ID"), "S2");
+    EXPECT_TRUE(showsPhoto());
+
+    state().tempFolder = tempFolder;
+    EXPECT_EQ(user.click("Save").notifications().size(), 2u);
+    EXPECT_THAT(storedPhoto(L"S2"), testing::StartsWith("\xFF\xD8"));
+}
+
 TEST_F(NewStudentTest, TakesAtMostThreeEnrolmentsThatEndAfterTheyStart)
 {
     typeStudent("S1").click("Click to enroll the Student to a Programme");
