@@ -1,6 +1,7 @@
 #include "Trelna/pages/marks/commands.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
+#include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "marks_test.h"
 
@@ -80,6 +81,17 @@ TEST_F(CommentsTest, ShowsNothingThatCouldNotBeReadInFull)
     server.stop();
     EXPECT_EQ(user.choose("Class", classID(2)).lastMessage().title, "Reading Class Failed");
     EXPECT_THAT(exists(), IsEmpty());
+}
+
+TEST_F(CommentsTest, ShowsNoAverageAndOpensNoCommentThatCannotBeGraded)
+{
+    state().doubleClickForSettings = true;
+    chooseClass(1).doubleClick("ST-0001");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Standard", error));
+    EXPECT_EQ(user.doubleClick("ST-0002").lastMessage().title, "Reading Marks Failed");
+    EXPECT_THAT(user.screen(), testing::Not(testing::AnyOf(HasSubstr("[Grade"), HasSubstr("last saved"))));
+    EXPECT_EQ(user.rightClick("ST-0003").click(instructorsComment).lastMessage().title, "Reading Student Failed");
+    EXPECT_EQ(user.page(), "Manage Marks");
 }
 
 TEST_F(CommentsTest, WritesEachCommentWithoutTouchingTheOther)

@@ -48,6 +48,10 @@ TEST_F(MarksFormTest, EntersAndEditsMarksWithEffortAndComment)
     EXPECT_EQ(second.CreatedBy, first.CreatedBy);
     EXPECT_EQ(second.ModifiedBy, L"admin");
     EXPECT_FALSE(user.click(editMarks).isOn("Preset comment"));
+
+    user.rate(effort, 0).type("Comment", "").click("Save");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").EffortRating, L"");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"");
 }
 
 TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)

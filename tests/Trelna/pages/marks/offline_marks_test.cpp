@@ -1,3 +1,4 @@
+#include "Trelna/tables/courses.h"
 #include "marks_test.h"
 #include "support/scratch.h"
 
@@ -63,6 +64,7 @@ TEST_F(OfflineMarksTest, ImportsNothingWhenAnythingFails)
         isMessage("Importing Marks Failed", "Parsing error: Marks don't match the Course papers for Student ST-0003"));
     EXPECT_THAT(importFile(contentsOf("/bin/true")).lastMessage().text,
                 StartsWith("Parsing error: invalid or corrupt"));
+    EXPECT_THAT(importFile("").lastMessage().text, StartsWith("Parsing error: invalid or corrupt"));
     EXPECT_EQ(createTextOf("Marks06"), "");
 
     importFile(filledIn(contentsOf(file), "ST-0002", "5,6"));
@@ -71,6 +73,22 @@ TEST_F(OfflineMarksTest, ImportsNothingWhenAnythingFails)
     user.choose("Class", classID(2)).choose("Course", maths);
     EXPECT_EQ(importFile(both).lastMessage().text, "Parsing error: Class mis-match");
     EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
+TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)
+{
+    ASSERT_OK(CCourse::updateCourse(
+        {L"Mathematics", L"MATH", L"", false, {{L"Paper 1, written", L"80", L"40"}, {L"Paper 2", L"100", L"60"}}}, {},
+        error));
+    const auto again = scratchPath(L"again.csv");
+    user.click("Click to export a template for capturing marks offline").chooseFile(again);
+    const std::string blank = contentsOf(again);
+    EXPECT_THAT(blank, HasSubstr("\r\n#,Name,Surname,Student ID,\"Paper 1, written\",Paper 2\r\n1,Zoë,O'Brien,"));
+
+    importFile("\xEF\xBB\xBF" + replaceAll(filledIn(blank, "ST-0001", "40,50"), "\r\n", "\n"));
+    EXPECT_EQ(lastNotification().text,
+              "1 mark has been imported successfully! Comments, however, need to be added manually.");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).name, L"Paper 1, written");
 }
 
 } // namespace
