@@ -88,6 +88,21 @@ TEST_F(CataloguePagesTest, ChangesAndDeletesOneOfTwoProgrammesWithTheSameName)
     EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Level", "B", "Senior"}));
 }
 
+TEST_F(CataloguePagesTest, ADeletionIsNotReportedAsDoneWhenTheListCannotBeReadAgain)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    // The deletion goes through, and leaves a second school record behind, which no read accepts.
+    server.sql("CREATE TRIGGER twin AFTER UPDATE ON School04 BEGIN "
+               "INSERT INTO School04 (SchoolID) VALUES ('Twin'); END");
+    user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Programme Failed", "Unexpected results from database query"));
+    EXPECT_EQ(scalar("SELECT Programmes FROM School04 WHERE SchoolID <> 'Twin'"), "");
+
+    server.sql("DROP TRIGGER twin");
+    server.sql("DELETE FROM School04 WHERE SchoolID = 'Twin'");
+    EXPECT_THAT(user.click("Refresh this page").rows(), IsEmpty());
+}
+
 TEST_F(CataloguePagesTest, AddsAndChangesAStream)
 {
     user.click("Streams").click("Click to add a new Stream").type("Stream name", "Form$ 1");
