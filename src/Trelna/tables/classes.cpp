@@ -241,6 +241,34 @@ std::vector<CClass::courseUse> usesOfCourse(const Class& record, const std::wstr
 
 } // namespace
 
+std::string CClass::getClassTableName()
+{
+    return classTable.name();
+}
+
+std::string CClass::buildCreateClassTableSql()
+{
+    return buildCreateTableSql(classTable.tableSchema());
+}
+
+std::string CClass::classColumnName(int index)
+{
+    const auto& columns = classTable.tableSchema().columns;
+    return index >= 0 && index < static_cast<int>(columns.size()) ? columns[index].name : std::string{};
+}
+
+bool CClass::saveStudentCourses(const std::vector<studentCourse>& studentCourses, std::wstring& columnText,
+                                std::wstring& error)
+{
+    return saveStoredList(studentCourses, columnText, error);
+}
+
+bool CClass::loadStudentCourses(std::vector<studentCourse>& studentCourses, const std::wstring& columnText,
+                                std::wstring& error)
+{
+    return loadStoredList(studentCourses, columnText, error);
+}
+
 bool CClass::insertClass(const classInfo& record, std::wstring& error)
 {
     return classTable.insert(record, error);

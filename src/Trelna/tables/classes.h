@@ -94,6 +94,21 @@ public:
 
     using Texts = std::vector<std::wstring>;
 
+    // The table's schema texts.
+
+    /// "Class06"
+    static std::string getClassTableName();
+    static std::string buildCreateClassTableSql();
+    /// The name of the column at that index, counted from 0; empty for any other index.
+    static std::string classColumnName(int index);
+
+    // The StudentCourses column. Loading changes the list only on success, and fails for an empty text.
+
+    static bool saveStudentCourses(const std::vector<studentCourse>& studentCourses, std::wstring& columnText,
+                                   std::wstring& error);
+    static bool loadStudentCourses(std::vector<studentCourse>& studentCourses, const std::wstring& columnText,
+                                   std::wstring& error);
+
     static bool insertClass(const classInfo& record, std::wstring& error);
 
     /// Writes the instructor, the students and both kinds of course. Reports progress seven times.

@@ -1,6 +1,7 @@
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
+#include "platform/system/text.h"
 #include "support/server/server_test.h"
 
 using namespace std::string_literals;
@@ -138,6 +139,31 @@ TEST_F(ClassTableTest, HasItsStoredForm)
     EXPECT_FAILS_WITH(CClass::readClass(west.classID, read, error), L"zlib error");
     Texts texts;
     EXPECT_FAILS_WITH(CClass::readCourseIdsOfInstructor(L"T1", texts, error), L"zlib error");
+}
+
+TEST_F(ClassTableTest, NamesItsSchemaAndCodesItsStudentCoursesAsItStoresThem)
+{
+    ASSERT_OK(CClass::insertClass(west, error));
+    EXPECT_EQ(CClass::getClassTableName(), "Class06");
+    EXPECT_EQ(CClass::buildCreateClassTableSql(), createTextOf("Class06") + ";");
+    const std::pair<int, const char*> columns[] = {
+        {0, "ClassID"}, {5, "ClassInstructor"}, {8, "StudentCourses"}, {9, ""}, {-1, ""}};
+    for (const auto& [index, name] : columns)
+        EXPECT_EQ(CClass::classColumnName(index), name) << index;
+
+    std::wstring text;
+    ASSERT_OK(CClass::saveStudentCourses(west.studentCourses, text, error));
+    EXPECT_EQ(toNarrow(text), scalar("SELECT StudentCourses FROM Class06"));
+    std::vector<CClass::studentCourse> loaded;
+    ASSERT_OK(CClass::loadStudentCourses(loaded, text, error));
+    EXPECT_EQ(loaded, west.studentCourses);
+
+    for (const wchar_t* damaged : {L"", L"damaged", L"eJwDAAAAAAE="}) {
+        error.clear();
+        EXPECT_FALSE(CClass::loadStudentCourses(loaded, damaged, error)) << damaged;
+        EXPECT_NE(error, L"") << damaged;
+        EXPECT_EQ(loaded, west.studentCourses) << damaged;
+    }
 }
 
 TEST_F(ClassTableTest, IsEmptyWhileItIsMissing)

@@ -20,6 +20,7 @@ public:
     RawTable(TableSchema schema, MissingTable missingTable) : schema{std::move(schema)}, missingTable{missingTable} {}
 
     const std::string& name() const { return schema.name; }
+    const TableSchema& tableSchema() const { return schema; }
     const std::string& keyColumn() const { return schema.columns.front().name; }
     Where withKey(const std::wstring& key) const { return {{keyColumn(), key}}; }
 
