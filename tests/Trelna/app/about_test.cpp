@@ -3,6 +3,7 @@
 #include "platform/system/installation.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
+#include "support/scratch.h"
 
 using namespace testing;
 
@@ -27,6 +28,40 @@ TEST(BuildHistory, RunsFromThisBuildBackToTheOneLastSeen)
 
     ASSERT_TRUE(writeFile(folder.file(L"WhatsNew.txt"), "1.0\nfirst\n", error));
     EXPECT_EQ(buildHistory(state), L"");
+}
+
+TEST(ModuleList, NamesEachOpenSourceLibraryThatTheClientLinksAndNoOther)
+{
+    const struct {
+        std::string shown, library;
+    } libraries[] = {
+        {"Qt 6.", "libQt6Widgets.so"},
+        {"Crypto++ ", "libcrypto++.so"},
+        {"libxlsxwriter ", "libxlsxwriter.so"},
+        {"Haru Free PDF Library ", "libhpdf"},
+        {"zlib ", "libz.so"},
+        {"LibPNG ", "libpng16.so"},
+        {"Poco C++ Libraries ", "libPocoFoundation.so"},
+        {"OpenSSL ", "libssl.so"},
+        {"Boost ", "libboost_serialization.so"},
+        {"libb64", "libb64.so"},
+        {"zxcvbn-c", "libzxcvbn.so"},
+    };
+    const std::string linked = outputOf("ldd '" + (programFolder() / "libTrelna32.so").native() + "'");
+    const std::string list = moduleListRtf();
+    const std::string heading = "Open source libraries used:}\\par ";
+    ASSERT_NE(list.find(heading), std::string::npos);
+    std::string section = list.substr(list.find(heading) + heading.size());
+    for (std::size_t at; (at = section.find("\\par ")) != std::string::npos;)
+        section.replace(at, 5, "\n");
+    std::vector<std::string> lines = split(section, '\n');
+    lines.pop_back(); // The closing brace
+
+    ASSERT_EQ(lines.size(), std::size(libraries));
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        EXPECT_THAT(lines[index], StartsWith(libraries[index].shown));
+        EXPECT_THAT(linked, HasSubstr(libraries[index].library)) << libraries[index].shown;
+    }
 }
 
 TEST_F(AboutTest, EachUserIsOfferedTheShippedNewsUntilTheyHaveSeenIt)

@@ -1,5 +1,6 @@
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/pages/updates/update_package.h"
+#include "TrelnaSvr/core/network_server.h"
 #include "platform/system/digests.h"
 #include "platform/system/installation.h"
 #include "platform/system/registry.h"
@@ -49,6 +50,19 @@ TEST_F(UpdateAtConnectTest, PassesOverAPackageThatCannotBeApplied)
     forgetFailedUpdate();
     setInstallLocation(L"");
     EXPECT_EQ(startClient().click("Connect").page(), "Log In");
+    EXPECT_FALSE(storedUpdate());
+}
+
+TEST_F(UpdateAtConnectTest, AServerWithoutTlsGivesNoPackageButLetsTheUserIn)
+{
+    server.stop();
+    std::string reason;
+    ASSERT_TRUE(startServer(server.state(), false, {.port = 0}, reason)) << reason;
+    ClientSettings::plain().write(L"ServerPort", std::to_wstring(server.state().server->port()));
+    ClientSettings::plain().write(L"Encryption", L"None");
+
+    EXPECT_EQ(startClient().click("Connect").page(), "Log In");
+    EXPECT_FALSE(restart);
     EXPECT_FALSE(storedUpdate());
 }
 
