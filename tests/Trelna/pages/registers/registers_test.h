@@ -30,12 +30,14 @@ protected:
 
     /// Stores a register of the first class, as the pages would.
     CClassRegister::classRegister keep(const Date& date, std::vector<AttendanceEntry> attendance,
-                                       const std::wstring& term = {})
+                                       std::vector<FileAttachment> attachments = {})
     {
+        const std::wstring term;
         CClassRegister::classRegister record{.year = school.year,
                                              .termID = term.empty() ? termID : term,
                                              .classID = school.classIDs.front(),
                                              .date = dateToText(date),
+                                             .attachments = std::move(attachments),
                                              .attendance = std::move(attendance)};
         record.createdBy = record.modifiedBy = L"office";
         record.dateCreated = record.dateModified = L"08:00 Hrs, " + record.date;
