@@ -104,6 +104,9 @@ TEST_F(RegisterPageTest, AsksForTheYearAndTermButNotForTheClass)
     EXPECT_THAT(user.click("Refresh this page").lastMessage(),
                 isMessage("Showing Register Failed", "Please select the year"));
     user.choose("Year", year());
+    EXPECT_TRUE(user.focused("Year"));
+    for (const char* next : {"Term", "Class", "Register Date"})
+        EXPECT_TRUE(user.press("Tab").focused(next)) << next;
     EXPECT_EQ(user.click("Refresh this page").lastMessage().text, "Please select the term");
     user.choose("Term", toNarrow(termID)).click("Refresh this page");
     EXPECT_FALSE(user.messageOpen());
@@ -116,6 +119,9 @@ TEST_F(RegisterPageTest, AStudentWhoHasLeftIsListedByIdAndKeptBySave)
     openRegister();
     EXPECT_THAT(user.rows(absentList), ElementsAre(ElementsAre("1", "", "", "Moved away", "GONE-1")));
     EXPECT_THAT(user.column("Student ID", presentList), ElementsAre("ST-0001", "ST-0002"));
+    user.rightClick("ST-0002", presentList).click("View Student");
+    EXPECT_EQ(user.text("Student ID"), "ST-0002");
+    user.click("Go to previous page");
 
     user.click("Edit").click("Save");
     EXPECT_EQ(stored(today).attendance,
