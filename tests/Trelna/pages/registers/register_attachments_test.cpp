@@ -55,8 +55,10 @@ TEST_F(RegisterAttachmentsTest, OneReadableFileOfAtMost500KbIsKeptWithTheRegiste
 
     user.click("Edit").select("minutes.pdf").click("Click to remove the selected attachment(s)");
     EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to remove the attachment?");
-    user.click("Yes").click("Save");
-    EXPECT_THAT(stored(today).attachments, IsEmpty());
+    user.click("Yes");
+    EXPECT_THAT(user.rows("File Name"), IsEmpty());
+    addAttachment(scratchFile(L"empty.txt", "")).click("Save");
+    EXPECT_EQ(stored(today).attachments, (std::vector{file(L"empty.txt", 0)}));
 }
 
 TEST_F(RegisterAttachmentsTest, AStoredNameOpensOnlyInsideTheTemporaryFolder)

@@ -95,6 +95,10 @@ TEST_F(RegisterPageTest, RefusesDaysOutsideTheTermAndAfterToday)
               "Enabling register for date beyond " + toNarrow(todayDateText()) + " not currently permitted");
     EXPECT_FALSE(user.isOn("Enable Register"));
     EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    server.stop();
+    EXPECT_EQ(user.pickDate("Register Date", today).lastMessage().title, "Showing Register Failed");
+    EXPECT_FALSE(user.shows("Enable Register"));
 }
 
 TEST_F(RegisterPageTest, AsksForTheYearAndTermButNotForTheClass)
