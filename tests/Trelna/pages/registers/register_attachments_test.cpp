@@ -61,6 +61,27 @@ TEST_F(RegisterAttachmentsTest, OneReadableFileOfAtMost500KbIsKeptWithTheRegiste
     EXPECT_EQ(stored(today).attachments, (std::vector{file(L"empty.txt", 0)}));
 }
 
+TEST_F(RegisterAttachmentsTest, EveryPageFitsTheSmallestWindowAndALargeOne)
+{
+    keep(today, {present(L"ST-0001"), absent(L"ST-0002", L"A reason of thirty characters.")});
+    const auto fits = [&](const std::string& where) {
+        for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+            EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << where << " at " << width;
+        user.resize(1000, 600);
+    };
+    openRegister();
+    fits("Register");
+    user.click("Notes and Attachments");
+    fits("Notes and Attachments");
+    user.click("Edit");
+    fits("Edit Notes and Attachments");
+    user.click("Register").rightClick("ST-0002").click("Reason");
+    fits("Edit Absence Reason");
+    user.click("Go to previous page").click("Go to previous page").click("Go to previous page");
+    user.click("Register Overview").choose("Year", year()).choose("Term", toNarrow(termID)).choose("Class", classID());
+    fits("Class Register Overview");
+}
+
 TEST_F(RegisterAttachmentsTest, AStoredNameOpensOnlyInsideTheTemporaryFolder)
 {
     keep(today, {present(L"ST-0001")}, {file(L"..\\..\\notes.txt"), file(L"..")});
