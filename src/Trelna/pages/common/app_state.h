@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Postrel/mail.h"
+#include "Trelna/reports/results/fees/fee_status.h"
 #include "Trelna/core/texts.h"
 #include "platform/wux/page.h"
 
@@ -144,6 +145,11 @@ struct CAppState {
     std::filesystem::path outboxFile;
     std::wstring outboxPassPhrase;
     int emailsSentToday = 0;
+
+    // Fees
+
+    /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
+    FeeStatus fees;
 
     // Options
 
