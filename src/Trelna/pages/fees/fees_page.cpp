@@ -90,7 +90,11 @@ public:
 
 private:
     void addControls() const;
-    void hideResults() const { page.setVisible(results, false), page.setVisible(captions, false); }
+    void hideResults() const
+    {
+        page.setVisible(results, false);
+        page.setVisible(captions, false);
+    }
     void showResults(const FeeStatus& status) const;
 
     wux_raw& window;
@@ -129,15 +133,15 @@ void FeesPage::addControls() const
                       .rect = {right.left, right.top + 20, right.right, band.top - 10},
                       .resize = wux::resize::fill,
                       .columns = {numberColumn,
-                                  {L"Name", 90},
-                                  {L"Surname", 90},
-                                  {L"Student ID", 90},
-                                  {L"Status", 65},
+                                  {L"Name", 85},
+                                  {L"Surname", 85},
+                                  {L"Student ID", 80},
+                                  {L"Status", 60},
                                   {L"Courses", 55, wux::columnType::number},
-                                  {L"Total Fees", 75, wux::columnType::number},
-                                  {L"Paid", 75, wux::columnType::number},
-                                  {L"Owed", 75, wux::columnType::number},
-                                  {L"Overpayment", 80, wux::columnType::number}},
+                                  {L"Total Fees", 70, wux::columnType::number},
+                                  {L"Paid", 70, wux::columnType::number},
+                                  {L"Owed", 70, wux::columnType::number},
+                                  {L"Overpayment", 85, wux::columnType::number}},
                       .keyColumn = L"Student ID",
                       .menu = {{id::viewStudent, L"View Student", icon::menuView, true},
                                wux::menuSeparator,
