@@ -141,11 +141,25 @@ std::optional<StructureChoice> chooseClass(const Action& action, bool)
     return choice;
 }
 
+bool mayEditStudent(const CAppState& state, const StructureChoice& choice, std::wstring& error)
+{
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    std::wstring instructorID;
+    Texts taught;
+    return readOwnInstructorId(state, instructorID, error) &&
+           CClass::readClassIdsOfInstructor(choice.classInfo.classYear, instructorID, taught, error) &&
+           (holds(taught, choice.holder) || fail(error, noClearance));
+}
+
 std::optional<StructureChoice> chooseStudent(const Action& action, bool opening)
 {
     auto choice = chooseClass(action, opening);
     if (!choice)
         return std::nullopt;
+    // An Instructor who may not is told so before he is asked for a student.
+    if (std::wstring error; opening && !mayEditStudent(stateOf(action.page.window()), *choice, error))
+        return action.refuse(error);
     const auto student = chosenFeesStudent(action);
     if (!student)
         return std::nullopt;
@@ -162,17 +176,6 @@ bool mayEditClass(const CAppState& state, const StructureChoice& choice, std::ws
     std::wstring instructorID;
     return readOwnInstructorId(state, instructorID, error) &&
            (instructorID == choice.classInfo.classInstructor.instructorID || fail(error, noClearance));
-}
-
-bool mayEditStudent(const CAppState& state, const StructureChoice& choice, std::wstring& error)
-{
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    std::wstring instructorID;
-    Texts taught;
-    return readOwnInstructorId(state, instructorID, error) &&
-           CClass::readClassIdsOfInstructor(choice.classInfo.classYear, instructorID, taught, error) &&
-           (holds(taught, choice.holder) || fail(error, noClearance));
 }
 
 std::optional<DeletionChoice> chooseClassDeletions(const Action& action)
@@ -420,7 +423,6 @@ const StructureLevel& studentLevel()
         .coursesCharged = true,
         .noStructure = L"The selected Student has no Fee Structure defined",
         .choose = chooseStudent,
-        .mayEdit = mayEditStudent,
         .inherited =
             [](const StructureChoice& choice, std::optional<std::wstring>& currency, std::wstring& error) {
                 return inheritedCurrency(feeStructureKey(choice.termID, choice.holder),

@@ -262,3 +262,91 @@ TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
 }
 
 } // namespace
+
+/// The stream's structure, and one of their own for the first two students, stored without the windows.
+class StoredFeesTest : public FeesPagesTest {
+protected:
+    void SetUp() override
+    {
+        const std::wstring& termID = school.termIDs[0];
+        ASSERT_OK(CStreamFeeStructure::insertStreamFeeStructure(
+            {feesOf({{L"Tuition", L"1000"}}), feeStructureKey(termID, L"Form 1"), L"Form 1"}, error));
+        for (int student = 0; student < 2; ++student) {
+            const auto& id = classInfo.students[student].studentID;
+            ASSERT_OK(CStudentFeeStructure::insertStudentFeeStructure(
+                {feesOf({{L"Boarding", L"300"}}), studentFeeKey(termID, classInfo.classID, id), classInfo.classID, id},
+                error));
+        }
+    }
+
+    FeeStructure feesOf(std::vector<FeeStructure::fixedFeeItem> items) const
+    {
+        FeeStructure fees;
+        fees.year = school.year;
+        fees.termID = school.termIDs[0];
+        fees.currency = L"US$";
+        fees.fixedFeeItems = std::move(items);
+        return fees;
+    }
+};
+
+TEST_F(StoredFeesTest, SeveralStudentsSelectedAreNoMistakeAndOneShowsHisStructure)
+{
+    openFees();
+    EXPECT_FALSE(user.shows("Student Fee Structure"));
+    user.select(studentID(0));
+    EXPECT_TRUE(user.shows("Student Fee Structure"));
+    user.selectRows({studentID(0), studentID(2)});
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_FALSE(user.shows("Student Fee Structure"));
+    user.rightClick(studentID(0)).click("View Student Fee Structure");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Fee Structure Failed", "Check to make sure a single Student is selected in the list"));
+    user.select(studentID(2)).rightClick(studentID(2)).click("View Student Fee Structure");
+    EXPECT_EQ(user.lastMessage().text, "The selected Student has no Fee Structure defined");
+}
+
+TEST_F(StoredFeesTest, ADeletionThatFailsPartWayStillRecomputesTheFees)
+{
+    refuse("DELETE ON StudentFeeStructure01 WHEN old.StudentFeeStructStudentID = '" + studentID(1) + "'");
+    openFees().selectRows({studentID(0), studentID(1)});
+    user.rightClick(studentID(0)).click("Delete Student Fee Structure");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Fee Structures?");
+    user.click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Fee Structure Failed", HasSubstr("Refused by the test")));
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 1);
+    const auto& fees = state().fees.combinedFees;
+    EXPECT_DOUBLE_EQ(fees.find(classInfo.students[0].studentID)->totalFees, 1000) << "Its structure no longer counts";
+    EXPECT_DOUBLE_EQ(fees.find(classInfo.students[1].studentID)->totalFees, 1300);
+}
+
+TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    EXPECT_THAT(user.click("Fixed").type("e.g. 20", "150").text("Total Student Fees:"), "US$ 850.00");
+    EXPECT_TRUE(user.shows("Fixed amount of: US$"));
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Fees");
+    EXPECT_DOUBLE_EQ(state().fees.combinedFees.find(classInfo.students[2].studentID)->totalFees, 850);
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    EXPECT_TRUE(user.isOn("Fixed"));
+    user.type("e.g. 20", "100").click("Save");
+    EXPECT_EQ(rowCount("StudentDiscount01"), 1);
+    EXPECT_DOUBLE_EQ(state().fees.combinedFees.find(classInfo.students[2].studentID)->totalFees, 900);
+}
+
+TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
+{
+    signIn(SampleSchool::instructor);
+    openStreamPage();
+    EXPECT_FALSE(user.shows("Click to add a new fee structure to the database"));
+    EXPECT_THAT(user.rightClick("Form 1").menuItems(), ElementsAre("View Fee Structure"));
+    user.press("Esc");
+
+    openFees().select(toNarrow(school.classIDs[1])).rightClick(toNarrow(school.classIDs[1]));
+    user.click("Add Class Fee Structure");
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Fee Structure Failed", "Your clearance level does not permit access to this feature"));
+    user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
+    EXPECT_EQ(user.page(), "Add Class Fee Structure");
+}
