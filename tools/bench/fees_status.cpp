@@ -36,8 +36,8 @@ void setUpFees(const SampleSchool& school, const CClass::classInfo& classInfo)
     std::wstring error;
     const std::wstring& termID = school.termIDs[0];
     require(CClassFeeStructure::insertClassFeeStructure({feesOf(school, {{L"Laboratory", L"80"}}),
-                                                         feeStructureKey(termID, classInfo.classID),
-                                                         classInfo.classID, classInfo.stream},
+                                                         feeStructureKey(termID, classInfo.classID), classInfo.classID,
+                                                         classInfo.stream},
                                                         error),
             error);
     for (std::size_t index = 0; index < classInfo.students.size(); index += 10) {

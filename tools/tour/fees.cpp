@@ -11,8 +11,7 @@ namespace {
 
 constexpr const char* back = "Go to previous page";
 
-FeeStructure feesOf(const SampleSchool& school, std::vector<FeeStructure::fixedFeeItem> items,
-                    std::wstring charge = {})
+FeeStructure feesOf(const SampleSchool& school, std::vector<FeeStructure::fixedFeeItem> items, std::wstring charge = {})
 {
     FeeStructure fees;
     fees.year = school.year;
@@ -31,9 +30,8 @@ void setUpFees(const SampleSchool& school, const CClass::classInfo& classInfo)
 {
     std::wstring error;
     const std::wstring& termID = school.termIDs[0];
-    CStreamFeeStructure::streamFeeStructure stream{
-        feesOf(school, {{L"Tuition", L"1200"}, {L"Levy", L"150.50"}}, L"25"), feeStructureKey(termID, L"Form 1"),
-        L"Form 1"};
+    CStreamFeeStructure::streamFeeStructure stream{feesOf(school, {{L"Tuition", L"1200"}, {L"Levy", L"150.50"}}, L"25"),
+                                                   feeStructureKey(termID, L"Form 1"), L"Form 1"};
     CClassFeeStructure::classFeeStructure ofClass{feesOf(school, {{L"Laboratory", L"80"}}),
                                                   feeStructureKey(termID, classInfo.classID), classInfo.classID,
                                                   L"Form 1"};

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Postrel/mail.h"
-#include "Trelna/reports/results/fees/fee_status.h"
 #include "Trelna/core/texts.h"
+#include "Trelna/reports/results/fees/fee_status.h"
 #include "platform/wux/page.h"
 
 #include <array>

@@ -39,7 +39,6 @@ void keepOnly(Texts& texts, const Texts& kept)
     std::erase_if(texts, [&](const std::wstring& text) { return std::ranges::find(kept, text) == kept.end(); });
 }
 
-
 } // namespace
 
 bool readTermIdsOfYear(const std::wstring& year, Texts& termIDs, std::wstring& error)

@@ -119,18 +119,18 @@ void DiscountPage::addControls() const
                       .items = {{id::none, L"No discount"}, {id::fixed, L"Fixed"}, {id::percentage, L"Percentage"}},
                       .selected = id::none,
                       .tooltip = L"Select the Student's discount options"});
-    page.addText({.id = id::amountCaption, .rect = left.row({}, 0, Form::labelHeight), .colour = CAppState::clrTextGrey});
+    page.addText(
+        {.id = id::amountCaption, .rect = left.row({}, 0, Form::labelHeight), .colour = CAppState::clrTextGrey});
     const wux::Rect amount = left.row({}, 0).withWidth(110);
     page.addEdit({.id = id::fixedAmount, .rect = amount, .cue = L"e.g. 20", .allowed = CAppState::decimalChars});
     page.addEdit({.id = id::percent, .rect = amount, .cue = L"e.g. 5", .allowed = CAppState::decimalChars});
-    const std::pair<int, const wchar_t*> levels[]{{id::streamFlag, L"Stream"},
-                                                  {id::classFlag, L"Class"},
-                                                  {id::studentFlag, L"Student"}};
+    const std::pair<int, const wchar_t*> levels[]{
+        {id::streamFlag, L"Stream"}, {id::classFlag, L"Class"}, {id::studentFlag, L"Student"}};
     for (const auto& [flag, level] : levels)
         left.addToggle(std::wstring{L"Discount "} + level + L" Fees",
                        {.id = flag,
-                        .tooltip = std::wstring{L"Select whether to discount the "} + level + L" Fees (defined in the " +
-                                   level + L" Fee Structure)"});
+                        .tooltip = std::wstring{L"Select whether to discount the "} + level +
+                                   L" Fees (defined in the " + level + L" Fee Structure)"});
 
     right.addValue(L"Total Discount:", id::totalDiscount);
     right.addValue(L"Total Student Fees:", id::totalFees);
@@ -140,9 +140,8 @@ void DiscountPage::addControls() const
                   .tooltip = L"The number of characters left",
                   .alignment = wux::textAlignment::topRight,
                   .colour = CAppState::clrTextGrey});
-    right.addSubmit(
-        {.id = id::save, .caption = L"Save", .tooltip = L"Save changes to the Student's discount options"},
-        id::progress);
+    right.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Save changes to the Student's discount options"},
+                    id::progress);
 }
 
 void DiscountPage::open() const
@@ -155,9 +154,9 @@ void DiscountPage::open() const
     Presence presence{};
     Discount discount;
     bool readOnly = false;
-    if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error) ||
-                            (presence == Presence::present &&
-                             !CStudentDiscount::readStudentDiscount(choice->key, discount, error)))
+    if (std::wstring error;
+        !CStudentDiscount::probeStudentDiscount(choice->key, presence, error) ||
+        (presence == Presence::present && !CStudentDiscount::readStudentDiscount(choice->key, discount, error)))
         return action.fail(error);
     if (!action.check(discount.currency.empty() || discount.currency == state.fees.combinedFees.currency,
                       L"The currency in the Student Discount Structure does not match that of the Fee Structures"))
@@ -168,8 +167,9 @@ void DiscountPage::open() const
     buildOnce(page, studentDiscountPage, {icon::menuDiscount, Tint::fees, L"Manage a Student's discount options"},
               [this] { addControls(); });
     page.enable(inputs, !readOnly);
-    const int kind = discount.type == Kind::fixed ? id::fixed : discount.type == Kind::percentage ? id::percentage
-                                                                                                  : id::none;
+    const int kind = discount.type == Kind::fixed        ? id::fixed
+                     : discount.type == Kind::percentage ? id::percentage
+                                                         : id::none;
     page.setSelector(id::kind, kind);
     page.setEditText(id::fixedAmount, discount.fixedAmount);
     page.setEditText(id::percent, discount.percentage);
@@ -177,8 +177,8 @@ void DiscountPage::open() const
     page.setToggle(id::classFlag, discount.discountClassFees);
     page.setToggle(id::studentFlag, discount.discountStudentFees);
     const auto& student = choice->student;
-    page.setText(id::student, student.text(L"Name") + L" " + student.text(L"Surname") + L" (" +
-                                  student.text(L"Student ID") + L")");
+    page.setText(id::student,
+                 student.text(L"Name") + L" " + student.text(L"Surname") + L" (" + student.text(L"Student ID") + L")");
     page.setText(id::termAndClass, choice->fees.termID + L", " + choice->fees.classID);
     page.setEditText(id::description, discount.description);
     countCharacters();
@@ -209,8 +209,9 @@ void DiscountPage::recalculate() const
     case id::fixed: discount = toDouble(page.editText(id::fixedAmount)); break;
     case id::percentage: {
         const double percent = toDouble(page.editText(id::percent));
-        const std::pair<int, const classFeeSummary*> levels[]{
-            {id::streamFlag, &status.streamFees}, {id::classFlag, &status.classFees}, {id::studentFlag, &status.studentFees}};
+        const std::pair<int, const classFeeSummary*> levels[]{{id::streamFlag, &status.streamFees},
+                                                              {id::classFlag, &status.classFees},
+                                                              {id::studentFlag, &status.studentFees}};
         for (const auto& [flag, fees] : levels)
             if (page.toggle(flag))
                 discount += percent * grossTotalOf(*fees, studentID) / 100;

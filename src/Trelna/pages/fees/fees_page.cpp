@@ -46,9 +46,8 @@ enum : int {
 } // namespace id
 
 /// Every control that shows a computation's result, but for the expected, paid, overpaid and owed totals' captions.
-const std::vector<int> results{id::currency,       id::studentList, id::expected,      id::paid,
-                               id::overpaid,       id::owed,        id::chart,         id::streamDefined,
-                               id::classDefined,   id::studentDefined};
+const std::vector<int> results{id::currency, id::studentList, id::expected,      id::paid,         id::overpaid,
+                               id::owed,     id::chart,       id::streamDefined, id::classDefined, id::studentDefined};
 const std::vector<int> captions{labelOf(id::expected), labelOf(id::paid), labelOf(id::overpaid), labelOf(id::owed)};
 const std::vector<int> selectors{id::yearBox, id::term};
 
@@ -160,9 +159,8 @@ void FeesPage::addControls() const
                                {id::emailInvoice, L"Email Invoice", icon::menuEmail},
                                {id::invoicePdf, L"Publish Invoice to PDF", icon::menuPdf}}});
 
-    const std::pair<int, const wchar_t*> indicators[]{{id::streamDefined, L"Stream"},
-                                                      {id::classDefined, L"Class"},
-                                                      {id::studentDefined, L"Student"}};
+    const std::pair<int, const wchar_t*> indicators[]{
+        {id::streamDefined, L"Stream"}, {id::classDefined, L"Class"}, {id::studentDefined, L"Student"}};
     for (int row = 0; const auto& [indicator, level] : indicators)
         page.addImage({.id = indicator,
                        .rect = wux::Rect::at(band.left, band.top + 4 + 25 * row++, 200, 22),
@@ -325,7 +323,7 @@ void openInvoices(wux_raw& window)
 void feesPage(wux_raw& window, int command, void* data)
 {
     const FeesPage page{window};
-        switch (command) {
+    switch (command) {
     case id::open: return page.open();
     case id::yearBox: return page.listYear();
     case id::term: return page.followTerm();
@@ -335,13 +333,18 @@ void feesPage(wux_raw& window, int command, void* data)
     case id::viewClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::view, nullptr);
     case id::addClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::add, nullptr);
     case id::editClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::edit, nullptr);
-    case id::deleteClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::remove, nullptr);
+    case id::deleteClassFees:
+        return classFeeStructurePage(window, classFeeStructureCommands + opening::remove, nullptr);
     case id::studentList: return page.followStudent(data);
     case id::viewStudent: return page.viewStudent();
-    case id::viewStudentFees: return studentFeeStructurePage(window, studentFeeStructureCommands + opening::view, nullptr);
-    case id::addStudentFees: return studentFeeStructurePage(window, studentFeeStructureCommands + opening::add, nullptr);
-    case id::editStudentFees: return studentFeeStructurePage(window, studentFeeStructureCommands + opening::edit, nullptr);
-    case id::deleteStudentFees: return studentFeeStructurePage(window, studentFeeStructureCommands + opening::remove, nullptr);
+    case id::viewStudentFees:
+        return studentFeeStructurePage(window, studentFeeStructureCommands + opening::view, nullptr);
+    case id::addStudentFees:
+        return studentFeeStructurePage(window, studentFeeStructureCommands + opening::add, nullptr);
+    case id::editStudentFees:
+        return studentFeeStructurePage(window, studentFeeStructureCommands + opening::edit, nullptr);
+    case id::deleteStudentFees:
+        return studentFeeStructurePage(window, studentFeeStructureCommands + opening::remove, nullptr);
     case id::discount: return studentDiscountPage(window, openStudentDiscount, nullptr);
     case id::printInvoice:
     case id::previewInvoice:

@@ -104,10 +104,7 @@ std::optional<StructureChoice> chooseStream(const Action& action, bool)
         return action.refuse(L"Check to make sure a single Stream is selected in the list");
     const std::wstring* stream = &streams.front();
     const auto& [year, termID] = *yearAndTerm;
-    return StructureChoice{.year = year,
-                           .termID = termID,
-                           .holder = *stream,
-                           .key = feeStructureKey(termID, *stream)};
+    return StructureChoice{.year = year, .termID = termID, .holder = *stream, .key = feeStructureKey(termID, *stream)};
 }
 
 std::optional<DeletionChoice> chooseStreamDeletions(const Action& action)
@@ -132,9 +129,8 @@ std::optional<StructureChoice> chooseClass(const Action& action, bool)
     const auto chosen = chosenFeesClass(action);
     if (!chosen)
         return std::nullopt;
-    StructureChoice choice{.termID = chosen->termID,
-                           .holder = chosen->classID,
-                           .key = feeStructureKey(chosen->termID, chosen->classID)};
+    StructureChoice choice{
+        .termID = chosen->termID, .holder = chosen->classID, .key = feeStructureKey(chosen->termID, chosen->classID)};
     if (std::wstring error; !CClass::readClass(chosen->classID, choice.classInfo, error))
         return action.refuse(error);
     choice.year = choice.classInfo.classYear;
@@ -217,8 +213,8 @@ std::optional<DeletionChoice> chooseStudentDeletions(const Action& action)
         return std::nullopt;
     CTerm::term term;
     CClass::classInfo classInfo;
-    if (std::wstring error; !CTerm::readTerm(chosen->termID, term, error) ||
-                            !CClass::readClass(chosen->classID, classInfo, error))
+    if (std::wstring error;
+        !CTerm::readTerm(chosen->termID, term, error) || !CClass::readClass(chosen->classID, classInfo, error))
         return action.refuse(error);
     const StructureChoice choice{.holder = chosen->classID, .classInfo = classInfo};
     if (std::wstring error; !mayEditStudent(stateOf(action.page.window()), choice, error))
@@ -292,7 +288,8 @@ void addStreamControls(const wux::Page& page)
                                            {id::remove, L"Delete Fee Structure", icon::menuDelete}});
     }
     page.addListview(list);
-    page.addHairLine({.rect = {left.right + 10, area.top, left.right + 11, area.bottom}, .resize = wux::resize::taller});
+    page.addHairLine(
+        {.rect = {left.right + 10, area.top, left.right + 11, area.bottom}, .resize = wux::resize::taller});
     addViewPanel(page, panelAt(page, left.right + margin, area.right));
 }
 
@@ -338,10 +335,9 @@ const StructureLevel& streamLevel()
                 return Fees::insertStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder}, error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress,
-               std::wstring& error) {
-                return Fees::updateStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder},
-                                                      progress, error);
+            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
+                return Fees::updateStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder}, progress,
+                                                      error);
             },
         .remove = Fees::deleteStreamFeeStructure,
         .chooseDeletions = chooseStreamDeletions,
@@ -389,8 +385,7 @@ const StructureLevel& classLevel()
                     {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress,
-               std::wstring& error) {
+            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
                 return Fees::updateClassFeeStructure(
                     {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
             },
@@ -440,8 +435,7 @@ const StructureLevel& studentLevel()
                     {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress,
-               std::wstring& error) {
+            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
                 return Fees::updateStudentFeeStructure(
                     {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, progress, error);
             },

@@ -44,8 +44,8 @@ struct StructureLevel {
     std::wstring editDescription;
     std::wstring addTooltip;
 
-    bool ownSelectors = false;  ///< Its page chooses the holder; the Fees page chooses for the others.
-    bool typedCurrency = false; ///< The currency is typed only at the level that all others inherit from.
+    bool ownSelectors = false;   ///< Its page chooses the holder; the Fees page chooses for the others.
+    bool typedCurrency = false;  ///< The currency is typed only at the level that all others inherit from.
     bool coursesCharged = false; ///< Totals and instalments include what the student's courses cost.
     bool varyingNote = false;    ///< A note says that the total varies from student to student.
     std::wstring noStructure;    ///< What a view of a holder without a structure says; nothing when empty.
@@ -68,9 +68,9 @@ struct StructureLevel {
     /// The structures of the level below that inherit from this one. None at the student level.
     std::function<bool(const std::wstring& termID, const std::wstring& holder, int& count, std::wstring& error)>
         countInheriting;
-    std::wstring inheritingNoun;     ///< "Class Fee Structure"
-    std::wstring inheritedNoun;      ///< "The Fee Structure", "The Class Fee Structure"
-    std::wstring nothingToDelete;    ///< When no holder selected has a structure.
+    std::wstring inheritingNoun;      ///< "Class Fee Structure"
+    std::wstring inheritedNoun;       ///< "The Fee Structure", "The Class Fee Structure"
+    std::wstring nothingToDelete;     ///< When no holder selected has a structure.
     std::wstring nothingYouMayDelete; ///< The same, when some were refused.
 };
 

@@ -149,8 +149,8 @@ Rect editorBlock(const wux::Page& page)
 class Editor {
 public:
     Editor(const StructureLevel& level, wux_raw& window, const std::wstring& pageName)
-        : level{level}, window{window}, page{window, pageName}, isNew{pageName == level.addPage},
-          state{editorState(window, pageName)}
+        : level{level}, window{window}, page{window, pageName}, isNew{pageName == level.addPage}, state{editorState(
+                                                                                                      window, pageName)}
     {
     }
 
@@ -552,8 +552,8 @@ void deleteStructures(const StructureLevel& level, wux_raw& window)
     std::wstring lastError;
     for (const auto& [holder, key] : holders) {
         int inheriting = 0;
-        if (std::wstring error; level.countInheriting &&
-                                !level.countInheriting(choice->termID, holder, inheriting, error)) {
+        if (std::wstring error;
+            level.countInheriting && !level.countInheriting(choice->termID, holder, inheriting, error)) {
             lastError = error;
             continue;
         }

@@ -1,9 +1,9 @@
+#include "Trelna/core/texts.h"
 #include "Trelna/pages/fees/structure_ids.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
-#include "Trelna/core/texts.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -36,8 +36,11 @@ protected:
     WindowDriver& openStreamPage()
     {
         goHome();
-        return user.click("Admin").click("School").click("Stream Fee Structure").choose("Year", year()).choose(
-            "Term", term());
+        return user.click("Admin")
+            .click("School")
+            .click("Stream Fee Structure")
+            .choose("Year", year())
+            .choose("Term", term());
     }
 
     WindowDriver& openFees()
@@ -138,9 +141,9 @@ TEST_F(FeesPagesTest, StructuresAtThreeLevelsAndADiscountMakeWhatEachStudentOwes
     totals[0] *= 0.9;
     totals[1] += 300;
     const double owed0 = totals[0] - 500;
-    EXPECT_THAT(rowOf(0), ElementsAre("1", _, _, studentID(0), "partial", std::to_string(coursesOf(0)),
-                                      toNarrow(formatFixed(totals[0], 2)), "500.00", toNarrow(formatFixed(owed0, 2)),
-                                      "0.00"));
+    EXPECT_THAT(rowOf(0),
+                ElementsAre("1", _, _, studentID(0), "partial", std::to_string(coursesOf(0)),
+                            toNarrow(formatFixed(totals[0], 2)), "500.00", toNarrow(formatFixed(owed0, 2)), "0.00"));
     EXPECT_THAT(rowOf(1), ElementsAre("2", _, _, studentID(1), "paid", _, toNarrow(formatFixed(totals[1], 2)),
                                       "5000.00", "0.00", toNarrow(formatFixed(5000 - totals[1], 2))));
     EXPECT_THAT(rowOf(2), ElementsAre("3", _, _, studentID(2), "not paid", _, toNarrow(formatFixed(totals[2], 2)),
@@ -251,8 +254,8 @@ TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
     setSplit(2);
     const int courses = coursesOf(0);
     EXPECT_TRUE(user.shows("Total per Student = US$ " + toNarrow(formatFixed(150 + 10 * courses, 2))));
-    EXPECT_THAT(user.column("Amount"), ElementsAre(toNarrow(formatFixed(150 + 5 * courses, 2)),
-                                                   toNarrow(formatFixed(5 * courses, 2))));
+    EXPECT_THAT(user.column("Amount"),
+                ElementsAre(toNarrow(formatFixed(150 + 5 * courses, 2)), toNarrow(formatFixed(5 * courses, 2))));
     user.click("Save");
 
     user.rightClick(studentID(0)).click("View Student Fee Structure");
@@ -300,8 +303,8 @@ TEST_F(StoredFeesTest, SeveralStudentsSelectedAreNoMistakeAndOneShowsHisStructur
     EXPECT_FALSE(user.messageOpen());
     EXPECT_FALSE(user.shows("Student Fee Structure"));
     user.rightClick(studentID(0)).click("View Student Fee Structure");
-    EXPECT_THAT(user.lastMessage(),
-                isMessage("Reading Fee Structure Failed", "Check to make sure a single Student is selected in the list"));
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Fee Structure Failed",
+                                              "Check to make sure a single Student is selected in the list"));
     user.select(studentID(2)).rightClick(studentID(2)).click("View Student Fee Structure");
     EXPECT_EQ(user.lastMessage().text, "The selected Student has no Fee Structure defined");
 }
@@ -346,7 +349,8 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
 
     openFees().select(toNarrow(school.classIDs[1])).rightClick(toNarrow(school.classIDs[1]));
     user.click("Add Class Fee Structure");
-    EXPECT_THAT(user.lastMessage(), isMessage("Adding Fee Structure Failed", "Your clearance level does not permit access to this feature"));
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Fee Structure Failed",
+                                              "Your clearance level does not permit access to this feature"));
     user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
     EXPECT_EQ(user.page(), "Add Class Fee Structure");
 }

@@ -24,17 +24,26 @@ struct LevelRules {
 const LevelRules& rulesOf(FeeLevel level)
 {
     static const LevelRules stream{
-        L"Stream Fees", L"Stream Course Fee",
+        L"Stream Fees",
+        L"Stream Course Fee",
         L"The currency in the Student Discount Structure does not match that of the Stream Fee Structure",
-        &Discount::discountStreamFees, false, true};
+        &Discount::discountStreamFees,
+        false,
+        true};
     static const LevelRules classLevel{
-        L"Class Fees", L"Class Course Fee",
+        L"Class Fees",
+        L"Class Course Fee",
         L"The currency in the Student Discount Structure does not match that of the Class Fee Structure",
-        &Discount::discountClassFees, false, true};
+        &Discount::discountClassFees,
+        false,
+        true};
     static const LevelRules student{
-        L"Student Fees", L"Student Course Fee",
+        L"Student Fees",
+        L"Student Course Fee",
         L"The currency in the Student Discount Structure does not match that of the Student Fee Structure",
-        &Discount::discountStudentFees, true, false};
+        &Discount::discountStudentFees,
+        true,
+        false};
     switch (level) {
     case FeeLevel::stream: return stream;
     case FeeLevel::classLevel: return classLevel;
@@ -62,7 +71,8 @@ const Discount* discountOf(const FeeRecords& records, const std::wstring& studen
 int coursesOf(const CClass::classInfo& classInfo, const std::wstring& studentID)
 {
     const auto takes = [&](const CClass::studentCourse& course) {
-        return std::ranges::any_of(course.students, [&](const auto& student) { return student.studentID == studentID; });
+        return std::ranges::any_of(course.students,
+                                   [&](const auto& student) { return student.studentID == studentID; });
     };
     return static_cast<int>(classInfo.courses.size() + std::ranges::count_if(classInfo.studentCourses, takes));
 }
@@ -72,8 +82,8 @@ double charged(double amount, const LevelRules& rules)
     return rules.ignoreNegative ? std::max(0.0, amount) : amount;
 }
 
-CInvoice::paymentItem line(const std::wstring& category, const std::wstring& currency,
-                           const std::wstring& description, int quantity, double unitCost)
+CInvoice::paymentItem line(const std::wstring& category, const std::wstring& currency, const std::wstring& description,
+                           int quantity, double unitCost)
 {
     return {category, currency, description, quantity, unitCost, quantity * unitCost};
 }

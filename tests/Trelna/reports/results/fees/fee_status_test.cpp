@@ -163,8 +163,7 @@ TEST_F(FeeStatusTest, FailuresEndTheRunAndKeepTheLastResult)
              setClass(fees);
          },
          L"Incompatible fee structures"},
-        {"discount in another currency, even of no kind",
-         [&] { setDiscount(L"S2", {.currency = L"EUR"}); },
+        {"discount in another currency, even of no kind", [&] { setDiscount(L"S2", {.currency = L"EUR"}); },
          L"The currency in the Student Discount Structure does not match that of the Stream Fee Structure"},
         {"students in two currencies",
          [&] {
@@ -197,10 +196,10 @@ TEST_F(FeeStatusTest, SettlingRefusesADiscountInAnotherCurrency)
 
 TEST(CombineFeeSummaries, KeepsOnlyTheStudentsOfTheFirstThatHaveAPartner)
 {
-    const classFeeSummary first{{{.studentId = L"A", .grossTotal = 10, .totalFees = 10}, {.studentId = L"B"}},
-                                10, 10, 0, 0, 0, L"K"};
-    const classFeeSummary second{{{.studentId = L"C"}, {.studentId = L"A", .grossTotal = 5, .totalFees = 4}}, 5, 4,
-                                 0, 0, 0, L""};
+    const classFeeSummary first{
+        {{.studentId = L"A", .grossTotal = 10, .totalFees = 10}, {.studentId = L"B"}}, 10, 10, 0, 0, 0, L"K"};
+    const classFeeSummary second{
+        {{.studentId = L"C"}, {.studentId = L"A", .grossTotal = 5, .totalFees = 4}}, 5, 4, 0, 0, 0, L""};
     classFeeSummary result;
     std::wstring error;
     ASSERT_TRUE(combineFeeSummaries(first, second, result, error));
