@@ -112,6 +112,8 @@ void DiscountPage::addControls() const
     auto columns = Form::columns(page, contentArea(page).withWidth(520), 2);
     Form& left = columns[0];
     Form& right = columns[1];
+    page.addReadingBlock(left.remainder());
+    page.addReadingBlock(right.remainder());
     left.addValue(L"Discount options for:", id::student);
     left.addValue(L"Term and Class:", id::termAndClass);
     page.addSelector({.id = id::kind,

@@ -165,6 +165,11 @@ TEST_F(FeesPagesTest, TheEditorKeepsTheInstalmentsItShowsAndRefusesWhatIsMissing
     EXPECT_EQ(user.lastMessage().text,
               "If the fee structure does not involve charging per Course, please define at least one Fixed Item");
     setItemCount(2);
+    user.click("e.g. US$");
+    for (const Target& next :
+         {Target{"Charge per Course"}, byId(editor::itemCount), Target{"e.g. Tuition"}, byId(editor::itemAmount),
+          Target{"e.g. Levy"}, byId(editor::itemAmount + 1), byId(editor::split), Target{"Split Fixed Items"}})
+        EXPECT_TRUE(user.press("Tab").focused(next)) << next.name;
     user.type("e.g. Tuition", "Tuition").type(byId(editor::itemAmount), "100").click("Save");
     EXPECT_EQ(user.lastMessage().text, "One or more fixed items has either a missing Name or a missing Amount");
 
