@@ -315,7 +315,7 @@ void FeesPage::viewStudent() const
 
 void openInvoices(wux_raw& window)
 {
-    showNotAvailable(window, L"Invoices");
+    showNotAvailable(window, L"Issuing an invoice");
 }
 
 } // namespace

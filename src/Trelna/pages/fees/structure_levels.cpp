@@ -324,6 +324,7 @@ const StructureLevel& streamLevel()
         .addDescription = L"Add a new fee structure to the database",
         .editDescription = L"Edit a fee structure",
         .addTooltip = L"Add Fee Structure to database",
+        .busyControls = {id::yearBox, id::term, id::add, id::remove},
         .ownSelectors = true,
         .typedCurrency = true,
         .varyingNote = true,

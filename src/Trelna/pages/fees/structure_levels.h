@@ -44,6 +44,7 @@ struct StructureLevel {
     std::wstring editDescription;
     std::wstring addTooltip;
 
+    std::vector<int> busyControls; ///< Of the view's page, disabled while an editor opens or a delete runs.
     bool ownSelectors = false;   ///< Its page chooses the holder; the Fees page chooses for the others.
     bool typedCurrency = false;  ///< The currency is typed only at the level that all others inherit from.
     bool coursesCharged = false; ///< Totals and instalments include what the student's courses cost.

@@ -332,7 +332,7 @@ bool Editor::computeInstalments() const
 
 void Editor::openNew() const
 {
-    const Action action{{window, level.viewPage}, L"Adding Fee Structure Failed"};
+    const Action action{{window, level.viewPage}, L"Adding Fee Structure Failed", level.busyControls};
     const auto choice = level.choose(action, true);
     if (!choice)
         return;
@@ -366,7 +366,7 @@ void Editor::openNew() const
 
 void Editor::openEdit() const
 {
-    const Action action{{window, level.viewPage}, L"Editing Fee Structure Failed"};
+    const Action action{{window, level.viewPage}, L"Editing Fee Structure Failed", level.busyControls};
     const auto choice = level.choose(action, true);
     if (!choice)
         return;
@@ -529,8 +529,7 @@ void showStructure(const StructureLevel& level, wux_raw& window)
 
 void deleteStructures(const StructureLevel& level, wux_raw& window)
 {
-    const wux::Page page{window, window.currentPage()};
-    const Action action{page, L"Deleting Fee Structure Failed"};
+    const Action action{{window, level.viewPage}, L"Deleting Fee Structure Failed", level.busyControls};
     const auto choice = level.chooseDeletions(action);
     if (!choice)
         return;
