@@ -45,11 +45,11 @@ struct StructureLevel {
     std::wstring addTooltip;
 
     std::vector<int> busyControls; ///< Of the view's page, disabled while an editor opens or a delete runs.
-    bool ownSelectors = false;   ///< Its page chooses the holder; the Fees page chooses for the others.
-    bool typedCurrency = false;  ///< The currency is typed only at the level that all others inherit from.
-    bool coursesCharged = false; ///< Totals and instalments include what the student's courses cost.
-    bool varyingNote = false;    ///< A note says that the total varies from student to student.
-    std::wstring noStructure;    ///< What a view of a holder without a structure says; nothing when empty.
+    bool ownSelectors = false;     ///< Its page chooses the holder; the Fees page chooses for the others.
+    bool typedCurrency = false;    ///< The currency is typed only at the level that all others inherit from.
+    bool coursesCharged = false;   ///< Totals and instalments include what the student's courses cost.
+    bool varyingNote = false;      ///< A note says that the total varies from student to student.
+    std::wstring noStructure;      ///< What a view of a holder without a structure says; nothing when empty.
 
     /// For the view, both saves and the editors' openings. Fails under the action.
     std::function<std::optional<StructureChoice>(const Action&, bool opening)> choose;
