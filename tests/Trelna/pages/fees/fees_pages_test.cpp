@@ -359,3 +359,22 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
     user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
     EXPECT_EQ(user.page(), "Add Class Fee Structure");
 }
+
+TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
+{
+    const std::wstring other = school.classIDs[1];
+    ASSERT_OK(CClassFeeStructure::insertClassFeeStructure(
+        {feesOf({{L"Trip", L"100"}}), feeStructureKey(school.termIDs[0], other), other, L"Form 1"}, error));
+    signIn(SampleSchool::instructor);
+    openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Fee Structure Failed",
+                          "The selected Class(es) either have no Fee Structures defined or your clearance level does "
+                          "not permit access to deleting them"));
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 1);
+
+    signIn(SampleSchool::registrar);
+    openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+}
