@@ -14,7 +14,13 @@ public:
         PixelSize size;
     };
 
-    explicit Letterhead(PixelSize logoLimit = {240, 240}) : logoLimit{logoLimit} {}
+    /// The logo's files lie in a folder of the letterhead's own, named by the prefix, and their names are the school's
+    /// name followed by the suffix. Without that folder there is no logo.
+    explicit Letterhead(std::wstring_view folderPrefix = L"Letterhead_", std::wstring_view logoSuffix = {},
+                        PixelSize logoLimit = {240, 240})
+        : logoSuffix{logoSuffix}, logoLimit{logoLimit}, folder{folderPrefix}
+    {
+    }
 
     /// Asks the server only until that has succeeded once. A logo that cannot be had is left out without an error.
     bool read(std::wstring& error);
@@ -28,8 +34,9 @@ public:
 private:
     void fetchLogo();
 
+    std::wstring logoSuffix;
     PixelSize logoLimit;
-    TempFolder folder{L"Letterhead_"};
+    TempFolder folder;
     bool hasRead = false;
     CSchool::school record;
     std::optional<Logo> fetchedLogo;
