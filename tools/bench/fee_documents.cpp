@@ -1,6 +1,7 @@
 // What a student's invoice and a payment's receipt cost as PDF files beyond an empty one.
 
 #include "Trelna/reports/documents/fees/fee_documents.h"
+
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/students.h"
 #include "blank_pdf.h"
@@ -27,8 +28,9 @@ CInvoice::invoice invoiceOf(const CStudent::student& student)
                               .currency = L"KES",
                               .paymentItems = {item(L"Stream Fees", L"Tuition", 3, 4500),
                                                item(L"Stream Fees", L"Boarding", 3, 6000),
-                                               item(L"Stream Fees", L"Mathematics, Physics, Chemistry, Biology, "
-                                                                    L"English, Geography and History course fees",
+                                               item(L"Stream Fees",
+                                                    L"Mathematics, Physics, Chemistry, Biology, "
+                                                    L"English, Geography and History course fees",
                                                     7, 350),
                                                item(L"Class Fees", L"Trip to the coast", 1, 1250.5),
                                                item(L"Class Fees", L"Laboratory", 1, 800),
@@ -59,13 +61,10 @@ void measure()
     const TempFolder folder{L"FeeDocuments_"};
     const auto file = folder.file(L"document.pdf");
     const auto invoice = invoiceOf(students.front());
-    report("invoice_pdf_vs_blank", medianRatio(
-                                       21,
-                                       [&] {
-                                           require(CPDFStudentInvoice{}.Create(file, invoice, L"", L"", error),
-                                                   error);
-                                       },
-                                       [&] { writeBlankPdf(file, logo); }));
+    report("invoice_pdf_vs_blank",
+           medianRatio(
+               21, [&] { require(CPDFStudentInvoice{}.Create(file, invoice, L"", L"", error), error); },
+               [&] { writeBlankPdf(file, logo); }));
 
     const CStudentPayments::studentPayment payment{.studentID = students.front().studentID,
                                                    .description = L"First part of the term's fees",

@@ -1,8 +1,8 @@
 // What a stream's results cost beyond reading its records, and a student's PDF file beyond an empty one.
 
 #include "Trelna/reports/documents/student_report/student_report.h"
-#include "blank_pdf.h"
 #include "Trelna/reports/results/term_records.h"
+#include "blank_pdf.h"
 #include "local_server/local_server.h"
 #include "measure/measure.h"
 #include "sample_school/sample_school.h"

@@ -1,4 +1,5 @@
 #include "Trelna/reports/documents/fees/fee_documents.h"
+
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/students.h"
 #include "tour.h"
@@ -25,9 +26,10 @@ const Tour::Family feeDocuments{[](Tour& tour) {
                               .clientPhone = student.guardianPhone,
                               .currency = L"KES",
                               .paymentItems = {item(L"Stream Fees", L"Tuition", 3, 4500),
-                                               item(L"Stream Fees", L"Mathematics, Physics, Chemistry, Biology, English, "
-                                                                    L"Geography, History, Music and Art: the course "
-                                                                    L"fees of the whole term",
+                                               item(L"Stream Fees",
+                                                    L"Mathematics, Physics, Chemistry, Biology, English, "
+                                                    L"Geography, History, Music and Art: the course "
+                                                    L"fees of the whole term",
                                                     9, 350),
                                                item(L"Class Fees", L"Trip to the coast\r\nwith the choir", 1, 1250.5),
                                                item(L"Student Fees", L"Sibling discount", 1, -1500)},

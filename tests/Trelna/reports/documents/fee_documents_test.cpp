@@ -180,7 +180,8 @@ TEST_F(FeeDocumentsTest, AReceiptShowsThePaymentAndWhatIsStillOwed)
     for (const char* expected : {
              "Hillcrest Academy 1 Hill Road, Plzeň office@school.example 555 0101, 555 0102 Receipt",
              "Student Fees for: Ann Mary O'Neil (S1) Received by: bursar Date/Time 09:05 Hrs, 05-Mar-2026",
-             "Receipt Number 000123", "Page 1 Tarnwick Trelna 1.2.2.1 Thank you, please call again",
+             "Receipt Number 000123",
+             "Page 1 Tarnwick Trelna 1.2.2.1 Thank you, please call again",
              "Amount/KES Description 1 item (showing 1-1) 1500.00 1 Term 1 fees",
              "Terms and Conditions Apply KES 1500.00 Paid KES 250.00 Pending",
          })
@@ -201,8 +202,8 @@ TEST_F(FeeDocumentsTest, AReceiptShowsThePaymentAndWhatIsStillOwed)
 TEST_F(FeeDocumentsTest, LessThanHalfACentIsNothingOwed)
 {
     const std::tuple<double, const wchar_t*, double> cases[] = {
-        {1e-13, L"Pending", 0},           {-1e-13, L"Pending", 0},          {-0.0049, L"Pending", 0},
-        {0.0049, L"Pending", 0},          {-0.005, L"Over Payment", 0.005}, {250, L"Pending", 250},
+        {1e-13, L"Pending", 0},       {-1e-13, L"Pending", 0},          {-0.0049, L"Pending", 0},
+        {0.0049, L"Pending", 0},      {-0.005, L"Over Payment", 0.005}, {250, L"Pending", 250},
         {-250, L"Over Payment", 250},
     };
     for (const auto& [pending, label, amount] : cases) {
@@ -226,8 +227,9 @@ TEST_F(FeeDocumentsTest, LessThanHalfACentIsNothingOwed)
 
 TEST_F(FeeDocumentsTest, LongDescriptionsWrapInsideTheirColumn)
 {
-    const std::wstring longName = L"Boarding with meals, laundry and the weekend excursions to the national parks of the "
-                                  L"region, including entrance fees, transport and a guide for every group of ten";
+    const std::wstring longName =
+        L"Boarding with meals, laundry and the weekend excursions to the national parks of the "
+        L"region, including entrance fees, transport and a guide for every group of ten";
     invoice.paymentItems[1].description = longName;
     invoice.paymentItems[2].description = L"Trip to the coast\r\nwith the choir";
     ASSERT_OK(createInvoice());
@@ -257,15 +259,15 @@ TEST_F(FeeDocumentsTest, AnInvoiceRunsOverPagesAndLooksTheSameEverywhere)
     storeSchool(scratchPicture(L"logo.png", 300, 200, rgb(0, 90, 160)));
     invoice.paymentItems.clear();
     for (int line = 1; line <= 60; ++line)
-        invoice.paymentItems.push_back(item(line <= 40 ? L"Stream Fees" : L"Class Fees",
-                                            L"Item " + std::to_wstring(line), 10.0 * line));
+        invoice.paymentItems.push_back(
+            item(line <= 40 ? L"Stream Fees" : L"Class Fees", L"Item " + std::to_wstring(line), 10.0 * line));
     ASSERT_OK(createInvoice());
     EXPECT_THAT(info(), HasSubstr("Pages: 2\n"));
     EXPECT_THAT(text(1), AllOf(HasSubstr("60 items (showing 1-29)"), HasSubstr("01 Item 1"), HasSubstr("Page 1"),
                                Not(HasSubstr("Total"))));
     EXPECT_THAT(text(2), AllOf(HasSubstr("Hillcrest Academy"), Not(HasSubstr("Invoice for:")),
-                               HasSubstr("60 items (showing 30-60)"), HasSubstr("Class Fees"),
-                               HasSubstr("60 Item 60"), HasSubstr("Total"), HasSubstr("Page 2")));
+                               HasSubstr("60 items (showing 30-60)"), HasSubstr("Class Fees"), HasSubstr("60 Item 60"),
+                               HasSubstr("Total"), HasSubstr("Page 2")));
     EXPECT_THAT(images(), HasSubstr("image 240 160"));
 
     CPrintStudentInvoice document;

@@ -55,8 +55,7 @@ CPdf::PDFProperties feePdfProperties(const std::filesystem::path& file, const st
 } // namespace
 
 bool CPDFStudentInvoice::Create(const std::filesystem::path& file, const CInvoice::invoice& invoice,
-                                const std::wstring& itemsFootnote, const std::wstring& footerNote,
-                                std::wstring& error)
+                                const std::wstring& itemsFootnote, const std::wstring& footerNote, std::wstring& error)
 {
     return produceInvoice(letterhead, invoice, itemsFootnote, footerNote, error, [&](PagedDocument& document) {
         return writeProtectedPdf(document, feePdfProperties(file, L"Invoice"), file, error);
@@ -64,8 +63,7 @@ bool CPDFStudentInvoice::Create(const std::filesystem::path& file, const CInvoic
 }
 
 bool CPrintStudentInvoice::Print(const Printer& printer, const CInvoice::invoice& invoice,
-                                 const std::wstring& itemsFootnote, const std::wstring& footerNote,
-                                 std::wstring& error)
+                                 const std::wstring& itemsFootnote, const std::wstring& footerNote, std::wstring& error)
 {
     return produceInvoice(letterhead, invoice, itemsFootnote, footerNote, error, [&](PagedDocument& document) {
         return printDocument(document, invoiceDocumentName(invoice), printer, error);
@@ -83,8 +81,7 @@ bool CPrintStudentInvoice::Preview(const std::filesystem::path& folder, std::vec
 
 bool CPDFStudentReceipt::Create(const std::filesystem::path& file, const CStudentPayments::studentPayment& payment,
                                 const CReceipts::receipt& receipt, const std::wstring& pendingText,
-                                const std::wstring& itemsFootnote, const std::wstring& footerNote,
-                                std::wstring& error)
+                                const std::wstring& itemsFootnote, const std::wstring& footerNote, std::wstring& error)
 {
     return produceReceipt(letterhead, payment, receipt, pendingText, itemsFootnote, footerNote, error,
                           [&](PagedDocument& document) {
@@ -94,13 +91,11 @@ bool CPDFStudentReceipt::Create(const std::filesystem::path& file, const CStuden
 
 bool CPrintStudentReceipt::Print(const Printer& printer, const CStudentPayments::studentPayment& payment,
                                  const CReceipts::receipt& receipt, const std::wstring& pendingText,
-                                 const std::wstring& itemsFootnote, const std::wstring& footerNote,
-                                 std::wstring& error)
+                                 const std::wstring& itemsFootnote, const std::wstring& footerNote, std::wstring& error)
 {
-    return produceReceipt(letterhead, payment, receipt, pendingText, itemsFootnote, footerNote, error,
-                          [&](PagedDocument& document) {
-                              return printDocument(document, receiptDocumentName(receipt), printer, error);
-                          });
+    return produceReceipt(
+        letterhead, payment, receipt, pendingText, itemsFootnote, footerNote, error,
+        [&](PagedDocument& document) { return printDocument(document, receiptDocumentName(receipt), printer, error); });
 }
 
 bool CPrintStudentReceipt::Preview(const std::filesystem::path& folder, std::vector<std::filesystem::path>& pageFiles,

@@ -34,8 +34,8 @@ std::vector<std::wstring> descriptionLines(Drawing& drawing, const TextStyle& st
 
 FeeLayout::FeeLayout(const Letterhead& letterhead, std::wstring title, std::wstring itemsFootnote,
                      std::wstring footerNote)
-    : letterhead{letterhead}, title{std::move(title)}, itemsFootnote{std::move(itemsFootnote)},
-      footerNote{std::move(footerNote)}
+    : letterhead{letterhead}, title{std::move(title)}, itemsFootnote{std::move(itemsFootnote)}, footerNote{std::move(
+                                                                                                    footerNote)}
 {
 }
 

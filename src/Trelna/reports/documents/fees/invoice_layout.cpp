@@ -77,7 +77,8 @@ bool InvoiceLayout::writeItems(const PageFrame& frame, XRECT& area, std::size_t&
     constexpr TextStyle caption = regular(10, blue).aligned(textformat::right);
     drawing.WriteText(caption, L"Amount/" + invoice.currency,
                       {amountLeft + cellInset, table.top, table.right - cellInset, headerBottom});
-    drawing.WriteText(caption, L"Quantity", {quantityLeft + cellInset, table.top, amountLeft - cellInset, headerBottom});
+    drawing.WriteText(caption, L"Quantity",
+                      {quantityLeft + cellInset, table.top, amountLeft - cellInset, headerBottom});
     drawing.WriteText(caption, L"Unit Cost/" + invoice.currency,
                       {unitCostLeft + cellInset, table.top, quantityLeft - cellInset, headerBottom});
     drawing.WriteText(regular(10, blue), L"Description",
@@ -233,7 +234,8 @@ double InvoiceLayout::writeRow(const PageFrame& frame, const XRECT& area, const 
     drawing.WriteText(regular(7, grey), number, {numberLeft, y, descriptionLeft, y + textHeight});
     double lineTop = y;
     for (const auto& text : row.description) {
-        drawing.WriteText(regular(10), text, {descriptionLeft, lineTop, unitCostLeft - cellInset, lineTop + textHeight});
+        drawing.WriteText(regular(10), text,
+                          {descriptionLeft, lineTop, unitCostLeft - cellInset, lineTop + textHeight});
         lineTop += descriptionLineHeight;
     }
     return top + rowPitch + static_cast<double>(row.description.size() - 1) * descriptionLineHeight;
@@ -259,8 +261,8 @@ bool InvoiceLayout::writeTotals(const PageFrame& frame, const XRECT& area) const
     const double valueLeft = area.right - (valueWidth + cellInset);
     const double labelLeft = valueLeft - widthOf(balance.label);
 
-    const auto writeLine = [&](double top, const TextStyle& style, const std::wstring& label,
-                               const std::wstring& value, Colour valueColour) {
+    const auto writeLine = [&](double top, const TextStyle& style, const std::wstring& label, const std::wstring& value,
+                               Colour valueColour) {
         drawing.WriteText(style.in(valueColour).aligned(textformat::right), value,
                           {valueLeft, top, area.right, top + 4.5});
         drawing.WriteText(style, label, {labelLeft, top, valueLeft, top + 4.5});

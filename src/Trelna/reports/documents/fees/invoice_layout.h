@@ -3,8 +3,9 @@
 #include "Trelna/reports/documents/fees/fee_layout.h"
 #include "Trelna/tables/fees/invoices.h"
 
-/// A student's invoice: to whom and by whom on the first page, then the lines in a table that runs over as many pages as
-/// it takes, each run of one category under a heading of its own, then the totals beside the school's payment options.
+/// A student's invoice: to whom and by whom on the first page, then the lines in a table that runs over as many pages
+/// as it takes, each run of one category under a heading of its own, then the totals beside the school's payment
+/// options.
 class InvoiceLayout final : public FeeLayout {
 public:
     /// The records must outlive it. `studentName` is the student's first names and surname.

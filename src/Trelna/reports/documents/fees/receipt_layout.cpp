@@ -62,8 +62,8 @@ bool ReceiptLayout::writeItems(const PageFrame& frame, XRECT& area, std::size_t&
     // it is written, so it is always the next.
     const double headerWidth = std::max(leastAmountWidth, widthOf(header) + columnPadding);
     const double rowWidth = std::max(headerWidth, widthOf(amount) + columnPadding);
-    const auto description = descriptionLines(drawing, regular(10), payment.description,
-                                              box.right - rowWidth - cellInset - descriptionLeft);
+    const auto description =
+        descriptionLines(drawing, regular(10), payment.description, box.right - rowWidth - cellInset - descriptionLeft);
     const double rowHeight = rowPitch + static_cast<double>(description.size() - 1) * descriptionLineHeight;
     const bool done = headerBottom + rowHeight <= box.bottom;
     const double amountLeft = box.right - (done ? rowWidth : headerWidth);
@@ -122,7 +122,8 @@ bool ReceiptLayout::writeTotals(const PageFrame& frame, const XRECT& area) const
     const double labelLeft = valueLeft - widthOf(balance.label);
 
     const auto writeLine = [&](double top, const std::wstring& label, const std::wstring& value, Colour colour) {
-        drawing.WriteText(regular(10, colour).aligned(textformat::right), value, {valueLeft, top, area.right, top + 4.5});
+        drawing.WriteText(regular(10, colour).aligned(textformat::right), value,
+                          {valueLeft, top, area.right, top + 4.5});
         drawing.WriteText(regular(10), label, {labelLeft, top, valueLeft, top + 4.5});
     };
     writeLine(area.top + gap, L"Paid", paid, black);
