@@ -22,6 +22,9 @@ public:
     {
     }
 
+    /// Takes the record that was read for something else, so that `read` fetches only the logo.
+    void adopt(CSchool::school school);
+
     /// Asks the server only until that has succeeded once. A logo that cannot be had is left out without an error.
     bool read(std::wstring& error);
 
@@ -37,6 +40,7 @@ private:
     std::wstring logoSuffix;
     PixelSize logoLimit;
     TempFolder folder;
+    bool hasRecord = false;
     bool hasRead = false;
     CSchool::school record;
     std::optional<Logo> fetchedLogo;
