@@ -2,6 +2,6 @@
 
 #include <filesystem>
 
-/// What any document costs at least: one line in the regular and the star font, both embedded, and the logo, written
-/// straight through the PDF library.
-void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo);
+/// What any document costs at least, written straight through the PDF library: one line on each page in each of the
+/// documents' font files, all embedded, and the logo on the first page.
+void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo, int pages = 1);

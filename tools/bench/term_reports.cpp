@@ -1,6 +1,8 @@
-// What a stream's results cost beyond reading its records, and a student's PDF file beyond an empty one.
+// What a stream's results cost beyond reading its records, and a student's PDF file or a teaching log's beyond an empty
+// one.
 
 #include "Trelna/reports/documents/student_report/student_report.h"
+#include "Trelna/reports/documents/teaching_log/log_document.h"
 #include "Trelna/reports/results/term_records.h"
 #include "blank_pdf.h"
 #include "local_server/local_server.h"
@@ -21,6 +23,8 @@ public:
         connect();
         school = fillSampleSchool({.students = students, .studentsPerClass = students / 5, .termsWithMarks = 1});
     }
+
+    const SampleSchool& sampleSchool() const { return school; }
 
     /// There is one connection, and a second school takes it over.
     void connect() const
@@ -97,6 +101,29 @@ double pdfAgainstBlank(const Stream& stream)
         [&] { writeBlankPdf(file, letterhead.logo().value().file); });
 }
 
+/// A lesson of the stream's first class whose description takes ten pages. Each log is a document of its own, which
+/// fetches the school, its logo, the course, the class and the instructor.
+double logPdfAgainstBlank(const SampleSchool& school)
+{
+    CLog::log lesson{.TermID = school.termIDs.front(), .ClassID = school.classIDs.front(), .CourseID = L"MATH"};
+    lesson.LessonDate = L"12-Jan-2026";
+    lesson.LessonTitle = L"Fractions";
+    for (int line = 1; line <= 600; ++line)
+        lesson.Description += L"Line " + std::to_wstring(line) + L" of what the class did in the lesson.\n";
+
+    Letterhead letterhead;
+    std::wstring error;
+    require(letterhead.read(error), error);
+    const TempFolder folder{L"Logs_"};
+    const auto file = folder.file(L"log.pdf");
+    std::vector<std::filesystem::path> pages;
+    require(CPrintLog{}.Preview(folder.path(), pages, lesson, error), error);
+    require(pages.size() == 10, L"The log does not take ten pages");
+    return medianRatio(
+        21, [&] { require(CPDFLog{}.Create(file, lesson, error), error); },
+        [&] { writeBlankPdf(file, letterhead.logo().value().file, 10); });
+}
+
 } // namespace
 
 int main()
@@ -109,5 +136,6 @@ int main()
     report("stream_report_growth", growth(large, small));
     small.connect();
     report("report_pdf_vs_blank", pdfAgainstBlank(small.collect()));
+    report("log_pdf_vs_blank", logPdfAgainstBlank(small.sampleSchool()));
     disconnectFromServer();
 }
