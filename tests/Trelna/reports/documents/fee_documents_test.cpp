@@ -192,6 +192,20 @@ TEST_F(FeeDocumentsTest, AReceiptShowsThePaymentAndWhatIsStillOwed)
     EXPECT_NEAR(wordOf(words, "Terms").top, 172.75, 1.2);
     EXPECT_NEAR(wordOf(words, "Paid").top, 176.75, 1.2);
 
+    // The printed receipt and its preview look as the file does.
+    CPrintStudentReceipt document;
+    const auto printed = scratchPath(L"printed.pdf");
+    const TempFolder folder{L"Preview_"};
+    std::vector<std::filesystem::path> pages;
+    ASSERT_OK(document.Print(Printer::toPdfFile(printed), payment, receipt, L"250.00", L"Terms and Conditions Apply",
+                             L"Thank you, please call again", error));
+    ASSERT_OK(document.Preview(folder.path(), pages, payment, receipt, L"250.00", L"Terms and Conditions Apply",
+                               L"Thank you, please call again", error));
+    ASSERT_THAT(pages, ElementsAre(folder.path() / "Receipt 000123_p1"));
+    const auto saved = PagePicture::ofPdf(file);
+    EXPECT_LT(saved.differenceFrom(PagePicture::ofPdf(printed)), 60);
+    EXPECT_LT(saved.differenceFrom(PagePicture{pages[0]}), 60);
+
     ASSERT_OK(createReceipt(L""));
     EXPECT_THAT(text(), AllOf(HasSubstr("KES 1500.00 Paid"), Not(HasSubstr("Pending"))));
     payment.amount = L"no number";
