@@ -245,6 +245,17 @@ TEST_F(FeesPagesTest, AStreamStructureWithClassStructuresStaysAndADeletionRecomp
     EXPECT_TRUE(state().fees.classFees.students.empty());
 }
 
+TEST_F(FeesPagesTest, AStreamStructureSavedBeforeAClassIsChosenOnTheFeesPageAsksNothingThere)
+{
+    user.click("Admin").click("Fees");
+    addStreamStructure();
+    EXPECT_FALSE(user.messageOpen()) << "The Fees page has nothing to compute again";
+
+    openFees().selectRows({classID(), toNarrow(school.classIDs[1])});
+    openStreamPage().select("Form 1").click("Click to delete the selected fee structure").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
+}
+
 TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
 {
     addStreamStructure();
