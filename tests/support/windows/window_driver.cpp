@@ -282,6 +282,13 @@ WindowDriver& WindowDriver::press(const std::string& key)
     return acted();
 }
 
+WindowDriver& WindowDriver::pressMouseBack()
+{
+    QWidget& window = screen::front();
+    QTest::mouseClick(activate(window), Qt::BackButton, {}, window.rect().center());
+    return acted();
+}
+
 WindowDriver& WindowDriver::choose(const Target& combo, const std::string& item)
 {
     auto& box = find<QComboBox>(combo, "combo box");

@@ -77,6 +77,7 @@ public:
     WindowDriver& paste(const Target& field, const std::string& text);
     WindowDriver& typeKeys(const std::string& text); ///< Into whatever has the focus.
     WindowDriver& press(const std::string& key);     ///< "Enter", "Tab", "Shift+Tab", "Esc", "Down", ...
+    WindowDriver& pressMouseBack();                  ///< The mouse's back button, over the window in front.
     WindowDriver& choose(const Target& combo, const std::string& item);
     WindowDriver& toggle(const Target& toggle, bool on);
     WindowDriver& pickDate(const Target& field, const Date& date);
