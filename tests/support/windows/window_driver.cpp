@@ -42,7 +42,7 @@ bool isClickable(QWidget& widget)
 bool isTextField(QWidget& widget)
 {
     const auto* combo = qobject_cast<QComboBox*>(&widget);
-    return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QSpinBox>(widget) ||
+    return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QAbstractSpinBox>(widget) ||
            (combo && combo->isEditable());
 }
 
