@@ -409,6 +409,12 @@ const WindowDriver::Texts& WindowDriver::opened() const
     return session->opened;
 }
 
+WindowDriver& WindowDriver::uninstallPrograms()
+{
+    session->uninstallPrograms();
+    return *this;
+}
+
 std::string WindowDriver::suggestedFile() const
 {
     return fileNameField().text().toStdString();

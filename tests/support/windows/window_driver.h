@@ -103,6 +103,8 @@ public:
     bool messageOpen() const;
     const std::vector<Message>& notifications() const; ///< All since the start, oldest first.
     const Texts& opened() const;                       ///< The files and addresses handed to the desktop.
+    /// The desktop has a program for every file that the tests open, until this takes them all away.
+    WindowDriver& uninstallPrograms();
     std::string suggestedFile() const;                 ///< The name in the open file dialog.
     std::string clipboard() const;
 

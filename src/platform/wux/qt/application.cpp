@@ -96,7 +96,8 @@ std::chrono::milliseconds idleTime()
 bool shellOpenFile(const std::filesystem::path& file)
 {
     std::error_code ignored;
-    return exists(file, ignored) && application().openUrl(QUrl::fromLocalFile(toQt(absolute(file, ignored))));
+    const QString path = toQt(absolute(file, ignored));
+    return exists(file, ignored) && desktopHasProgramFor(path) && application().openUrl(QUrl::fromLocalFile(path));
 }
 
 bool shellOpenAddress(const std::wstring& address)

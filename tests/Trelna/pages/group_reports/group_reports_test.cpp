@@ -189,6 +189,16 @@ TEST_F(GroupReportsTest, APreviewOrAFileThatCannotBeMadeIsReported)
     state().tempFolder = tempFolder;
 }
 
+TEST_F(GroupReportsTest, AWorkbookWithoutAProgramToOpenItIsSaidToBeWhereItIs)
+{
+    const auto book = scratchPath(L"class.xlsx");
+    viewEast().uninstallPrograms().click("Export class term report to a Microsoft Excel Workbook");
+    EXPECT_EQ(user.chooseFile(book).lastMessage().title, "Export Successful");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Opening File Failed", EndsWith("The file is here:\n\n" + book.string())));
+    EXPECT_THAT(user.opened(), IsEmpty());
+}
+
 TEST_F(GroupReportsTest, TheChartKeepsItsScaleAndIsSavedInTheFormatOfItsName)
 {
     viewEast().click("View class term report as a bar chart").toggle("Change scale mechanism", false);
