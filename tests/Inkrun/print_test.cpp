@@ -1,4 +1,5 @@
 #include "Inkrun/print.h"
+#include "platform/wux/print_dialog.h"
 #include "support/documents/documents.h"
 #include "support/scratch.h"
 

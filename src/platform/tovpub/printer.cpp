@@ -3,8 +3,6 @@
 #include "platform/system/files.h"
 #include "platform/tovpub/qt_support.h"
 
-#include <QApplication>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -30,18 +28,9 @@ Printer Printer::toPdfFile(const std::filesystem::path& file, int dotsPerInch, d
     return printer;
 }
 
-Printer choosePrinter(int& copies)
+Printer printerOf(std::shared_ptr<QPrinter> device)
 {
-    ensureApplication();
     Printer printer;
-    printer.device = std::make_shared<QPrinter>(QPrinter::HighResolution);
-
-    QPrintDialog dialog{printer.device.get(), QApplication::activeWindow()};
-    dialog.setOptions(QPrintDialog::PrintShowPageSize);
-    copies = 0;
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    copies = printer.device->copyCount();
-    printer.device->setCopyCount(1);
+    printer.device = std::move(device);
     return printer;
 }

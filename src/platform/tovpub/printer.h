@@ -21,11 +21,7 @@ public:
 
 private:
     friend class PageCanvas;
-    friend Printer choosePrinter(int& copies);
+    friend Printer printerOf(std::shared_ptr<QPrinter> device);
 
     std::shared_ptr<QPrinter> device;
 };
-
-/// Runs the print dialog over the active window. Cancelling gives no printer and 0 copies. The printer prints a job
-/// once: the copies are the caller's to make.
-Printer choosePrinter(int& copies);

@@ -2,6 +2,7 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/files.h"
+#include "platform/tovpub/printer.h"
 
 using namespace testing;
 
@@ -187,6 +188,21 @@ TEST_F(GroupReportsTest, APreviewOrAFileThatCannotBeMadeIsReported)
     EXPECT_EQ(user.click("Preview class term report").lastMessage().title, "Print Preview Failed");
     EXPECT_EQ(user.page(), "Class Term Report");
     state().tempFolder = tempFolder;
+}
+
+TEST_F(GroupReportsTest, WithoutAPrinterAReportIsPrintedToAPdfFile)
+{
+    if (Printer::systemDefault())
+        GTEST_SKIP() << "This machine has a printer";
+    viewEast().click("Print class term report");
+    EXPECT_EQ(user.text("Name:"), "Print to File (PDF)");
+    EXPECT_EQ(user.text("Output file:"), toNarrow(pathText(std::filesystem::path{std::getenv("HOME")} / "print.pdf")));
+    user.type("Output file:", pdf.string()).click("Print");
+    user.waitUntil([&] { return isRegularFile(pdf) && user.enabled("Print class term report"); });
+    EXPECT_THAT(textOf(pdf), HasSubstr("2026 Term 1 report for: 2026 Form 1 East"));
+
+    user.click("Print class term report").click("Cancel");
+    EXPECT_FALSE(user.messageOpen());
 }
 
 TEST_F(GroupReportsTest, AWorkbookWithoutAProgramToOpenItIsSaidToBeWhereItIs)
