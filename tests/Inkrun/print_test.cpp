@@ -168,6 +168,26 @@ TEST_F(PrintTest, WithoutAnyPrinterAPreviewIsA4AndAJobAsksTheUser)
     EXPECT_EQ(error, L"No printer selected");
 }
 
+TEST_F(PrintTest, APdfFileChosenInThePrintDialogTakesEveryJobOfThePrinterInTurn)
+{
+    int copies = 0;
+    answerPrintDialog(paper);
+    {
+        const Printer chosen = choosePrinter(copies);
+        for (const wchar_t* text : {L"first", L"second"}) {
+            CPrint job{{}, chosen, false, ok, error};
+            ASSERT_TRUE(ok && job.AddPage(error)) << error;
+            job.WriteText(body, text, {10, 10, 100, 20});
+            CPrint meanwhile{{}, chosen, false, ok, error};
+            EXPECT_FALSE(ok); // One job at a time, as on paper.
+            ASSERT_TRUE(job.AddPage(error)) << error;
+            job.WriteText(body, L"more", {10, 10, 100, 20});
+            ASSERT_TRUE(job.End(error)) << error;
+        }
+    }
+    EXPECT_THAT(pdfLines(paper), ElementsAre("first", "more", "second", "more"));
+}
+
 TEST_F(PrintTest, ThePrintDialogLeavesTheCopiesToTheCaller)
 {
     int copies = 1;

@@ -223,12 +223,12 @@ TEST(MailComposition, AttachmentsArriveUnderTheirOwnNamesAndTypes)
                            attachmentOf(L"Marks.xlsx", "four"),
                            attachmentOf(L"pdf", "five"),
                            attachmentOf(L"notes.pdf.txt", "six")};
-    EXPECT_THAT(deliver(message).attachments,
-                ElementsAre(isFile(L"27 *final?.pdf", "one", pdfType), isFile(L"\"Łódź\" <copy> | 2.PDF", "two", pdfType),
-                            isFile(L"x.pdf", "three", pdfType),
-                            isFile(L"Marks.xlsx", "four",
-                                   L"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
-                            isFile(L"pdf", "five"), isFile(L"notes.pdf.txt", "six")));
+    EXPECT_THAT(
+        deliver(message).attachments,
+        ElementsAre(isFile(L"27 *final?.pdf", "one", pdfType), isFile(L"\"Łódź\" <copy> | 2.PDF", "two", pdfType),
+                    isFile(L"x.pdf", "three", pdfType),
+                    isFile(L"Marks.xlsx", "four", L"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+                    isFile(L"pdf", "five"), isFile(L"notes.pdf.txt", "six")));
 }
 
 TEST(MailComposition, SendsAParagraphLongerThanAnSmtpLine)

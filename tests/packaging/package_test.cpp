@@ -16,8 +16,9 @@ TEST(PackageTest, HoldsTheProgramsWithTheirDesktopEntriesAndFileTypesAndTheyStar
     const fs::path output = scratchPath(L"packages");
     const std::string package = outputOf(SOURCE_FOLDER "/scripts/package --build-folder " + shellWord(BUILD_FOLDER) +
                                          " --output " + shellWord(output) + " | tr -d '\\n'");
-    EXPECT_EQ(fs::path{package}.filename(), "trelna_" PROJECT_VERSION "_" + outputOf("dpkg --print-architecture | tr -d "
-                                                                                     "'\\n'") +
+    EXPECT_EQ(fs::path{package}.filename(), "trelna_" PROJECT_VERSION "_" +
+                                                outputOf("dpkg --print-architecture | tr -d "
+                                                         "'\\n'") +
                                                 ".deb");
 
     const std::string contents = outputOf("dpkg-deb -c " + shellWord(package) + " | awk '{print $6}'");

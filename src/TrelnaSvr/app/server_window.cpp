@@ -175,9 +175,9 @@ bool ServerWindow::tryToStart(std::wstring& error)
 void ServerWindow::askToStop()
 {
     const std::size_t clients = activity.clientCount();
-    const std::wstring connected = clients == 1 ? L"1 client is connected, and loses its connection"
-                                                : std::to_wstring(clients) +
-                                                      L" clients are connected, and lose their connections";
+    const std::wstring connected =
+        clients == 1 ? L"1 client is connected, and loses its connection"
+                     : std::to_wstring(clients) + L" clients are connected, and lose their connections";
     if (clients == 0 || confirm(window, L"Stop Server", connected + L" when the server stops. Stop it?"))
         stop();
 }

@@ -1,9 +1,9 @@
 #include "platform/tovpub/printer.h"
 
 #include "platform/system/files.h"
+#include "platform/tovpub/bound_printer.h"
 #include "platform/tovpub/qt_support.h"
 
-#include <QPrinter>
 #include <QPrinterInfo>
 
 Printer Printer::systemDefault()
@@ -31,6 +31,8 @@ Printer Printer::toPdfFile(const std::filesystem::path& file, int dotsPerInch, d
 Printer printerOf(std::shared_ptr<QPrinter> device)
 {
     Printer printer;
+    if (device->outputFormat() == QPrinter::PdfFormat)
+        printer.bound = std::make_shared<Printer::Bound>(device);
     printer.device = std::move(device);
     return printer;
 }

@@ -7,6 +7,9 @@ class QPrinter;
 
 /// A handle to a printer with its paper and settings, or to none. Copies share the printer, which takes one job at a
 /// time.
+///
+/// A PDF file that the print dialog chose is a printer as paper is: each job goes into it after those before, and the
+/// file is complete once every copy of the printer has gone.
 class Printer {
 public:
     Printer() = default;
@@ -23,5 +26,8 @@ private:
     friend class PageCanvas;
     friend Printer printerOf(std::shared_ptr<QPrinter> device);
 
+    struct Bound; ///< The open file of a PDF printer that takes every job.
+
     std::shared_ptr<QPrinter> device;
+    std::shared_ptr<Bound> bound;
 };

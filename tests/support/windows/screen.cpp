@@ -246,7 +246,9 @@ std::string readingOf(QWidget& widget)
 {
     const auto* control = dynamic_cast<Control*>(&widget);
     const auto* combo = qobject_cast<QComboBox*>(&widget);
-    const QString text = control ? control->reading() : combo ? combo->currentText() : widget.property("text").toString();
+    const QString text = control ? control->reading()
+                         : combo ? combo->currentText()
+                                 : widget.property("text").toString();
     return !control && is<QAbstractButton>(widget) ? plain(text) : text.toStdString();
 }
 

@@ -105,7 +105,7 @@ public:
     const Texts& opened() const;                       ///< The files and addresses handed to the desktop.
     /// The desktop has a program for every file that the tests open, until this takes them all away.
     WindowDriver& uninstallPrograms();
-    std::string suggestedFile() const;                 ///< The name in the open file dialog.
+    std::string suggestedFile() const; ///< The name in the open file dialog.
     std::string clipboard() const;
 
     std::string title() const; ///< Of the window or dialog in front.

@@ -7,9 +7,9 @@
 void openWithDesktop(wux_raw& window, const std::filesystem::path& file)
 {
     if (!wux::shellOpenFile(file))
-        showError(window, {L"Opening File Failed", L"No program on this computer could open \"" +
-                                                       pathText(file.filename()) + L"\". The file is here:\n\n" +
-                                                       pathText(file)});
+        showError(window,
+                  {L"Opening File Failed", L"No program on this computer could open \"" + pathText(file.filename()) +
+                                               L"\". The file is here:\n\n" + pathText(file)});
 }
 
 void offerToOpen(wux_raw& window, const std::wstring& noun, const std::filesystem::path& file)

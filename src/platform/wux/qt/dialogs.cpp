@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>

@@ -3,15 +3,15 @@
 #include "platform/wux/qt/frame.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextCharFormat>
 

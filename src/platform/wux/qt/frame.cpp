@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QShortcut>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>

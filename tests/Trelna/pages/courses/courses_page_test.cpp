@@ -95,7 +95,8 @@ TEST_F(CoursesPageTest, ViewCourseShowsWhatItsEditFormSaved)
 
 TEST_F(CoursesPageTest, ShowsTotalsAndWeightsAsStored)
 {
-    require(CCourse::insertCourse({L"Welsh", L"WEL", L"Practical", false, {{L"A", L"50", L"60"}, {L"B", L"12.5", L"40"}}}, error),
+    require(CCourse::insertCourse(
+                {L"Welsh", L"WEL", L"Practical", false, {{L"A", L"50", L"60"}, {L"B", L"12.5", L"40"}}}, error),
             error);
     user.click("Refresh this page").select("WEL");
     const std::vector<Texts> stored{{"A", "50.0", "60.0"}, {"B", "12.5", "40.0"}}; // The columns are real.

@@ -35,7 +35,7 @@ protected:
         return lines;
     }
 
-    /// Each job replaces the printer's file, so this is the text of the last report printed.
+    /// The text of every report that one print command sent to the print dialog's PDF file.
     std::string printed(const std::string& report, const std::string& button = {})
     {
         removeQuietly(pdf);
@@ -126,7 +126,8 @@ TEST_F(GroupReportsTest, TheToolsOfACourseNeedItsSelection)
     EXPECT_THAT(user.selectRows({"MATH", "SCI"}).lastMessage(), isMessage("Reading Course Failed", single));
     EXPECT_THAT(user.click("Preview class course term report").lastMessage(),
                 isMessage("Print Preview Failed", single));
-    EXPECT_THAT(printed("class course term report"), HasSubstr("East - Science (SCI)"));
+    EXPECT_THAT(printed("class course term report"),
+                AllOf(HasSubstr("East - Mathematics (MATH)"), HasSubstr("East - Science (SCI)")));
 }
 
 TEST_F(GroupReportsTest, AnInstructorSeesEverythingAndIssuesOnlyHisOwn)
