@@ -201,7 +201,7 @@ private:
     }
 
     /// False when the key is not for whole typing. The toolkit's field sees none of it, so that it moves nothing.
-    bool typeWhole(const QKeyEvent& event)
+    bool typeWhole(QKeyEvent& event)
     {
         const bool erases = event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
         const bool writes = DateControl::writes(event);
@@ -211,8 +211,19 @@ private:
         typingWhole = true;
         const QSignalBlocker quiet{edit};
         if (!writes && !erases) {
-            QAbstractSpinBox::keyPressEvent(const_cast<QKeyEvent*>(&event)); // Moves the cursor only.
-            return event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab && event.key() != Qt::Key_Escape;
+            const bool movesCursor =
+                QList{Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}.contains(event.key()) ||
+                event.matches(QKeySequence::SelectAll);
+            const bool modifierOnly =
+                QList{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_AltGr}.contains(event.key());
+            if (modifierOnly)
+                return true;
+            if (!movesCursor) {
+                finishTyping(); // The field is itself again for any other key.
+                return false;
+            }
+            QAbstractSpinBox::keyPressEvent(&event);
+            return true;
         }
 
         QString text = edit.text();

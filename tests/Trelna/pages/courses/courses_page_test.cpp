@@ -106,6 +106,15 @@ TEST_F(CoursesPageTest, ShowsTotalsAndWeightsAsStored)
     EXPECT_EQ(user.rows(), stored);
 }
 
+TEST_F(CoursesPageTest, F5RefreshesAndAltLeftOrTheMouseGoesBack)
+{
+    require(CCourse::insertCourse({L"Welsh", L"WEL", {}, false, {{L"A", L"50", L"100"}}}, error), error);
+    EXPECT_FALSE(user.shows("WEL"));
+    EXPECT_TRUE(user.press("F5").shows("WEL"));
+    EXPECT_EQ(user.press("Alt+Left").page(), "Tarnwick Trelna");
+    EXPECT_EQ(user.click("Courses").pressMouseBack().page(), "Tarnwick Trelna");
+}
+
 TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
 {
     user.select("LAT").click("View Analytics");
