@@ -6,7 +6,8 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/.installed CONTENT "Update
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/VERSION ${PROJECT_BINARY_DIR}/generated/.installed DESTINATION .)
 
 # A desktop entry for the client, the server and the updater, and the product's icon. Desktops look for them under
-# /usr/share and /usr/local/share, where scripts/package puts them; the file types come from tools/file_types.
+# /usr/share and /usr/local/share, where scripts/package puts them; the file types and the icon's pictures come from
+# tools/file_types.
 # Each entry names its program by the prefix of this installation, which is known only as it runs.
 foreach(entry trelna trelna-server trelna-updater)
     install(CODE "configure_file(\"${PROJECT_SOURCE_DIR}/cmake/desktop/${entry}.desktop.in\"
