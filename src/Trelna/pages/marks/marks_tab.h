@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/class_chooser.h"
-#include "Trelna/pages/marks/class_roll.h"
+#include "Trelna/pages/common/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
 
 /// The tab of Manage Marks on which the marks of one course are listed and shown. A handle, like the page.

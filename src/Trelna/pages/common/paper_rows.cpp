@@ -1,7 +1,7 @@
-#include "Trelna/pages/marks/paper_rows.h"
+#include "Trelna/pages/common/paper_rows.h"
 
-#include "Trelna/pages/marks/mark_rules.h"
-#include "Trelna/pages/marks/result_rows.h"
+#include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/result_rows.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
