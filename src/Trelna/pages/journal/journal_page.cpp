@@ -47,14 +47,16 @@ void JournalPage::addControls() const
     const wux::Rect area = contentArea(page);
     const wux::Rect left = area.withWidth(340);
     page.addReadingBlock(left);
-    Form filters{page, left};
-    chooser.add(filters);
+    auto filters = Form::columns(page, left, 2);
+    chooser.add(filters[0], filters[1]);
 
-    const wux::Rect toolRow = filters.remainder().withHeight(toolHeight);
+    wux::Rect rest = filters[0].remainder();
+    rest.right = left.right;
+    const wux::Rect toolRow = rest.withHeight(toolHeight);
     addTools(page, toolRow,
              {{id::addTest, icon::add, L"Click to add a new test"},
               {id::deleteTest, icon::remove, L"Click to delete the selected test"}});
-    wux::Rect listArea = filters.remainder();
+    wux::Rect listArea = rest;
     listArea.top = toolRow.bottom + 4;
     page.addListview({.id = id::tests,
                       .rect = listArea,

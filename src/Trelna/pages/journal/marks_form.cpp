@@ -159,9 +159,10 @@ void JournalMarksForm::addControls() const
 
     page.addHairLine({.rect = left.rightOf(1, margin).withHeight(420), .resize = half});
     Form form{page, left.rightOf(380, 2 * margin + 1), half};
-    form.addValue(L"Term", id::marksTerm);
+    auto termAndClass = Form::columns(page, form.row({}, 0, 2 * Form::labelHeight), 2, half);
+    termAndClass[0].addValue(L"Term", id::marksTerm);
+    termAndClass[1].addValue(L"Class", id::marksClass);
     form.addValue(L"Course", id::marksCourse);
-    form.addValue(L"Class", id::marksClass);
     form.addValue(L"Student", id::marksStudent);
     papers.add(form);
     form.addSubmit({.id = id::saveMarks, .caption = L"Save", .tooltip = L"Add Marks to database"}, id::marksProgress);

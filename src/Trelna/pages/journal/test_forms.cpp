@@ -123,8 +123,8 @@ void TestForm::addPapers(Form& form) const
     const wux::Rect table = form.row({}, 0, Form::labelHeight + 8 * (rowHeight + paperRowGap));
     const wux::onResize resize = form.resizeRule();
     const wux::Rect heading = table.withHeight(Form::labelHeight);
-    const std::array<wux::Rect, 3> columns{heading.withWidth(200), heading.withWidth(200).rightOf(60, 10),
-                                           heading.withWidth(200).rightOf(130, 10).withWidth(60)};
+    const wux::Rect name = heading.withWidth(200);
+    const std::array<wux::Rect, 3> columns{name, name.rightOf(60, 10), name.rightOf(60, 10).rightOf(60, 10)};
     const std::array<const wchar_t*, 3> headings{L"Paper Name", L"Out of", L"%"};
     for (int column = 0; column < 3; ++column)
         page.addText({.id = paperId(0, column),

@@ -216,7 +216,7 @@ void TermsPage::open() const
 void TermsPage::addListControls() const
 {
     const wux::Rect area = contentArea(page);
-    const wux::Rect left = area.withWidth(480);
+    const wux::Rect left = area.withWidth(440);
 
     Form chooser{page, left.withWidth(120)};
     chooser.addComboBox(L"Year", {.id = id::yearBox, .items = yearChoices()});
@@ -224,7 +224,7 @@ void TermsPage::addListControls() const
     wux::Listview list{.id = id::list,
                        .rect = chooser.remainder().withWidth(left.width()),
                        .resize = wux::resize::taller,
-                       .columns = {numberColumn, {L"Term", 190}, {L"Start Date", 110}, {L"End Date", 110}},
+                       .columns = {numberColumn, {L"Term", 170}, {L"Start Date", 110}, {L"End Date", 110}},
                        .keyColumn = L"Term"};
     const bool mayManage = stateOf(window).mayManageRecords();
     if (mayManage) {
@@ -250,7 +250,7 @@ void TermsPage::addListControls() const
             .id = id::intervals,
             .resize = wux::resize::wider + wux::resize::taller,
             .columns =
-                {numberColumn, {L"Name", 110}, {L"Start Date", 95}, {L"End Date", 95}, {L"Days", 50}, {L"ID", 115}},
+                {numberColumn, {L"Name", 100}, {L"Start Date", 90}, {L"End Date", 90}, {L"Days", 45}, {L"ID", 115}},
             .keyColumn = L"ID"};
         if (mayManage)
             intervals.menu = {{id::editInterval, L"Edit Mark Journal Interval", icon::menuEdit, true},

@@ -94,7 +94,7 @@ private:
         const int room = std::max(1, width() - 20);
         int used = room;
         for (std::size_t index = 0; index < chartLines().size(); ++index) {
-            const int entry = std::min(room, legendSwatch + 6 + fontMetrics().horizontalAdvance(legendText(index)));
+            const int entry = std::min(room, legendSwatch + 10 + fontMetrics().horizontalAdvance(legendText(index)));
             if (used + legendGap + entry > room) {
                 rows.emplace_back();
                 used = -legendGap;
