@@ -118,11 +118,31 @@ protected:
 
 TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
 {
+    user.click("Admin").click("Terms").choose("Year", year()).rightClick(toNarrow(termID(1)));
+    user.click("Add Mark Journal Interval").type("Mark Journal Interval Name", "Mark Set 1").click("Add");
+    user.click("Go to previous page").click("Go to previous page");
+
     open();
     checkLayout();
-    chooseMaths().click(addTestTool);
+    user.choose("Year", year())
+        .choose("Term", toNarrow(termID(1)))
+        .choose("Mark Journal Interval", "Mark Set 1")
+        .choose("Class", toNarrow(classID()))
+        .choose("Course", toNarrow(maths))
+        .click(addTestTool);
     checkLayout();
-    user.type("Test name", "Algebra").choose("Type", "Test").pickDate("Date", {20, 1, 2026});
+    // Within the date, Tab goes from the day to the month and the year.
+    for (const std::string field : {"Test name", "Type", "Date"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    user.type("Description", "Chapters 1 to 3");
+    for (const std::string field : {"Description", "Name of paper 1", "What paper 1 is out of",
+                                    "Weight of paper 1 in per cent", "Name of paper 2"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    user.type("Test name", "Algebra").choose("Type", "Test").pickDate("Date", {20, 5, 2026});
     EXPECT_FALSE(user.shows("Outside Interval"));
     typePaper(1, "Written", "50", "33.4");
     typePaper(2, "Oral", "20", "33.3");
@@ -132,12 +152,19 @@ TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
     EXPECT_EQ(user.page(), "Mark Journal");
     EXPECT_EQ(user.notifications().back().text, "Algebra has been added successfully to the Mark Journal Interval");
     EXPECT_THAT(user.column("Name", "Type"), ElementsAre("Algebra"));
-    const auto tests = storedTests();
+    std::vector<CMarkJournalTests::journalTest> tests;
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(termID(1), term, error));
+    ASSERT_OK(CMarkJournalTests::readMarkJournalTests(termID(1), term.markJournalIntervals.at(0).intervalID, classID(),
+                                                      L"MATH", tests, error));
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(tests[0].Year, school.year);
     EXPECT_EQ(
         tests[0].papers,
         (std::vector<Paper>{{L"Written", L"50", L"33.4"}, {L"Oral", L"20", L"33.3"}, {L"Practical", L"30", L"33.3"}}));
+    user.rightClick("Algebra").click("View Test");
+    checkLayout();
+    user.click("Go to previous page");
 
     user.doubleClick("Algebra");
     EXPECT_THAT(exists(), ElementsAre("no", "no", "no"));
@@ -152,20 +179,29 @@ TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
     EXPECT_TRUE(user.type("Practical", "15").shows("50.0% [Grade D, 2 Points]"));
     EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Marks Saved", "The marks have been saved successfully!"));
     EXPECT_THAT(exists(), ElementsAre("yes", "no", "no"));
-    EXPECT_EQ(storedMark(L"ST-0001", tests[0].TestID).CreatedBy, L"admin");
+    const auto stored = [&] {
+        CMarkJournalMarks::journalMark mark;
+        require(CMarkJournalMarks::readMarkJournalMark(
+                    makeMarkJournalMarkId(termID(1), maths, L"ST-0001", classID(), tests[0].TestID), mark, error),
+                error);
+        return mark;
+    };
+    EXPECT_EQ(stored().CreatedBy, L"admin");
 
-    user.rightClick("ST-0001").click("Edit Mark").type("Written", "50");
+    user.rightClick("ST-0001").click("Edit Mark");
+    checkLayout();
+    user.type("Written", "50");
     EXPECT_EQ(user.click("Save").lastMessage().text, "The marks have been changed successfully!");
-    EXPECT_EQ(storedMark(L"ST-0001", tests[0].TestID).test.papers[0].mark, L"50");
+    EXPECT_EQ(stored().test.papers[0].mark, L"50");
 
     user.selectRows({"ST-0001", "ST-0002"}).rightClick("ST-0002").click("Progress in Mark Journal Interval");
     EXPECT_EQ(user.page(), "Mark Journal Line Chart");
     checkLayout();
-    const std::string chart = "2026 Term 1 (Mark Set 1), 2026 Form 1 Acacia - Mathematics";
+    const std::string chart = "2026 Term 2 (Mark Set 1), 2026 Form 1 Acacia - Mathematics";
     EXPECT_EQ(user.text(chart), "Zoë O'Brien (ST-0001): 100\nŁukasz Dvořák (ST-0002): 0");
 
     user.toggle("Change scale mechanism", false);
-    EXPECT_THAT(user.click("Export").suggestedFile(), StartsWith("2026 Term 1 (Mark Set 1)"));
+    EXPECT_THAT(user.click("Export").suggestedFile(), StartsWith("2026 Term 2 (Mark Set 1)"));
     const auto image = scratchPath(L"progress.png");
     EXPECT_EQ(user.chooseFile(image).lastMessage().title, "Export Successful");
     user.click("No");
@@ -198,6 +234,7 @@ TEST_F(JournalTest, WeightsMustAddUpToAHundredAndAreKeptAsTyped)
     addMark(L"ST-0001", testID, {{L"Essay", L"20", L"40", L"12.5"}, {L"Oral", L"5", L"10", L"87.5"}});
     user.choose("Mark Journal Interval", "Mark Set 2").choose("Mark Journal Interval", "Mark Set 1");
     user.rightClick("Eighths").click("Edit Test");
+    checkLayout();
     EXPECT_EQ(user.text("Weight of paper 1 in per cent"), "12.5");
     user.type("Test name", "Eighths again").click("Save");
     EXPECT_EQ(user.page(), "Mark Journal");

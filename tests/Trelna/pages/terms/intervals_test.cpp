@@ -41,7 +41,12 @@ TEST_F(IntervalsTest, AreProposedOneAfterTheOtherUntilTheTermIsFull)
 {
     openTerm();
     openAdd();
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    for (const auto& [width, height] : {std::pair{1000, 600}, {1600, 1000}}) {
+        user.resize(width, height);
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+    }
+    EXPECT_TRUE(user.focused("Mark Journal Interval Name"));
+    EXPECT_TRUE(user.press("Tab").focused(intervalStart));
     EXPECT_EQ(user.text(intervalStart), "10-Jan-2022");
     EXPECT_EQ(user.text(intervalEnd), "09-Feb-2022");
     EXPECT_TRUE(user.shows("30 days"));
