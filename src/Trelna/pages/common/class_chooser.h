@@ -8,10 +8,10 @@
 struct ClassChoice {
     std::wstring year;
     std::wstring termID;
-    std::wstring intervalName; ///< Of a mark journal interval of the term.
     std::wstring classID;
     std::wstring courseText;
     std::wstring stream;
+    std::wstring intervalName; ///< Of a mark journal interval of the term.
 };
 
 /// The "Year" and "Term" boxes and, as the page needs, "Mark Journal Interval", "Class", "Course" or "Stream". A
@@ -22,10 +22,10 @@ public:
     struct Ids {
         int year = 0;
         int term = 0;
-        int interval = 0;
         int classBox = 0;
         int course = 0;
         int stream = 0;
+        int interval = 0; ///< Stands between the term and the class.
     };
 
     /// Which classes an Instructor is offered. Everybody else is offered all.

@@ -27,9 +27,9 @@ JournalPage::JournalPage(wux_raw& window)
     : page{markJournal(window)}, chooser{page,
                                          {.year = id::year,
                                           .term = id::term,
-                                          .interval = id::interval,
                                           .classBox = id::classBox,
-                                          .course = id::course}},
+                                          .course = id::course,
+                                          .interval = id::interval}},
       students{page, {id::students, id::studentCount, id::rollBar, id::rollPercent}}
 {
 }

@@ -318,6 +318,15 @@ TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 1);
 
+    // An edit that the database refuses changes nothing, and goes through once it is allowed.
+    user.rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    refuse("UPDATE ON MarkJournalMarks01");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
+    stopRefusing();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"14");
+
     user.rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
     server.stop();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Test Failed");
