@@ -28,6 +28,12 @@ public:
         Colour colour = CAppState::clrText;
     };
 
+    // What an "Exists" cell can say.
+    static inline const Exists marked{L"yes", CAppState::clrGreen};
+    static inline const Exists unmarked{L"no", CAppState::clrRed};
+    static inline const Exists notEnrolled{L"", CAppState::clrGreen};
+    static inline const Exists undetermined{L"-", CAppState::clrText};
+
     /// Keeps the selection.
     void setExists(const std::function<Exists(const std::wstring& studentID)>& existsOf) const;
 

@@ -104,3 +104,11 @@ PaperRows::Papers unmarkedPapersOf(const CCourse::course& course)
         papers.push_back({name, {}, total, percentage});
     return papers;
 }
+
+PaperRows::Papers unmarkedPapersOf(const CMarkJournalTests::journalTest& test)
+{
+    PaperRows::Papers papers;
+    for (const auto& [name, total, percentage] : test.papers)
+        papers.push_back({name, {}, total, percentage});
+    return papers;
+}

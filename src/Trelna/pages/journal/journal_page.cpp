@@ -211,10 +211,10 @@ bool JournalPage::fillMarks(const Selection& selection, std::wstring& gradeError
         const auto mark = marks.find(journalMarkIdOf(choice, studentID, testID));
         const bool found = marksRead && mark != marks.end();
         const bool takesCourse = hasStudent(enrolled, studentID);
-        const ClassRoll::Exists& exists = !marksRead     ? undetermined
-                                          : !takesCourse ? notEnrolled
-                                          : found        ? marked
-                                                         : unmarked;
+        const ClassRoll::Exists& exists = !marksRead     ? ClassRoll::undetermined
+                                          : !takesCourse ? ClassRoll::notEnrolled
+                                          : found        ? ClassRoll::marked
+                                                         : ClassRoll::unmarked;
         wux::listviewRow cells{{L"Exists", exists.text, exists.colour}};
         if (!found || !takesCourse || mark->second.test.papers.size() != 1)
             return cells;

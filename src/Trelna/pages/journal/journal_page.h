@@ -9,12 +9,6 @@
 /// the selected test. A handle, like the page.
 class JournalPage {
 public:
-    // What an "Exists" cell can say.
-    static inline const ClassRoll::Exists marked{L"yes", CAppState::clrGreen};
-    static inline const ClassRoll::Exists unmarked{L"no", CAppState::clrRed};
-    static inline const ClassRoll::Exists notEnrolled{L"", CAppState::clrGreen};
-    static inline const ClassRoll::Exists undetermined{L"-"};
-
     explicit JournalPage(wux_raw& window);
 
     void open() const;

@@ -24,20 +24,11 @@ struct JournalMarkInHand {
 bool checkRowState(const wux::listviewRow& row, std::wstring& error)
 {
     const std::wstring exists = existsTextOf(row);
-    if (exists == JournalPage::notEnrolled.text)
+    if (exists == ClassRoll::notEnrolled.text)
         return fail(error, L"The student is not enrolled to the selected course");
-    if (exists != JournalPage::marked.text && exists != JournalPage::unmarked.text)
+    if (exists != ClassRoll::marked.text && exists != ClassRoll::unmarked.text)
         return fail(error, L"The current status of the mark is undetermined");
     return true;
-}
-
-/// The test's papers, with the marks still to be typed.
-PaperRows::Papers unmarkedPapersOf(const CMarkJournalTests::journalTest& test)
-{
-    PaperRows::Papers papers;
-    for (const auto& [name, total, percentage] : test.papers)
-        papers.push_back({name, {}, total, percentage});
-    return papers;
 }
 
 /// The test, its interval and the scheme of the class's stream.

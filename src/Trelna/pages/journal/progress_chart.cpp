@@ -20,9 +20,9 @@ const wchar_t* refusalOf(const CClass::student& student, const std::wstring& exi
 {
     if (student.studentID.empty())
         return L"Check to make sure a single Student is selected in the list";
-    if (exists == JournalPage::marked.text || exists == JournalPage::unmarked.text)
+    if (exists == ClassRoll::marked.text || exists == ClassRoll::unmarked.text)
         return nullptr;
-    if (exists == JournalPage::notEnrolled.text)
+    if (exists == ClassRoll::notEnrolled.text)
         return L"The student is not enrolled to the selected course";
     return L"The current status of the mark is undetermined";
 }
