@@ -27,7 +27,7 @@ public:
         Colour colour = CAppState::clrText;
     };
 
-    /// Keeps the selection.
+    /// Rewrites only the cells whose text changes, and keeps the selection.
     void setExists(const std::function<Exists(const std::wstring& studentID)>& existsOf) const;
 
     /// The one selected row, as `singleKey` finds it.
