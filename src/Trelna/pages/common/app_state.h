@@ -2,6 +2,7 @@
 
 #include "Postrel/mail.h"
 #include "Trelna/core/texts.h"
+#include "Trelna/reports/results/fees/fee_status.h"
 #include "platform/wux/page.h"
 
 #include <array>
@@ -148,6 +149,11 @@ struct CAppState {
     std::wstring outboxPassPhrase;
     int emailsSentToday = 0;
 
+    // Fees
+
+    /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
+    FeeStatus fees;
+
     // Options
 
     static constexpr int autoLockTimeOutMin = 1;
@@ -181,7 +187,7 @@ struct CAppState {
     static inline const std::wstring phoneChars = digitChars + L"+ -";
     static inline const std::wstring emailChars =
         L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + digitChars + L"@.!#$%&'*+-/=?^_`{|}~";
-    static inline const std::wstring forbiddenNameChars = L"<>:\"/\\|?*()";
+    static inline const std::wstring forbiddenNameChars{::forbiddenNameChars};
 
     bool restart = false; ///< The launcher starts the client again once it has ended.
 
