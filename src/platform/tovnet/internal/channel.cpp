@@ -138,9 +138,11 @@ private:
             return done("");
         }
         const std::size_t size = std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled));
-        if (budget && !budget->take(size - filled))
+        // A first piece is not counted, so that short messages go on whatever the long ones take.
+        const std::size_t counted = size > firstPieceSize ? size - std::max(filled, firstPieceSize) : 0;
+        if (budget && !budget->take(counted))
             return done("The server is receiving too much at once");
-        budgetTaken += budget ? size - filled : 0;
+        budgetTaken += budget ? counted : 0;
         payload.resize(size);
         receive(asio::buffer(payload) + filled, std::move(done),
                 [this, &payload](Done done) { readPayload(payload, std::move(done)); });
