@@ -1,9 +1,7 @@
 #include "platform/system/memory.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <mutex>
 
 void returnLargeBlocksWhenFreed()
@@ -17,11 +15,4 @@ void returnLargeBlocksWhenFreed()
 void giveBackFreeMemory()
 {
     malloc_trim(0);
-}
-
-std::size_t residentBytes()
-{
-    std::size_t pages = 0, residentPages = 0;
-    std::ifstream{"/proc/self/statm"} >> pages >> residentPages;
-    return residentPages * static_cast<std::size_t>(getpagesize());
 }

@@ -11,6 +11,3 @@ constexpr std::size_t largeBlock = 1024 * 1024;
 /// Hands the free pages that the allocator keeps, of every thread, back to the system. It takes a while on a large
 /// heap, so call it after work that needed much memory.
 void giveBackFreeMemory();
-
-/// The resident size of this process, in bytes.
-std::size_t residentBytes();

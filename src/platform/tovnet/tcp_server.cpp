@@ -22,6 +22,9 @@ constexpr int networkThreads = 2;
 
 constexpr std::chrono::milliseconds acceptRetryPause{100};
 
+/// After an exchange of this many bytes, the server gives back the memory that it has freed.
+constexpr std::size_t largeExchange = 64 * 1024;
+
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
@@ -183,14 +186,22 @@ private:
         try {
             Message taken = std::move(request);
             std::string reply = service.owner.onReceive(peer.address, taken.payload);
-            if (taken.payload.size() >= largeBlock) {
-                std::string{}.swap(taken.payload);
-                giveBackFreeMemory();
-            }
-            peer.channel.write({taken.number, std::move(reply)}, then(&Connection::readRequest));
+            // A reply is compressed, and what it was made of took many times its size.
+            const bool large = taken.payload.size() + reply.size() >= largeExchange;
+            std::string{}.swap(taken.payload);
+            peer.channel.write({taken.number, std::move(reply)},
+                               then(large ? &Connection::giveBackMemory : &Connection::readRequest));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
+    }
+
+    /// The allocator keeps what it has freed, in a heap for each thread, and would hold the high-water mark of every
+    /// large exchange.
+    void giveBackMemory()
+    {
+        giveBackFreeMemory();
+        readRequest();
     }
 
     void end(const std::string& reason)

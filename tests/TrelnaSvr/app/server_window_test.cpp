@@ -268,9 +268,9 @@ TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
     setUpServer();
     launch({L"/autostart"});
     Peer peer{client};
-    EXPECT_EQ(peer.query({"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"})
-                  .error,
-              "The statement ran longer than 1 second and was stopped");
+    EXPECT_EQ(
+        peer.query({"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"}).error,
+        "The statement ran longer than 1 second and was stopped");
     EXPECT_ANY_THROW(Peer{client});
     user.waitUntil([&] {
         return std::ranges::any_of(user.column("Event"), [](const std::string& event) {

@@ -1,7 +1,5 @@
 #include "platform/tovnet/internal/channel.h"
 
-#include "platform/system/memory.h"
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -96,10 +94,7 @@ public:
         const std::array<asio::const_buffer, 2> buffers{asio::buffer(&outgoing, sizeof outgoing),
                                                         asio::buffer(outgoingPayload)};
         Transferred sent = [this, done = std::move(done)](const error_code& code, std::size_t) {
-            const bool large = outgoingPayload.size() >= largeBlock;
             std::string{}.swap(outgoingPayload); // An idle connection keeps no buffer.
-            if (large)
-                giveBackFreeMemory(); // what the reply was made of, which is free by now
             done(errorText(code));
         };
         if (tls)
