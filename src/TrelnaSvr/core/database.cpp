@@ -119,9 +119,8 @@ constexpr std::array permittedFunctions{
     "unlikely",     "upper",        "zeroblob",
 };
 
-/// Which the engine calls itself to rewrite the schema when a table is renamed or given a column.
-constexpr std::array alteringFunctions{"sqlite_rename_table", "sqlite_rename_trigger", "sqlite_rename_parent", "substr",
-                                       "like"};
+/// Which the engine calls itself, besides some of the above, to rewrite the schema when a table is renamed.
+constexpr std::array alteringFunctions{"sqlite_rename_table", "sqlite_rename_trigger", "sqlite_rename_parent"};
 
 bool isAmong(const auto& names, const char* name)
 {
