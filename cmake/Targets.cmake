@@ -3,33 +3,43 @@ include(GoogleTest)
 # Builds everything that `cmake --install` installs.
 add_custom_target(programs)
 
-# trelna_library(NAME STATIC|SHARED [FLAT] [PUBLIC libraries...] [PRIVATE libraries...])
+# trelna_library(NAME STATIC|SHARED|OBJECT [FLAT] [FOLDER folder] [PUBLIC libraries...] [PRIVATE libraries...])
 #
-# Makes a library of the sources in the current folder and, unless FLAT is given, below it. Its headers are included
-# by their path below src/ (or tests/, or tools/), and only targets that link the library can see them: an include
-# against the direction of the layers fails to build.
+# Makes a library of the sources in FOLDER (by default the current one) and, unless FLAT is given, below it. Its
+# headers are included by their path below src/ (or tests/, or tools/), and only targets that link the library can see
+# them: an include against the direction of the layers fails to build.
 function(trelna_library name kind)
-    cmake_parse_arguments(PARSE_ARGV 2 arg FLAT "" "PUBLIC;PRIVATE")
+    cmake_parse_arguments(PARSE_ARGV 2 arg FLAT FOLDER "PUBLIC;PRIVATE")
+    set(source_folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(arg_FOLDER)
+        set(source_folder ${CMAKE_CURRENT_SOURCE_DIR}/${arg_FOLDER})
+    endif()
     if(arg_FLAT)
-        file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+        file(GLOB sources CONFIGURE_DEPENDS ${source_folder}/*.cpp)
     else()
-        file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${source_folder}/*.cpp)
     endif()
     add_library(${name} ${kind} ${sources})
     target_link_libraries(${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
-
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REGEX MATCH "/.*" folder ${folder})
-    set(view ${PROJECT_BINARY_DIR}/include/${name})
-    get_filename_component(parent ${view}${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}${folder} SYMBOLIC)
-    target_include_directories(${name} PUBLIC ${view})
+    trelna_header_view(${name} ${source_folder})
 
     if(kind STREQUAL SHARED)
         install(TARGETS ${name} LIBRARY DESTINATION .)
         add_dependencies(programs ${name})
     endif()
+endfunction()
+
+# trelna_header_view(TARGET PATH)
+#
+# Lets TARGET, and whatever links it, include the file or folder PATH by its path below src/.
+function(trelna_header_view name path)
+    file(RELATIVE_PATH below ${PROJECT_SOURCE_DIR} ${path})
+    string(REGEX MATCH "/.*" below ${below})
+    set(view ${PROJECT_BINARY_DIR}/include/${name})
+    get_filename_component(parent ${view}${below} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${path} ${view}${below} SYMBOLIC)
+    target_include_directories(${name} PUBLIC ${view})
 endfunction()
 
 # trelna_launcher(NAME LIBRARY HEADER CLASS [NO_INSTALL])

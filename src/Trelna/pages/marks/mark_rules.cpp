@@ -16,10 +16,9 @@ std::wstring GradedResult::text() const
 
 GradedResult gradeResult(double percentage, const CGrading::gradingScheme& scheme)
 {
-    // Five decimals first, so that a sum that is a hair off a half is rounded like the half.
-    const std::wstring shown = formatFixed(toDouble(formatFixed(percentage, 5)), 1);
-    const auto band = gradeBandOf(scheme, toDouble(shown));
-    return {shown, band.grade, band.points};
+    const double shown = roundedAsShown(percentage);
+    const auto band = gradeBandOf(scheme, shown);
+    return {formatFixed(shown, 1), band.grade, band.points};
 }
 
 bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID, std::wstring& error)

@@ -1,5 +1,6 @@
 #include "Trelna/reports/results/figure_texts.h"
 
+#include "Trelna/tables/marks/grading.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 
@@ -10,7 +11,7 @@ std::wstring percentageText(double percentage)
 
 std::wstring shownPercentage(double percentage)
 {
-    return formatFixed(percentage, 1);
+    return formatFixed(roundedAsShown(percentage), 1);
 }
 
 std::wstring shownPercentage(std::wstring_view percentageText)

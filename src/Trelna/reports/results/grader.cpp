@@ -27,8 +27,3 @@ double settled(double average)
 {
     return toDouble(percentageText(average));
 }
-
-double roundedAsShown(double percentage)
-{
-    return toDouble(shownPercentage(percentage));
-}

@@ -30,9 +30,6 @@ private:
 /// Without the error that adding up leaves: 64.3, 64.1 and 21.6 come to 50, and not to a hair less.
 double settled(double average);
 
-/// To the one decimal that is shown.
-double roundedAsShown(double percentage);
-
 /// The mean of the values added; 0 without any.
 class Mean {
 public:

@@ -1,6 +1,7 @@
 #include "Trelna/tables/marks/grading.h"
 
 #include "Trelna/tables/common/table.h"
+#include "platform/system/numbers.h"
 
 namespace {
 
@@ -136,6 +137,12 @@ bool CGrading::readGradingPassMark(SchemeKind kind, const std::wstring& id, int&
 {
     passMark = 0;
     return id.empty() || askScheme(kind, id, passMarkOf, passMark, error);
+}
+
+double roundedAsShown(double percentage)
+{
+    // Five decimals first, so that a sum that is a hair off a half is rounded like the half.
+    return toDouble(formatFixed(toDouble(formatFixed(percentage, 5)), 1));
 }
 
 Band gradeBandOf(const Scheme& scheme, double percentage)

@@ -64,6 +64,9 @@ public:
 /// it, else the last band in use, else an empty band.
 CGrading::gradeBand gradeBandOf(const CGrading::gradingScheme& scheme, double percentage);
 
+/// A percentage to the one decimal that is shown, which is also what is graded: 59.96 is shown, and graded, as 60.0.
+double roundedAsShown(double percentage);
+
 /// The number of leading bands that have a grade.
 int gradeCountOf(const CGrading::gradingScheme& scheme);
 

@@ -26,6 +26,19 @@ TEST(GradeBands, HoldThePercentagesBelowTheirLimit)
     EXPECT_EQ(gradeBandOf({}, 50), CGrading::gradeBand{});
 }
 
+TEST(GradeBands, AreLookedUpForThePercentageAsShown)
+{
+    // A hair below a half rounds like the half, as the sum of weighted papers often is.
+    for (const auto& [percentage, shown] : {std::pair{59.96, 60.0},
+                                            {59.94, 59.9},
+                                            {49.95, 50.0},
+                                            {49.9499999999, 50.0},
+                                            {49.94, 49.9},
+                                            {0.04, 0.0},
+                                            {100.0, 100.0}})
+        EXPECT_DOUBLE_EQ(roundedAsShown(percentage), shown) << percentage;
+}
+
 TEST(GradingLegend, ListsTheBandsThatHaveARange)
 {
     const std::pair<CGrading::gradingScheme, std::wstring> cases[] = {
