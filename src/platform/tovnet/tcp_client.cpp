@@ -244,7 +244,7 @@ bool client::connect(const client_params& params, std::string& error)
     disconnect();
     if (params.address.empty())
         return fail(error, "No server address given");
-    returnLargeBlocksWhenFreed(); // a large reply, and what it is read into, are gone once read
+    returnLargeBlocksWhenFreed(); // a large reply, and what it is read into, go back once they are read
     TlsContext tls;
     if (params.use_ssl && !makeClientContext(params.ca_cert_path, tls, error))
         return false;

@@ -22,9 +22,6 @@ constexpr int networkThreads = 2;
 
 constexpr std::chrono::milliseconds acceptRetryPause{100};
 
-/// After an exchange of this many bytes, the server gives back the memory that it has freed.
-constexpr std::size_t largeExchange = 64 * 1024;
-
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
@@ -186,7 +183,6 @@ private:
         try {
             Message taken = std::move(request);
             std::string reply = service.owner.onReceive(peer.address, taken.payload);
-            // A reply is compressed, and what it was made of took many times its size.
             const bool large = taken.payload.size() + reply.size() >= largeExchange;
             std::string{}.swap(taken.payload);
             peer.channel.write({taken.number, std::move(reply)},
@@ -196,8 +192,7 @@ private:
         }
     }
 
-    /// The allocator keeps what it has freed, in a heap for each thread, and would hold the high-water mark of every
-    /// large exchange.
+    /// What the exchange was made of is free by now, but the allocator would keep it.
     void giveBackMemory()
     {
         giveBackFreeMemory();
