@@ -8,19 +8,9 @@ void analyticsPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Analytics");
 }
 
-void classRegisterPage(wux_raw& window, int command, void*)
-{
-    showNotAvailable(window, command == entry::classRegister.command ? L"Class Register" : L"Register Overview");
-}
-
 void exportPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Export");
-}
-
-void feesPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Fees");
 }
 
 void instructorLogPage(wux_raw& window, int, void*)
@@ -43,7 +33,7 @@ void schemeOfWorkPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Scheme of Work");
 }
 
-void streamFeeStructurePage(wux_raw& window, int, void*)
+void studentPaymentPage(wux_raw& window, int, void*)
 {
-    showNotAvailable(window, L"Stream Fee Structure");
+    showNotAvailable(window, L"Student Payment");
 }

@@ -2,6 +2,7 @@
 
 #include "Postrel/mail.h"
 #include "Trelna/core/texts.h"
+#include "Trelna/reports/results/fees/fee_status.h"
 #include "platform/wux/page.h"
 
 #include <array>
@@ -78,6 +79,9 @@ struct CAppState {
     static constexpr int statusBarHeight = 32;
     static constexpr int smallIconSize = 18;
 
+    static constexpr Colour presentColour = 0x46AA6E; ///< Of the students present, in attendance charts.
+    static constexpr Colour absentColour = 0x4696FA;
+
     bool colorTheme = true; ///< Tiles wear their own colours.
     wux::pieChartHover pieChartHoverEffect = wux::pieChartHover::arc;
     bool pieChartDoughnut = true;
@@ -145,6 +149,11 @@ struct CAppState {
     std::wstring outboxPassPhrase;
     int emailsSentToday = 0;
 
+    // Fees
+
+    /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
+    FeeStatus fees;
+
     // Options
 
     static constexpr int autoLockTimeOutMin = 1;
@@ -160,6 +169,10 @@ struct CAppState {
     std::wstring receiptFooter;
     bool showPendingInReceipts = false;
     std::wstring lastVersion; ///< The version whose news this user has seen.
+
+    /// Registers keep files, but no page shows them unless this is set before the register pages are first opened.
+    /// Nothing sets it yet.
+    bool registerAttachmentsEnabled = false;
 
     // Limits
 

@@ -2,7 +2,6 @@
 
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/tables/courses.h"
-#include "Trelna/tables/instructors.h"
 #include "Trelna/tables/school.h"
 #include "platform/system/numbers.h"
 
@@ -40,15 +39,6 @@ bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& stre
     if (!course.gradingScheme.empty())
         return CGrading::readGrading(SchemeKind::course, course.gradingScheme, scheme, error);
     return CGrading::readGrading(SchemeKind::school, streamSchemeID, scheme, error);
-}
-
-bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)
-{
-    author = state.userName;
-    std::wstring instructorID;
-    return !state.userIs(userPosition::instructor) ||
-           (readOwnInstructorId(state, instructorID, error) &&
-            CInstructor::makeInstructorDisplayName(instructorID, author, error));
 }
 
 std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp)
