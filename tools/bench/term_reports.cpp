@@ -11,7 +11,6 @@
 #include "sample_school/sample_school.h"
 
 #include <algorithm>
-
 #include <thread>
 
 namespace {
