@@ -38,11 +38,6 @@ void newslettersPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Making a newsletter");
 }
 
-void schemeOfWorkPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Scheme of Work");
-}
-
 void streamFeeStructurePage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Stream Fee Structure");

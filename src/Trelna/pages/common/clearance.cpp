@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/clearance.h"
 
 #include "Trelna/pages/common/messages.h"
+#include "Trelna/tables/instructors.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/failure.h"
 
@@ -72,4 +73,13 @@ bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& course
         return false;
     std::erase_if(courses, [&](const CCourse::course& course) { return !holds(courseTexts, courseTextOf(course)); });
     return true;
+}
+
+bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)
+{
+    author = state.userName;
+    std::wstring instructorID;
+    return !state.userIs(userPosition::instructor) ||
+           (readOwnInstructorId(state, instructorID, error) &&
+            CInstructor::makeInstructorDisplayName(instructorID, author, error));
 }

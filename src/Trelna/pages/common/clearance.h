@@ -24,3 +24,6 @@ bool checkInstructorClearance(const CAppState& state, const std::wstring& instru
 
 /// Removes the courses that checkCourseClearance would refuse.
 bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& courses, std::wstring& error);
+
+/// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
+bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);

@@ -42,15 +42,6 @@ bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& stre
     return CGrading::readGrading(SchemeKind::school, streamSchemeID, scheme, error);
 }
 
-bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)
-{
-    author = state.userName;
-    std::wstring instructorID;
-    return !state.userIs(userPosition::instructor) ||
-           (readOwnInstructorId(state, instructorID, error) &&
-            CInstructor::makeInstructorDisplayName(instructorID, author, error));
-}
-
 std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp)
 {
     return timeStamp.empty() ? L"" : lead + author + L", " + timeStamp;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Trelna/pages/common/app_state.h"
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/marks/grading.h"
 
@@ -24,9 +24,6 @@ bool readStreamSchemeId(const CClass::classInfo& record, std::wstring& schemeID,
 /// The course's own scheme, or else that of the stream.
 bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& streamSchemeID,
                         CGrading::gradingScheme& scheme, std::wstring& error);
-
-/// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
-bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);
 
 /// The lead, the author and the time; empty for what was never saved.
 std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp);
