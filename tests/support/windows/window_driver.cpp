@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSpinBox>
 #include <iostream>
 
@@ -42,8 +43,9 @@ bool isClickable(QWidget& widget)
 bool isTextField(QWidget& widget)
 {
     const auto* combo = qobject_cast<QComboBox*>(&widget);
+    const auto* richText = qobject_cast<QTextEdit*>(&widget);
     return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QSpinBox>(widget) ||
-           (combo && combo->isEditable());
+           (combo && combo->isEditable()) || (richText && !richText->isReadOnly());
 }
 
 bool isToggle(QWidget& widget)
