@@ -110,12 +110,18 @@ bool fillInPeople(Classes& classes, std::wstring& error)
 bool fillInPeopleOfTerm(Classes& classes, const std::wstring& termID, std::wstring& error)
 {
     CTerm::term term;
-    StudentsById known;
-    if (!classes.empty() && !(CTerm::readTerm(termID, term, error) &&
-                              namePeople(classes, CStudent::Fields::namesAndEnrolments, known, error))) {
+    if (!classes.empty() && !CTerm::readTerm(termID, term, error)) {
         classes.clear();
         return false;
     }
+    return fillInPeopleOfTerm(classes, term, error);
+}
+
+bool fillInPeopleOfTerm(Classes& classes, const CTerm::term& term, std::wstring& error)
+{
+    StudentsById known;
+    if (!classes.empty() && !namePeople(classes, CStudent::Fields::namesAndEnrolments, known, error))
+        return false;
     for (auto& record : classes)
         std::erase_if(record.students, [&](const CClass::student& student) {
             const auto found = known.find(student.studentID);

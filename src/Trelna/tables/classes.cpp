@@ -314,11 +314,11 @@ bool CClass::readClassesOfStream(const std::wstring& year, const std::wstring& s
     return selectClasses({{"ClassYear", year}, {"Stream", stream}}, classes, error) && fillInPeople(classes, error);
 }
 
-bool CClass::readClassesOfStreamForTerm(const std::wstring& year, const std::wstring& stream,
-                                        const std::wstring& termID, Classes& classes, std::wstring& error)
+bool CClass::readClassesOfStreamForTerm(const CTerm::term& term, const std::wstring& stream, Classes& classes,
+                                        std::wstring& error)
 {
-    return selectClasses({{"ClassYear", year}, {"Stream", stream}}, classes, error) &&
-           fillInPeopleOfTerm(classes, termID, error);
+    return selectClasses({{"ClassYear", term.termYear}, {"Stream", stream}}, classes, error) &&
+           fillInPeopleOfTerm(classes, term, error);
 }
 
 bool CClass::searchClasses(const std::wstring& text, Classes& classes, std::wstring& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/common/results.h"
+#include "Trelna/tables/terms.h"
 
 #include <map>
 #include <string>
@@ -131,10 +132,9 @@ public:
     static bool readClassesOfStream(const std::wstring& year, const std::wstring& stream,
                                     std::vector<classInfo>& classes, std::wstring& error);
 
-    /// Each class as readClassForTerm gives it.
-    static bool readClassesOfStreamForTerm(const std::wstring& year, const std::wstring& stream,
-                                           const std::wstring& termID, std::vector<classInfo>& classes,
-                                           std::wstring& error);
+    /// Each class of the term's year as readClassForTerm gives it.
+    static bool readClassesOfStreamForTerm(const CTerm::term& term, const std::wstring& stream,
+                                           std::vector<classInfo>& classes, std::wstring& error);
 
     /// The classes whose ID, name, stream, instructor ID or year is the text, in one of its usual letter cases. This
     /// one does not look up the names.

@@ -84,7 +84,6 @@ public:
     void addCaptionButton(captionButton button, int id = 0);
     void addCaption(int closeId = 0, int titleId = 0); ///< Logo, title and buttons; call it after allowResizing.
     void excludeFromTitleBar(int id); ///< That control does not drag the window. Buttons and links never do.
-    void hideShadow() {}              ///< The window manager draws the shadow, if any.
     void setStatusBarHeight(int height);
 
     int getWidth() const;

@@ -222,13 +222,14 @@ TEST_F(ClassesTest, OfATermHoldThoseEnrolledThroughoutIt)
     ASSERT_OK(CClass::readClassForTerm(west.classID, L"T", read, error));
     EXPECT_EQ(read, expected);
 
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(L"T", term, error));
     const auto requestsBefore = requestCount();
-    ASSERT_OK(CClass::readClassesOfStreamForTerm(L"2026", L"Form 1", L"T", classes, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 4u);
+    ASSERT_OK(CClass::readClassesOfStreamForTerm(term, L"Form 1", classes, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 3u);
     EXPECT_THAT(classes, ElementsAre(expected, east));
 
-    EXPECT_FAILS_WITH(CClass::readClassesOfStreamForTerm(L"2026", L"Form 1", L"gone", classes, error), L"Unexpected");
-    EXPECT_THAT(classes, IsEmpty());
+    EXPECT_FAILS_WITH(CClass::readClassForTerm(west.classID, L"gone", read, error), L"Unexpected");
 
     server.sql("UPDATE Class06 SET Programme = 'Senior (S)'");
     ASSERT_OK(CClass::readClassForTerm(west.classID, L"T", read, error));

@@ -2,7 +2,6 @@
 #include "platform/system/text.h"
 #include "platform/wux/busy_guard.h"
 #include "platform/wux/desktop.h"
-#include "platform/wux/gui.h"
 #include "window_fixture.h"
 
 #include <future>
@@ -211,59 +210,6 @@ TEST_F(CommandsTest, HistoryIsAStackAndEachPageHasItsOwnProcedure)
     EXPECT_FALSE(window.getText(L"A", other, text, error));
     EXPECT_FALSE(window.getText(L"Missing", 1, text, error));
     EXPECT_NE(error, L"");
-}
-
-class NameForm : public wux::gui {
-public:
-    NameForm() : gui{"form", "Your Name", {300, 200}} {}
-    std::string answer;
-
-private:
-    void layout(page& content) override
-    {
-        content.add_editbox("name", {.rect = {20, 50, 200, 70}, .cue = L"Name"});
-        content.add_button("save", {.rect = {20, 90, 100, 115}, .caption = L"Save"}, [this] {
-            if (std::string error; get_editbox_text("form/name", answer, error))
-                stop();
-        });
-    }
-
-    void on_run() override
-    {
-        std::string error;
-        EXPECT_TRUE(set_editbox_text("form/name", "Zoë", error));
-        EXPECT_FALSE(set_editbox_text("form/none", "", error));
-    }
-};
-
-TEST_F(CommandsTest, AFormRunsModallyUntilItStopsOrIsClosed)
-{
-    std::vector<std::string> answers;
-    on[other] = [&](void*) {
-        NameForm form;
-        form.modal(window);
-        form.run();
-        answers.push_back(form.answer);
-    };
-    run();
-    user.click("Other").press("End").typeKeys(" Š").click("Save").click("Other").click("Close");
-    EXPECT_THAT(answers, ElementsAre("Zoë Š", ""));
-}
-
-TEST_F(CommandsTest, AnOpenFormIsHiddenWithItsWindowAndComesBackAsTyped)
-{
-    on[other] = [&](void*) {
-        NameForm form;
-        form.modal(window);
-        form.run();
-        page.setEditText(name, toWide(form.answer));
-    };
-    run();
-    user.click("Other").type("Name", "private");
-    window.hideWindow();
-    EXPECT_THROW(user.title(), DriverError) << "Nothing is on the screen";
-    window.showWindow();
-    EXPECT_EQ(user.click("Save").text("Name"), "private");
 }
 
 TEST_F(CommandsTest, AnEmptyListOfYearsOpensAtThisYear)

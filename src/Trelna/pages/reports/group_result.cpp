@@ -50,18 +50,19 @@ std::optional<GroupResult> collectGroup(const Action& action, int progressId, co
     const Engine engine{stateOf(action.page.window()).forceAveraging};
     const ProgressBar progress{action.page, progressId};
     std::wstring error;
+    const auto basis = std::make_shared<ReportBasis>();
     if (choice.stream.empty()) {
         const auto result = std::make_shared<Engine::classResult>();
-        if (!engine.CollectClass(choice.classID, choice.termID, courses, *result, progress, error))
+        if (!engine.CollectClass(choice.classID, choice.termID, courses, *result, progress, error, basis.get()))
             return action.refuse(error);
-        return GroupResult{.ofClass = result, .year = choice.year};
+        return GroupResult{.ofClass = result, .basis = basis, .year = choice.year};
     }
     const auto result = std::make_shared<Engine::streamResult>();
-    if (!engine.CollectStream(choice.stream, choice.termID, courses, *result, progress, error))
+    if (!engine.CollectStream(choice.stream, choice.termID, courses, *result, progress, error, basis.get()))
         return action.refuse(error);
     if (std::ranges::none_of(rankedStudents(*result), hasMarks))
         return action.refuse(L"No marks in database for the current selection");
-    return GroupResult{.ofStream = result, .year = choice.year};
+    return GroupResult{.ofStream = result, .basis = basis, .year = choice.year};
 }
 
 GroupResult& resultShownOn(const wux::Page& page)

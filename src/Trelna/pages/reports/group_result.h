@@ -10,6 +10,7 @@ struct GroupResult {
     // One of the two.
     std::shared_ptr<const CTermReportEngine::classResult> ofClass;
     std::shared_ptr<const CTermReportEngine::streamResult> ofStream;
+    std::shared_ptr<const ReportBasis> basis; ///< What it was collected with.
 
     std::wstring year;
 

@@ -34,7 +34,7 @@ StudentFigures findFigures(const ListedStudents& list, const std::wstring& stude
 {
     const auto& stream = list.streamFigures;
     if (!stream)
-        return {findStudent(list.classFigures, studentID), list.classFigures};
+        return {findStudent(list.classFigures, studentID), list.classFigures, nullptr, list.basis};
 
     // A student who is in two of its classes goes by the better result.
     StudentFigures best;
@@ -42,7 +42,7 @@ StudentFigures findFigures(const ListedStudents& list, const std::wstring& stude
         const std::shared_ptr<const CTermReportEngine::classResult> ofClass{stream, &each};
         const auto student = findStudent(ofClass, studentID);
         if (student && (!best.student || student->streamPosition < best.student->streamPosition))
-            best = {student, ofClass, stream};
+            best = {student, ofClass, stream, list.basis};
     }
     return best;
 }
@@ -54,7 +54,9 @@ void openView(const ListedStudents& list, bool withGroupFigures)
     if (!studentID)
         return;
     if (const StudentFigures figures = findFigures(list, *studentID); figures.student)
-        showStudentReport(list.page.window(), withGroupFigures ? figures : StudentFigures{figures.student});
+        showStudentReport(list.page.window(), withGroupFigures
+                                                  ? figures
+                                                  : StudentFigures{figures.student, nullptr, nullptr, figures.basis});
 }
 
 bool checkClearance(const ListedStudents& list, std::wstring& error)

@@ -15,6 +15,7 @@ struct ListedStudents {
     // One of the two. A student's view keeps the result alive for as long as it shows it.
     std::shared_ptr<const CTermReportEngine::classResult> classFigures;
     std::shared_ptr<const CTermReportEngine::streamResult> streamFigures;
+    std::shared_ptr<const ReportBasis> basis; ///< What the result was collected with.
 
     void viewReport() const;      ///< "View Student Class Report", "View Student Stream Report" and the double click
     void viewPlainReport() const; ///< "View Student Report"

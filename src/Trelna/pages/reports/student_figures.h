@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/reports/documents/student_report/student_report.h"
 #include "Trelna/reports/results/term_report_engine.h"
 
 #include <memory>
@@ -14,14 +15,22 @@ struct StudentFigures {
     std::shared_ptr<const CTermReportEngine::student> student;
     std::shared_ptr<const CTermReportEngine::classResult> classFigures;
     std::shared_ptr<const CTermReportEngine::streamResult> streamFigures;
+    std::shared_ptr<const ReportBasis> basis; ///< What the figures were collected with; null where that is not kept.
 
     Scope scope() const { return streamFigures ? Scope::inStream : classFigures ? Scope::inClass : Scope::alone; }
 };
 
 /// A student by himself or herself.
-inline StudentFigures figuresOf(CTermReportEngine::student student)
+inline StudentFigures figuresOf(CTermReportEngine::student student, std::shared_ptr<const ReportBasis> basis)
 {
-    return {std::make_shared<const CTermReportEngine::student>(std::move(student))};
+    return {std::make_shared<const CTermReportEngine::student>(std::move(student)), nullptr, nullptr, std::move(basis)};
+}
+
+/// Lets the documents of a batch show the school and grade by the schemes that the figures were collected with.
+inline void adoptBasis(StudentReportBatch& documents, const StudentFigures& figures)
+{
+    if (figures.basis)
+        documents.adopt(*figures.basis);
 }
 
 /// "2026 Term 1 - Bob Ray (S2) Class Report". It is not yet safe as a file name.

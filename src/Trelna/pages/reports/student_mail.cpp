@@ -57,9 +57,10 @@ public:
 
     explicit ReportMailer(const Action& action) : action{action} {}
 
-    /// Shows why it cannot.
-    bool begin()
+    /// Shows why it cannot. The figures are those of the first report, collected with what all of them were.
+    bool begin(const StudentFigures& figures)
     {
+        adoptBasis(documents, figures);
         const auto sender = requireSender(window);
         if (!sender)
             return false;
@@ -72,7 +73,7 @@ public:
 
     Outcome queue(const ChosenStudent& chosen, std::wstring& error)
     {
-        const auto& [student, classFigures, streamFigures] = chosen.figures;
+        const auto& [student, classFigures, streamFigures, basis] = chosen.figures;
         const auto file = stateOf(window).tempFile(attachmentName(*student, chosen.figures.scope()));
         CMail::attachment report;
         if (!documents.Create(file, *student, classFigures.get(), streamFigures.get(), error) ||
@@ -109,7 +110,7 @@ void emailStudentReport(const Action& action, const StudentFigures& figures)
         return warn(window, noGuardianAddress);
 
     ReportMailer mailer{action};
-    if (!mailer.begin())
+    if (!mailer.begin(figures))
         return;
     const auto outcome = mailer.queue(chosen, error);
     if (outcome == ReportMailer::Outcome::failed)
@@ -122,7 +123,7 @@ void emailStudentReport(const Action& action, const StudentFigures& figures)
 void emailStudentReports(const Action& action, const std::vector<ChosenStudent>& students, BatchFailures failures)
 {
     ReportMailer mailer{action};
-    if (!mailer.begin())
+    if (!students.empty() && !mailer.begin(students.front().figures))
         return;
     for (const ChosenStudent& chosen : students) {
         wux::keep_alive();

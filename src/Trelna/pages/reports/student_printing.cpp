@@ -6,6 +6,7 @@
 bool StudentPrintRun::printCopy(const StudentFigures& figures, std::wstring& error)
 {
     wux::keep_alive();
+    adoptBasis(documents, figures);
     return documents.Print(printer, *figures.student, figures.classFigures.get(), figures.streamFigures.get(), error);
 }
 
@@ -31,8 +32,10 @@ void exportStudentReport(const Action& action, const StudentFigures& figures)
                                       pathText(safeFileName(reportNameOf(*figures.student, figures.scope()))));
     if (file.empty())
         return;
-    if (std::wstring error; !CPDFStudentStreamReport{}.Create(file, *figures.student, figures.classFigures.get(),
-                                                              figures.streamFigures.get(), error))
+    CPDFStudentStreamReport document;
+    adoptBasis(document, figures);
+    if (std::wstring error;
+        !document.Create(file, *figures.student, figures.classFigures.get(), figures.streamFigures.get(), error))
         return action.fail(error);
     offerToOpen(window, L"PDF", file);
 }

@@ -134,9 +134,11 @@ void StudentReportsPage::generate() const
     const std::wstring label = selectedLabels().front();
     const ProgressBar progress{page, id::progress};
     CTermReportEngine::student result;
-    if (std::wstring error; !engine.CollectStudent(label, choice->classID, choice->termID, result, progress, error))
+    auto basis = std::make_shared<ReportBasis>();
+    if (std::wstring error;
+        !engine.CollectStudent(label, choice->classID, choice->termID, result, progress, error, basis.get()))
         return action.fail(error);
-    showStudentReport(window, figuresOf(std::move(result)));
+    showStudentReport(window, figuresOf(std::move(result), std::move(basis)));
 }
 
 void StudentReportsPage::printReports() const
@@ -158,9 +160,10 @@ void StudentReportsPage::printReports() const
     if (run.cancelled())
         return;
     BatchFailures failures;
-    for (auto& [result, error] : engine.CollectStudents(labels, choice->classID, choice->termID)) {
+    const auto basis = std::make_shared<ReportBasis>();
+    for (auto& [result, error] : engine.CollectStudents(labels, choice->classID, choice->termID, basis.get())) {
         if (result)
-            run.print(figuresOf(std::move(*result)), failures);
+            run.print(figuresOf(std::move(*result), basis), failures);
         else
             failures.note(error);
     }

@@ -246,8 +246,10 @@ void StudentView::preview() const
 {
     const Action action{page, L"Making Print Preview Failed", allControls};
     const auto render = [&figures = shown()](const auto& folder, auto& files, std::wstring& error) {
-        return CPrintStudentStreamReport{}.Preview(folder, files, *figures.student, figures.classFigures.get(),
-                                                   figures.streamFigures.get(), error);
+        CPrintStudentStreamReport document;
+        adoptBasis(document, figures);
+        return document.Preview(folder, files, *figures.student, figures.classFigures.get(),
+                                figures.streamFigures.get(), error);
     };
     const PrintPreview preview{.name = page.name() + L" - Print Preview",
                                .description = L"Preview or print " + noun(),

@@ -145,7 +145,7 @@ void ViewSection::dispatch(const wux::Page& page, const GroupResult& result, int
 
 void ViewSection::handle(Control control, const void* data) const
 {
-    const ListedStudents listed{page, id(list), busyControls(), result.ofClass, result.ofStream};
+    const ListedStudents listed{page, id(list), busyControls(), result.ofClass, result.ofStream, result.basis};
     switch (control) {
     case list:
         if (listsStudents() && wux::isDoubleClick(data))

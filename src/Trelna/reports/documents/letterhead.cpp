@@ -1,10 +1,19 @@
 #include "Trelna/reports/documents/letterhead.h"
 
+void Letterhead::adopt(CSchool::school school)
+{
+    if (hasRecord)
+        return;
+    record = std::move(school);
+    hasRecord = true;
+}
+
 bool Letterhead::read(std::wstring& error)
 {
     if (hasRead)
         return true;
-    hasRead = CSchool::readSchoolInformation(record, error);
+    hasRecord = hasRecord || CSchool::readSchoolInformation(record, error);
+    hasRead = hasRecord;
     if (hasRead)
         fetchLogo();
     return hasRead;

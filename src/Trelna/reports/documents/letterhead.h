@@ -16,6 +16,9 @@ public:
 
     explicit Letterhead(PixelSize logoLimit = {240, 240}) : logoLimit{logoLimit} {}
 
+    /// Takes the record that was read for something else, so that `read` fetches only the logo.
+    void adopt(CSchool::school school);
+
     /// Asks the server only until that has succeeded once. A logo that cannot be had is left out without an error.
     bool read(std::wstring& error);
 
@@ -30,6 +33,7 @@ private:
 
     PixelSize logoLimit;
     TempFolder folder{L"Letterhead_"};
+    bool hasRecord = false;
     bool hasRead = false;
     CSchool::school record;
     std::optional<Logo> fetchedLogo;

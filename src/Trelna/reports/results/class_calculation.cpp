@@ -39,7 +39,7 @@ bool ReportRules::includes(const std::wstring& courseID) const
 
 ClassCalculation::ClassCalculation(const TermRecords& records, const CClass::classInfo& classInfo,
                                    const ReportRules& rules)
-    : grader{records.schemes, records.schemeOfStream(classInfo.stream)}, records{records}, classInfo{classInfo},
+    : grader{records.basis.schemes, records.schemeOfStream(classInfo.stream)}, records{records}, classInfo{classInfo},
       rules{rules}
 {
 }

@@ -252,7 +252,7 @@ bool computeClassResult(const TermRecords& records, const ReportRules& rules, Cl
 bool computeStreamResult(const std::wstring& stream, const TermRecords& records, const ReportRules& rules,
                          CTermReportEngine::streamResult& result, const Progress& progress, std::wstring& error)
 {
-    const Grader grader{records.schemes, records.schemeOfStream(stream)};
+    const Grader grader{records.basis.schemes, records.schemeOfStream(stream)};
     int passMark = 0;
     if (!grader.findPassMark(passMark, error))
         return false;

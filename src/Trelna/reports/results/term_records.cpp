@@ -13,13 +13,11 @@
 
 namespace {
 
-bool readStreams(TermRecords& records, std::wstring& error)
+bool readSchool(TermRecords& records, std::wstring& error)
 {
-    CSchool::school school;
-    if (!CSchool::readSchoolInformation(school, error) || school.schoolID.empty())
-        return fail(error, L"School information could not be acquired");
-    records.streams = std::move(school.streams);
-    return true;
+    auto& school = records.basis.school;
+    return (CSchool::readSchoolInformation(school, error) && !school.schoolID.empty()) ||
+           fail(error, L"School information could not be acquired");
 }
 
 bool readStudents(const std::vector<std::wstring>& studentIDs, TermRecords& records, std::wstring& error)
@@ -86,9 +84,9 @@ bool readEntries(TermRecords& records, std::wstring& error)
 /// All the rest, once the term and the classes are known.
 bool completeRecords(const std::vector<std::wstring>& studentIDs, TermRecords& records, std::wstring& error)
 {
-    return readEntries(records, error) && readStreams(records, error) && readGradingSchemes(records.schemes, error) &&
-           readStudents(studentIDs, records, error) && readInstructorEmails(records, error) &&
-           readOwnSchemes(records, error);
+    return readEntries(records, error) && readSchool(records, error) &&
+           readGradingSchemes(records.basis.schemes, error) && readStudents(studentIDs, records, error) &&
+           readInstructorEmails(records, error) && readOwnSchemes(records, error);
 }
 
 std::vector<std::wstring> studentIdsOfClasses(const std::vector<CClass::classInfo>& classes)
@@ -113,6 +111,7 @@ const TermRecords::Entries& TermRecords::entriesOf(const std::wstring& classID, 
 
 std::wstring TermRecords::schemeOfStream(const std::wstring& stream) const
 {
+    const auto& streams = basis.school.streams;
     const auto found = std::ranges::find(streams, stream, &CSchool::stream::name);
     return found == streams.end() ? L"" : found->gradingScheme;
 }
@@ -140,6 +139,6 @@ bool readRecordsOfStream(const std::wstring& stream, const std::wstring& termID,
     if (!CTerm::readTerm(termID, term, error))
         return false;
     records = {termID, term.termName};
-    return CClass::readClassesOfStreamForTerm(term.termYear, stream, termID, records.classes, error) &&
+    return CClass::readClassesOfStreamForTerm(term, stream, records.classes, error) &&
            completeRecords(studentIdsOfClasses(records.classes), records, error);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Trelna/reports/results/grading_schemes.h"
+#include "Trelna/reports/results/report_basis.h"
 #include "Trelna/tables/classes.h"
-#include "Trelna/tables/school.h"
 #include "Trelna/tables/students.h"
 
 #include <unordered_map>
@@ -30,8 +29,7 @@ struct TermRecords {
     std::wstring termID;
     std::wstring termName; ///< Read only for a stream.
     std::vector<CClass::classInfo> classes;
-    std::vector<CSchool::stream> streams;
-    GradingSchemes schemes;
+    ReportBasis basis; ///< The school's streams, and the schemes that grade them.
     ById<CStudent::student> students;
     ById<std::wstring> instructorEmails;
     ById<std::wstring> ownSchemes; ///< By course ID. Empty for a course that has none.

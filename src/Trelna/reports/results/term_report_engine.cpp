@@ -12,7 +12,8 @@ namespace {
 using Outcome = CTermReportEngine::studentOutcome;
 
 std::vector<Outcome> collectStudents(const std::vector<std::wstring>& labels, const std::wstring& classID,
-                                     const std::wstring& term, const ReportRules& rules, const Progress& progress)
+                                     const std::wstring& term, const ReportRules& rules, const Progress& progress,
+                                     ReportBasis* basis)
 {
     DistinctTexts studentIDs;
     for (const auto& label : labels)
@@ -39,14 +40,18 @@ std::vector<Outcome> collectStudents(const std::vector<std::wstring>& labels, co
     std::vector<Outcome> outcomes;
     for (const auto& label : labels)
         outcomes.push_back(outcomeOf(label));
+    if (prepared && basis)
+        *basis = std::move(records.basis);
     return outcomes;
 }
 
-/// The caller's record is written only at the end: while a request waits, the windows go on showing it.
+/// The caller's records are written only at the end: while a request waits, the windows go on showing them.
 template <class Result>
-bool handOver(bool succeeded, Result& collected, Result& result)
+bool handOver(bool succeeded, Result& collected, Result& result, TermRecords& records, ReportBasis* basis)
 {
     result = succeeded ? std::move(collected) : Result{};
+    if (succeeded && basis)
+        *basis = std::move(records.basis);
     return succeeded;
 }
 
@@ -54,10 +59,10 @@ bool handOver(bool succeeded, Result& collected, Result& result)
 
 bool CTermReportEngine::CollectStudent(const std::wstring& studentLabel, const std::wstring& classID,
                                        const std::wstring& term, student& result, const Progress& progress,
-                                       std::wstring& error) const
+                                       std::wstring& error, ReportBasis* basis) const
 {
     reportProgress(progress, {0});
-    const Outcome outcome = collectStudents({studentLabel}, classID, term, {forceAveraging}, progress).front();
+    const Outcome outcome = collectStudents({studentLabel}, classID, term, {forceAveraging}, progress, basis).front();
     result = outcome.result.value_or(student{});
     if (!outcome.result)
         return fail(error, outcome.error);
@@ -66,26 +71,27 @@ bool CTermReportEngine::CollectStudent(const std::wstring& studentLabel, const s
 }
 
 std::vector<Outcome> CTermReportEngine::CollectStudents(const std::vector<std::wstring>& studentLabels,
-                                                        const std::wstring& classID, const std::wstring& term) const
+                                                        const std::wstring& classID, const std::wstring& term,
+                                                        ReportBasis* basis) const
 {
-    return collectStudents(studentLabels, classID, term, {forceAveraging}, {});
+    return collectStudents(studentLabels, classID, term, {forceAveraging}, {}, basis);
 }
 
 bool CTermReportEngine::CollectClass(const std::wstring& classID, const std::wstring& term,
                                      const CourseFilter& courseFilter, classResult& result, const Progress& progress,
-                                     std::wstring& error) const
+                                     std::wstring& error, ReportBasis* basis) const
 {
     reportProgress(progress, {0});
     TermRecords records;
     classResult collected;
     const bool succeeded = readRecordsOfClass(classID, term, records, error) &&
                            computeClassResult(records, {forceAveraging, courseFilter}, collected, progress, error);
-    return handOver(succeeded, collected, result);
+    return handOver(succeeded, collected, result, records, basis);
 }
 
 bool CTermReportEngine::CollectStream(const std::wstring& stream, const std::wstring& term,
                                       const CourseFilter& courseFilter, streamResult& result, const Progress& progress,
-                                      std::wstring& error) const
+                                      std::wstring& error, ReportBasis* basis) const
 {
     reportProgress(progress, {0});
     TermRecords records;
@@ -93,7 +99,7 @@ bool CTermReportEngine::CollectStream(const std::wstring& stream, const std::wst
     const bool succeeded =
         readRecordsOfStream(stream, term, records, error) &&
         computeStreamResult(stream, records, {forceAveraging, courseFilter}, collected, progress, error);
-    return handOver(succeeded, collected, result);
+    return handOver(succeeded, collected, result, records, basis);
 }
 
 RankedStudents rankedStudents(const CTermReportEngine::classResult& result)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/reports/results/report_basis.h"
 #include "Trelna/tables/common/results.h"
 
 #include <functional>
@@ -145,22 +146,27 @@ public:
     /// With `forceAveraging`, courses with their own grading scheme count in the averages too.
     explicit CTermReportEngine(bool forceAveraging) : forceAveraging{forceAveraging} {}
 
-    // A failed collection leaves its result empty.
+    // A failed collection leaves its result empty. A successful one gives what it read of the school and its schemes to
+    // `basis`, where one is given, for the documents that are made of the result.
 
     bool CollectStudent(const std::wstring& studentLabel, const std::wstring& classID, const std::wstring& term,
-                        student& result, const Progress& progress, std::wstring& error) const;
+                        student& result, const Progress& progress, std::wstring& error,
+                        ReportBasis* basis = nullptr) const;
 
     /// One outcome for each label, in their order, from one reading. A student's failure does not stop the others.
     std::vector<studentOutcome> CollectStudents(const std::vector<std::wstring>& studentLabels,
-                                                const std::wstring& classID, const std::wstring& term) const;
+                                                const std::wstring& classID, const std::wstring& term,
+                                                ReportBasis* basis = nullptr) const;
 
     /// The students are those who are enrolled in the class's programme for the whole term.
     bool CollectClass(const std::wstring& classID, const std::wstring& term, const CourseFilter& courseFilter,
-                      classResult& result, const Progress& progress, std::wstring& error) const;
+                      classResult& result, const Progress& progress, std::wstring& error,
+                      ReportBasis* basis = nullptr) const;
 
     /// The stream's classes in the term's year.
     bool CollectStream(const std::wstring& stream, const std::wstring& term, const CourseFilter& courseFilter,
-                       streamResult& result, const Progress& progress, std::wstring& error) const;
+                       streamResult& result, const Progress& progress, std::wstring& error,
+                       ReportBasis* basis = nullptr) const;
 
 private:
     bool forceAveraging;

@@ -161,15 +161,14 @@ TEST_F(StudentViewTest, PrintsTheOthersWhenOneStudentFails)
     EXPECT_EQ(useMenu({"S7"}, "Print Student Stream Report").lastMessage().title, "At Least One Report Failed");
 }
 
-TEST_F(StudentViewTest, PreviewsAndThenPrints)
+TEST_F(StudentViewTest, PreviewsWhatWasCollectedAndThenPrints)
 {
+    // The school and the grading schemes come with the figures, and a logo that cannot be had is left out.
     listEast().doubleClick("S2");
     server.stop();
-    EXPECT_EQ(user.click("Preview student term report").lastMessage().title, "Making Print Preview Failed");
-    server.start();
-
     user.click("Preview student term report");
     EXPECT_EQ(user.page(), "Student Term Report - Print Preview");
+    server.start();
     EXPECT_TRUE(user.shows("1 of 1"));
     answerPrintDialog(pdf);
     user.click("Print").waitUntil([&] { return user.enabled("Print student term report"); });

@@ -185,6 +185,21 @@ TEST_F(StudentReportTest, ABatchAsksTheServerOnlyForItsFirstReport)
     EXPECT_EQ(images(), "");
 }
 
+TEST_F(StudentReportTest, ABatchThatHasTheCollectedSchoolAndSchemesAsksOnlyForTheLogo)
+{
+    storeLetterhead(scratchPicture(L"logo.png", 900, 600, rgb(0, 90, 160)));
+    ReportBasis basis;
+    ASSERT_OK(CSchool::readSchoolInformation(basis.school, error) && readGradingSchemes(basis.schemes, error));
+    basis.school.address = L"As collected";
+    CPDFStudentStreamReport batch;
+    batch.adopt(basis);
+    const auto requests = requestCount();
+    ASSERT_OK(batch.Create(file, student, &ofClass, &ofStream, error));
+    EXPECT_EQ(requestCount() - requests, 1u);
+    EXPECT_THAT(text(), AllOf(HasSubstr("As collected"), HasSubstr("Key to Grades")));
+    EXPECT_THAT(images(), HasSubstr("image 240 160"));
+}
+
 TEST_F(StudentReportTest, LooksTheSameInPrintAndInThePreview)
 {
     storeLetterhead(scratchPicture(L"logo.png", 300, 300, rgb(0, 90, 160)));

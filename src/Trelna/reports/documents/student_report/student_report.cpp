@@ -12,6 +12,13 @@ std::wstring titleOf(const StudentReportContent& content)
 
 } // namespace
 
+void StudentReportBatch::adopt(const ReportBasis& basis)
+{
+    school.adopt(basis.school);
+    if (!schemes)
+        schemes = basis.schemes;
+}
+
 bool StudentReportBatch::produce(const student& studentFigures, const classResult* classFigures,
                                  const streamResult* streamFigures, std::wstring& error, const Output& output)
 {

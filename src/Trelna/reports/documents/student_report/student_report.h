@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Trelna/reports/documents/letterhead.h"
-#include "Trelna/reports/results/grading_schemes.h"
+#include "Trelna/reports/results/report_basis.h"
 #include "Trelna/reports/results/term_report_engine.h"
 #include "platform/tovpub/printer.h"
 
@@ -11,9 +11,12 @@ class PagedDocument;
 // a stream's are never shown without the class's.
 
 /// Make one for each action, however many reports that has: the first report reads the school, its logo and the grading
-/// schemes for all.
+/// schemes for all, unless the batch has adopted those that the results were collected with.
 class StudentReportBatch {
 public:
+    /// The school and the schemes, unless the batch has them already; the logo is fetched with the first report.
+    void adopt(const ReportBasis& basis);
+
     using student = CTermReportEngine::student;
     using classResult = CTermReportEngine::classResult;
     using streamResult = CTermReportEngine::streamResult;
