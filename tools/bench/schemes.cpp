@@ -25,10 +25,10 @@ std::string plan(int week)
 std::vector<std::wstring> planWeeks(const SampleSchool& school, int weeks)
 {
     std::wstring error;
-    require(CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(
-                L"Weekly Plan", {L"", L"", L"", L"", {{L"Topic", L""}, {L"Objectives", L""}, {L"Activities", L""}}},
-                error),
-            error);
+    require(
+        CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(
+            L"Weekly Plan", {L"", L"", L"", L"", {{L"Topic", L""}, {L"Objectives", L""}, {L"Activities", L""}}}, error),
+        error);
     std::vector<std::wstring> entryIDs;
     for (int week = 1; week <= weeks; ++week) {
         CSchemeOfWorkEntry::weekEntry entry;
@@ -74,15 +74,16 @@ double printGrowth()
     const auto print = [&](std::size_t count) {
         std::wstring error;
         std::vector<CSchemeOfWorkEntry::weekEntry> entries;
-        require(CSchemeOfWorkEntry::readSchemeOfWorkEntries({entryIDs.begin(), entryIDs.begin() + count}, entries,
-                                                            error),
-                error);
+        require(
+            CSchemeOfWorkEntry::readSchemeOfWorkEntries({entryIDs.begin(), entryIDs.begin() + count}, entries, error),
+            error);
         std::vector<PrintedEntry> printed;
         for (const auto& entry : entries)
             printed.push_back(printedEntryOf(entry));
         require(printSchemeEntries(Printer::toPdfFile(folder.path() / "entries.pdf"), printed, error), error);
     };
-    return medianRatio(3, [&] { print(120); }, [&] { print(12); });
+    return medianRatio(
+        3, [&] { print(120); }, [&] { print(12); });
 }
 
 } // namespace

@@ -16,7 +16,10 @@ void planMathematics(Tour& tour)
     CTerm::term term;
     require(CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(
                 L"Weekly Plan",
-                {L"", L"The week's plan", L"Plan", L"",
+                {L"",
+                 L"The week's plan",
+                 L"Plan",
+                 L"",
                  {{L"Topic", L"What is taught"}, {L"Objectives", L"What pupils can do"}, {L"Activities", L"How"}}},
                 error) &&
                 CTerm::readTerm(tour.school.termIDs.front(), term, error),
@@ -78,8 +81,8 @@ const Tour::Family schemes{[](Tour& tour) {
     std::vector<CSchemeOfWorkEntry::weekEntry> entries;
     require(CSchemeOfWorkCover::readSchemeOfWorkCoverList(tour.school.termIDs.front(), tour.school.classIDs.front(),
                                                           L"MATH", covers, error) &&
-                CSchemeOfWorkEntry::readSchemeOfWorkEntryList(tour.school.termIDs.front(),
-                                                              tour.school.classIDs.front(), L"MATH", entries, error),
+                CSchemeOfWorkEntry::readSchemeOfWorkEntryList(tour.school.termIDs.front(), tour.school.classIDs.front(),
+                                                              L"MATH", entries, error),
             error);
     tour.stopAtDocument("printed-cover", [&](const auto& file) {
         require(printSchemeCover(Printer::toPdfFile(file), covers.front(), error), error);

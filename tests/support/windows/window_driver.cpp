@@ -19,8 +19,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <iostream>
 
 using namespace std::chrono_literals;

@@ -249,8 +249,11 @@ void SchemePages::openNewEntryEditor(const Action& action, const std::vector<std
     editor.setDate(id::editorStart, storedDate(term.termStart));
     editor.setDate(id::editorEnd, storedDate(term.termStart));
     showSpan(editor, term, false);
-    for (const auto& [fieldId, field] : state().editorFieldMap[editor.name()])
+    const auto& fieldIds = state().editorFieldMap[editor.name()];
+    for (const auto& [fieldId, field] : fieldIds)
         editor.setRichText(fieldId, "");
+    if (!fieldIds.empty())
+        editor.showTab(fieldIds.begin()->second.fieldName);
     editor.show();
 }
 
@@ -316,6 +319,8 @@ void SchemePages::openEntryEditor(const Action& action, const std::wstring& entr
         const bool rich = stored != entry.entryData.end() && stored->data.contentType == L"RTF";
         editor.setRichText(fieldId, rich ? stored->data.content : std::string{});
     }
+    if (const auto& fieldIds = state().editorFieldMap[editor.name()]; !fieldIds.empty())
+        editor.showTab(fieldIds.begin()->second.fieldName);
     editor.show();
 }
 

@@ -17,8 +17,7 @@ protected:
     {
         for (const auto& name : {L"Weekly Plan", L"Cover"})
             EXPECT_TRUE(CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(
-                name, {L"", L"A plan", L"Plan", L"", {{L"Topic", L"What is taught"}, {L"Activities", L"How"}}},
-                error))
+                name, {L"", L"A plan", L"Plan", L"", {{L"Topic", L"What is taught"}, {L"Activities", L"How"}}}, error))
                 << error;
         EXPECT_TRUE(CTerm::readTerm(school.termIDs.front(), term, error)) << error;
     }
@@ -34,8 +33,10 @@ protected:
 
     WindowDriver& startNew(const std::string& type, const std::string& templateID = "Weekly Plan")
     {
-        return user.click("Click to add a new entry").choose("Template", templateID).choose("Entry Type", type).click(
-            "Next");
+        return user.click("Click to add a new entry")
+            .choose("Template", templateID)
+            .choose("Entry Type", type)
+            .click("Next");
     }
 
     /// Writes a weekly entry of the term's week, counted from 0, through the editor.
@@ -51,17 +52,28 @@ protected:
     std::vector<CSchemeOfWorkCover::schemeOfWorkCover> covers()
     {
         std::vector<CSchemeOfWorkCover::schemeOfWorkCover> stored;
-        EXPECT_TRUE(CSchemeOfWorkCover::readSchemeOfWorkCoverList(term.termID, school.classIDs.front(), L"MATH",
-                                                                  stored, error));
+        EXPECT_TRUE(CSchemeOfWorkCover::readSchemeOfWorkCoverList(term.termID, school.classIDs.front(), L"MATH", stored,
+                                                                  error));
         return stored;
     }
 
     std::vector<CSchemeOfWorkEntry::weekEntry> entries()
     {
         std::vector<CSchemeOfWorkEntry::weekEntry> stored;
-        EXPECT_TRUE(CSchemeOfWorkEntry::readSchemeOfWorkEntryList(term.termID, school.classIDs.front(), L"MATH",
-                                                                  stored, error));
+        EXPECT_TRUE(CSchemeOfWorkEntry::readSchemeOfWorkEntryList(term.termID, school.classIDs.front(), L"MATH", stored,
+                                                                  error));
         return stored;
+    }
+
+    /// Prints the selected rows to the PDF file, and waits until that is done.
+    std::string printSelected(const std::string& row)
+    {
+        removeQuietly(pdf);
+        const auto notified = user.notifications().size();
+        answerPrintDialog(pdf);
+        user.rightClick(row).click("Print");
+        user.waitUntil([&] { return user.notifications().size() > notified || user.messageOpen(); });
+        return user.notifications().back().title;
     }
 
     CTerm::term term;
@@ -84,7 +96,7 @@ TEST_F(SchemePageTest, ACoverAndTwelveWeeksAreWrittenInRichTextReopenedUnchanged
     ASSERT_THAT(covers(), SizeIs(1));
     const std::string rtf = covers().front().data.content;
     EXPECT_THAT(rtf, AllOf(HasSubstr("\\b bold}"), HasSubstr("\\i italic}"), HasSubstr("\\pnlvlblt"),
-                           HasSubstr("\\u345?"), HasSubstr("\\u923?")));
+                           HasSubstr("\\u345?"), HasSubstr("\\u917?")));
 
     for (int week = 0; week < 12; ++week)
         writeEntry(week, "Topic " + std::to_string(week + 1));
@@ -99,23 +111,25 @@ TEST_F(SchemePageTest, ACoverAndTwelveWeeksAreWrittenInRichTextReopenedUnchanged
     EXPECT_EQ(covers().front().data.content, rtf);
     EXPECT_EQ(covers().front().createdBy, L"admin");
 
-    answerPrintDialog(pdf);
-    user.select("Week 0").rightClick("Week 0").click("Print");
+    user.select("Week 0");
+    EXPECT_EQ(printSelected("Week 0"), "Cover Printed");
     EXPECT_THAT(pdfLines(pdf), IsSupersetOf({"Scheme of Work for:", "Mathematics (MATH)", "Plan bold and italic",
-                                             "Dvořák", "Ελληνικά"}));
+                                             "• Dvořák", "• Ελληνικά"}));
 
     std::vector<std::string> weeks;
     for (int week = 1; week <= 12; ++week)
         weeks.push_back("Week " + std::to_string(week));
-    answerPrintDialog(pdf);
-    user.selectRows(weeks).rightClick("Week 3").click("Print");
-    EXPECT_EQ(user.notifications().back().title, "Entries Printed");
-    std::vector<std::string> topics;
+    state().doubleClickForSettings = true; // Else each row that joins the selection asks for a single one.
+    user.selectRows(weeks);
+    EXPECT_EQ(printSelected("Week 3"), "Entries Printed");
+    std::vector<std::string> rows, expected;
+    for (int week = 1; week <= 12; ++week)
+        expected.push_back("Topic " + std::to_string(week) + " Work in pairs");
     for (const auto& line : pdfLines(pdf))
-        if (line.starts_with("Topic "))
-            topics.push_back(line);
-    EXPECT_THAT(topics, SizeIs(12));
-    EXPECT_TRUE(std::ranges::is_sorted(topics, {}, [](const std::string& line) { return std::stoi(line.substr(6)); }));
+        if (line.ends_with("Work in pairs"))
+            rows.push_back(line);
+    EXPECT_EQ(rows, expected);
+    EXPECT_THAT(pdfLines(pdf, 1), Contains("Topic Activities"));
 }
 
 TEST_F(SchemePageTest, RefusesASecondCoverOrWeekAndKeepsTheSpanInsideTheTerm)
@@ -131,7 +145,7 @@ TEST_F(SchemePageTest, RefusesASecondCoverOrWeekAndKeepsTheSpanInsideTheTerm)
     writeEntry(2, "Again");
     EXPECT_THAT(user.lastMessage(), isMessage("Saving Scheme Entry Failed",
                                               "An entry with these parameters already exists for the selected week"));
-    EXPECT_EQ(user.text("Topic"), "Again");
+    EXPECT_THAT(entries(), SizeIs(1));
 
     // A start before the term moves to its first day, and one after its last day to that day.
     user.pickDate("Start Date", addDays(storedDate(term.termStart), -3));
@@ -185,11 +199,9 @@ TEST_F(SchemePageTest, AnEntryLongerThanAPageGoesOnOverTheNextPages)
     ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error)) << error;
 
     openScheme();
-    answerPrintDialog(pdf);
-    user.rightClick("Week 1").click("Print");
-    EXPECT_EQ(user.notifications().back().title, "Entry Printed");
+    EXPECT_EQ(printSelected("Week 1"), "Entry Printed");
     EXPECT_THAT(outputOf("pdfinfo " + shellWord(pdf)), ContainsRegex("Pages: +[3-9]\n"));
-    EXPECT_THAT(pdfLines(pdf, 2), AllOf(Contains("Topic"), Not(Contains("Line 1")), Contains("Line 100")));
+    EXPECT_THAT(pdfLines(pdf, 2), AllOf(Contains("Topic Activities"), Not(Contains("Line 1")), Contains("Line 60")));
 }
 
 TEST_F(SchemePageTest, AnInstructorSeesOnlyOwnClassesAndCannotDelete)
@@ -201,7 +213,7 @@ TEST_F(SchemePageTest, AnInstructorSeesOnlyOwnClassesAndCannotDelete)
     startNew("Cover");
     user.type("Cover", "Mine").click("Save");
     ASSERT_THAT(covers(), SizeIs(1));
-    EXPECT_THAT(covers().front().createdBy, HasSubstr("("));
+    EXPECT_THAT(toNarrow(covers().front().createdBy), HasSubstr("("));
 }
 
 } // namespace
