@@ -70,6 +70,7 @@ const Tour::Family schemes{[](Tour& tour) {
     user.click("Objectives");
     tour.stop("new-entry");
 
+    back();
     back().select("Week 0").click("Click to edit the selected entry");
     tour.stop("edit-cover");
 

@@ -52,7 +52,7 @@ void SchemePages::open() const
 void SchemePages::addListControls() const
 {
     const wux::Rect area = contentArea(page);
-    const wux::Rect left = area.withWidth(300);
+    const wux::Rect left = area.withWidth(340);
     Form form{page, left};
     filter.add(form);
 
@@ -71,7 +71,7 @@ void SchemePages::addListControls() const
     page.addListview({.id = id::list,
                       .rect = {left.left, tools.bottom + 6, left.right, area.bottom},
                       .resize = wux::resize::taller,
-                      .columns = {numberColumn, {L"Entry Type", 80}, {L"Week Number", 130}, {L"Entry ID", 150}},
+                      .columns = {numberColumn, {L"Entry Type", 72}, {L"Week Number", 96}, {L"Entry ID", 124}},
                       .keyColumn = L"Entry ID",
                       .menu = menu});
     page.addHairLine({.rect = {left.right + margin / 2, area.top, left.right + margin / 2 + 1, area.bottom},
