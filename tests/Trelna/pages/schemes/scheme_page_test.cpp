@@ -162,10 +162,27 @@ TEST_F(SchemePageTest, ATemplateNamedCoverOpensAnEntryEditor)
     startNew("Scheme", "Cover");
     EXPECT_TRUE(user.shows("New Scheme Entry - Cover"));
     EXPECT_TRUE(user.shows("What is taught"));
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.click("Start Date").press("Tab");
+    EXPECT_TRUE(user.focused("End Date"));
     user.type("Topic", "Shapes").click("Save");
     ASSERT_THAT(entries(), SizeIs(1));
     EXPECT_EQ(entries().front().templateID, L"Cover");
     EXPECT_THAT(covers(), IsEmpty());
+}
+
+TEST_F(SchemePageTest, DeletingTheCoverLeavesTheWeeks)
+{
+    openScheme();
+    startNew("Cover").click("Save");
+    writeEntry(0, "Counting");
+    user.select("Week 0").click("Click to delete the selected entry(s)");
+    EXPECT_THAT(user.lastMessage(), isMessage("Delete Entry", "Are you sure you would like to delete the entry?"));
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    EXPECT_THAT(user.column("Week Number"), ElementsAre("Week 1"));
+    EXPECT_THAT(covers(), IsEmpty());
+    EXPECT_THAT(entries(), SizeIs(1));
 }
 
 TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack)
