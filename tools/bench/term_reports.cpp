@@ -1,7 +1,9 @@
-// What a stream's results cost beyond reading its records, and a student's PDF file beyond an empty one.
+// What a stream's results cost beyond reading its records, and a student's PDF file or a teaching log's beyond an empty
+// one.
 
 #include "Trelna/reports/documents/report_style.h"
 #include "Trelna/reports/documents/student_report/student_report.h"
+#include "Trelna/reports/documents/teaching_log/log_document.h"
 #include "Trelna/reports/results/term_records.h"
 #include "local_server/local_server.h"
 #include "measure/measure.h"
@@ -22,6 +24,8 @@ public:
         connect();
         school = fillSampleSchool({.students = students, .studentsPerClass = students / 5, .termsWithMarks = 1});
     }
+
+    const SampleSchool& sampleSchool() const { return school; }
 
     /// There is one connection, and a second school takes it over.
     void connect() const
@@ -81,21 +85,26 @@ double growth(const OneStream& large, const OneStream& small)
     return ratios[ratios.size() / 2];
 }
 
-/// One line, in the report's two font files, and the logo.
-void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo)
+/// One line on each page, in the report's font files, and the logo on the first.
+void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo, int pages = 1)
 {
     const HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
     HPDF_UseUTFEncodings(pdf);
-    const HPDF_Page page = HPDF_AddPage(pdf);
-    HPDF_Page_BeginText(page);
-    for (const auto font : {reportStyle::regularFont, dingbatFont}) {
-        const char* name = HPDF_LoadTTFontFromFile(pdf, findTypeface(font)->file().c_str(), HPDF_TRUE);
-        HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, name, "UTF-8"), 10);
-        HPDF_Page_ShowText(page, "Report");
+    std::vector<const char*> fonts;
+    for (const auto font : {reportStyle::regularFont, reportStyle::lightFont, dingbatFont})
+        fonts.push_back(HPDF_LoadTTFontFromFile(pdf, findTypeface(font)->file().c_str(), HPDF_TRUE));
+    for (int number = 0; number < pages; ++number) {
+        const HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_BeginText(page);
+        for (const char* font : fonts) {
+            HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, font, "UTF-8"), 10);
+            HPDF_Page_ShowText(page, "Report");
+        }
+        HPDF_Page_EndText(page);
+        if (number == 0)
+            HPDF_Page_DrawImage(page, HPDF_LoadJpegImageFromFile(pdf, logo.c_str()), 100, 100, 50, 50);
     }
-    HPDF_Page_EndText(page);
-    HPDF_Page_DrawImage(page, HPDF_LoadJpegImageFromFile(pdf, logo.c_str()), 100, 100, 50, 50);
     const bool saved = HPDF_SaveToFile(pdf, file.c_str()) == HPDF_OK;
     HPDF_Free(pdf);
     require(saved, L"The blank PDF file could not be written");
@@ -118,6 +127,29 @@ double pdfAgainstBlank(const Stream& stream)
         [&] { writeBlankPdf(file, letterhead.logo().value().file); });
 }
 
+/// A lesson of the stream's first class whose description takes ten pages. Each log is a document of its own, which
+/// fetches the school, its logo, the course, the class and the instructor.
+double logPdfAgainstBlank(const SampleSchool& school)
+{
+    CLog::log lesson{.TermID = school.termIDs.front(), .ClassID = school.classIDs.front(), .CourseID = L"MATH"};
+    lesson.LessonDate = L"12-Jan-2026";
+    lesson.LessonTitle = L"Fractions";
+    for (int line = 1; line <= 600; ++line)
+        lesson.Description += L"Line " + std::to_wstring(line) + L" of what the class did in the lesson.\n";
+
+    Letterhead letterhead;
+    std::wstring error;
+    require(letterhead.read(error), error);
+    const TempFolder folder{L"Logs_"};
+    const auto file = folder.file(L"log.pdf");
+    std::vector<std::filesystem::path> pages;
+    require(CPrintLog{}.Preview(folder.path(), pages, lesson, error), error);
+    require(pages.size() == 10, L"The log does not take ten pages");
+    return medianRatio(
+        21, [&] { require(CPDFLog{}.Create(file, lesson, error), error); },
+        [&] { writeBlankPdf(file, letterhead.logo().value().file, 10); });
+}
+
 } // namespace
 
 int main()
@@ -130,5 +162,6 @@ int main()
     report("stream_report_growth", growth(large, small));
     small.connect();
     report("report_pdf_vs_blank", pdfAgainstBlank(small.collect()));
+    report("log_pdf_vs_blank", logPdfAgainstBlank(small.sampleSchool()));
     disconnectFromServer();
 }

@@ -9,6 +9,7 @@
 #include "platform/system/uuid.h"
 #include "platform/system/version.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -55,13 +56,15 @@ CPdf::PDFProperties pdfProperties(const std::wstring& title, const std::wstring&
 }
 
 bool writeProtectedPdf(PagedDocument& document, const CPdf::PDFProperties& properties,
-                       const std::filesystem::path& file, std::wstring& error)
+                       const std::filesystem::path& file, std::wstring& error,
+                       const std::vector<std::filesystem::path>& attachments)
 {
     return withoutThrowing(error, [&] {
         bool ok = false;
         CPdf pdf{properties, CPdf::productFonts({reportStyle::regularFont, reportStyle::lightFont, dingbatFont}), ok,
                  error};
-        return ok && writePages(document, pdf, error) &&
+        const auto attach = [&](const std::filesystem::path& attachment) { return pdf.Attach(attachment, error); };
+        return ok && writePages(document, pdf, error) && std::ranges::all_of(attachments, attach) &&
                pdf.Save(file, L"", newOwnerPassword(), {.print = true}, error);
     });
 }

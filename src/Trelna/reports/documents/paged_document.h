@@ -25,10 +25,11 @@ bool withoutThrowing(std::wstring& error, const std::function<bool()>& step);
 /// With the maker as author and the product as creator.
 CPdf::PDFProperties pdfProperties(const std::wstring& title, const std::wstring& subject, const std::wstring& keywords);
 
-/// The file opens without a password and may be printed, but neither copied from nor edited. After a failure, be it an
-/// exception, no file has been written.
+/// The file opens without a password and may be printed, but neither copied from nor edited. It embeds the attachments,
+/// each under its own name. After a failure, be it an exception, no file has been written.
 bool writeProtectedPdf(PagedDocument& document, const CPdf::PDFProperties& properties,
-                       const std::filesystem::path& file, std::wstring& error);
+                       const std::filesystem::path& file, std::wstring& error,
+                       const std::vector<std::filesystem::path>& attachments = {});
 
 /// One job. Without a printer it goes to the default one. After a failure the pages drawn so far are printed.
 bool printDocument(PagedDocument& document, const std::wstring& title, const Printer& printer, std::wstring& error);
