@@ -9,6 +9,15 @@ const std::string rtf = R"({\rtf1{\fonttbl{\f0 Calibri;}}\fs20{\b Fractions} wit
                         R"({\pntext\'95\tab}{\*\pn\pnlvlblt{\pntxtb\'95}}Halves\par )"
                         R"({\pntext\'95\tab}{\*\pn\pnlvlblt{\pntxtb\'95}}Quarters\par})";
 
+/// So long that its row goes on over the next page.
+std::string longPlan()
+{
+    std::string plan = R"({\rtf1{\fonttbl{\f0 Calibri;}}\fs20 )";
+    for (int step = 1; step <= 70; ++step)
+        plan += "Step " + std::to_string(step) + ": pupils work through the exercise in pairs\\par ";
+    return plan + "}";
+}
+
 /// A template, a cover and a few weeks of the first class's Mathematics.
 void planMathematics(Tour& tour)
 {
@@ -43,8 +52,9 @@ void planMathematics(Tour& tour)
         entry.startDate = dateToText(addDays(storedDate(term.termStart), 7 * (week - 1)));
         entry.endDate = dateToText(addDays(storedDate(term.termStart), 7 * (week - 1) + 4));
         entry.weekNumber = L"Week " + std::to_wstring(week);
-        for (const auto& name : {L"Topic", L"Objectives", L"Activities"})
+        for (const auto& name : {L"Topic", L"Objectives"})
             entry.entryData.push_back({name, L"", {L"RTF", rtf}});
+        entry.entryData.push_back({L"Activities", L"", {L"RTF", week == 4 ? longPlan() : rtf}});
         require(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error), error);
     }
 }
