@@ -8,11 +8,6 @@ void analyticsPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Analytics");
 }
 
-void classRegisterPage(wux_raw& window, int command, void*)
-{
-    showNotAvailable(window, command == entry::classRegister.command ? L"Class Register" : L"Register Overview");
-}
-
 void exportPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Export");

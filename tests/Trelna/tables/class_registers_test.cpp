@@ -125,3 +125,14 @@ TEST_F(ClassRegistersTest, HoldALargeAttachmentThatDoesNotCompress)
     ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
     EXPECT_TRUE(read == wednesday);
 }
+
+TEST(AttendanceRatioTest, IsTheShareOfEntriesPresentWithSixDecimals)
+{
+    const AttendanceEntry present{L"A", {true}};
+    const AttendanceEntry absent{L"B", {false, L"Ill"}};
+    EXPECT_EQ(attendanceRatio({}), L"");
+    EXPECT_EQ(attendanceRatio({present, present, present, absent}), L"0.750000");
+    EXPECT_EQ(attendanceRatio({present, absent, absent}), L"0.333333");
+    EXPECT_EQ(attendanceRatio({absent}), L"0.000000");
+    EXPECT_EQ(attendanceRatio({present}), L"1.000000");
+}

@@ -78,6 +78,9 @@ struct CAppState {
     static constexpr int statusBarHeight = 32;
     static constexpr int smallIconSize = 18;
 
+    static constexpr Colour presentColour = 0x46AA6E; ///< Of the students present, in attendance charts.
+    static constexpr Colour absentColour = 0x4696FA;
+
     bool colorTheme = true; ///< Tiles wear their own colours.
     wux::pieChartHover pieChartHoverEffect = wux::pieChartHover::arc;
     bool pieChartDoughnut = true;
@@ -160,6 +163,10 @@ struct CAppState {
     std::wstring receiptFooter;
     bool showPendingInReceipts = false;
     std::wstring lastVersion; ///< The version whose news this user has seen.
+
+    /// Registers keep files, but no page shows them unless this is set before the register pages are first opened.
+    /// Nothing sets it yet.
+    bool registerAttachmentsEnabled = false;
 
     // Limits
 

@@ -8,6 +8,9 @@
 /// The instructor that the signed-in user's account belongs to; empty when it belongs to none.
 bool readOwnInstructorId(const CAppState& state, std::wstring& instructorID, std::wstring& error);
 
+/// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
+bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);
+
 // Each check fails with `noClearance`, or with the error text of a read.
 
 /// A course that the Instructor teaches, or that a class he or she leads takes.
@@ -24,6 +27,3 @@ bool checkInstructorClearance(const CAppState& state, const std::wstring& instru
 
 /// Removes the courses that checkCourseClearance would refuse.
 bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& courses, std::wstring& error);
-
-/// Whom a record names as its writer: an Instructor by the full name, anybody else by the user name.
-bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error);

@@ -2,7 +2,6 @@
 
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/tables/courses.h"
-#include "Trelna/tables/instructors.h"
 #include "Trelna/tables/school.h"
 #include "platform/system/numbers.h"
 

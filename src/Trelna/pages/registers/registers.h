@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Trelna/pages/common/absence_reasons.h"
+#include "Trelna/pages/common/attendance_lists.h"
+#include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/class_registers.h"
+
+// The class registers: a class's attendance on each day of a term, and the term's overview.
+
+namespace id {
+enum : int {
+    // Class Register
+    open = entry::classRegister.command,
+    refresh,
+    year,
+    term,
+    classBox,
+    date,
+    outsideTerm,
+    enable,
+    chart,
+    shownTerm,
+    shownClass,
+    shownDate,
+    shownModified,
+    shownModifiedBy,
+    shownCreated,
+    shownCreatedBy,
+    edit,
+    presentCount,
+    presentList,
+    absentCount,
+    absentList,
+    viewPresent,
+    viewAbsent,
+    notes,
+    attachments,
+    viewAttachment,
+    tabs,
+
+    // Edit Class Register
+    openEdit,
+    editTerm,
+    editClass,
+    editDate,
+    editModified,
+    editModifiedBy,
+    editCreated,
+    editCreatedBy,
+    save,
+    progress,
+    editPresentCount,
+    editPresentList,
+    editAbsentCount,
+    editAbsentList,
+    editViewPresent,
+    editViewAbsent,
+    toAbsent,
+    toPresent,
+    reason,
+    editNotes,
+    editAttachments,
+    addAttachment,
+    removeAttachment,
+    openAttachment,
+    editTabs,
+    lastOfRegister,
+};
+
+enum : int {
+    // Class Register Overview
+    openOverview = entry::registerOverview.command,
+    overviewRefresh,
+    overviewYear,
+    overviewTerm,
+    overviewClass,
+    noStats,
+    overviewChart,
+    summary,
+    overviewList,
+    overviewViewStudent,
+};
+static_assert(int{lastOfRegister} <= int{openOverview});
+} // namespace id
+
+namespace pageName {
+inline const std::wstring classRegister = L"Class Register";
+inline const std::wstring editRegister = L"Edit Class Register";
+inline const std::wstring absenceReason = L"Edit Absence Reason";
+inline const std::wstring overview = L"Class Register Overview";
+} // namespace pageName
+
+/// What the register pages keep between commands.
+struct RegisterWork {
+    std::vector<FileAttachment> shownAttachments;
+    std::wstring editedRegisterId;
+    std::vector<FileAttachment> editedAttachments;
+};
+
+inline RegisterWork& workOf(wux_raw& window)
+{
+    return stateOf(window).working<RegisterWork>();
+}
+
+inline const AttendanceLists::Ids shownListIds{.presentCount = id::presentCount,
+                                               .presentList = id::presentList,
+                                               .absentCount = id::absentCount,
+                                               .absentList = id::absentList,
+                                               .viewPresent = id::viewPresent,
+                                               .viewAbsent = id::viewAbsent};
+
+inline const AttendanceLists::Ids editedListIds{.presentCount = id::editPresentCount,
+                                                .presentList = id::editPresentList,
+                                                .absentCount = id::editAbsentCount,
+                                                .absentList = id::editAbsentList,
+                                                .viewPresent = id::editViewPresent,
+                                                .viewAbsent = id::editViewAbsent,
+                                                .toAbsent = id::toAbsent,
+                                                .toPresent = id::toPresent,
+                                                .reason = id::reason};
+
+/// "Student Attendance Ratio for this day": the present and absent entries.
+wux::PieChartContent attendanceChart(const CAppState& state, const std::wstring& title, double present, double absent);
+
+/// An attachment list's one selected file, written to this run's temporary folder and opened from there.
+void openSelectedAttachment(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
+
+/// The list of attachments, with their menu; the ids of the menu's entries are 0 where the page lacks them.
+void addAttachmentList(const wux::Page& page, wux::Rect rect, wux::onResize resize, int listId, int viewId,
+                       int removeId);
+void listAttachments(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
+
+// The pages' commands
+
+void openClassRegister(wux_raw& window);
+void classRegisterCommand(wux_raw& window, int command, void* data);
+void openEditRegister(wux_raw& window, const void* data);
+void editRegisterCommand(wux_raw& window, int command, void* data);
+void openRegisterOverview(wux_raw& window);
+void registerOverviewCommand(wux_raw& window, int command, void* data);
+
+/// Shows the register of the Class Register page's choice again.
+void showChosenRegister(wux_raw& window);

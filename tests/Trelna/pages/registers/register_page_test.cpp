@@ -1,0 +1,209 @@
+#include "Trelna/tables/students.h"
+#include "registers_test.h"
+
+using namespace testing;
+
+namespace {
+
+using RegisterPageTest = RegistersTest;
+using Texts = WindowDriver::Texts;
+
+TEST_F(RegisterPageTest, IsEnabledMarkedWithReasonsSavedEditedAgainAndDisabled)
+{
+    openRegister();
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_FALSE(user.shows("Edit"));
+
+    user.toggle("Enable Register", true);
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_EQ(user.text("Student Attendance Ratio for this day"), "Present: 3\nAbsent: 0");
+    EXPECT_THAT(user.rows(presentList), ElementsAre(ElementsAre("1", "Zoë", "O'Brien", "ST-0001"),
+                                                    ElementsAre("2", "Łukasz", "Dvořák", "ST-0002"),
+                                                    ElementsAre("3", "Amara Inès", "Banda", "ST-0003")));
+    EXPECT_TRUE(user.shows("3 Students present") && user.shows("0 Students absent"));
+    auto record = stored(today);
+    EXPECT_EQ(record.attendanceRatio, L"1.000000");
+    EXPECT_EQ(record.createdBy, L"admin");
+    EXPECT_EQ(record.programmeID, L"OL");
+
+    user.click("Edit");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.selectRows({"ST-0001", "ST-0003"}).click("Move to absent list");
+    EXPECT_THAT(user.rows(presentList), ElementsAre(ElementsAre("1", "Łukasz", "Dvořák", "ST-0002")));
+    EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
+    user.select("ST-0003", absentList).rightClick("ST-0003", absentList).click("Reason");
+    EXPECT_EQ(user.page(), "Edit Absence Reason");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_THAT(user.column("Student"), ElementsAre("Amara Inès Banda (ST-0003)"));
+    user.type("Reason", "Dentist").click("Save");
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("", "Dentist"));
+    user.click("Notes").type("Register Notes", "Fire drill");
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+
+    EXPECT_EQ(user.page(), "Class Register");
+    EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
+    EXPECT_EQ(user.text("Student Attendance Ratio for this day"), "Present: 1\nAbsent: 2");
+    record = stored(today);
+    EXPECT_EQ(record.attendance,
+              (std::vector{present(L"ST-0002"), absent(L"ST-0001"), absent(L"ST-0003", L"Dentist")}));
+    EXPECT_EQ(record.attendanceRatio, L"0.333333");
+    EXPECT_EQ(record.notes, L"Fire drill");
+    EXPECT_EQ(record.modifiedBy, L"admin");
+
+    user.click("Edit").click("Register").select("ST-0003", absentList).click("Move to present list");
+    EXPECT_THAT(user.rows(presentList).back(), ElementsAre("2", "Amara Inès", "Banda", "ST-0003"));
+    user.select("ST-0003", presentList).click("Move to absent list");
+    EXPECT_EQ(user.rows(absentList).back(), (Texts{"2", "Amara Inès", "Banda", "", "ST-0003"})) << "Reason gone";
+    user.click("Go to previous page");
+
+    user.toggle("Enable Register", false);
+    EXPECT_EQ(user.lastMessage().title, "Disable Register");
+    user.click("No");
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_FALSE(user.shows("Edit"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 0);
+}
+
+TEST_F(RegisterPageTest, RefusesDaysOutsideTheTermAndAfterToday)
+{
+    keep(today, {present(L"ST-0001")});
+    openRegister();
+    EXPECT_TRUE(user.shows("Edit"));
+
+    const Date outside = addDays(today, -30);
+    user.pickDate("Register Date", outside);
+    EXPECT_TRUE(user.shows("Outside Term"));
+    EXPECT_FALSE(user.shows("Edit")) << "The earlier day's register is not left on show";
+    EXPECT_FALSE(user.shows("Enable Register"));
+
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(termID, term, error));
+    user.click("Refresh this page").toggle("Enable Register", true);
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Enabling Register Failed",
+                          "The selected date is outside the selected Term/Semester. Valid range is from " +
+                              toNarrow(term.termStart) + " to " + toNarrow(term.termEnd)));
+    EXPECT_FALSE(user.isOn("Enable Register"));
+
+    user.pickDate("Register Date", addDays(today, 1));
+    EXPECT_FALSE(user.shows("Outside Term"));
+    user.toggle("Enable Register", true);
+    EXPECT_EQ(user.lastMessage().text,
+              "Enabling register for date beyond " + toNarrow(todayDateText()) + " not currently permitted");
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    server.stop();
+    EXPECT_EQ(user.pickDate("Register Date", today).lastMessage().title, "Showing Register Failed");
+    EXPECT_FALSE(user.shows("Enable Register"));
+}
+
+TEST_F(RegisterPageTest, AsksForTheYearAndTermButNotForTheClass)
+{
+    user.click("Classes").click("Class Register");
+    EXPECT_THAT(user.choices("Year"), AllOf(SizeIs(199), Contains("1901"), Contains("2099")));
+    EXPECT_THAT(user.click("Refresh this page").lastMessage(),
+                isMessage("Showing Register Failed", "Please select the year"));
+    user.choose("Year", year());
+    EXPECT_TRUE(user.focused("Year"));
+    for (const char* next : {"Term", "Class", "Register Date"})
+        EXPECT_TRUE(user.press("Tab").focused(next)) << next;
+    EXPECT_EQ(user.click("Refresh this page").lastMessage().text, "Please select the term");
+    user.choose("Term", toNarrow(termID)).click("Refresh this page");
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_FALSE(user.shows("Enable Register"));
+}
+
+TEST_F(RegisterPageTest, AStudentWhoHasLeftIsListedByIdAndKeptBySave)
+{
+    keep(today, {present(L"ST-0001"), absent(L"GONE-1", L"Moved away"), present(L"ST-0002")});
+    openRegister();
+    EXPECT_THAT(user.rows(absentList), ElementsAre(ElementsAre("1", "", "", "Moved away", "GONE-1")));
+    EXPECT_THAT(user.column("Student ID", presentList), ElementsAre("ST-0001", "ST-0002"));
+    user.rightClick("ST-0002", presentList).click("View Student");
+    EXPECT_EQ(user.text("Student ID"), "ST-0002");
+    user.click("Go to previous page");
+
+    user.click("Edit").click("Save");
+    EXPECT_EQ(stored(today).attendance,
+              (std::vector{present(L"ST-0001"), present(L"ST-0002"), absent(L"GONE-1", L"Moved away")}));
+}
+
+TEST_F(RegisterPageTest, ASaveWithoutTheServerKeepsThePageAndSucceedsLater)
+{
+    keep(today, {present(L"ST-0001"), present(L"ST-0002")});
+    openRegister().click("Edit").select("ST-0002").click("Move to absent list");
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Register Failed");
+    EXPECT_EQ(user.page(), "Edit Class Register");
+    EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002"));
+
+    server.start();
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001"), absent(L"ST-0002")}));
+}
+
+TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
+{
+    keep(today, {present(L"ST-0001")});
+    openRegister();
+    ASSERT_OK(CClassRegister::deleteClassRegister(stored(today).registerID, error));
+    EXPECT_THAT(user.click("Edit").lastMessage(),
+                isMessage("Reading Register Failed", "Unexpected results from database query"));
+    EXPECT_EQ(user.page(), "Class Register");
+}
+
+TEST_F(RegisterPageTest, AnInstructorKeepsOnlyTodaysRegisterOfHisOwnClass)
+{
+    keep(addDays(today, -1), {present(L"ST-0001")});
+    signIn(SampleSchool::instructor).click("Classes").click("Class Register").choose("Year", year());
+    EXPECT_THAT(user.choices("Class"), ElementsAre(classID(0)));
+    user.choose("Term", toNarrow(termID)).choose("Class", classID(0)).pickDate("Register Date", addDays(today, -1));
+    const std::string today = toNarrow(todayDateText());
+    EXPECT_EQ(user.click("Edit").lastMessage().text,
+              "Your current clearance level only permits editing register for " + today);
+    user.toggle("Enable Register", false);
+    EXPECT_EQ(user.lastMessage().text, "Your current clearance level only permits disabling register for " + today);
+    EXPECT_TRUE(user.isOn("Enable Register"));
+
+    user.pickDate("Register Date", addDays(this->today, -2)).toggle("Enable Register", true);
+    EXPECT_EQ(user.lastMessage().text, "Your current clearance level only permits enabling register for " + today);
+
+    user.pickDate("Register Date", this->today).toggle("Enable Register", true);
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_THAT(toNarrow(stored(this->today).createdBy), HasSubstr("(T-01)"));
+}
+
+TEST_F(RegisterPageTest, ReasonsAreTypedOrPickedFromTheSchoolsPresets)
+{
+    keep(today, {absent(L"ST-0001"), absent(L"ST-0002"), present(L"ST-0003")});
+    openRegister()
+        .click("Edit")
+        .selectRows({"ST-0001", "ST-0002"}, absentList)
+        .rightClick("ST-0002", absentList)
+        .click("Reason");
+    EXPECT_THAT(user.column("Student"), ElementsAre("Zoë O'Brien (ST-0001)", "Łukasz Dvořák (ST-0002)"));
+    EXPECT_TRUE(user.shows("30 left"));
+    EXPECT_TRUE(user.focused("Reason"));
+    EXPECT_TRUE(user.press("Tab").focused("Preset reason"));
+    EXPECT_TRUE(user.press("Tab").focused("Save"));
+    user.type("Reason", std::string(40, 'x'));
+    EXPECT_EQ(user.text("Reason"), std::string(30, 'x'));
+    user.click("Go to previous page");
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("", "")) << "Back writes nothing";
+
+    user.rightClick("ST-0002", absentList).click("Reason").type("Reason", "Typed").click("Preset reason");
+    EXPECT_THAT(user.choices("Reason"), ElementsAre("Illness", "Family matter", "School trip"));
+    user.choose("Reason", "Family matter").click("Save");
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("Family matter", "Family matter"));
+
+    user.rightClick("ST-0001", absentList).click("Reason");
+    EXPECT_FALSE(user.isOn("Preset reason")) << "Each opening starts with a typed reason";
+    user.click("Save");
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("", "")) << "An empty reason clears them";
+}
+
+} // namespace
