@@ -13,11 +13,6 @@ void exportPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Export");
 }
 
-void feesPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Fees");
-}
-
 void instructorLogPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Log");
@@ -33,7 +28,7 @@ void newslettersPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Making a newsletter");
 }
 
-void streamFeeStructurePage(wux_raw& window, int, void*)
+void studentPaymentPage(wux_raw& window, int, void*)
 {
-    showNotAvailable(window, L"Stream Fee Structure");
+    showNotAvailable(window, L"Student Payment");
 }
