@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/schemes/scheme_pages.h"
 #include "Trelna/reports/documents/scheme_of_work/scheme_documents.h"
+#include "platform/wux/print_dialog.h"
 
 namespace schemes {
 
