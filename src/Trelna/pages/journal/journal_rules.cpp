@@ -5,12 +5,6 @@
 #include "platform/system/numbers.h"
 
 #include <algorithm>
-#include <cmath>
-
-bool isHundred(double sum)
-{
-    return std::abs(sum - 100) <= 1e-6;
-}
 
 const CTerm::markJournalInterval* intervalNamed(const CTerm::term& term, const std::wstring& name)
 {

@@ -11,9 +11,6 @@
 // What the Mark Journal's pages agree on: which interval a name means, the weights of a test's papers, and a student's
 // percentage in a test.
 
-/// Weights add up to 100 when their sum is within a millionth of it.
-bool isHundred(double sum);
-
 /// The interval that the name means: the last of that name. None when no interval has it.
 const CTerm::markJournalInterval* intervalNamed(const CTerm::term& term, const std::wstring& name);
 

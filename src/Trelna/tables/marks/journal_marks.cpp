@@ -40,8 +40,9 @@ bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& err
     std::vector<JournalRow> rows;
     const bool read = journalTable.select(where, rows, error, options);
     marks.assign(rows.begin(), rows.end());
+    // A sum of weights counts as 100 as it does when the test is saved, which is closer than for a course.
     for (auto& mark : marks)
-        clearUnsoundWeights(mark.test.papers);
+        clearUnsoundWeights(mark.test.papers, isHundred);
     return read;
 }
 

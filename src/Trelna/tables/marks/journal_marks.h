@@ -3,7 +3,7 @@
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
 
-/// The marks of one student in one mark-journal test. Every reader applies clearUnsoundWeights.
+/// The marks of one student in one mark-journal test. Every reader applies clearUnsoundWeights, by isHundred.
 class CMarkJournalMarks {
 public:
     using paper = MarkedPaper;

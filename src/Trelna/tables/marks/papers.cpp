@@ -33,7 +33,12 @@ bool isFullWeight(double sum)
     return std::abs(sum - 100) <= tolerance;
 }
 
-void clearUnsoundWeights(std::vector<MarkedPaper>& papers)
+bool isHundred(double sum)
+{
+    return std::abs(sum - 100) <= 1e-6;
+}
+
+void clearUnsoundWeights(std::vector<MarkedPaper>& papers, bool (*isFull)(double))
 {
     long long wholeSum = 0;
     double sum = 0;
@@ -43,7 +48,7 @@ void clearUnsoundWeights(std::vector<MarkedPaper>& papers)
             sum += toDouble(paper.percentage);
         }
     }
-    if (wholeSum != 100 && !isFullWeight(sum))
+    if (wholeSum != 100 && !isFull(sum))
         for (auto& paper : papers)
             paper.percentage.clear();
 }

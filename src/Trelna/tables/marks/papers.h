@@ -23,5 +23,9 @@ bool isCompletePaper(const MarkedPaper& paper);
 /// Whether a sum of weights counts as 100, as that of 33.4, 33.3 and 33.3 must, and that of three rounded thirds.
 bool isFullWeight(double sum);
 
-/// Empties every weight unless those of the complete papers, or their whole-number parts, add up to 100.
-void clearUnsoundWeights(std::vector<MarkedPaper>& papers);
+/// Whether the weights of a mark-journal test add up to 100: within a millionth of it.
+bool isHundred(double sum);
+
+/// Empties every weight unless those of the complete papers, or their whole-number parts, add up to 100; the first by
+/// the given test.
+void clearUnsoundWeights(std::vector<MarkedPaper>& papers, bool (*isFull)(double) = isFullWeight);

@@ -1,6 +1,7 @@
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "marks_fixture.h"
+#include "platform/system/text.h"
 
 using namespace std::string_literals;
 using testing::ElementsAre;
@@ -92,6 +93,29 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
     ASSERT_OK(Marks::deleteMarkJournalMark(mark.MarkID, error));
     ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
     EXPECT_EQ(read, Marks::journalMark{});
+}
+
+TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
+{
+    // 12.5 and 87.5 are no 100 by their whole-number parts; 33.3333 and 66.6666 would be for a course's marks.
+    const std::pair<std::vector<std::wstring>, bool> cases[] = {
+        {{L"12.5", L"87.5"}, true},
+        {{L"33.4", L"33.3", L"33.3"}, true},
+        {{L"50.5", L"50.5"}, true},
+        {{L"33.3333", L"66.6666"}, false},
+    };
+    for (const auto& [weights, kept] : cases) {
+        mark.test.papers.clear();
+        std::vector<Marks::paper> expected;
+        for (const auto& weight : weights) {
+            mark.test.papers.push_back({L"P", L"1", L"10", weight});
+            expected.push_back({L"P", L"1", L"10", kept ? weight : L""});
+        }
+        ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
+        ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+        EXPECT_EQ(read.test.papers, expected) << toNarrow(weights.front());
+        ASSERT_OK(Marks::deleteMarkJournalMark(mark.MarkID, error));
+    }
 }
 
 TEST_F(MarkJournalTest, HasItsStoredForm)
