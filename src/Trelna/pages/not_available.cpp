@@ -32,8 +32,3 @@ void schemeOfWorkPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Scheme of Work");
 }
-
-void studentPaymentPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Student Payment");
-}
