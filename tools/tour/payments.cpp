@@ -36,6 +36,10 @@ const Tour::Family payments{[](Tour& tour) {
     tour.stopAtPdfExport("receipt");
     user.click("Go to previous page").rightClick(student).click("View Payments");
     tour.stop("history");
+    user.click("Go to previous page").rightClick(student).click("Preview Invoice");
+    tour.stop("invoice-preview");
+    user.click("Cancel").rightClick(student).click("Publish Invoice to PDF");
+    tour.stopAtPdfExport("invoice");
 }};
 
 } // namespace

@@ -221,6 +221,7 @@ public:
     void showDueAfterPayment() const;
     void countCharacters() const;
     void pay() const;
+    bool takePayment() const;
     void printReceipt() const;
     void previewReceipt() const;
     void exportReceipt() const;
@@ -319,22 +320,31 @@ void PaymentPage::countCharacters() const
 
 void PaymentPage::pay() const
 {
+    // After the busy guard has given the controls back: one opening of the page takes one payment.
+    if (takePayment()) {
+        page.enable(entryControls, false);
+        page.enable(receiptTools, true);
+    }
+}
+
+bool PaymentPage::takePayment() const
+{
     const Action action{page, L"Making Payment Failed", {backId, id::pay, id::amount}};
     const auto choice = chooseClass(action);
     if (!choice)
-        return;
+        return false;
     CAppState& state = stateOf(window);
     if (std::wstring error; !checkPaymentClearance(state, *choice, error))
-        return action.fail(error);
+        return action.check(false, error);
     const std::wstring studentText = page.text(id::student);
     const std::wstring studentName = textBeforeParenthesis(studentText);
     const double amount = toDouble(page.editText(id::amount));
     if (!action.check(amount != 0, L"Null payment"))
-        return;
+        return false;
     const std::wstring currency = state.fees.combinedFees.currency;
     if (!confirm(window, {L"Make Payment", L"You are about to pay " + currency + L" " + formatFixed(amount, 2) +
                                                L" for " + studentName + L". Are you sure?"}))
-        return;
+        return false;
 
     CStudentPayments::studentPayment payment{.studentID = textInParentheses(studentText),
                                              .year = choice->classInfo.classYear,
@@ -346,7 +356,7 @@ void PaymentPage::pay() const
                                              .amount = storedAmountText(amount),
                                              .currency = currency};
     if (std::wstring error; !readAuthor(state, payment.modifiedBy, error))
-        return action.fail(error);
+        return action.check(false, error);
     // The same entry sent again after a failure carries the stamp of its first try, so that it is stored once.
     CStudentPayments::studentPayment& unsent = state.unsentPayment;
     payment.dateModified = currentTimeStampText();
@@ -360,7 +370,7 @@ void PaymentPage::pay() const
     std::wstring paymentNumber, receiptNumber;
     if (std::wstring error; !CStudentPayments::insertStudentPayment(payment, paymentNumber, receiptNumber, error)) {
         unsent = payment;
-        return action.fail(error);
+        return action.check(false, error);
     }
     unsent = {};
     payment.studentPaymentID =
@@ -370,8 +380,7 @@ void PaymentPage::pay() const
     state.selectedPayment = payment;
     notifySuccess(window, {L"Payment Successful", L"Payment for " + studentName + L" was completed successfully!"});
     entry::recomputeFees(window);
-    page.enable(entryControls, false);
-    page.enable(receiptTools, true);
+    return true;
 }
 
 } // namespace

@@ -86,18 +86,22 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
 
     user.click("Preview receipt");
     EXPECT_EQ(user.page(), "Student Receipt - Print Preview");
-    answerPrintDialog(pdf);
-    user.click("Print").waitUntil([&] { return user.enabled("Print receipt"); });
-    EXPECT_THAT(join(pdfLines(pdf), " "), HasSubstr("400.00"));
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    const auto printed = scratchPath(L"printed.pdf");
+    answerPrintDialog(printed);
+    user.click("Print").waitUntil([&] { return std::filesystem::exists(printed); });
+    EXPECT_EQ(user.page(), "Student Payment");
+    EXPECT_THAT(join(pdfLines(printed), " "), AllOf(HasSubstr("400.00"), HasSubstr("Receipt Number 001")));
 
     // The second part: the Fees page has counted the first.
     openPayment();
     EXPECT_TRUE(user.shows("US$ 600.00"));
     user.type("e.g. 20", "600").click("Make Payment").click("Yes");
     EXPECT_THAT(amountsOf(stored()), StrEq("400.000000/1 600.000000/2 "));
-    answerPrintDialog(pdf);
-    user.click("Print receipt");
-    EXPECT_THAT(join(pdfLines(pdf), " "), HasSubstr("600.00"));
+    const auto second = scratchPath(L"second.pdf");
+    answerPrintDialog(second);
+    user.click("Print receipt").waitUntil([&] { return std::filesystem::exists(second); });
+    EXPECT_THAT(join(pdfLines(second), " "), AllOf(HasSubstr("600.00"), HasSubstr("Receipt Number 002")));
 }
 
 TEST_F(PaymentPageTest, TheHistoryListsThePaymentsAndHandsTheirReceipts)
@@ -135,9 +139,9 @@ TEST_F(PaymentPageTest, RefusesANullPaymentAndStoresNothingOnNo)
 
 TEST_F(PaymentPageTest, WithTheServerGoneShowsTheErrorAndStoresOnceWhenItIsBack)
 {
-    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash").click("Make Payment");
     server.stop();
-    user.click("Make Payment").click("Yes");
+    user.click("Yes");
     EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
     EXPECT_TRUE(user.enabled("Make Payment"));
     server.start();
