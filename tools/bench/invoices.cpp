@@ -11,6 +11,8 @@
 #include "platform/system/text.h"
 #include "sample_school/sample_school.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int large = 400;
@@ -47,14 +49,20 @@ int main()
     user.click("Admin").click("Fees").choose("Year", toNarrow(school.year));
     user.choose("Term/Semester", toNarrow(school.termIDs[0]));
     const auto emailClass = [&](const CClass::classInfo& classInfo) {
-        server.sql("DELETE FROM StudentInvoices01");
+        try {
+            server.sql("DELETE FROM StudentInvoices01");
+        } catch (const std::runtime_error&) {
+            // Before the first invoice there is no table.
+        }
         client.state().outbox.clear();
+        client.state().outboxStatus.clear();
         user.select(toNarrow(classInfo.classID));
         std::vector<std::string> students;
         for (const auto& student : classInfo.students)
             students.push_back(toNarrow(student.studentID));
         user.selectRows(students).rightClick(students.front()).click("Email Invoice");
-        require(client.state().outbox.size() == classInfo.students.size(), L"The invoices were not handed over");
+        require(client.state().outbox.size() + client.state().outboxStatus.size() == classInfo.students.size(),
+                L"The invoices were not handed over");
         user.click("Go to previous page");
     };
     report("bulk_invoice_growth", medianRatio(

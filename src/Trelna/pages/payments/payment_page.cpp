@@ -67,11 +67,20 @@ bool checkPaymentClearance(const CAppState& state, const PaymentChoice& choice, 
     return std::ranges::find(taught, choice.fees.classID) != taught.end() || fail(error, noClearance);
 }
 
-std::optional<PaymentChoice> chooseClass(const Action& action)
+/// The class that the payment page was opened for, which a payment need not read again.
+struct OpenedPayment {
+    std::optional<PaymentChoice> choice;
+};
+
+/// Opening reads the class afresh; a payment takes the class of the opening while the Fees page still shows it.
+std::optional<PaymentChoice> chooseClass(const Action& action, bool afresh)
 {
     const auto fees = chosenFeesClass(action);
     if (!fees)
         return std::nullopt;
+    const auto& opened = stateOf(action.page.window()).working<OpenedPayment>().choice;
+    if (!afresh && opened && opened->fees.termID == fees->termID && opened->fees.classID == fees->classID)
+        return opened;
     PaymentChoice choice{*fees};
     if (std::wstring error; !CClass::readClass(fees->classID, choice.classInfo, error))
         return action.refuse(error);
@@ -269,7 +278,7 @@ void PaymentPage::addControls() const
 void PaymentPage::open() const
 {
     const Action action{{window, feesPageName}, L"Reading Payment Options Failed"};
-    const auto choice = chooseClass(action);
+    const auto choice = chooseClass(action, true);
     if (!choice)
         return;
     const auto student = chosenFeesStudent(action);
@@ -281,6 +290,7 @@ void PaymentPage::open() const
     if (std::wstring error; !checkPaymentClearance(state, *choice, error))
         return action.fail(error);
 
+    state.working<OpenedPayment>().choice = *choice;
     buildOnce(page, studentPaymentPage, {icon::menuPay, Tint::fees, L"Make a Student Fees Payment"},
               [this] { addControls(); });
     const std::wstring studentID = student->text(L"Student ID");
@@ -330,7 +340,7 @@ void PaymentPage::pay() const
 bool PaymentPage::takePayment() const
 {
     const Action action{page, L"Making Payment Failed", {backId, id::pay, id::amount}};
-    const auto choice = chooseClass(action);
+    const auto choice = chooseClass(action, false);
     if (!choice)
         return false;
     CAppState& state = stateOf(window);
@@ -571,7 +581,7 @@ void HistoryPage::addControls() const
 void HistoryPage::open() const
 {
     const Action action{{window, feesPageName}, L"Reading Payment Options Failed"};
-    const auto choice = chooseClass(action);
+    const auto choice = chooseClass(action, true);
     if (!choice)
         return;
     const auto student = chosenFeesStudent(action);
