@@ -18,11 +18,6 @@ void instructorLogPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Log");
 }
 
-void markJournalPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Mark Journal");
-}
-
 void newslettersPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Making a newsletter");

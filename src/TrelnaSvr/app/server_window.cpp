@@ -68,7 +68,7 @@ void ServerWindow::handle(int command)
     case home::createCertificates: return createCertificates();
     case home::showCertificates: return showCertificates();
     case home::startServer: return start();
-    case home::stopServer: return stop();
+    case home::stopServer: return askToStop();
     case home::distributeUpdate: return distributeUpdate();
     case home::about: return showServerAboutPage(window);
     case home::close: return close();
@@ -161,15 +161,33 @@ bool ServerWindow::tryToStart(std::wstring& error)
         return fail(error, L"SSL needs the server's certificates, which are missing. Use Create Certificates first.");
     if (!saveNetworkSettings(network, error))
         return fail(error, L"The settings cannot be saved: " + error);
+    // As Open Database does: any password opens an empty file, which would be served as an empty school.
+    if (!checkDatabaseFile({state.dbFile, state.dbPassword}, error))
+        return false;
 
+    const ServerLimits limits = readServerLimits();
+    state.statementTimeLimit = std::chrono::seconds{limits.statementSeconds};
     std::string reason;
-    const bool started = startServer(state, network.useSsl,
-                                     {.port = static_cast<std::uint16_t>(network.port),
-                                      .server_cert = certificateFolder() / tovnet::server_cert_file,
-                                      .server_cert_key = certificateFolder() / tovnet::server_key_file},
-                                     reason);
+    const bool started =
+        startServer(state, network.useSsl,
+                    {.port = static_cast<std::uint16_t>(network.port),
+                     .server_cert = certificateFolder() / tovnet::server_cert_file,
+                     .server_cert_key = certificateFolder() / tovnet::server_key_file,
+                     .connection_limit = limits.connections,
+                     .receive_budget = static_cast<std::size_t>(limits.receiveMegabytes) * 1024 * 1024},
+                    reason);
     refresh();
     return started || fail(error, explainDatabaseError(reason));
+}
+
+void ServerWindow::askToStop()
+{
+    const std::size_t clients = activity.clientCount();
+    const std::wstring connected =
+        clients == 1 ? L"1 client is connected, and loses its connection"
+                     : std::to_wstring(clients) + L" clients are connected, and lose their connections";
+    if (clients == 0 || confirm(window, L"Stop Server", connected + L" when the server stops. Stop it?"))
+        stop();
 }
 
 void ServerWindow::stop()

@@ -255,6 +255,10 @@ struct TabControl {
 
 enum class captionPlacement { beside, below };
 
+/// What clicks an image, besides the mouse, while its page is shown: `back` is Alt+Left and the mouse's back button,
+/// `refresh` is F5.
+enum class imageKey { none, back, refresh };
+
 /// An icon or a picture, with or without a caption. With a tooltip it is a button, and sends its id.
 struct Image {
     int id = 0;
@@ -272,6 +276,7 @@ struct Image {
     std::optional<Colour> colour; ///< The icon's tint; 0 leaves it untinted.
     std::optional<Colour> hotColour;
     std::optional<Colour> textColour;
+    imageKey key = imageKey::none; ///< Only for a button.
 };
 
 enum class imgFormat { png, bmp, jpeg };
@@ -321,6 +326,32 @@ struct BarChart {
     BarChartContent content;
     bool autoScale = true;
     std::optional<Colour> colour;
+};
+
+/// One line of a line chart: a point for each value, in the order of the x axis.
+struct lineInfo {
+    std::wstring name;
+    int value = 0; ///< The caller's own.
+    std::vector<chartValue> points;
+};
+
+struct LineChartContent {
+    std::wstring title;
+    std::wstring xLabel;
+    std::wstring yLabel;
+    std::vector<lineInfo> lines;
+    double lowerBound = 0; ///< The bounds hold while auto-scale is off.
+    double upperBound = 100;
+};
+
+/// The lines take the colours in turn; past the last, they get hues of their own and dashes.
+struct LineChart {
+    int id = 0;
+    Rect rect;
+    onResize resize;
+    LineChartContent content;
+    bool autoScale = true;
+    std::vector<Colour> colours;
 };
 
 /// Read-only rich text.

@@ -1,6 +1,6 @@
+#include "Trelna/pages/common/exported_file.h"
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/registers/registers.h"
-#include "platform/wux/desktop.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ void openSelectedAttachment(const wux::Page& page, int listId, const std::vector
     std::filesystem::path written;
     if (std::wstring error; !saveAttachment(*found, stateOf(page.window()).tempFolder, written, error))
         return action.fail(error);
-    wux::shellOpenFile(written);
+    openWithDesktop(page.window(), written);
 }
 
 void addAttachmentList(const wux::Page& page, wux::Rect rect, wux::onResize resize, int listId, int viewId,

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -82,6 +83,14 @@ Frame::Frame(wux_raw& owner, const WindowParams& params, Frame* parent)
     setFont(fontOf({}, theme));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::ClickFocus);
+
+    // Keys that stand for images of the page's header, whatever control has the focus.
+    for (const auto& [keys, key] : {std::pair{QKeySequence{Qt::ALT | Qt::Key_Left}, imageKey::back},
+                                    {QKeySequence{Qt::Key_Back}, imageKey::back},
+                                    {QKeySequence{Qt::Key_F5}, imageKey::refresh}}) {
+        auto* shortcut = new QShortcut{keys, this};
+        connect(shortcut, &QShortcut::activated, this, [this, key] { clickImage(key); });
+    }
 
     // The common area's controls are the frame's own children, and lie above every page.
     pages[L""] = {L"", params.procedure, this};
@@ -361,14 +370,17 @@ bool Frame::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void Frame::paintEvent(QPaintEvent*)
+void Frame::paintEvent(QPaintEvent* event)
 {
     QPainter painter{this};
     const QColor band = blend(toQt(theme.background), toQt(theme.accent), 7);
     painter.fillRect(0, 0, width(), captionHeight, band);
     painter.fillRect(0, height() - statusBarHeight, width(), statusBarHeight, band);
-    if (!isMaximized())
-        paintBox(painter, rect(), Qt::transparent, blend(toQt(theme.line), toQt(theme.accent), 40), 0);
+    // A control that repaints inside the border leaves it out. Its square corners need no smoothing.
+    if (!isMaximized() && !rect().adjusted(1, 1, -1, -1).contains(event->rect())) {
+        painter.setPen(blend(toQt(theme.line), toQt(theme.accent), 40));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Frame::resizeEvent(QResizeEvent*)
