@@ -13,6 +13,7 @@
 #include "platform/system/dates.h"
 #include "platform/system/files.h"
 #include "platform/wux/desktop.h"
+#include "platform/wux/print_dialog.h"
 
 namespace {
 

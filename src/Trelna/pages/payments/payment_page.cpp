@@ -14,6 +14,7 @@
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 #include "platform/wux/desktop.h"
+#include "platform/wux/print_dialog.h"
 
 #include <algorithm>
 
