@@ -22,8 +22,3 @@ void newslettersPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Making a newsletter");
 }
-
-void studentPaymentPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Student Payment");
-}

@@ -3,6 +3,7 @@
 #include "Postrel/mail.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/reports/results/fees/fee_status.h"
+#include "Trelna/tables/fees/payments.h"
 #include "platform/wux/page.h"
 
 #include <array>
@@ -153,6 +154,9 @@ struct CAppState {
 
     /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
     FeeStatus fees;
+    CStudentPayments::studentPayment selectedPayment; ///< The payment whose receipt the receipt commands act on.
+    CStudentPayments::studentPayment unsentPayment;   ///< The last payment that failed, until one is stored.
+    std::vector<CStudentPayments::studentPayment> paymentHistory; ///< As the payment history lists them.
 
     // Options
 

@@ -32,5 +32,21 @@ private:
     CMail::emailSignature signature;
 };
 
+inline constexpr const wchar_t* noGuardianAddress =
+    L"This student's parent/guardian email address is missing. The report will not be added to the outbox.";
+inline constexpr const wchar_t* subjectTaken = L"The outbox already has an email with this subject";
+
+/// Why the last document of a batch was left out, while the others went on.
+struct MailWarning {
+    bool raised = false;
+    std::wstring text;
+
+    void note(const std::wstring& reason)
+    {
+        raised = true;
+        text = reason;
+    }
+};
+
 /// Takes a finished document out of its file, which is then deleted. An empty file fails.
 bool takeAttachment(const std::filesystem::path& file, CMail::attachment& document, std::wstring& error);

@@ -22,3 +22,13 @@ constexpr int openStudentDiscount = 26003;
 
 /// Computes the fees status of the Fees page's class again, if the page is there.
 void recomputeFees(wux_raw& window);
+
+/// The Fees page's invoice commands, for the students selected there.
+namespace invoiceCommands {
+constexpr int print = 23024;
+constexpr int preview = 23025;
+constexpr int email = 23026;
+constexpr int pdf = 23027;
+} // namespace invoiceCommands
+
+void invoiceCommand(wux_raw& window, int command);

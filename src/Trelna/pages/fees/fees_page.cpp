@@ -43,6 +43,8 @@ enum : int {
     studentDefined,
     recompute = entry::recomputeFees.command,
 };
+static_assert(printInvoice == invoiceCommands::print && previewInvoice == invoiceCommands::preview &&
+              emailInvoice == invoiceCommands::email && invoicePdf == invoiceCommands::pdf);
 } // namespace id
 
 /// Every control that shows a computation's result, but for the expected, paid, overpaid and owed totals' captions.
@@ -321,11 +323,6 @@ void FeesPage::viewStudent() const
         entry::viewStudent(window, student->text(L"Student ID"));
 }
 
-void openInvoices(wux_raw& window)
-{
-    showNotAvailable(window, L"Issuing an invoice");
-}
-
 } // namespace
 
 void feesPage(wux_raw& window, int command, void* data)
@@ -357,7 +354,7 @@ void feesPage(wux_raw& window, int command, void* data)
     case id::printInvoice:
     case id::previewInvoice:
     case id::emailInvoice:
-    case id::invoicePdf: return openInvoices(window);
+    case id::invoicePdf: return invoiceCommand(window, command);
     case id::viewPayments: return entry::viewPayments(window);
     case id::payFees: return entry::payFees(window);
     default: return;

@@ -12,9 +12,6 @@ namespace {
 
 using Student = CTermReportEngine::student;
 
-constexpr const wchar_t* noGuardianAddress =
-    L"This student's parent/guardian email address is missing. The report will not be added to the outbox.";
-
 void warn(wux_raw& window, const std::wstring& text)
 {
     window.msgBox({.title = L"Warning", .text = text, .icon = icon::attention});
@@ -116,7 +113,7 @@ void emailStudentReport(const Action& action, const StudentFigures& figures)
     if (outcome == ReportMailer::Outcome::failed)
         return action.fail(error);
     if (outcome == ReportMailer::Outcome::repeated)
-        warn(window, L"The outbox already has an email with this subject");
+        warn(window, subjectTaken);
     mailer.end();
 }
 

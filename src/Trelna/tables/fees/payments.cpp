@@ -78,6 +78,14 @@ CReceipts::receipt receiptFor(const Payment& payment)
             .dateAccessed = payment.dateModified};
 }
 
+/// The same entry, made by the same user at the same moment.
+bool isSameEntry(const Payment& stored, const Payment& payment)
+{
+    return stored.createdBy == payment.createdBy && stored.dateCreated == payment.dateCreated &&
+           stored.amount == payment.amount && stored.currency == payment.currency &&
+           stored.description == payment.description && stored.category == payment.category;
+}
+
 } // namespace
 
 std::wstring CStudentPayments::buildStudentPaymentId(const std::wstring& studentID, const classTerm& paidFor,
@@ -97,13 +105,25 @@ bool CStudentPayments::countStudentPayments(const std::wstring& studentID, const
 bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring& paymentNumber,
                                             std::wstring& receiptNumber, std::wstring& error)
 {
-    int earlier = 0;
-    if (!countStudentPayments(payment.studentID, payment.paidFor(), earlier, error))
+    std::vector<Payment> earlier;
+    if (!payment.studentID.empty() && isComplete(payment.paidFor()) &&
+        !paymentTable.select(paymentsOf(payment.studentID, payment.paidFor()), earlier, error))
         return false;
-    payment.paymentNumber = paymentNumber = std::to_wstring(earlier + 1);
-    payment.studentPaymentID = buildStudentPaymentId(payment.studentID, payment.paidFor(), earlier + 1);
+    // An entry whose reply was lost is stored already; sending it again must not pay twice.
+    const auto stored = std::ranges::find_if(earlier, [&](const Payment& row) { return isSameEntry(row, payment); });
+    if (stored != earlier.end()) {
+        paymentNumber = stored->paymentNumber;
+        receiptNumber = stored->receiptNumber;
+        return true;
+    }
+    const int number = static_cast<int>(earlier.size()) + 1;
+    payment.paymentNumber = paymentNumber = std::to_wstring(number);
+    payment.studentPaymentID = buildStudentPaymentId(payment.studentID, payment.paidFor(), number);
 
-    if (!CReceipts::insertReceipt(receiptFor(payment), receiptNumber, error))
+    // A receipt without its payment was left by an entry that was cut off before the payment was stored: that entry
+    // goes on with it, so that the school's receipts keep one number for each payment.
+    if (!CReceipts::findReceiptOfPayment(payment.studentPaymentID, receiptNumber, error) ||
+        (receiptNumber.empty() && !CReceipts::insertReceipt(receiptFor(payment), receiptNumber, error)))
         return false;
     payment.receiptNumber = receiptNumber;
     const auto withdraw = [&](std::wstring& reason) { return CReceipts::withdrawReceipt(receiptNumber, reason); };

@@ -51,7 +51,9 @@ public:
                                      std::wstring& error);
 
     /// Issues the receipt and stores the payment; the record's own key and numbers are not used. A payment that is
-    /// refused leaves no receipt.
+    /// refused leaves no receipt. Sending the same entry again (same user, creation stamp, amount, currency,
+    /// description and category) after a failure stores it once and gives back its numbers; a receipt left without
+    /// its payment by an entry that was cut off is the one the next entry for that payment key takes.
     static bool insertStudentPayment(studentPayment payment, std::wstring& paymentNumber, std::wstring& receiptNumber,
                                      std::wstring& error);
 

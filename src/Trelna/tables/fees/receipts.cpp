@@ -42,6 +42,17 @@ bool CReceipts::readReceipt(const std::wstring& receiptID, receipt& record, std:
     return receiptID.empty() || receiptTable.readOne(receiptTable.withKey(receiptID), record, error);
 }
 
+bool CReceipts::findReceiptOfPayment(const std::wstring& paymentID, std::wstring& receiptID, std::wstring& error)
+{
+    receiptID.clear();
+    std::vector<std::wstring> numbers;
+    if (!receiptTable.selectColumn(receiptTable.keyColumn(), {{"PaymentID", paymentID}}, numbers, error))
+        return false;
+    if (!numbers.empty())
+        receiptID = numbers.front();
+    return true;
+}
+
 bool CReceipts::withdrawReceipt(const std::wstring& receiptID, std::wstring& error)
 {
     return receiptTable.remove(receiptID, error);

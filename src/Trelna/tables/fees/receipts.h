@@ -26,6 +26,9 @@ public:
     /// A number without a row fails. An empty number or a missing table leaves the record as it was.
     static bool readReceipt(const std::wstring& receiptID, receipt& record, std::wstring& error);
 
+    /// The number of the receipt issued for a payment, empty when there is none.
+    static bool findReceiptOfPayment(const std::wstring& paymentID, std::wstring& receiptID, std::wstring& error);
+
     /// Only for a receipt that nobody has seen yet: its number will be issued again.
     static bool withdrawReceipt(const std::wstring& receiptID, std::wstring& error);
 };

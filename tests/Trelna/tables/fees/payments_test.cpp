@@ -12,7 +12,25 @@ namespace {
 
 class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
 protected:
-    bool pay() { return insertStudentPayment(payment, paymentNumber, receiptNumber, error); }
+    /// A new entry each time: the first is stamped "created", the later ones "created 2" and so on.
+    bool pay()
+    {
+        if (entries++ > 0)
+            payment.dateCreated = L"created " + std::to_wstring(entries);
+        return sendAgain();
+    }
+
+    /// The last entry once more, as after a failure.
+    bool sendAgain() { return insertStudentPayment(payment, paymentNumber, receiptNumber, error); }
+
+    std::string storedRows()
+    {
+        return scalar("SELECT count(*) || ' ' || (SELECT count(*) FROM Receipts01) || ' ' || (SELECT count(*) FROM "
+                      "StudentPayments01 p JOIN Receipts01 r ON r.ReceiptID = p.ReceiptNumber AND r.PaymentID = "
+                      "p.StudentPaymentID) FROM StudentPayments01");
+    }
+
+    int entries = 0;
 
     studentPayment payment{L"unused",
                            L"7",
@@ -143,3 +161,44 @@ TEST_F(PaymentsTest, ReceiptsAreStoredAsMadeAndReadWithAnyStatus)
         EXPECT_EQ(read.status, status) << word;
     }
 }
+
+TEST_F(PaymentsTest, AnEntrySentAgainIsStoredOnce)
+{
+    ASSERT_OK(pay());
+    ASSERT_OK(pay());
+    ASSERT_OK(sendAgain());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
+    EXPECT_EQ(storedRows(), "2 2 2");
+}
+
+class CutOffPaymentTest : public PaymentsTest, public testing::WithParamInterface<std::vector<const char*>> {};
+
+// The events refused stand for a connection that is lost at that write: nothing after it reaches the server.
+TEST_P(CutOffPaymentTest, StoresBothOrNeitherAndOnceOnARetry)
+{
+    ASSERT_OK(pay());
+    ASSERT_OK(pay());
+    int trigger = 0;
+    for (const char* event : GetParam())
+        server.sql("CREATE TRIGGER cut" + std::to_string(++trigger) + " BEFORE " + event +
+                   " BEGIN SELECT RAISE(ABORT, 'Connection lost'); END");
+    EXPECT_FAILS_WITH(pay(), L"Connection lost");
+    EXPECT_EQ(rowCount("StudentPayments01"), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Receipts01 r JOIN StudentPayments01 p ON p.StudentPaymentID = r.PaymentID"),
+              "2");
+    EXPECT_FAILS_WITH(sendAgain(), L"Connection lost");
+
+    while (trigger > 0)
+        server.sql("DROP TRIGGER cut" + std::to_string(trigger--));
+    ASSERT_OK(sendAgain());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"3 3");
+    ASSERT_OK(sendAgain());
+    EXPECT_EQ(storedRows(), "3 3 3");
+    ASSERT_OK(readStudentPayments(L"S1", L"T1", L"1 Green", payments, error));
+    EXPECT_EQ(payments.back().dateCreated, L"created 3");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachWrite, CutOffPaymentTest,
+                         testing::Values(std::vector{"INSERT ON Receipts01"},
+                                         std::vector{"INSERT ON StudentPayments01"},
+                                         std::vector{"INSERT ON StudentPayments01", "DELETE ON Receipts01"}));
