@@ -175,6 +175,12 @@ TEST_F(RegisterPageTest, AnInstructorKeepsOnlyTodaysRegisterOfHisOwnClass)
     user.pickDate("Register Date", this->today).toggle("Enable Register", true);
     EXPECT_FALSE(user.messageOpen());
     EXPECT_THAT(toNarrow(stored(this->today).createdBy), HasSubstr("(T-01)"));
+
+    user.click("Edit");
+    const std::string modifier = user.text("Modified By:");
+    EXPECT_THAT(modifier, HasSubstr("(T-01)"));
+    user.click("Save");
+    EXPECT_EQ(toNarrow(stored(this->today).modifiedBy), modifier);
 }
 
 TEST_F(RegisterPageTest, ReasonsAreTypedOrPickedFromTheSchoolsPresets)
