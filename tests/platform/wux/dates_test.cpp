@@ -56,4 +56,20 @@ TEST_F(DatesTest, RefusesWhatIsNoDateWhereItIsTypedAndSaysSoWhenOneIsLeftUnfinis
     EXPECT_THAT(sent(), IsEmpty());
 }
 
+TEST_F(DatesTest, SaysSoWhenAPartIsLeftUnfinished)
+{
+    run();
+    user.click("Start Date").press("Home").typeKeys("14").click("Other");
+    EXPECT_EQ(shown(), (Date{14, 9, 2026}));
+    user.click("Start Date").press("End").press("Backspace").press("Backspace");
+    EXPECT_EQ(screenText(), "14-Sep-20");
+    user.click("Other");
+    EXPECT_EQ(screenText(), "14-Sep-2026");
+    user.click("Start Date").press("End").press("Backspace").typeKeys("7").click("Other");
+    EXPECT_EQ(shown(), (Date{14, 9, 2027})); // The field took in the typing, and forgot the unfinished part.
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(FieldsAre("Not a Date", "\"14-Sep-20\" is not a date, so the field keeps 14-Sep-2026.")));
+    EXPECT_THAT(sent(), ElementsAre(start, start));
+}
+
 } // namespace

@@ -31,11 +31,6 @@ std::wstring numberAsShown(const std::wstring& stored)
     return stored.ends_with(L".0") ? stored.substr(0, stored.size() - 2) : stored;
 }
 
-CCourse::paper paperAsShown(CCourse::paper paper)
-{
-    return {paper.name, numberAsShown(paper.total), numberAsShown(paper.percentage)};
-}
-
 void CoursePane::add(Form& form) const
 {
     form.addValue(L"Course name", firstId + offset::name);

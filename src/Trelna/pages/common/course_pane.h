@@ -12,7 +12,6 @@ bool hasSoundWeights(const CCourse::course& course);
 // Numbers as a person writes them: "100", where the database says "100.0".
 
 std::wstring numberAsShown(const std::wstring& stored);
-CCourse::paper paperAsShown(CCourse::paper paper);
 
 /// A course's name, ID, grading scheme and papers, above a "View Analytics" button. A handle, like the page.
 class CoursePane {

@@ -94,7 +94,7 @@ void fillPapers(const wux::Page& page, const CCourse::course& course)
 {
     const bool withWeights = hasSoundWeights(course);
     for (std::size_t row = 0; row < shownPaperCount; ++row) {
-        Paper paper = row < course.papers.size() ? paperAsShown(course.papers[row]) : Paper{};
+        Paper paper = row < course.papers.size() ? course.papers[row] : Paper{}; // As stored: "50.0" stays "50.0".
         if (!withWeights)
             paper.percentage.clear();
         setPaperRow(page, row, paper);

@@ -247,19 +247,18 @@ private:
         return true;
     }
 
+    /// Also a part left unfinished, such as a year of two digits, is put back with a word.
     void finishTyping()
     {
-        if (!std::exchange(typingWhole, false))
-            return;
+        const bool typedWhole = std::exchange(typingWhole, false);
         const QString typed = lineEdit()->text();
+        const QDate kept = date();
+        if (!typedWhole && typed == textFromDateTime(kept.startOfDay()))
+            return;
         if (QDate typedDate; typedDateState(typed, typedDate) == QValidator::Acceptable && typedDate >= minimumDate() &&
                              typedDate <= maximumDate())
             return setDate(typedDate);
-        const QDate kept = date();
-        {
-            const QSignalBlocker quiet{lineEdit()};
-            lineEdit()->setText(textFromDateTime(kept.startOfDay()));
-        }
+        setDate(kept); // Shows it again, and has the toolkit's field forget the typing.
         frame->owner.notX({.title = L"Not a Date",
                            .text = L"\"" + typed.toStdWString() + L"\" is not a date, so the field keeps " +
                                    kept.toString("dd-MMM-yyyy").toStdWString() + L".",

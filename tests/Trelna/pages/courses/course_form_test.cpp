@@ -134,6 +134,7 @@ TEST_F(CourseFormTest, EditingKeepsFractionalWeightsAndRefreshesThePane)
         {L"Biology", L"BIO", L"Craft", false, {{L"Theory", L"80", L"62.5"}, {L"Lab", L"40", L"37.5"}}}, error));
     openEdit("BIO");
     EXPECT_EQ(user.text("Grading Scheme"), "Craft");
+    EXPECT_EQ(user.text("Paper 1 out of") + " " + user.text("Paper 2 %"), "80.0 37.5"); // As stored.
     user.type("Paper 2 name", "Practical").toggle("Select whether this Course uses a Grading Scheme", false);
     user.click("Save");
 
