@@ -18,11 +18,6 @@ void feesPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Fees");
 }
 
-void instructorLogPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Log");
-}
-
 void markJournalPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Mark Journal");
