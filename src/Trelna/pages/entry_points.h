@@ -25,6 +25,7 @@ void programmesPage(wux_raw& window, int command, void* data);
 void schemeOfWorkPage(wux_raw& window, int command, void* data);
 void schoolPage(wux_raw& window, int command, void* data);
 void streamFeeStructurePage(wux_raw& window, int command, void* data);
+void studentPaymentPage(wux_raw& window, int command, void* data);
 void streamsPage(wux_raw& window, int command, void* data);
 void studentAnalyticInfoPage(wux_raw& window, int command, void* data);
 void studentsPage(wux_raw& window, int command, void* data);
@@ -112,6 +113,11 @@ constexpr EntryPoint exportData{exportPage, 13004};
 // Fees
 constexpr EntryPoint fees{feesPage, 23003};
 constexpr EntryPoint streamFeeStructure{streamFeeStructurePage, 22003};
+/// What a page that has changed fees sends, so that the Fees page computes its class's fees status again.
+constexpr EntryPoint recomputeFees{feesPage, 23043};
+// For the student selected on the Fees page.
+constexpr EntryPoint payFees{studentPaymentPage, 28003};
+constexpr EntryPoint viewPayments{studentPaymentPage, 28037};
 
 // E-mail
 constexpr EntryPoint outbox{emailPage, 12025};

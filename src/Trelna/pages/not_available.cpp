@@ -13,9 +13,6 @@ void exportPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Export");
 }
 
-void feesPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Fees");
 }
 
 void markJournalPage(wux_raw& window, int, void*)
@@ -33,7 +30,7 @@ void schemeOfWorkPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Scheme of Work");
 }
 
-void streamFeeStructurePage(wux_raw& window, int, void*)
+void studentPaymentPage(wux_raw& window, int, void*)
 {
-    showNotAvailable(window, L"Stream Fee Structure");
+    showNotAvailable(window, L"Student Payment");
 }

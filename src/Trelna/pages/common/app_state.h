@@ -2,6 +2,7 @@
 
 #include "Postrel/mail.h"
 #include "Trelna/core/texts.h"
+#include "Trelna/reports/results/fees/fee_status.h"
 #include "platform/wux/page.h"
 
 #include <array>
@@ -147,6 +148,11 @@ struct CAppState {
     std::filesystem::path outboxFile;
     std::wstring outboxPassPhrase;
     int emailsSentToday = 0;
+
+    // Fees
+
+    /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
+    FeeStatus fees;
 
     // Options
 

@@ -39,7 +39,9 @@ void keepOnly(Texts& texts, const Texts& kept)
     std::erase_if(texts, [&](const std::wstring& text) { return std::ranges::find(kept, text) == kept.end(); });
 }
 
-bool readTermIds(const std::wstring& year, Texts& termIDs, std::wstring& error)
+} // namespace
+
+bool readTermIdsOfYear(const std::wstring& year, Texts& termIDs, std::wstring& error)
 {
     std::vector<CTerm::term> terms;
     // A school that has no term yet has no table of terms either.
@@ -50,8 +52,8 @@ bool readTermIds(const std::wstring& year, Texts& termIDs, std::wstring& error)
     return true;
 }
 
-bool readOfferedClasses(const CAppState& state, const std::wstring& year, Offer offer, Texts& classIDs,
-                        std::wstring& error)
+bool readOfferedClassIds(const CAppState& state, const std::wstring& year, Offer offer, Texts& classIDs,
+                         std::wstring& error)
 {
     if (!CClass::readClassIds(year, classIDs, error))
         return false;
@@ -65,8 +67,6 @@ bool readOfferedClasses(const CAppState& state, const std::wstring& year, Offer 
     keepOnly(classIDs, own);
     return true;
 }
-
-} // namespace
 
 void ClassChooser::add(Form& left, Form& right) const
 {
@@ -115,9 +115,9 @@ std::optional<std::size_t> ClassChooser::listYear(const Action& action, Offer of
 
     Texts termIDs, classIDs;
     std::wstring error;
-    if (!readTermIds(year, termIDs, error))
+    if (!readTermIdsOfYear(year, termIDs, error))
         return action.refuse(error);
-    if (ids.classBox && !readOfferedClasses(stateOf(page.window()), year, offer, classIDs, error)) {
+    if (ids.classBox && !readOfferedClassIds(stateOf(page.window()), year, offer, classIDs, error)) {
         if (classFailureTitle.empty())
             return action.refuse(error);
         showError(page.window(), {classFailureTitle, error});

@@ -61,3 +61,10 @@ private:
     wux::Page page;
     Ids ids;
 };
+
+/// The TermIDs of the year; none for a school that has no terms yet.
+bool readTermIdsOfYear(const std::wstring& year, std::vector<std::wstring>& termIDs, std::wstring& error);
+
+/// The ClassIDs of the year that the signed-in user is offered.
+bool readOfferedClassIds(const CAppState& state, const std::wstring& year, ClassChooser::Offer offer,
+                         std::vector<std::wstring>& classIDs, std::wstring& error);

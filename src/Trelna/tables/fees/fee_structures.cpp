@@ -252,3 +252,50 @@ bool CStudentFeeStructure::readStudentFeeStructuresOfClass(const std::wstring& t
     }
     return true;
 }
+
+namespace {
+
+/// The one row of the key, if exactly one has it.
+template <class Record>
+bool selectSingle(const StructureTable<Record>& table, const std::wstring& key, std::optional<Record>& record,
+                  std::wstring& error)
+{
+    record.reset();
+    std::vector<Record> records;
+    if (!table.select(table.withKey(key), records, error))
+        return false;
+    if (records.size() == 1)
+        record = std::move(records.front());
+    return true;
+}
+
+} // namespace
+
+bool readFeeStructuresOfClass(const std::wstring& termID, const std::wstring& stream, const std::wstring& classID,
+                              FeeStructuresOfClass& structures, std::wstring& error)
+{
+    structures = {};
+    std::vector<StudentFees> students;
+    if (!selectSingle(streamFeeTable, feeStructureKey(termID, stream), structures.streamFees, error) ||
+        !selectSingle(classFeeTable, feeStructureKey(termID, classID), structures.classFees, error) ||
+        !studentFeeTable.select(studentFeesOfClass(termID, classID), students, error))
+        return false;
+    if (!structures.streamFees && !structures.classFees && students.empty())
+        return true;
+
+    // Every structure here is of the same term.
+    CTerm::term term;
+    if (!CTerm::readTerm(termID, term, error))
+        return false;
+    if (structures.streamFees)
+        followTerm(*structures.streamFees, term);
+    if (structures.classFees)
+        followTerm(*structures.classFees, term);
+    for (auto& record : students) {
+        followTerm(record, term);
+        // A key names the student: a row whose key says otherwise is not his.
+        if (record.studentFeeStructID == studentFeeKey(termID, classID, record.studentID))
+            structures.studentFees.emplace(record.studentID, std::move(record));
+    }
+    return true;
+}

@@ -5,6 +5,7 @@
 #include "Trelna/tables/fees/keys.h"
 
 #include <map>
+#include <optional>
 
 // A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
 // behave alike:
@@ -74,3 +75,15 @@ public:
                                                 std::map<std::wstring, studentFeeStructure>& structures,
                                                 std::wstring& error);
 };
+
+/// The structures that apply to one class in a term, at each of the three levels.
+struct FeeStructuresOfClass {
+    /// Only where exactly one row has the key: several count as none.
+    std::optional<CStreamFeeStructure::streamFeeStructure> streamFees;
+    std::optional<CClassFeeStructure::classFeeStructure> classFees;
+    std::map<std::wstring, CStudentFeeStructure::studentFeeStructure> studentFees; ///< By student ID.
+};
+
+/// In at most four requests, whatever the size of the class.
+bool readFeeStructuresOfClass(const std::wstring& termID, const std::wstring& stream, const std::wstring& classID,
+                              FeeStructuresOfClass& structures, std::wstring& error);

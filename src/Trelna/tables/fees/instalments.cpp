@@ -41,3 +41,14 @@ std::vector<FeeStructure::paymentItem> buildInstalmentPlan(const FeeStructure& f
     }
     return plan;
 }
+
+std::vector<FeeStructure::paymentItem> buildStudentInstalmentPlan(const FeeStructure& fees, double courseTotal)
+{
+    auto plan = buildInstalmentPlan(fees);
+    const double courseShare = courseTotal / static_cast<double>(plan.size());
+    for (auto& instalment : plan) {
+        instalment.secondAmount = courseShare;
+        instalment.amountText = formatFixed(instalment.amount + courseShare, 2);
+    }
+    return plan;
+}

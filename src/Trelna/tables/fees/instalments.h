@@ -44,3 +44,7 @@ double fixedFeeTotal(const FeeStructure& fees);
 /// The instalments, at equal steps from `termStart` towards `termEnd`. There are `split` of them, or one when there is
 /// nothing to split. Course charges depend on the student, so the texts leave them open as "?".
 std::vector<FeeStructure::paymentItem> buildInstalmentPlan(const FeeStructure& fees);
+
+/// The same for one student's own structure, which knows what the student's courses cost: that is spread evenly over
+/// all instalments, and every text is a whole amount.
+std::vector<FeeStructure::paymentItem> buildStudentInstalmentPlan(const FeeStructure& fees, double courseTotal);

@@ -181,3 +181,30 @@ TEST_F(FeeStructuresTest, ALostListOrTermFailsTheRead)
     ASSERT_OK(CTerm::deleteTerm(L"T1", error));
     EXPECT_FAILS_WITH(readClassFeeStructure(ofClass.classFeeStructID, readClass, error), unexpectedResults);
 }
+
+TEST_F(FeeStructuresTest, AClassesStructuresAtAllLevelsAreReadTogether)
+{
+    FeeStructuresOfClass structures;
+    ASSERT_OK(readFeeStructuresOfClass(L"T1", L"Form 1", L"1 Green", structures, error)) << "No table yet";
+    EXPECT_FALSE(structures.streamFees || structures.classFees);
+
+    insertAllLevels();
+    // A row whose key names another student is not his.
+    studentFeeStructure misfiled = structureOf(L"1 Green", L"S2");
+    misfiled.studentFeeStructID = studentFeeKey(L"T1", L"1 Green", L"S3");
+    ASSERT_OK(insertStudentFeeStructure(misfiled, error));
+    ASSERT_OK(insertStudentFeeStructure(structureOf(L"2 Blue", L"S4"), error));
+    term.termEnd = L"31-Dec-2021";
+    ASSERT_OK(CTerm::updateTerm(term, {}, error));
+
+    ASSERT_OK(readFeeStructuresOfClass(L"T1", L"Form 1", L"1 Green", structures, error));
+    ASSERT_TRUE(structures.streamFees && structures.classFees);
+    EXPECT_EQ(structures.streamFees->stream, L"Form 1");
+    EXPECT_EQ(structures.classFees->termEnd, L"31-Dec-2021") << "The instalments follow the term";
+    EXPECT_EQ(structures.classFees->paymentItems.size(), 2U);
+    EXPECT_THAT(structures.studentFees, ElementsAre(Pair(L"S1", testing::_)));
+
+    ASSERT_OK(readFeeStructuresOfClass(L"T1", L"Form 2", L"2 Blue", structures, error));
+    EXPECT_FALSE(structures.streamFees || structures.classFees);
+    EXPECT_EQ(structures.studentFees.size(), 1U);
+}

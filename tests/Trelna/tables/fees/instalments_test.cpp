@@ -62,3 +62,19 @@ TEST(Instalments, OfATermWithoutLengthAreAllDueAtItsStart)
     fees.termEnd = L"01-Jan-2021";
     EXPECT_EQ(buildInstalmentPlan(fees).back().dueDate, L"01-Sep-2021");
 }
+
+TEST(Instalments, OfAStudentSpreadTheCostOfHisCoursesOverAll)
+{
+    FeeStructure fees{.chargePerCourse = true,
+                      .fixedFeeItems = {{L"Tuition", L"100"}, {L"Levy", L"50"}},
+                      .split = 3,
+                      .termStart = L"01-Jan-2024",
+                      .termEnd = L"31-Mar-2024"};
+    EXPECT_THAT(buildStudentInstalmentPlan(fees, 6 * 20),
+                ElementsAre(Instalment{150, 40, L"190.00", L"01-Jan-2024"}, Instalment{0, 40, L"40.00", L"31-Jan-2024"},
+                            Instalment{0, 40, L"40.00", L"01-Mar-2024"}));
+    fees.splitFixed = true;
+    EXPECT_THAT(buildStudentInstalmentPlan(fees, 6 * 20),
+                ElementsAre(Instalment{50, 40, L"90.00", L"01-Jan-2024"}, Instalment{50, 40, L"90.00", L"31-Jan-2024"},
+                            Instalment{50, 40, L"90.00", L"01-Mar-2024"}));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Trelna/pages/common/action.h"
+#include "Trelna/pages/common/app_state.h"
+#include "Trelna/tables/classes.h"
+#include "Trelna/tables/fees/fee_structures.h"
+
+// A term's fees are set at three levels: the stream, the class and the single student. One view, one delete and one
+// editor serve all three; a level says where they differ.
+
+/// Whose structure a command is about, read from the page that owns the choice when the command runs.
+struct StructureChoice {
+    std::wstring year;
+    std::wstring termID;
+    std::wstring holder; ///< The stream's name, or the ClassID.
+    std::wstring studentID;
+    CClass::classInfo classInfo; ///< Of the class and student levels.
+    int courses = 0;             ///< The student's, as the Fees page lists them.
+    std::wstring key;
+};
+
+/// The structures that the user has selected to delete, by holder.
+struct DeletionChoice {
+    struct candidate {
+        std::wstring holder;
+        std::wstring key;
+    };
+
+    std::wstring termID;
+    std::vector<candidate> candidates;
+    int refused = 0; ///< Left out because the user may not delete them.
+};
+
+struct StructureLevel {
+    std::wstring noun; ///< "Stream", "Class", "Student"
+    int firstCommand;  ///< Of view, add, edit and delete, in that order.
+    pageProcedure procedure;
+
+    std::wstring viewPage;
+    std::wstring addPage;
+    std::wstring editPage;
+    std::wstring viewDescription;
+    std::wstring addDescription;
+    std::wstring editDescription;
+    std::wstring addTooltip;
+
+    std::vector<int> busyControls; ///< Of the view's page, disabled while an editor opens or a delete runs.
+    bool ownSelectors = false;     ///< Its page chooses the holder; the Fees page chooses for the others.
+    bool typedCurrency = false;    ///< The currency is typed only at the level that all others inherit from.
+    bool coursesCharged = false;   ///< Totals and instalments include what the student's courses cost.
+    bool varyingNote = false;      ///< A note says that the total varies from student to student.
+    std::wstring noStructure;      ///< What a view of a holder without a structure says; nothing when empty.
+
+    /// For the view, both saves and the editors' openings. Fails under the action.
+    std::function<std::optional<StructureChoice>(const Action&, bool opening)> choose;
+    /// At opening an editor: the user may edit this holder's structure. Fails with its text.
+    std::function<bool(const CAppState&, const StructureChoice&, std::wstring& error)> mayEdit;
+    /// The structure that the new one adds to, which gives its currency; none at the stream level.
+    std::function<bool(const StructureChoice&, std::optional<std::wstring>& currency, std::wstring& error)> inherited;
+
+    std::function<bool(const std::wstring& key, Presence&, std::wstring& error)> probe;
+    std::function<bool(const std::wstring& key, FeeStructure&, std::wstring& error)> read;
+    std::function<bool(const StructureChoice&, const FeeStructure&, std::wstring& error)> insert;
+    std::function<bool(const StructureChoice&, const FeeStructure&, const Progress&, std::wstring& error)> update;
+    std::function<bool(const std::wstring& key, std::wstring& error)> remove;
+
+    /// Gives the term and the holders selected. Fails under the action, or gives nothing without a word.
+    std::function<std::optional<DeletionChoice>(const Action&)> chooseDeletions;
+    /// The structures of the level below that inherit from this one. None at the student level.
+    std::function<bool(const std::wstring& termID, const std::wstring& holder, int& count, std::wstring& error)>
+        countInheriting;
+    std::wstring inheritingNoun;      ///< "Class Fee Structure"
+    std::wstring inheritedNoun;       ///< "The Fee Structure", "The Class Fee Structure"
+    std::wstring nothingToDelete;     ///< When no holder selected has a structure.
+    std::wstring nothingYouMayDelete; ///< The same, when some were refused.
+};
+
+const StructureLevel& streamLevel();
+const StructureLevel& classLevel();
+const StructureLevel& studentLevel();
+
+/// The level's command that reached its procedure.
+void structureLevelCommand(const StructureLevel& level, wux_raw& window, int command, void* data);
+
+/// The structure on show, at the middle of the area between the two edges of the page.
+void addViewPanel(const wux::Page& page, wux::Rect panel);
+wux::Rect panelAt(const wux::Page& page, int left, int right);
+
+/// The Stream Fee Structure page, which has selectors of its own.
+void openStreamFeeStructurePage(wux_raw& window);

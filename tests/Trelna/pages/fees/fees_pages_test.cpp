@@ -1,0 +1,380 @@
+#include "Trelna/core/texts.h"
+#include "Trelna/pages/fees/structure_ids.h"
+#include "Trelna/tables/classes.h"
+#include "Trelna/tables/fees/discounts.h"
+#include "Trelna/tables/fees/fee_structures.h"
+#include "Trelna/tables/fees/payments.h"
+#include "platform/system/numbers.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+
+using namespace testing;
+
+namespace {
+
+constexpr const char* savingFailed = "Saving Fee Structure Failed";
+
+/// Two classes of three students in the stream "Form 1".
+class FeesPagesTest : public ClientTest {
+protected:
+    FeesPagesTest() : ClientTest{{.students = 6, .studentsPerClass = 3, .termsWithMarks = 0}}
+    {
+        EXPECT_TRUE(CClass::readClass(school.classIDs[0], classInfo, error)) << toNarrow(error);
+    }
+
+    std::string year() const { return toNarrow(school.year); }
+    std::string term() const { return toNarrow(school.termIDs[0]); }
+    std::string classID() const { return toNarrow(school.classIDs[0]); }
+    std::string studentID(int index) const { return toNarrow(classInfo.students[index].studentID); }
+
+    void goHome()
+    {
+        while (user.shows("Go to previous page"))
+            user.click("Go to previous page");
+    }
+
+    WindowDriver& openStreamPage()
+    {
+        goHome();
+        return user.click("Admin")
+            .click("School")
+            .click("Stream Fee Structure")
+            .choose("Year", year())
+            .choose("Term", term());
+    }
+
+    WindowDriver& openFees()
+    {
+        goHome();
+        user.click("Admin").click("Fees").choose("Year", year()).choose("Term/Semester", term());
+        return user.select(classID());
+    }
+
+    /// Tuition 1000 and Levy 250.50, 20 per course, in three instalments.
+    void addStreamStructure()
+    {
+        openStreamPage().select("Form 1").click("Click to add a new fee structure to the database");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty());
+        user.type("e.g. US$", "US$").toggle("Charge per Course", true).type("e.g. 20.55", "20");
+        setItemCount(2);
+        user.type("e.g. Tuition", "Tuition").type(byId(editor::itemAmount), "1000");
+        user.type("e.g. Levy", "Levy").type(byId(editor::itemAmount + 1), "250.50");
+        setSplit(3);
+        EXPECT_TRUE(user.shows("Total per Student = US$ 1250.50 + ?"));
+        EXPECT_THAT(user.column("Amount"), ElementsAre("1250.50 + ?", "?", "?"));
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Stream Fee Structure");
+    }
+
+    void setItemCount(int count) { user.type(byId(editor::itemCount), std::to_string(count)); }
+    void setSplit(int count) { user.type(byId(editor::split), std::to_string(count)); }
+
+    void pay(int student, double amount, const std::wstring& currency = L"US$")
+    {
+        CStudentPayments::studentPayment payment{.studentID = classInfo.students[student].studentID,
+                                                 .year = classInfo.classYear,
+                                                 .termID = school.termIDs[0],
+                                                 .programmeID = textInParentheses(classInfo.programme),
+                                                 .streamID = classInfo.stream,
+                                                 .classID = classInfo.classID,
+                                                 .description = L"Fees",
+                                                 .category = L"Student Fees",
+                                                 .amount = formatFixed(amount, 6),
+                                                 .currency = currency,
+                                                 .createdBy = L"admin"};
+        std::wstring number, receipt;
+        ASSERT_OK(CStudentPayments::insertStudentPayment(payment, number, receipt, error));
+    }
+
+    int coursesOf(int student) const
+    {
+        const auto& id = classInfo.students[student].studentID;
+        int courses = static_cast<int>(classInfo.courses.size());
+        for (const auto& course : classInfo.studentCourses)
+            courses += static_cast<int>(std::ranges::count(course.students, id, &CClass::student::studentID));
+        return courses;
+    }
+
+    std::vector<std::string> rowOf(int student)
+    {
+        for (const auto& row : user.rows("Student ID"))
+            if (row[3] == studentID(student))
+                return row;
+        return {};
+    }
+
+    CClass::classInfo classInfo;
+};
+
+TEST_F(FeesPagesTest, StructuresAtThreeLevelsAndADiscountMakeWhatEachStudentOwes)
+{
+    addStreamStructure();
+
+    openFees();
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.rightClick(classID()).click("Add Class Fee Structure");
+    EXPECT_EQ(user.page(), "Add Class Fee Structure");
+    EXPECT_TRUE(user.shows("US$"));
+    setItemCount(1);
+    user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100").click("Save");
+    EXPECT_EQ(user.page(), "Fees");
+
+    user.select(studentID(1)).rightClick(studentID(1)).click("Add Student Fee Structure");
+    setItemCount(1);
+    user.type("e.g. Tuition", "Boarding").type(byId(editor::itemAmount), "300").click("Save");
+
+    user.select(studentID(0)).rightClick(studentID(0)).click("Student Discount");
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.click("Percentage").type("e.g. 5", "10").type("Discount Description:", "Sibling").click("Save");
+    EXPECT_EQ(user.page(), "Fees");
+
+    pay(0, 500);
+    pay(1, 5000);
+    pay(2, 99, L"EUR");
+    user.select(classID());
+
+    // By hand: the stream charges 1250.50 and 20 a course, the class 100; the first student has 10% off both.
+    std::vector<double> totals;
+    for (int student = 0; student < 3; ++student)
+        totals.push_back(1250.50 + 20 * coursesOf(student) + 100);
+    totals[0] *= 0.9;
+    totals[1] += 300;
+    const double owed0 = totals[0] - 500;
+    EXPECT_THAT(rowOf(0),
+                ElementsAre("1", _, _, studentID(0), "partial", std::to_string(coursesOf(0)),
+                            toNarrow(formatFixed(totals[0], 2)), "500.00", toNarrow(formatFixed(owed0, 2)), "0.00"));
+    EXPECT_THAT(rowOf(1), ElementsAre("2", _, _, studentID(1), "paid", _, toNarrow(formatFixed(totals[1], 2)),
+                                      "5000.00", "0.00", toNarrow(formatFixed(5000 - totals[1], 2))));
+    EXPECT_THAT(rowOf(2), ElementsAre("3", _, _, studentID(2), "not paid", _, toNarrow(formatFixed(totals[2], 2)),
+                                      "0.00", toNarrow(formatFixed(totals[2], 2)), "0.00"));
+    EXPECT_TRUE(user.shows("Currency: US$"));
+    EXPECT_TRUE(user.shows(toNarrow(formatFixed(totals[0] + totals[1] + totals[2], 2))));
+    EXPECT_TRUE(user.shows("5500.00"));
+    EXPECT_TRUE(user.shows(toNarrow(formatFixed(owed0 + totals[2], 2))));
+
+    EXPECT_EQ(state().fees.combinedFees.students.size(), 3U);
+    EXPECT_EQ(user.resize(1000, 600).layoutProblems(), WindowDriver::Texts{});
+}
+
+TEST_F(FeesPagesTest, TheEditorKeepsTheInstalmentsItShowsAndRefusesWhatIsMissing)
+{
+    openStreamPage().select("Form 1").click("Click to add a new fee structure to the database").click("Save");
+    EXPECT_THAT(user.lastMessage(), isMessage(savingFailed, "Please specify the currency"));
+    user.type("e.g. US$", "US$").click("Save");
+    EXPECT_EQ(user.lastMessage().text,
+              "If the fee structure does not involve charging per Course, please define at least one Fixed Item");
+    setItemCount(2);
+    user.click("e.g. US$");
+    for (const Target& next :
+         {Target{"Charge per Course"}, byId(editor::itemCount), Target{"e.g. Tuition"}, byId(editor::itemAmount),
+          Target{"e.g. Levy"}, byId(editor::itemAmount + 1), byId(editor::split), Target{"Split Fixed Items"}})
+        EXPECT_TRUE(user.press("Tab").focused(next)) << next.name;
+    user.type("e.g. Tuition", "Tuition").type(byId(editor::itemAmount), "100").click("Save");
+    EXPECT_EQ(user.lastMessage().text, "One or more fixed items has either a missing Name or a missing Amount");
+
+    user.type("e.g. Levy", "Levy").type(byId(editor::itemAmount + 1), "50").toggle("Split Fixed Items", true);
+    setSplit(3);
+    EXPECT_THAT(user.column("Amount"), ElementsAre("50.00", "50.00", "50.00"));
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, savingFailed);
+    EXPECT_EQ(user.page(), "Add Fee Structure");
+    server.start();
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Stream Fee Structure");
+    EXPECT_TRUE(user.shows("Total per Student = US$ 150.00")) << user.screen();
+
+    CStreamFeeStructure::streamFeeStructure stored;
+    ASSERT_OK(CStreamFeeStructure::readStreamFeeStructure(school.termIDs[0] + L" <Form 1>", stored, error));
+    EXPECT_EQ(stored.split, 3);
+    ASSERT_EQ(stored.paymentItems.size(), 3U);
+    EXPECT_DOUBLE_EQ(stored.paymentItems[0].amount, 50);
+
+    user.rightClick("Form 1").click("Edit Fee Structure");
+    EXPECT_EQ(user.page(), "Edit Fee Structure");
+    EXPECT_THAT(user.column("Amount"), ElementsAre("50.00", "50.00", "50.00"));
+    user.type(byId(editor::itemAmount + 1), "80").click("Save");
+    ASSERT_OK(CStreamFeeStructure::readStreamFeeStructure(school.termIDs[0] + L" <Form 1>", stored, error));
+    EXPECT_EQ(stored.fixedFeeItems.back().amount, L"80");
+    EXPECT_DOUBLE_EQ(stored.paymentItems[0].amount, 60);
+}
+
+TEST_F(FeesPagesTest, TheFeesPageAsksForOneClassAndHidesWhatItCannotCompute)
+{
+    openFees();
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Calculating Fees Failed",
+                          "Neither the Stream nor the Class Fee Structure is defined for the selected Class."));
+    EXPECT_FALSE(user.shows("Total Expected:"));
+    user.rightClick(classID()).click("Add Class Fee Structure");
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Fee Structure Failed", HasSubstr("The Stream has no fee")));
+
+    CStreamFeeStructure::streamFeeStructure fees;
+    fees.year = school.year;
+    fees.termID = school.termIDs[0];
+    fees.currency = L"US$";
+    fees.fixedFeeItems = {{L"Tuition", L"100"}};
+    ASSERT_OK(CStreamFeeStructure::insertStreamFeeStructure({fees, fees.termID + L" <Form 1>", L"Form 1"}, error));
+    user.select(classID());
+    EXPECT_TRUE(user.shows("Total Expected:"));
+    user.selectRows({classID(), toNarrow(school.classIDs[1])});
+    EXPECT_FALSE(user.messageOpen()) << "Selecting several classes is no mistake";
+    EXPECT_FALSE(user.shows("Total Expected:"));
+    user.rightClick(classID()).click("View Fees Status");
+    EXPECT_EQ(user.lastMessage().text, "Please select a single Class");
+    user.rightClick(classID()).click("Add Class Fee Structure");
+    EXPECT_EQ(user.lastMessage().text, "Check to make sure a single Class is selected in the list");
+}
+
+TEST_F(FeesPagesTest, AStreamStructureWithClassStructuresStaysAndADeletionRecomputes)
+{
+    addStreamStructure();
+    openFees();
+    user.rightClick(classID()).click("Add Class Fee Structure");
+    setItemCount(1);
+    user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100").click("Save");
+
+    openStreamPage().select("Form 1").click("Click to delete the selected fee structure").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Fee Structure Failed",
+                                              "The Fee Structure currently has 1 Class Fee Structure that inherits "
+                                              "from it."));
+
+    openFees().rightClick(classID()).click("Delete Class Fee Structure").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
+    EXPECT_EQ(state().fees.combinedFees.students.size(), 3U) << "The Fees page was computed again";
+    EXPECT_TRUE(state().fees.classFees.students.empty());
+}
+
+TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
+{
+    addStreamStructure();
+    openFees().rightClick(classID()).click("Add Class Fee Structure");
+    setItemCount(1);
+    user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100").click("Save");
+    user.select(studentID(0)).rightClick(studentID(0)).click("Add Student Fee Structure");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    setItemCount(1);
+    user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+    user.toggle("Charge per Course", true).type("e.g. 20.55", "10");
+    setSplit(2);
+    const int courses = coursesOf(0);
+    EXPECT_TRUE(user.shows("Total per Student = US$ " + toNarrow(formatFixed(150 + 10 * courses, 2))));
+    EXPECT_THAT(user.column("Amount"),
+                ElementsAre(toNarrow(formatFixed(150 + 5 * courses, 2)), toNarrow(formatFixed(5 * courses, 2))));
+    user.click("Save");
+
+    user.rightClick(studentID(0)).click("View Student Fee Structure");
+    EXPECT_EQ(user.page(), "Student Fee Structure");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_TRUE(user.shows("Total per Student = US$ " + toNarrow(formatFixed(150 + 10 * courses, 2))));
+}
+
+} // namespace
+
+/// The stream's structure, and one of their own for the first two students, stored without the windows.
+class StoredFeesTest : public FeesPagesTest {
+protected:
+    void SetUp() override
+    {
+        const std::wstring& termID = school.termIDs[0];
+        ASSERT_OK(CStreamFeeStructure::insertStreamFeeStructure(
+            {feesOf({{L"Tuition", L"1000"}}), feeStructureKey(termID, L"Form 1"), L"Form 1"}, error));
+        for (int student = 0; student < 2; ++student) {
+            const auto& id = classInfo.students[student].studentID;
+            ASSERT_OK(CStudentFeeStructure::insertStudentFeeStructure(
+                {feesOf({{L"Boarding", L"300"}}), studentFeeKey(termID, classInfo.classID, id), classInfo.classID, id},
+                error));
+        }
+    }
+
+    FeeStructure feesOf(std::vector<FeeStructure::fixedFeeItem> items) const
+    {
+        FeeStructure fees;
+        fees.year = school.year;
+        fees.termID = school.termIDs[0];
+        fees.currency = L"US$";
+        fees.fixedFeeItems = std::move(items);
+        return fees;
+    }
+};
+
+TEST_F(StoredFeesTest, SeveralStudentsSelectedAreNoMistakeAndOneShowsHisStructure)
+{
+    openFees();
+    EXPECT_FALSE(user.shows("Student Fee Structure"));
+    user.select(studentID(0));
+    EXPECT_TRUE(user.shows("Student Fee Structure"));
+    user.selectRows({studentID(0), studentID(2)});
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_FALSE(user.shows("Student Fee Structure"));
+    user.rightClick(studentID(0)).click("View Student Fee Structure");
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Fee Structure Failed",
+                                              "Check to make sure a single Student is selected in the list"));
+    user.select(studentID(2)).rightClick(studentID(2)).click("View Student Fee Structure");
+    EXPECT_EQ(user.lastMessage().text, "The selected Student has no Fee Structure defined");
+}
+
+TEST_F(StoredFeesTest, ADeletionThatFailsPartWayStillRecomputesTheFees)
+{
+    refuse("DELETE ON StudentFeeStructure01 WHEN old.StudentFeeStructStudentID = '" + studentID(1) + "'");
+    openFees().selectRows({studentID(0), studentID(1)});
+    user.rightClick(studentID(0)).click("Delete Student Fee Structure");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Fee Structures?");
+    user.click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Fee Structure Failed", HasSubstr("Refused by the test")));
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 1);
+    const auto& fees = state().fees.combinedFees;
+    EXPECT_DOUBLE_EQ(fees.find(classInfo.students[0].studentID)->totalFees, 1000) << "Its structure no longer counts";
+    EXPECT_DOUBLE_EQ(fees.find(classInfo.students[1].studentID)->totalFees, 1300);
+}
+
+TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    EXPECT_THAT(user.click("Fixed").type("e.g. 20", "150").text("Total Student Fees:"), "US$ 850.00");
+    EXPECT_TRUE(user.shows("Fixed amount of: US$"));
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Fees");
+    EXPECT_DOUBLE_EQ(state().fees.combinedFees.find(classInfo.students[2].studentID)->totalFees, 850);
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    EXPECT_TRUE(user.isOn("Fixed"));
+    user.type("e.g. 20", "100").click("Save");
+    EXPECT_EQ(rowCount("StudentDiscount01"), 1);
+    EXPECT_DOUBLE_EQ(state().fees.combinedFees.find(classInfo.students[2].studentID)->totalFees, 900);
+}
+
+TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
+{
+    signIn(SampleSchool::instructor);
+    openStreamPage();
+    EXPECT_FALSE(user.shows("Click to add a new fee structure to the database"));
+    EXPECT_THAT(user.rightClick("Form 1").menuItems(), ElementsAre("View Fee Structure"));
+    user.press("Esc");
+
+    openFees().select(toNarrow(school.classIDs[1])).rightClick(toNarrow(school.classIDs[1]));
+    user.click("Add Class Fee Structure");
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Fee Structure Failed",
+                                              "Your clearance level does not permit access to this feature"));
+    user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
+    EXPECT_EQ(user.page(), "Add Class Fee Structure");
+}
+
+TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
+{
+    const std::wstring other = school.classIDs[1];
+    ASSERT_OK(CClassFeeStructure::insertClassFeeStructure(
+        {feesOf({{L"Trip", L"100"}}), feeStructureKey(school.termIDs[0], other), other, L"Form 1"}, error));
+    signIn(SampleSchool::instructor);
+    openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Fee Structure Failed",
+                          "The selected Class(es) either have no Fee Structures defined or your clearance level does "
+                          "not permit access to deleting them"));
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 1);
+
+    signIn(SampleSchool::registrar);
+    openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+}
