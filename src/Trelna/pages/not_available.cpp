@@ -13,8 +13,6 @@ void exportPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Export");
 }
 
-}
-
 void markJournalPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Mark Journal");

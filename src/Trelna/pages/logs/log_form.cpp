@@ -125,13 +125,8 @@ void LogForm::addHeader(Rect band) const
 {
     auto columns = Form::columns(page, band, 4, wux::resize::wider);
     const auto addLink = [&](Form& column, const std::wstring& label, int offset) {
-        page.addText({.id = labelOf(at(offset)),
-                      .rect = column.row(L"", 0, Form::labelHeight),
-                      .resize = column.resizeRule(),
-                      .text = label,
-                      .colour = CAppState::clrTextGrey});
         page.addText({.id = at(offset),
-                      .rect = column.row(L"", 0, Form::labelHeight),
+                      .rect = column.row(label, at(offset), Form::labelHeight),
                       .resize = column.resizeRule(),
                       .link = editing()});
     };
@@ -157,13 +152,11 @@ void LogForm::addLogTab(Rect area) const
                           .cue = L"e.g. Introduction to Equations",
                           .limit = titleLimit,
                           .refused = CAppState::forbiddenNameChars});
-    left.row({}, 0, Form::labelHeight);
     left.addValue(L"Lesson Date", at(formId::lessonDate));
     page.addTime({.id = at(formId::startTime), .rect = left.row(L"Start Time:", at(formId::startTime))});
     page.addTime({.id = at(formId::endTime), .rect = left.row(L"End Time:", at(formId::endTime))});
-    left.addEdit(L"Location", {.id = at(formId::location),
-                               .cue = L"e.g. Classroom 4B",
-                               .refused = CAppState::forbiddenNameChars});
+    left.addEdit(L"Location",
+                 {.id = at(formId::location), .cue = L"e.g. Classroom 4B", .refused = CAppState::forbiddenNameChars});
 
     constexpr int filesWidth = 220;
     const Rect text{area.left + columnWidth + margin, area.top,
@@ -204,9 +197,9 @@ void LogForm::addLogTab(Rect area) const
 void LogForm::addRegisterTab(Rect area) const
 {
     Form toggle{page, area.withWidth(160)};
-    toggle.addToggle(L"Enable Register",
-                     {.id = at(formId::enable),
-                      .tooltip = L"Select enable the register for this Class in the selected Term"});
+    toggle.addToggle(
+        L"Enable Register",
+        {.id = at(formId::enable), .tooltip = L"Select enable the register for this Class in the selected Term"});
     lists.add({area.left, toggle.remainder().top, area.right, area.bottom}, wux::resize::fill);
 }
 
@@ -294,8 +287,8 @@ void LogForm::openStored(const std::wstring& logID) const
                                        {formId::classText, log.ClassID},
                                        {formId::course, course.courseName + L" (" + course.courseID + L")"},
                                        {formId::lessonDate, log.LessonDate},
-                                       {formId::createdBy, log.CreatedBy},
-                                       {formId::created, log.DateCreated},
+                                       {formId::createdBy, log.createdBy},
+                                       {formId::created, log.dateCreated},
                                        {formId::modifiedBy, modifier},
                                        {formId::modified, stamp}})
         page.setText(at(offset), text);
@@ -363,10 +356,10 @@ std::optional<CLog::log> LogForm::readForm(const Action& action) const
                   .LessonLocation = page.editText(at(formId::location)),
                   .attachments = attachments()};
     // The name and the time shown since the form was opened.
-    log.CreatedBy = page.text(at(formId::createdBy));
-    log.DateCreated = page.text(at(formId::created));
-    log.ModifiedBy = page.text(at(formId::modifiedBy));
-    log.DateModified = page.text(at(formId::modified));
+    log.createdBy = page.text(at(formId::createdBy));
+    log.dateCreated = page.text(at(formId::created));
+    log.modifiedBy = page.text(at(formId::modifiedBy));
+    log.dateModified = page.text(at(formId::modified));
 
     std::wstring error;
     CClass::classInfo classRecord;

@@ -30,8 +30,8 @@ constexpr Shown stamps[]{
 };
 
 constexpr Shown lessonTexts[]{
-    {id::title, L"Lesson Title"},   {id::lessonDate, L"Lesson Date"}, {id::startTime, L"Start Time:"},
-    {id::endTime, L"End Time:"},    {id::location, L"Location"},
+    {id::title, L"Lesson Title"}, {id::lessonDate, L"Lesson Date"}, {id::startTime, L"Start Time:"},
+    {id::endTime, L"End Time:"},  {id::location, L"Location"},
 };
 
 class LogPage {
@@ -136,7 +136,8 @@ void LogPage::addDetails(Rect area) const
                       .resize = wux::resize::right,
                       .text = label,
                       .colour = CAppState::clrTextGrey});
-        page.addText({.id = valueId, .rect = {line.left + 104, line.top, line.right, line.bottom},
+        page.addText({.id = valueId,
+                      .rect = {line.left + 104, line.top, line.right, line.bottom},
                       .resize = wux::resize::right});
         line = line.moved(0, Form::labelHeight + 2);
     }
@@ -155,8 +156,8 @@ void LogPage::addDetails(Rect area) const
                            withAttachments ? tab.right - filesWidth - margin : tab.right, tab.bottom};
     Form text{page, description, wux::resize::fill};
     page.addEdit({.id = id::description,
-                  .rect = {description.left, text.row(L"Lesson Description", id::description, 0).top,
-                           description.right, description.bottom},
+                  .rect = {description.left, text.row(L"Lesson Description", id::description, 0).top, description.right,
+                           description.bottom},
                   .resize = wux::resize::fill,
                   .readOnly = true,
                   .multiLine = true});
@@ -176,8 +177,8 @@ void LogPage::addDetails(Rect area) const
 
 void LogPage::setDetailsVisible(bool visible) const
 {
-    std::vector<int> details{id::shownTerm, id::shownClass, id::shownCourse, id::tabs, id::description,
-                             labelOf(id::description), id::registerState};
+    std::vector<int> details{id::shownTerm,   id::shownClass,           id::shownCourse,  id::tabs,
+                             id::description, labelOf(id::description), id::registerState};
     for (const auto& shown : stamps)
         details.insert(details.end(), {shown.id, labelOf(shown.id)});
     for (const auto& shown : lessonTexts)
@@ -254,16 +255,15 @@ void LogPage::showSelected() const
     showLog(log, course, rows);
 }
 
-void LogPage::showLog(const CLog::log& log, const CCourse::course& course,
-                      const std::vector<AttendanceRow>& rows) const
+void LogPage::showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const
 {
     for (const auto& [valueId, text] : {std::pair{id::shownTerm, log.TermID},
                                         {id::shownClass, log.ClassID},
                                         {id::shownCourse, course.courseName + L" (" + course.courseID + L")"},
-                                        {id::shownModified, log.DateModified},
-                                        {id::shownModifiedBy, log.ModifiedBy},
-                                        {id::shownCreated, log.DateCreated},
-                                        {id::shownCreatedBy, log.CreatedBy},
+                                        {id::shownModified, log.dateModified},
+                                        {id::shownModifiedBy, log.modifiedBy},
+                                        {id::shownCreated, log.dateCreated},
+                                        {id::shownCreatedBy, log.createdBy},
                                         {id::title, log.LessonTitle},
                                         {id::lessonDate, log.LessonDate},
                                         {id::startTime, log.LessonStartTime},
@@ -412,17 +412,11 @@ void LogPage::serve(int command, void* data) const
         return;
     switch (command) {
     case id::refresh: return listLogs();
-    case id::year:
-        filter.yearChosen();
-        return updateOutsideTermMark();
-    case id::term:
-        updateOutsideTermMark();
-        return filter.termChosen();
+    case id::year: filter.yearChosen(); return updateOutsideTermMark();
+    case id::term: updateOutsideTermMark(); return filter.termChosen();
     case id::classBox: return filter.classChosen(data);
     case id::course: return filter.courseChosen(data);
-    case id::date:
-        updateOutsideTermMark();
-        return listLogs();
+    case id::date: updateOutsideTermMark(); return listLogs();
     case id::logList: return opensRecord(window, data) ? showSelected() : void();
     case id::shownClass:
     case id::shownCourse: return openLink(command);
@@ -438,8 +432,7 @@ void LogPage::serve(int command, void* data) const
         if (const auto log = readSelectedLog({page, L"Printing Log Failed", listTools}))
             previewLog(window, *log);
         return;
-    case id::viewAttachment:
-        return openSelectedAttachment(page, id::attachments, logWorkOf(window).shownAttachments);
+    case id::viewAttachment: return openSelectedAttachment(page, id::attachments, logWorkOf(window).shownAttachments);
     case id::attachments:
         if (wux::isDoubleClick(data))
             openSelectedAttachment(page, id::attachments, logWorkOf(window).shownAttachments);

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int notesLimit = 1000;
 
-const AttachmentTools attachmentTools{.listId = id::editAttachments, .addId = id::addAttachment, .removeId = id::removeAttachment};
+const AttachmentTools attachmentTools{
+    .listId = id::editAttachments, .addId = id::addAttachment, .removeId = id::removeAttachment};
 
 const AbsenceReasonForm reasonForm{.pageName = pageName::absenceReason,
                                    .formPageName = pageName::editRegister,

@@ -8,4 +8,3 @@ wux::PieChartContent attendanceChart(const CAppState& state, const std::wstring&
             state.pieChartHoverEffect,
             state.pieChartDoughnut};
 }
-
