@@ -72,7 +72,7 @@ double logRequests(int students, int logs)
     return requestsFor([&] {
         user.choose("Course", toNarrow(school.record.courses.front().courseText));
         require(std::ssize(user.column("Log ID")) == logs, L"The logs were not all listed");
-        user.select(user.column("Log ID").back());
+        user.select(user.column("Log ID").back()).click("Register");
         require(std::ssize(user.rows({"Reason"})) == (students + 9) / 10, L"The absent students were not listed");
     });
 }

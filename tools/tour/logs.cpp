@@ -6,8 +6,8 @@
 
 namespace {
 
-/// A log of the first class's first course, with a long description and two students absent.
-CLog::log keepLog(const SampleSchool& school, const Date& day)
+/// A log of the first class's first course, with a few students absent. A long one runs over several pages.
+CLog::log keepLog(const SampleSchool& school, const Date& day, int paragraphs)
 {
     std::wstring error;
     CClass::classInfo record;
@@ -21,7 +21,7 @@ CLog::log keepLog(const SampleSchool& school, const Date& day)
                   .LessonStartTime = L"09:00 AM",
                   .LessonEndTime = L"10:00 AM",
                   .LessonLocation = L"Classroom 4B"};
-    for (int paragraph = 0; paragraph < 12; ++paragraph)
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
         log.Description += L"The class solved equations with one unknown, first on the board and then in pairs. "
                            L"Each pair explained a solution to another pair, and the homework was set.\n";
     for (std::size_t index = 0; index < record.students.size(); ++index)
@@ -40,7 +40,8 @@ const Tour::Family logs{[](Tour& tour) {
     const std::string term = toNarrow(tour.school.termIDs.front());
     const std::string classID = toNarrow(tour.school.classIDs.front());
     const Date day{13, 1, std::stoi(year)};
-    const CLog::log log = keepLog(tour.school, day);
+    const CLog::log log = keepLog(tour.school, day, 5);
+    const CLog::log longLog = keepLog(tour.school, day, 90);
     std::wstring error;
     CClass::classInfo record;
     require(CClass::readClass(tour.school.classIDs.front(), record, error), error);
@@ -77,7 +78,7 @@ const Tour::Family logs{[](Tour& tour) {
 
     user.click("Go to previous page");
 
-    user.rightClick(toNarrow(log.LogID)).click("Preview Log");
+    user.rightClick(toNarrow(longLog.LogID)).click("Preview Log");
     tour.stop("preview");
 
     user.click("Next Page");

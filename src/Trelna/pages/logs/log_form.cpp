@@ -145,7 +145,7 @@ void LogForm::addHeader(Rect band) const
 
 void LogForm::addLogTab(Rect area) const
 {
-    constexpr int columnWidth = 220;
+    constexpr int columnWidth = 270;
     Form left{page, area.withWidth(columnWidth)};
     addCountedEdit(page, {.id = at(formId::title),
                           .rect = left.row(L"Lesson Title", at(formId::title)),

@@ -148,11 +148,12 @@ void LogPage::addDetails(Rect area) const
     const Rect tab{strip.right + margin, tabArea.top, tabArea.right, tabArea.bottom};
     page.addTabControl({.id = id::tabs, .rect = strip, .resize = wux::resize::taller});
     page.addTab(L"Log", L"View Instructor Log");
-    Form texts{page, tab.withWidth(200)};
+    constexpr int textsWidth = 170;
+    Form texts{page, tab.withWidth(textsWidth)};
     for (const auto& [valueId, label] : lessonTexts)
         texts.addValue(label, valueId);
-    constexpr int filesWidth = 200;
-    const Rect description{tab.left + 200 + margin, tab.top,
+    constexpr int filesWidth = 160;
+    const Rect description{tab.left + textsWidth + margin, tab.top,
                            withAttachments ? tab.right - filesWidth - margin : tab.right, tab.bottom};
     Form text{page, description, wux::resize::fill};
     page.addEdit({.id = id::description,

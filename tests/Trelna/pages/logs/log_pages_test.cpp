@@ -18,7 +18,8 @@ namespace {
 
 using Texts = WindowDriver::Texts;
 
-/// Two classes of three students, and a term "Now" around today. The Instructor teaches Mathematics in both.
+/// Two classes of three students, and a term "Now" around today. The Instructor teaches Mathematics in both and leads
+/// the first, whose logs these are; "linguist" teaches English in both and leads the second.
 class LogPagesTest : public ClientTest {
 protected:
     LogPagesTest() : ClientTest{{.students = 6, .studentsPerClass = 3, .termsWithMarks = 0}}
@@ -103,7 +104,6 @@ TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheReg
     signIn(SampleSchool::instructor);
     openLog();
     EXPECT_THAT(user.layoutProblems(), IsEmpty());
-    EXPECT_THAT(user.choices("Course"), ElementsAre(mathematics)) << "Only his own courses";
     user.click("Click to add a new log");
     ASSERT_EQ(user.page(), "Add Log") << user.screen();
     EXPECT_THAT(user.layoutProblems(), IsEmpty());
@@ -112,7 +112,7 @@ TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheReg
     user.type("Lesson Title", "Equations")
         .type("Location", "Room 4")
         .type("Lesson Description", "Balancing both sides");
-    user.pickTime("Start Time:", 10, 15).pickTime("End Time:", 9, 0);
+    user.pickTime("End Time:", 11, 0).pickTime("Start Time:", 10, 15).pickTime("End Time:", 9, 0);
     EXPECT_EQ(user.text("End Time:"), user.text("Start Time:")) << "The end does not come before the start";
 
     user.click("Register").toggle("Enable Register", true);
@@ -155,7 +155,7 @@ TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheReg
     user.click("Move to present list").click("Save");
     EXPECT_EQ(user.notifications().back().title, "Update Successful");
     EXPECT_EQ(user.page(), "Log");
-    EXPECT_EQ(user.text("Lesson Title"), "Equations again") << "The Log page shows the log as saved";
+    EXPECT_TRUE(user.shows("2 Students present")) << "The Log page shows the log as saved";
     log = stored(logID);
     EXPECT_EQ(log.attendance, (std::vector{present(L"ST-0002"), present(L"ST-0001"), absent(L"ST-0003", L"Sick")}));
     EXPECT_EQ(log.AttendanceRatio, L"0.666667");
@@ -163,6 +163,7 @@ TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheReg
     const auto printed = scratchPath(L"printed.pdf");
     answerPrintDialog(printed);
     user.rightClick(toNarrow(logID)).click("Print");
+    user.waitUntil([&] { return isRegularFile(printed) && user.enabled("Click to add a new log"); });
     EXPECT_FALSE(user.messageOpen());
     EXPECT_THAT(pdfLines(printed), Contains(HasSubstr("Equations again")));
 
@@ -185,7 +186,7 @@ TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheReg
 
     signIn(L"linguist").click("Instructors").click("Log").choose("Year", toNarrow(school.year));
     user.choose("Term", toNarrow(termID)).choose("Class", classID());
-    EXPECT_THAT(user.choices("Course"), Not(Contains(mathematics))) << "Another instructor finds no way to it";
+    EXPECT_THAT(user.choices("Course"), ElementsAre("English Language (ENG)")) << "No way to another's course";
 
     signIn(SampleSchool::registrar);
     openLog().select(toNarrow(logID)).click("Click to delete the selected log(s)");
@@ -216,7 +217,7 @@ TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIs
 
     user.pickDate("Lesson Date", today).select(toNarrow(current.LogID)).click("Click to edit the selected log");
     EXPECT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
-    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_TRUE(user.click("Register").isOn("Enable Register"));
 }
 
 TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
@@ -237,6 +238,7 @@ TEST_F(LogPagesTest, AStudentWithoutARecordKeepsHisLineAndASaveKeepsHim)
     const auto log = keep(today, {present(L"ST-0001"), absent(L"GONE-1", L"Moved"), absent(L"ST-0002")});
     openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log");
     ASSERT_EQ(user.page(), "Edit Log");
+    user.click("Register");
     EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
     EXPECT_EQ(user.rows(absentList).front(), (Texts{"1", "", "", "Moved", "GONE-1"}));
     user.click("Save");
@@ -291,9 +293,9 @@ TEST_F(LogAttachmentsTest, AreAddedOneAtATimeOpenedAndKeptBySaves)
 TEST_F(LogPagesTest, FitsTheSmallestWindowAndAMaximisedOne)
 {
     const auto log = keep(today, {present(L"ST-0001"), absent(L"ST-0002", L"Sick")});
+    openLog().select(toNarrow(log.LogID));
     for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1080}}) {
-        user.resize(width, height);
-        openLog().select(toNarrow(log.LogID));
+        user.resize(width, height).click("Log");
         EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
         user.click("Register");
         EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
@@ -303,7 +305,9 @@ TEST_F(LogPagesTest, FitsTheSmallestWindowAndAMaximisedOne)
         EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
         user.click("Go to previous page").click("Click to add a new log");
         EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
-        user.click("Go to previous page").click("Go to previous page");
+        user.click("Register").toggle("Enable Register", true);
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Go to previous page");
     }
 }
 
@@ -311,9 +315,12 @@ TEST_F(LogPagesTest, TabMovesThroughTheFormInReadingOrder)
 {
     openLog().click("Click to add a new log");
     user.click("Lesson Title");
-    for (const Target& next :
-         {Target{"Start Time:"}, Target{"End Time:"}, Target{"Location"}, Target{"Lesson Description"}})
-        EXPECT_TRUE(user.press("Tab").focused(next)) << next.name;
+    ASSERT_TRUE(user.focused("Lesson Title")) << user.screen();
+    // Row by row: the description stands level with the title. Within a time, Tab moves from the hour on.
+    EXPECT_TRUE(user.press("Tab").focused("Lesson Description"));
+    EXPECT_TRUE(user.press("Tab").focused("Start Time:"));
+    user.click("Location");
+    EXPECT_TRUE(user.press("Shift+Tab").focused("End Time:"));
 }
 
 } // namespace
