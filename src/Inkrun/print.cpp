@@ -2,6 +2,7 @@
 
 #include "platform/system/failure.h"
 #include "platform/tovpub/page_canvas.h"
+#include "platform/wux/print_dialog.h"
 
 #include <cmath>
 #include <utility>

@@ -55,6 +55,17 @@ std::string htmlDocument(const CMail::emailMessage& email)
            "<br><br>" + textToHtmlLines(email.signature.text) + "</body></html>";
 }
 
+/// Recipients' programs open a PDF or a workbook by its type; anything else stays plain bytes.
+std::string mediaTypeOf(const std::wstring& name)
+{
+    const std::wstring extension = toLower(fileExtension(name));
+    if (extension == L"pdf")
+        return "application/pdf";
+    if (extension == L"xlsx")
+        return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    return "application/octet-stream";
+}
+
 class Composer {
 public:
     Composer(const CMail::emailMessage& email, const std::filesystem::path& workFolder, std::wstring& error)
@@ -140,7 +151,7 @@ private:
 
     bool attach(const CMail::attachment& file)
     {
-        auto source = filePart(file, "application/octet-stream");
+        auto source = filePart(file, mediaTypeOf(file.name));
         if (!source)
             return false;
         message.addAttachment("", source.release(), MailMessage::ENCODING_BASE64);

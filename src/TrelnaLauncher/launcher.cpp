@@ -29,6 +29,12 @@ int startAgain(const std::vector<std::wstring>& arguments)
 
 int launcherMain(std::vector<std::wstring> arguments)
 {
+    // Tells that the program and its libraries load, and which release the folder holds.
+    if (arguments == std::vector<std::wstring>{L"--version"}) {
+        std::cout << launcherName << ' ' << toNarrow(runningVersion()) << '\n';
+        return EXIT_SUCCESS;
+    }
+
     if (const NamedMutex updater{updaterMutexName}; launcherName != updaterLauncherName && updater.isHeld()) {
         std::cerr << launcherName << ": waiting for the update to finish\n";
         updater.waitUntilFree();

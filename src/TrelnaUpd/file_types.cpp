@@ -25,19 +25,6 @@ constexpr FileType fileTypes[] = {
     {packageExtension, "application/x-trelna-update", "Trelna update package", updaterLauncherName},
 };
 
-std::string mimeDefinitions()
-{
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    for (const FileType& type : fileTypes) {
-        xml += "  <mime-type type=\"" + std::string{type.mimeType} + "\">\n";
-        xml += "    <comment>" + std::string{type.description} + "</comment>\n";
-        xml += "    <glob pattern=\"*" + toNarrow(type.extension) + "\"/>\n";
-        xml += "  </mime-type>\n";
-    }
-    return xml + "</mime-info>\n";
-}
-
 /// An Exec line is unescaped twice: as a value, and then as a command line.
 std::string execArgument(std::string text)
 {
@@ -84,6 +71,19 @@ bool update(const Database& database, std::wstring& error)
 }
 
 } // namespace
+
+std::string mimeDefinitions()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const FileType& type : fileTypes) {
+        xml += "  <mime-type type=\"" + std::string{type.mimeType} + "\">\n";
+        xml += "    <comment>" + std::string{type.description} + "</comment>\n";
+        xml += "    <glob pattern=\"*" + toNarrow(type.extension) + "\"/>\n";
+        xml += "  </mime-type>\n";
+    }
+    return xml + "</mime-info>\n";
+}
 
 bool registerFileTypes(const fs::path& folder, std::wstring& error)
 {

@@ -1,4 +1,5 @@
 #include "Inkrun/print.h"
+#include "platform/wux/print_dialog.h"
 #include "support/documents/documents.h"
 #include "support/scratch.h"
 
@@ -165,6 +166,26 @@ TEST_F(PrintTest, WithoutAnyPrinterAPreviewIsA4AndAJobAsksTheUser)
     CPrint job{{}, {}, false, ok, error};
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, L"No printer selected");
+}
+
+TEST_F(PrintTest, APdfFileChosenInThePrintDialogTakesEveryJobOfThePrinterInTurn)
+{
+    int copies = 0;
+    answerPrintDialog(paper);
+    {
+        const Printer chosen = choosePrinter(copies);
+        for (const wchar_t* text : {L"first", L"second"}) {
+            CPrint job{{}, chosen, false, ok, error};
+            ASSERT_TRUE(ok && job.AddPage(error)) << error;
+            job.WriteText(body, text, {10, 10, 100, 20});
+            CPrint meanwhile{{}, chosen, false, ok, error};
+            EXPECT_FALSE(ok); // One job at a time, as on paper.
+            ASSERT_TRUE(job.AddPage(error)) << error;
+            job.WriteText(body, L"more", {10, 10, 100, 20});
+            ASSERT_TRUE(job.End(error)) << error;
+        }
+    }
+    EXPECT_THAT(pdfLines(paper), ElementsAre("first", "more", "second", "more"));
 }
 
 TEST_F(PrintTest, ThePrintDialogLeavesTheCopiesToTheCaller)

@@ -79,10 +79,12 @@ ReceivedMail deliver(const CMail::emailMessage& message, SmtpServerOptions optio
     return server.received().at(0);
 }
 
-auto isFile(const std::wstring& name, const std::string& bytes)
+auto isFile(const std::wstring& name, const std::string& bytes, const std::wstring& type = L"application/octet-stream")
 {
-    return FieldsAre(name, L"application/octet-stream", L"", bytes);
+    return FieldsAre(name, type, L"", bytes);
 }
+
+const std::wstring pdfType = L"application/pdf";
 
 /// Accepts connections and never says a word.
 FileDescriptor silentServer(int port)
@@ -123,7 +125,7 @@ TEST_P(MailInEachMode, ArrivesIntact)
                          L"<hr/><img src=\"cid:image\" alt=\"Image\"><br><br><i>Hill</i><br>School</body></html>");
     EXPECT_THAT(mail.inlineImages, ElementsAre(FieldsAre(_, L"image/png", L"<image>", binaryBytes(300))));
     EXPECT_THAT(mail.attachments,
-                ElementsAre(isFile(L"José's report.pdf", binaryBytes(70'000)), isFile(L"empty.txt", "")));
+                ElementsAre(isFile(L"José's report.pdf", binaryBytes(70'000), pdfType), isFile(L"empty.txt", "")));
 }
 
 TEST_P(MailInEachMode, SurvivesAServerThatDropsMidMessage)
@@ -212,14 +214,21 @@ TEST(MailComposition, PlainVariantAttachesTheSignatureAndKeepsFilesOfOneNameApar
                             isFile(L"logo.PnG", "three")));
 }
 
-TEST(MailComposition, AttachmentsArriveUnderTheirOwnNames)
+TEST(MailComposition, AttachmentsArriveUnderTheirOwnNamesAndTypes)
 {
     auto message = note(L"Scans").message;
     message.attachments = {attachmentOf(L"Fees: 2026/27 *final?.pdf", "one"),
-                           attachmentOf(L"\"Łódź\" <copy> | 2.pdf", "two"), attachmentOf(L"C:\\scans\\x.pdf", "three")};
-    EXPECT_THAT(deliver(message).attachments,
-                ElementsAre(isFile(L"27 *final?.pdf", "one"), isFile(L"\"Łódź\" <copy> | 2.pdf", "two"),
-                            isFile(L"x.pdf", "three")));
+                           attachmentOf(L"\"Łódź\" <copy> | 2.PDF", "two"),
+                           attachmentOf(L"C:\\scans\\x.pdf", "three"),
+                           attachmentOf(L"Marks.xlsx", "four"),
+                           attachmentOf(L"pdf", "five"),
+                           attachmentOf(L"notes.pdf.txt", "six")};
+    EXPECT_THAT(
+        deliver(message).attachments,
+        ElementsAre(isFile(L"27 *final?.pdf", "one", pdfType), isFile(L"\"Łódź\" <copy> | 2.PDF", "two", pdfType),
+                    isFile(L"x.pdf", "three", pdfType),
+                    isFile(L"Marks.xlsx", "four", L"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+                    isFile(L"pdf", "five"), isFile(L"notes.pdf.txt", "six")));
 }
 
 TEST(MailComposition, SendsAParagraphLongerThanAnSmtpLine)

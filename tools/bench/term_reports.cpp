@@ -1,16 +1,15 @@
 // What a stream's results cost beyond reading its records, and a student's PDF file or a teaching log's beyond an empty
 // one.
 
-#include "Trelna/reports/documents/report_style.h"
 #include "Trelna/reports/documents/student_report/student_report.h"
 #include "Trelna/reports/documents/teaching_log/log_document.h"
 #include "Trelna/reports/results/term_records.h"
+#include "blank_pdf.h"
 #include "local_server/local_server.h"
 #include "measure/measure.h"
-#include "platform/system/fonts.h"
 #include "sample_school/sample_school.h"
 
-#include <hpdf.h>
+#include <algorithm>
 
 namespace {
 
@@ -83,31 +82,6 @@ double growth(const OneStream& large, const OneStream& small)
     std::ranges::generate(ratios, [&] { return large.seconds(1) / small.seconds(10); });
     std::ranges::sort(ratios);
     return ratios[ratios.size() / 2];
-}
-
-/// One line on each page, in the report's font files, and the logo on the first.
-void writeBlankPdf(const std::filesystem::path& file, const std::filesystem::path& logo, int pages = 1)
-{
-    const HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
-    HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
-    HPDF_UseUTFEncodings(pdf);
-    std::vector<const char*> fonts;
-    for (const auto font : {reportStyle::regularFont, reportStyle::lightFont, dingbatFont})
-        fonts.push_back(HPDF_LoadTTFontFromFile(pdf, findTypeface(font)->file().c_str(), HPDF_TRUE));
-    for (int number = 0; number < pages; ++number) {
-        const HPDF_Page page = HPDF_AddPage(pdf);
-        HPDF_Page_BeginText(page);
-        for (const char* font : fonts) {
-            HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, font, "UTF-8"), 10);
-            HPDF_Page_ShowText(page, "Report");
-        }
-        HPDF_Page_EndText(page);
-        if (number == 0)
-            HPDF_Page_DrawImage(page, HPDF_LoadJpegImageFromFile(pdf, logo.c_str()), 100, 100, 50, 50);
-    }
-    const bool saved = HPDF_SaveToFile(pdf, file.c_str()) == HPDF_OK;
-    HPDF_Free(pdf);
-    require(saved, L"The blank PDF file could not be written");
 }
 
 /// The report is the only one of its batch, and so also pays for fetching the school, the logo and the schemes.

@@ -2,6 +2,7 @@
 
 #include "Trelna/app/credits.h"
 #include "Trelna/app/whats_new.h"
+#include "Trelna/pages/common/exported_file.h"
 #include "Trelna/pages/common/frame.h"
 #include "Trelna/pages/common/messages.h"
 #include "platform/system/files.h"
@@ -23,7 +24,7 @@ const std::wstring aboutDescription = L"Info about this app, licenses, legal not
 void openHelpFile(wux_raw& window)
 {
     if (const auto file = stateOf(window).installFolder / toPath(helpFile); isRegularFile(file))
-        wux::shellOpenFile(file);
+        openWithDesktop(window, file);
     else
         showError(window,
                   {L"Error Viewing Help",

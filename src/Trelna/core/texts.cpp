@@ -1,5 +1,6 @@
 #include "Trelna/core/texts.h"
 
+#include "platform/system/files.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 #include "platform/system/uuid.h"
@@ -37,6 +38,25 @@ std::wstring textBeforeParenthesis(std::wstring_view text)
 std::wstring initialOf(std::wstring_view name)
 {
     return toUpper(trim(name.substr(0, 1)));
+}
+
+namespace {
+
+/// Those of ASCII and of Latin-1.
+bool isControlCharacter(wchar_t character)
+{
+    return character < L' ' || (character >= L'\x7f' && character <= L'\x9f');
+}
+
+} // namespace
+
+std::filesystem::path nameAsFileName(std::wstring_view name)
+{
+    std::wstring text{name};
+    for (wchar_t& character : text)
+        if (isControlCharacter(character) || forbiddenNameChars.find(character) != forbiddenNameChars.npos)
+            character = L'_';
+    return safeFileName(text);
 }
 
 std::wstring zeroPaddedNumber(int number)

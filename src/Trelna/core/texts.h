@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ std::wstring textBeforeParenthesis(std::wstring_view text);
 
 /// The name's first letter in upper case; empty for an empty name or one that begins with white space.
 std::wstring initialOf(std::wstring_view name);
+
+/// What the names of classes, courses, users and templates may not hold.
+inline constexpr std::wstring_view forbiddenNameChars = L"<>:\"/\\|?*()";
+
+/// A name from the database, such as the school's, as the name of a file in a folder of ours: each forbidden name
+/// character and each control character becomes "_", and the result cannot leave the folder.
+std::filesystem::path nameAsFileName(std::wstring_view name);
 
 /// The number of a receipt or an invoice: "007", "042", "000150", "1000".
 std::wstring zeroPaddedNumber(int number);

@@ -17,6 +17,7 @@ public:
     void add(wux::Rect area) const;
     void refresh();
     void log(const std::wstring& event);
+    std::size_t clientCount() const { return connectedClients().size(); }
 
 private:
     using Table = std::vector<std::vector<std::wstring>>;

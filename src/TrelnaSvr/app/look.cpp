@@ -9,7 +9,12 @@ Rect addPageHeader(const wux::Page& page, int icon, const std::wstring& descript
     const Rect back = area.withWidth(40).withHeight(44);
     const Rect picture = back.rightOf(40, 8);
     const Rect title{picture.right + 12, back.top, area.right, back.top + 26};
-    page.addImage({.id = backCommand, .rect = back, .icon = icon::back, .tooltip = L"Go back", .iconSize = 28});
+    page.addImage({.id = backCommand,
+                   .rect = back,
+                   .icon = icon::back,
+                   .tooltip = L"Go back",
+                   .iconSize = 28,
+                   .key = wux::imageKey::back});
     page.addImage({.rect = picture, .icon = icon, .iconSize = 36, .colour = accent});
     page.addText({.rect = title, .text = page.name(), .font = {.size = 14}, .colour = accent});
     addNote(page, {.rect = title.below(lineHeight), .text = description});

@@ -68,7 +68,7 @@ void ServerWindow::handle(int command)
     case home::createCertificates: return createCertificates();
     case home::showCertificates: return showCertificates();
     case home::startServer: return start();
-    case home::stopServer: return stop();
+    case home::stopServer: return askToStop();
     case home::distributeUpdate: return distributeUpdate();
     case home::about: return showServerAboutPage(window);
     case home::close: return close();
@@ -170,6 +170,16 @@ bool ServerWindow::tryToStart(std::wstring& error)
                                      reason);
     refresh();
     return started || fail(error, explainDatabaseError(reason));
+}
+
+void ServerWindow::askToStop()
+{
+    const std::size_t clients = activity.clientCount();
+    const std::wstring connected =
+        clients == 1 ? L"1 client is connected, and loses its connection"
+                     : std::to_wstring(clients) + L" clients are connected, and lose their connections";
+    if (clients == 0 || confirm(window, L"Stop Server", connected + L" when the server stops. Stop it?"))
+        stop();
 }
 
 void ServerWindow::stop()

@@ -31,6 +31,7 @@ private:
     void showCertificates();
     void start();
     bool tryToStart(std::wstring& error);
+    void askToStop(); ///< With clients connected, asks first.
     void stop();
     void distributeUpdate();
     void close();

@@ -2,6 +2,7 @@
 
 #include "platform/system/failure.h"
 #include "platform/system/files.h"
+#include "platform/tovpub/bound_printer.h"
 #include "platform/tovpub/qt_support.h"
 #include "platform/tovpub/rich_text_layout.h"
 
@@ -32,19 +33,22 @@ QPen penOf(Colour colour, double width)
 
 struct PageCanvas::impl {
     QPageLayout layout{QPageSize{QPageSize::A4}, QPageLayout::Portrait, {}};
-    std::shared_ptr<QPrinter> printer; ///< Null for an image.
+    std::shared_ptr<QPrinter> printer;     ///< Null for an image.
+    std::shared_ptr<Printer::Bound> bound; ///< For a job that goes into a file after the printer's other jobs.
     bool pageStarted = false;
+    bool jobOpen = false;
     QImage image;
-    QPainter painter;
+    QPainter ownPainter;
+    QPainter* painter = &ownPainter;
     std::map<std::wstring, QFont, std::less<>> fonts;
     std::map<std::string, QImage> pictures; ///< By their files' contents: a path may be used again for another.
 
     bool begin(QPaintDevice& device, int dotsPerInch)
     {
-        if (!painter.begin(&device))
+        if (!painter->begin(&device))
             return false;
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.scale(dotsPerInch / millimetresPerInch, dotsPerInch / millimetresPerInch);
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter->scale(dotsPerInch / millimetresPerInch, dotsPerInch / millimetresPerInch);
         return true;
     }
 
@@ -69,14 +73,27 @@ PageCanvas::~PageCanvas()
 
 std::unique_ptr<PageCanvas> PageCanvas::printJob(const Printer& printer, std::wstring_view documentName)
 {
-    if (!printer || printer.device->paintingActive())
+    if (!printer || (printer.bound ? printer.bound->inJob : printer.device->paintingActive()))
         return nullptr;
     std::unique_ptr<PageCanvas> canvas{new PageCanvas};
     impl& self = *canvas->self;
     self.printer = printer.device;
-    self.printer->setDocName(toQt(documentName));
     self.layout = self.printer->pageLayout();
-    return self.begin(*self.printer, self.printer->resolution()) ? std::move(canvas) : nullptr;
+    if (!printer.bound) {
+        self.printer->setDocName(toQt(documentName));
+        return self.begin(*self.printer, self.printer->resolution()) ? std::move(canvas) : nullptr;
+    }
+
+    self.bound = printer.bound;
+    self.painter = &self.bound->painter;
+    if (!self.painter->isActive()) {
+        self.printer->setDocName(toQt(documentName));
+        if (!self.begin(*self.printer, self.printer->resolution()))
+            return nullptr;
+    }
+    self.bound->inJob = self.jobOpen = true;
+    self.painter->save();
+    return canvas;
 }
 
 std::unique_ptr<PageCanvas> PageCanvas::pageImage(const Printer& printer)
@@ -118,13 +135,23 @@ bool PageCanvas::startPage()
         self->image.fill(Qt::white);
         return true;
     }
-    // Qt begins a job with its first page open.
-    return !std::exchange(self->pageStarted, true) || self->printer->newPage();
+    // Qt begins a file with its first page open.
+    const bool firstOfJob = !std::exchange(self->pageStarted, true);
+    if (self->bound)
+        return (firstOfJob && !std::exchange(self->bound->hasPages, true)) || self->printer->newPage();
+    return firstOfJob || self->printer->newPage();
 }
 
 bool PageCanvas::finish()
 {
-    return self->painter.isActive() && self->painter.end() && healthy();
+    if (self->bound) {
+        if (!std::exchange(self->jobOpen, false))
+            return false;
+        self->bound->inJob = false;
+        self->painter->restore();
+        return healthy();
+    }
+    return self->painter->isActive() && self->painter->end() && healthy();
 }
 
 bool PageCanvas::saveImage(const std::filesystem::path& file, std::wstring& error) const
@@ -149,7 +176,7 @@ LineMetrics PageCanvas::lineMetrics(Font font)
 
 void PageCanvas::drawText(Font font, Colour colour, std::wstring_view text, PagePoint baseline)
 {
-    QPainter& painter = self->painter;
+    QPainter& painter = *self->painter;
     painter.save();
     painter.setFont(self->font(font.name));
     painter.setPen(toQt(colour));
@@ -161,19 +188,19 @@ void PageCanvas::drawText(Font font, Colour colour, std::wstring_view text, Page
 
 void PageCanvas::drawLine(Colour colour, double width, PagePoint from, PagePoint to)
 {
-    self->painter.setPen(penOf(colour, width));
-    self->painter.drawLine(QLineF{from.x, from.y, to.x, to.y});
+    self->painter->setPen(penOf(colour, width));
+    self->painter->drawLine(QLineF{from.x, from.y, to.x, to.y});
 }
 
 void PageCanvas::drawOutline(Colour colour, double width, const XRECT& rect)
 {
-    self->painter.setPen(penOf(colour, width));
-    self->painter.drawRect(toQt(rect));
+    self->painter->setPen(penOf(colour, width));
+    self->painter->drawRect(toQt(rect));
 }
 
 void PageCanvas::fill(Colour colour, const XRECT& rect)
 {
-    self->painter.fillRect(toQt(rect), toQt(colour));
+    self->painter->fillRect(toQt(rect), toQt(colour));
 }
 
 bool PageCanvas::drawImage(const std::filesystem::path& file, const XRECT& rect)
@@ -186,11 +213,11 @@ bool PageCanvas::drawImage(const std::filesystem::path& file, const XRECT& rect)
         picture = onWhite(QImage::fromData(QByteArrayView{contents}));
     if (picture.isNull())
         return false;
-    self->painter.drawImage(toQt(fitImageRect(picture.width(), picture.height(), rect)), picture);
+    self->painter->drawImage(toQt(fitImageRect(picture.width(), picture.height(), rect)), picture);
     return true;
 }
 
 void PageCanvas::drawRichText(std::string_view rtf, const XRECT& rect, RichTextProgress& progress)
 {
-    RichTextLayout{rtf, rect.width()}.draw(self->painter, rect, printableSize().height / 2, progress);
+    RichTextLayout{rtf, rect.width()}.draw(*self->painter, rect, printableSize().height / 2, progress);
 }

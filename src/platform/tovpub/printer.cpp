@@ -1,11 +1,9 @@
 #include "platform/tovpub/printer.h"
 
 #include "platform/system/files.h"
+#include "platform/tovpub/bound_printer.h"
 #include "platform/tovpub/qt_support.h"
 
-#include <QApplication>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 Printer Printer::systemDefault()
@@ -30,18 +28,11 @@ Printer Printer::toPdfFile(const std::filesystem::path& file, int dotsPerInch, d
     return printer;
 }
 
-Printer choosePrinter(int& copies)
+Printer printerOf(std::shared_ptr<QPrinter> device)
 {
-    ensureApplication();
     Printer printer;
-    printer.device = std::make_shared<QPrinter>(QPrinter::HighResolution);
-
-    QPrintDialog dialog{printer.device.get(), QApplication::activeWindow()};
-    dialog.setOptions(QPrintDialog::PrintShowPageSize);
-    copies = 0;
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    copies = printer.device->copyCount();
-    printer.device->setCopyCount(1);
+    if (device->outputFormat() == QPrinter::PdfFormat)
+        printer.bound = std::make_shared<Printer::Bound>(device);
+    printer.device = std::move(device);
     return printer;
 }

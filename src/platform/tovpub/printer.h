@@ -7,6 +7,9 @@ class QPrinter;
 
 /// A handle to a printer with its paper and settings, or to none. Copies share the printer, which takes one job at a
 /// time.
+///
+/// A PDF file that the print dialog chose is a printer as paper is: each job goes into it after those before, and the
+/// file is complete once every copy of the printer has gone.
 class Printer {
 public:
     Printer() = default;
@@ -21,11 +24,10 @@ public:
 
 private:
     friend class PageCanvas;
-    friend Printer choosePrinter(int& copies);
+    friend Printer printerOf(std::shared_ptr<QPrinter> device);
+
+    struct Bound; ///< The open file of a PDF printer that takes every job.
 
     std::shared_ptr<QPrinter> device;
+    std::shared_ptr<Bound> bound;
 };
-
-/// Runs the print dialog over the active window. Cancelling gives no printer and 0 copies. The printer prints a job
-/// once: the copies are the caller's to make.
-Printer choosePrinter(int& copies);

@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <string_view>
+
+class Printer;
+class QPrinter;
 
 // For the sources of this library and of the window layer.
 
@@ -17,6 +21,9 @@ void ensureApplication();
 
 /// The font for one of the product's font names, or any installed family, with the same widths on every device.
 QFont documentFont(std::wstring_view name, int pixelSize);
+
+/// The printer that a print dialog has set up. A PDF file takes every job of the printer.
+Printer printerOf(std::shared_ptr<QPrinter> device);
 
 /// For printers and formats that know no transparency, where it would come out black.
 QImage onWhite(const QImage& image);

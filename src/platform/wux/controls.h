@@ -255,6 +255,10 @@ struct TabControl {
 
 enum class captionPlacement { beside, below };
 
+/// What clicks an image, besides the mouse, while its page is shown: `back` is Alt+Left and the mouse's back button,
+/// `refresh` is F5.
+enum class imageKey { none, back, refresh };
+
 /// An icon or a picture, with or without a caption. With a tooltip it is a button, and sends its id.
 struct Image {
     int id = 0;
@@ -272,6 +276,7 @@ struct Image {
     std::optional<Colour> colour; ///< The icon's tint; 0 leaves it untinted.
     std::optional<Colour> hotColour;
     std::optional<Colour> textColour;
+    imageKey key = imageKey::none; ///< Only for a button.
 };
 
 enum class imgFormat { png, bmp, jpeg };

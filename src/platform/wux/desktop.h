@@ -17,7 +17,7 @@ void quit();
 /// The time since the last key or mouse input to any window of this program.
 std::chrono::milliseconds idleTime();
 
-/// Opens a file or folder with the desktop's program for it.
+/// Opens a file or folder with the desktop's program for it. False when it does not exist or has no such program.
 bool shellOpenFile(const std::filesystem::path& file);
 
 /// Opens a web or mailto address; "www.example.org" counts as a web address. Any other kind is refused.

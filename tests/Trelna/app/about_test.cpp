@@ -76,6 +76,13 @@ TEST_F(AboutTest, HelpOpensTheShippedGuideOrSaysThatItIsMissing)
     user.click("Help").click("View Help").click("Online Help");
     EXPECT_THAT(user.opened(), ElementsAre(EndsWith("/user-guide.html"), StartsWith("https://")));
 
+    const std::string guide = user.opened().front();
+    EXPECT_THAT(user.uninstallPrograms().click("View Help").lastMessage(),
+                isMessage("Opening File Failed", "No program on this computer could open \"user-guide.html\". The "
+                                                 "file is here:\n\n" +
+                                                     guide));
+    EXPECT_EQ(user.opened().size(), 2u);
+
     state().installFolder = state().tempFolder;
     EXPECT_THAT(user.click("View Help").lastMessage(),
                 isMessage("Error Viewing Help", StartsWith("The help file \"user-guide.html\" could not be found.")));

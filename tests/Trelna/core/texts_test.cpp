@@ -1,5 +1,6 @@
 #include "Trelna/core/texts.h"
 #include "platform/system/colour.h"
+#include "platform/system/text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,20 @@ TEST(Texts, DocumentNumbersKeepTheirWidths)
     const std::pair<int, std::wstring> cases[] = {{7, L"007"}, {99, L"099"}, {150, L"000150"}, {1000, L"1000"}};
     for (const auto& [number, text] : cases)
         EXPECT_EQ(zeroPaddedNumber(number), text);
+}
+
+TEST(Texts, ANameBecomesAFileNameThatStaysInItsFolder)
+{
+    const std::pair<std::wstring, std::string> cases[] = {
+        {L"Hillcrest Academy", "Hillcrest Academy"},
+        {L"St. Mary's (Girls) <High>", "St. Mary's _Girls_ _High_"},
+        {L"a:b\"c/d\\e|f?g*h", "a_b_c_d_e_f_g_h"},
+        {L"Tab\tLine\nDel\x7f\x85", "Tab_Line_Del__"},
+        {L"..", "_"},
+        {L"", "_"},
+    };
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(nameAsFileName(name), std::filesystem::path{file}) << toNarrow(name);
 }
 
 TEST(Texts, OnlyAWebAddressIsLeftWithoutAPrefix)

@@ -113,7 +113,7 @@ void SchoolSetupTest::checkCourses(const std::string& position)
     EXPECT_EQ(user.column("Course ID", "Course ID"), (seesAll ? Texts{"MATH", "MUS"} : Texts{}));
     if (seesAll) {
         EXPECT_THAT(user.select("MATH").rows("Paper Name"),
-                    ElementsAre(Texts{"Algebra", "60", "75"}, Texts{"Geometry", "20", "25"}));
+                    ElementsAre(Texts{"Algebra", "60.0", "75.0"}, Texts{"Geometry", "20.0", "25.0"}));
     }
 
     EXPECT_EQ(user.click("Grading Schemes").select("Practical").text("Pass Mark"), "50");
@@ -121,7 +121,7 @@ void SchoolSetupTest::checkCourses(const std::string& position)
     checkTools(position, "Course Grading Scheme");
     user.doubleClick("Music (MUS)");
     if (seesAll)
-        EXPECT_THAT(user.rows(), ElementsAre(Texts{"Theory", "80", "62.5"}, Texts{"Recital", "40", "37.5"}));
+        EXPECT_THAT(user.rows(), ElementsAre(Texts{"Theory", "80.0", "62.5"}, Texts{"Recital", "40.0", "37.5"}));
     else
         EXPECT_EQ(user.lastMessage().text, "Your clearance level does not permit access to this feature");
     steps::goHome(user);

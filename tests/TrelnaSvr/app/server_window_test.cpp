@@ -241,7 +241,13 @@ TEST_F(ServerWindowTest, StopsWhileRequestsAreUnderWayAndLosesNoAcknowledgedWrit
             }
         });
     EXPECT_NO_THROW(user.waitUntil([&] { return acknowledged > 20 && user.rows("Address").size() == writers.size(); }));
-    user.click("Stop Server");
+    EXPECT_THAT(user.click("Stop Server").lastMessage(),
+                FieldsAre("Stop Server", "4 clients are connected, and lose their connections when the server stops. "
+                                         "Stop it?"));
+    EXPECT_TRUE(user.click("No").enabled("Stop Server"));
+    const int beforeStopping = acknowledged;
+    EXPECT_NO_THROW(user.waitUntil([&] { return acknowledged > beforeStopping; }));
+    user.click("Stop Server").click("Yes");
     writers.clear();
     EXPECT_THAT(user.rows("Address"), IsEmpty());
 

@@ -103,6 +103,11 @@ TEST_F(FilesTest, OnlyWebAndMailAddressesReachTheDesktop)
     for (const auto* address : {L"/bin/sh", L"file:///bin/sh", L"smb://host/x", L""})
         EXPECT_FALSE(wux::shellOpenAddress(address));
     EXPECT_THAT(user.opened(), ElementsAre(file.string(), "http://www.example.org"));
+
+    EXPECT_FALSE(wux::shellOpenFile(scratchFile(L"a.tndb", {"\0\1\2", 3}))); // The viewer takes no database.
+    user.uninstallPrograms();
+    EXPECT_FALSE(wux::shellOpenFile(file));
+    EXPECT_EQ(user.opened().size(), 2u);
 }
 
 TEST_F(FilesTest, ANotificationNeitherBlocksNorTakesTheFocus)

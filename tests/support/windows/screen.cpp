@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -95,8 +96,11 @@ std::vector<QWidget*> matches(const Target& target, const Filter& filter)
     };
     for (const Thing& thing : things) {
         const auto* list = qobject_cast<QTreeView*>(thing.widget);
+        const auto* label = qobject_cast<QLabel*>(thing.widget);
         if (target.id != 0)
             note(0, thing, thing.control && thing.control->id == target.id ? thing.widget : nullptr);
+        else if (label && !thing.control && label->buddy() && plain(label->text()) == target.name)
+            note(1, thing, label->buddy()); // In the toolkit's own dialogs.
         else if (thing.caption == target.name && thing.isLabel())
             note(1, thing, labelledBy(thing, things, filter));
         else if (thing.caption == target.name)
@@ -241,7 +245,10 @@ std::string plain(QString caption)
 std::string readingOf(QWidget& widget)
 {
     const auto* control = dynamic_cast<Control*>(&widget);
-    const QString text = control ? control->reading() : widget.property("text").toString();
+    const auto* combo = qobject_cast<QComboBox*>(&widget);
+    const QString text = control ? control->reading()
+                         : combo ? combo->currentText()
+                                 : widget.property("text").toString();
     return !control && is<QAbstractButton>(widget) ? plain(text) : text.toStdString();
 }
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QUrl>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 using namespace std::chrono_literals;
@@ -24,8 +26,26 @@ void logWithoutPlatformRemarks(QtMsgType, const QMessageLogContext&, const QStri
 
 } // namespace
 
+namespace {
+
+/// A desktop has a program for the files that the tests open.
+void installViewer()
+{
+    const std::filesystem::path folder = std::filesystem::path{std::getenv("XDG_DATA_HOME")} / "applications";
+    std::filesystem::create_directories(folder);
+    std::ofstream{folder / viewerEntry} << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\n"
+                                           "MimeType=application/pdf;text/html;text/plain;text/csv;image/png;image/bmp;"
+                                           "image/jpeg;inode/directory;"
+                                           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n";
+}
+
+} // namespace
+
 WindowDriver::Session::Session()
 {
+    if (const char* dataFolders = std::getenv("XDG_DATA_DIRS"))
+        machineDataFolders = dataFolders;
+    installViewer();
     qInstallMessageHandler(logWithoutPlatformRemarks);
     desktopOpener = std::exchange(wux::application().openUrl, [this](const QUrl& url) {
         opened.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
@@ -42,6 +62,21 @@ WindowDriver::Session::Session()
 WindowDriver::Session::~Session()
 {
     wux::application().openUrl = desktopOpener;
+    if (machineDataFolders)
+        setenv("XDG_DATA_DIRS", machineDataFolders->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
+}
+
+void WindowDriver::Session::uninstallPrograms()
+{
+    std::filesystem::remove(std::filesystem::path{std::getenv("XDG_DATA_HOME")} / "applications" / viewerEntry);
+    // The machine's types stay, but not its programs.
+    const auto folder = std::filesystem::path{std::getenv("TMPDIR")} / "data without programs";
+    std::filesystem::create_directories(folder);
+    std::error_code ignored;
+    std::filesystem::create_directory_symlink("/usr/share/mime", folder / "mime", ignored);
+    setenv("XDG_DATA_DIRS", folder.c_str(), 1);
 }
 
 void WindowDriver::Session::start(std::function<void()> body)

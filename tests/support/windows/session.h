@@ -20,6 +20,8 @@ public:
     /// Lets the program run for at least that long, and until it is idle.
     void settle(std::chrono::milliseconds atLeast = {});
 
+    void uninstallPrograms();
+
     bool hurrying = false;
     std::optional<Message> message;
     std::vector<Message> notifications;
@@ -31,8 +33,12 @@ private:
 
     std::optional<Fiber> program;
     std::function<bool(const QUrl&)> desktopOpener;
+    std::optional<std::string> machineDataFolders;
     QTimer turnEnd;
 };
+
+/// The desktop entry of a program that opens every kind of file that the tests open.
+inline constexpr const char* viewerEntry = "test-viewer.desktop";
 
 /// Far beyond anything that a working program needs, even on a loaded machine.
 constexpr std::chrono::seconds patience{90};

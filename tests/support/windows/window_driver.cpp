@@ -42,7 +42,7 @@ bool isClickable(QWidget& widget)
 bool isTextField(QWidget& widget)
 {
     const auto* combo = qobject_cast<QComboBox*>(&widget);
-    return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QSpinBox>(widget) ||
+    return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QAbstractSpinBox>(widget) ||
            (combo && combo->isEditable());
 }
 
@@ -282,6 +282,13 @@ WindowDriver& WindowDriver::press(const std::string& key)
     return acted();
 }
 
+WindowDriver& WindowDriver::pressMouseBack()
+{
+    QWidget& window = screen::front();
+    QTest::mouseClick(activate(window), Qt::BackButton, {}, window.rect().center());
+    return acted();
+}
+
 WindowDriver& WindowDriver::choose(const Target& combo, const std::string& item)
 {
     auto& box = find<QComboBox>(combo, "combo box");
@@ -400,6 +407,12 @@ const std::vector<WindowDriver::Message>& WindowDriver::notifications() const
 const WindowDriver::Texts& WindowDriver::opened() const
 {
     return session->opened;
+}
+
+WindowDriver& WindowDriver::uninstallPrograms()
+{
+    session->uninstallPrograms();
+    return *this;
 }
 
 std::string WindowDriver::suggestedFile() const

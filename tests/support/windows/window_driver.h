@@ -77,6 +77,7 @@ public:
     WindowDriver& paste(const Target& field, const std::string& text);
     WindowDriver& typeKeys(const std::string& text); ///< Into whatever has the focus.
     WindowDriver& press(const std::string& key);     ///< "Enter", "Tab", "Shift+Tab", "Esc", "Down", ...
+    WindowDriver& pressMouseBack();                  ///< The mouse's back button, over the window in front.
     WindowDriver& choose(const Target& combo, const std::string& item);
     WindowDriver& toggle(const Target& toggle, bool on);
     WindowDriver& pickDate(const Target& field, const Date& date);
@@ -102,7 +103,9 @@ public:
     bool messageOpen() const;
     const std::vector<Message>& notifications() const; ///< All since the start, oldest first.
     const Texts& opened() const;                       ///< The files and addresses handed to the desktop.
-    std::string suggestedFile() const;                 ///< The name in the open file dialog.
+    /// The desktop has a program for every file that the tests open, until this takes them all away.
+    WindowDriver& uninstallPrograms();
+    std::string suggestedFile() const; ///< The name in the open file dialog.
     std::string clipboard() const;
 
     std::string title() const; ///< Of the window or dialog in front.

@@ -189,7 +189,7 @@ struct CAppState {
     static inline const std::wstring phoneChars = digitChars + L"+ -";
     static inline const std::wstring emailChars =
         L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ" + digitChars + L"@.!#$%&'*+-/=?^_`{|}~";
-    static inline const std::wstring forbiddenNameChars = L"<>:\"/\\|?*()";
+    static inline const std::wstring forbiddenNameChars{::forbiddenNameChars};
 
     bool restart = false; ///< The launcher starts the client again once it has ended.
 

@@ -1,8 +1,8 @@
 #include "Trelna/pages/common/attachment_list.h"
 
+#include "Trelna/pages/common/exported_file.h"
 #include "Trelna/pages/common/lists.h"
 #include "platform/system/files.h"
-#include "platform/wux/desktop.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ void openSelectedAttachment(const wux::Page& page, int listId, const std::vector
     std::filesystem::path written;
     if (std::wstring error; !saveAttachment(*found, stateOf(page.window()).tempFolder, written, error))
         return action.fail(error);
-    wux::shellOpenFile(written);
+    openWithDesktop(page.window(), written);
 }
 
 void addAttachmentFile(const wux::Page& page, const AttachmentTools& tools, std::vector<FileAttachment>& attachments)

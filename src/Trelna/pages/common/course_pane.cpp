@@ -66,7 +66,7 @@ void CoursePane::show(const CCourse::course& course, Weights weights) const
     const bool withWeights = weights == Weights::always || hasSoundWeights(course);
     std::vector<std::vector<std::wstring>> rows;
     for (std::size_t index = 0; index < std::min(course.papers.size(), shownPaperCount); ++index) {
-        const auto paper = paperAsShown(course.papers[index]);
+        const auto& paper = course.papers[index]; // As stored: "50.0" stays "50.0".
         rows.push_back({paper.name, paper.total, withWeights ? paper.percentage : L""});
     }
     page.fillList(firstId + offset::papers, rows);

@@ -1,6 +1,16 @@
 #include "Trelna/pages/common/exported_file.h"
 
+#include "Trelna/pages/common/messages.h"
+#include "platform/system/files.h"
 #include "platform/wux/desktop.h"
+
+void openWithDesktop(wux_raw& window, const std::filesystem::path& file)
+{
+    if (!wux::shellOpenFile(file))
+        showError(window,
+                  {L"Opening File Failed", L"No program on this computer could open \"" + pathText(file.filename()) +
+                                               L"\". The file is here:\n\n" + pathText(file)});
+}
 
 void offerToOpen(wux_raw& window, const std::wstring& noun, const std::filesystem::path& file)
 {
@@ -10,5 +20,5 @@ void offerToOpen(wux_raw& window, const std::wstring& noun, const std::filesyste
                                      .type = wux::msgBoxType::yesNo,
                                      .icon = icon::success};
     if (window.msgBox(question) == wux::msgBoxYes)
-        wux::shellOpenFile(file);
+        openWithDesktop(window, file);
 }

@@ -20,7 +20,8 @@ void addHeader(const wux::Page& page, const PageHeader& header)
                    .rect = back,
                    .icon = icon::back,
                    .tooltip = L"Go to previous page",
-                   .iconSize = 28});
+                   .iconSize = 28,
+                   .key = wux::imageKey::back});
     page.addImage(
         {.rect = picture, .icon = header.icon, .iconSize = 36, .colour = stateOf(page.window()).colourOf(header.tint)});
     page.addText({.rect = title,
@@ -39,7 +40,8 @@ void addHeader(const wux::Page& page, const PageHeader& header)
                        .resize = wux::resize::right,
                        .icon = icon::refresh,
                        .tooltip = L"Refresh this page",
-                       .iconSize = 20});
+                       .iconSize = 20,
+                       .key = wux::imageKey::refresh});
 }
 
 void addTile(const wux::Page& page, const Tile& tile, Rect rect, wux::onResize resize, int size)

@@ -5,6 +5,7 @@
 #include "Trelna/pages/reports/batch_failures.h"
 #include "Trelna/reports/documents/group_report/group_report.h"
 #include "platform/system/text.h"
+#include "platform/wux/print_dialog.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Trelna/pages/reports/batch_failures.h"
 #include "Trelna/pages/reports/student_figures.h"
 #include "Trelna/reports/documents/student_report/student_report.h"
+#include "platform/wux/print_dialog.h"
 
 /// The printer and the copies that the user has chosen, for however many students' reports.
 class StudentPrintRun {

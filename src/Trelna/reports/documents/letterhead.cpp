@@ -1,5 +1,7 @@
 #include "Trelna/reports/documents/letterhead.h"
 
+#include "Trelna/core/texts.h"
+
 void Letterhead::adopt(CSchool::school school)
 {
     if (hasRecord)
@@ -21,12 +23,18 @@ bool Letterhead::read(std::wstring& error)
 
 void Letterhead::fetchLogo()
 {
-    const auto stored = folder.file(L"stored");
-    Logo logo{folder.file(L"logo.jpg")};
+    if (folder.path().empty())
+        return;
+    // The blob is found by the school's real name, but a file may not be named by just any text.
+    const std::wstring fileName = pathText(nameAsFileName(record.schoolID + logoSuffix));
+    const auto stored = folder.file(fileName + L"_og.png");
+    Logo logo{folder.file(fileName + L".jpg")};
     std::wstring ignored;
     if (CSchool::fetchLogo(record.schoolID, stored, ignored) &&
         shrinkToJpeg(stored, logo.file, logoLimit, logo.size, ignored))
         fetchedLogo = logo;
+    else
+        removeQuietly(logo.file);
     removeQuietly(stored);
 }
 

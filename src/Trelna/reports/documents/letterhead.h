@@ -14,7 +14,13 @@ public:
         PixelSize size;
     };
 
-    explicit Letterhead(PixelSize logoLimit = {240, 240}) : logoLimit{logoLimit} {}
+    /// The logo's files lie in a folder of the letterhead's own, named by the prefix, and their names are the school's
+    /// name followed by the suffix. Without that folder there is no logo.
+    explicit Letterhead(std::wstring_view folderPrefix = L"Letterhead_", std::wstring_view logoSuffix = {},
+                        PixelSize logoLimit = {240, 240})
+        : logoSuffix{logoSuffix}, logoLimit{logoLimit}, folder{folderPrefix}
+    {
+    }
 
     /// Takes the record that was read for something else, so that `read` fetches only the logo.
     void adopt(CSchool::school school);
@@ -31,8 +37,9 @@ public:
 private:
     void fetchLogo();
 
+    std::wstring logoSuffix;
     PixelSize logoLimit;
-    TempFolder folder{L"Letterhead_"};
+    TempFolder folder;
     bool hasRecord = false;
     bool hasRead = false;
     CSchool::school record;

@@ -121,6 +121,13 @@ void LineColumn::writeDetail(std::wstring_view label, double labelWidth, std::ws
     drawing.WriteText(light(8), value, {line.left + labelWidth, line.top, line.right, line.bottom}, {.link = link});
 }
 
+void LineColumn::writeDetail(std::wstring_view label, double labelWidth, std::wstring_view value,
+                             const TextStyle& valueStyle)
+{
+    write(regular(8), label, 3.5);
+    drawing.WriteText(valueStyle, value, {line.left + labelWidth, line.top, line.right, line.bottom});
+}
+
 std::wstring mailLink(const std::wstring& address)
 {
     return address.empty() ? L"" : L"mailto:" + address;

@@ -39,6 +39,7 @@ public:
     /// A small label, and its value `labelWidth` further right.
     void writeDetail(std::wstring_view label, double labelWidth, std::wstring_view value,
                      const std::wstring& link = {});
+    void writeDetail(std::wstring_view label, double labelWidth, std::wstring_view value, const TextStyle& valueStyle);
 
     void skip(double height) { line = line.below(height); }
     double bottom() const { return line.bottom; }

@@ -9,6 +9,8 @@ inline constexpr Colour black = rgb(0, 0, 0);
 inline constexpr Colour grey = rgb(139, 139, 139);
 inline constexpr Colour blue = rgb(0, 130, 210);
 inline constexpr Colour commentGrey = rgb(128, 128, 128);
+inline constexpr Colour red = rgb(255, 0, 0);
+inline constexpr Colour green = rgb(0, 150, 0);
 
 inline constexpr std::wstring_view regularFont = L"Calibri";
 inline constexpr std::wstring_view lightFont = L"Calibri Light";

@@ -5,12 +5,14 @@
 #include "platform/tovpub/qt_support.h"
 #include "platform/wux/desktop.h"
 #include "platform/wux/qt/dispatcher.h"
+#include "platform/wux/qt/frame.h"
 #include "platform/wux/qt/look.h"
 
 #include <QApplication>
 #include <QBitmap>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QSplashScreen>
 #include <QToolTip>
 #include <QUrl>
@@ -24,7 +26,7 @@ thread_local bool onGuiThread = false;
 class InputWatch : public QObject {
     using QObject::QObject;
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -34,7 +36,15 @@ class InputWatch : public QObject {
         case QEvent::Wheel: application().lastInput = std::chrono::steady_clock::now(); break;
         default: break;
         }
-        return false;
+        return event->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && goBack(qobject_cast<QWidget*>(watched));
+    }
+
+    /// The mouse's back button works over the whole window, lists included.
+    static bool goBack(QWidget* widget)
+    {
+        auto* frame = widget ? dynamic_cast<Frame*>(widget->window()) : nullptr;
+        return frame && frame->clickImage(imageKey::back);
     }
 };
 
@@ -86,7 +96,8 @@ std::chrono::milliseconds idleTime()
 bool shellOpenFile(const std::filesystem::path& file)
 {
     std::error_code ignored;
-    return exists(file, ignored) && application().openUrl(QUrl::fromLocalFile(toQt(absolute(file, ignored))));
+    const QString path = toQt(absolute(file, ignored));
+    return exists(file, ignored) && desktopHasProgramFor(path) && application().openUrl(QUrl::fromLocalFile(path));
 }
 
 bool shellOpenAddress(const std::wstring& address)

@@ -1,11 +1,18 @@
 #include "platform/resources/icon_painter.h"
 #include "platform/system/files.h"
+#include "platform/tovpub/qt_support.h"
+#include "platform/wux/print_dialog.h"
+#include "platform/wux/qt/application.h"
 #include "platform/wux/qt/frame.h"
 #include "platform/wux/qt/notification.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -184,3 +191,42 @@ void Notification::mousePressEvent(QMouseEvent*)
 }
 
 } // namespace libtov::wux
+
+namespace {
+
+/// The window that a dialog of no particular window belongs to: the active one, or else any that is shown.
+libtov::wux::Frame* frameInFront()
+{
+    libtov::wux::Frame* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<libtov::wux::Frame*>(widget); frame && frame->isVisible()) {
+            if (frame->isActiveWindow())
+                return frame;
+            shown = shown ? shown : frame;
+        }
+    return shown;
+}
+
+} // namespace
+
+Printer choosePrinter(int& copies)
+{
+    using namespace libtov::wux;
+    application();
+    auto device = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) { // The file is then the only choice, and needs a name.
+        device->setOutputFormat(QPrinter::PdfFormat);
+        device->setOutputFileName(QDir::homePath() + "/print.pdf");
+    }
+
+    Frame* owner = frameInFront();
+    QPrintDialog dialog{device.get(), owner};
+    dialog.setOptions(QPrintDialog::PrintToFile | QPrintDialog::PrintShowPageSize);
+    copies = 0;
+    const bool answered = owner ? runDialog(*owner, dialog) : (dialog.exec(), true);
+    if (!answered || dialog.result() != QDialog::Accepted)
+        return {};
+    copies = device->copyCount();
+    device->setCopyCount(1);
+    return printerOf(std::move(device));
+}

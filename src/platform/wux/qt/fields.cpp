@@ -1,12 +1,17 @@
 #include "platform/resources/icon_painter.h"
+#include "platform/system/dates.h"
 #include "platform/wux/qt/frame.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextCharFormat>
 
@@ -102,7 +107,35 @@ public:
     }
 };
 
+/// How far a text goes towards a date in the form "14-Mar-2013", in any case and with a day of one digit or two.
+QValidator::State typedDateState(const QString& text, QDate& date)
+{
+    static const QRegularExpression form{R"(^(\d{0,2})(?:-([A-Za-z]{0,3})(?:-(\d{0,4}))?)?$)"};
+    const QRegularExpressionMatch parts = form.match(text);
+    if (!parts.hasMatch() || parts.captured(1) == "00" || parts.captured(1).toInt() > 31)
+        return QValidator::Invalid;
+    const QString month = parts.captured(2);
+    int monthNumber = 0;
+    bool monthBegun = month.isEmpty();
+    for (int number = 1; number <= 12; ++number)
+        if (const QString name = toQt(monthAbbreviation(number)); name.startsWith(month, Qt::CaseInsensitive)) {
+            monthBegun = true;
+            if (month.size() == name.size())
+                monthNumber = number;
+        }
+    if (!monthBegun)
+        return QValidator::Invalid;
+    if (parts.captured(3).size() < 4)
+        return QValidator::Intermediate;
+    date = {parts.captured(3).toInt(), monthNumber, parts.captured(1).toInt()};
+    return date.isValid() ? QValidator::Acceptable : QValidator::Invalid;
+}
+
 // Dates and times report a typed value when it is complete: handlers keep them in bounds, and would fight each digit.
+//
+// The parts of a date are typed one by one, as the toolkit's field does it; typing over a selection that spans a "-"
+// types the date whole, as in a text field, until the field is left. A key that cannot lead to a date is refused, and
+// a date left unfinished is put back with a word.
 class DateControl : public SpinControl<QDateEdit> {
 public:
     explicit DateControl(const DateBox& record)
@@ -119,11 +152,122 @@ public:
         const QDate day{value.year, value.month, value.day};
         if (!day.isValid() || day < minimumDate() || day > maximumDate())
             return false;
+        typingWhole = false;
         setDate(day);
         return true;
     }
 
 private:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter)
+            finishTyping();
+        if (!enter && typeWhole(*event))
+            return;
+        if (writes(*event))
+            selectPartAtCursor();
+        QDateEdit::keyPressEvent(event);
+    }
+
+    static bool writes(const QKeyEvent& event)
+    {
+        return !event.text().isEmpty() && event.text().at(0).isPrint() &&
+               !(event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    }
+
+    /// Typing at the start of a part replaces it, as a click on it would have selected it.
+    void selectPartAtCursor()
+    {
+        const QLineEdit& edit = *lineEdit();
+        if (edit.hasSelectedText())
+            return;
+        const QString text = edit.text();
+        const int monthStart = static_cast<int>(text.indexOf('-')) + 1;
+        const int yearStart = static_cast<int>(text.indexOf('-', monthStart)) + 1;
+        const int cursor = edit.cursorPosition();
+        if (cursor == 0)
+            setSelectedSection(DaySection);
+        else if (monthStart > 0 && cursor == monthStart)
+            setSelectedSection(MonthSection);
+        else if (yearStart > 0 && cursor == yearStart)
+            setSelectedSection(YearSection);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        finishTyping();
+        QDateEdit::focusOutEvent(event);
+    }
+
+    /// False when the key is not for whole typing. The toolkit's field sees none of it, so that it moves nothing.
+    bool typeWhole(QKeyEvent& event)
+    {
+        const bool erases = event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
+        const bool writes = DateControl::writes(event);
+        QLineEdit& edit = *lineEdit();
+        if (!typingWhole && (!(writes || erases) || !edit.selectedText().contains('-')))
+            return false;
+        typingWhole = true;
+        const QSignalBlocker quiet{edit};
+        if (!writes && !erases) {
+            const bool movesCursor =
+                QList{Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}.contains(event.key()) ||
+                event.matches(QKeySequence::SelectAll);
+            const bool modifierOnly =
+                QList{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_AltGr}.contains(event.key());
+            if (modifierOnly)
+                return true;
+            if (!movesCursor) {
+                finishTyping(); // The field is itself again for any other key.
+                return false;
+            }
+            QAbstractSpinBox::keyPressEvent(&event);
+            return true;
+        }
+
+        QString text = edit.text();
+        int cursor = edit.cursorPosition();
+        if (edit.hasSelectedText()) {
+            cursor = edit.selectionStart();
+            text.remove(cursor, edit.selectedText().size());
+        } else if (event.key() == Qt::Key_Backspace && cursor > 0) {
+            text.remove(--cursor, 1);
+        } else if (event.key() == Qt::Key_Delete) {
+            text.remove(cursor, 1);
+        }
+        if (writes)
+            text.insert(cursor, event.text());
+        if (QDate ignored; typedDateState(text, ignored) == QValidator::Invalid) {
+            QApplication::beep();
+            return true;
+        }
+        edit.setText(text);
+        edit.setCursorPosition(cursor + (writes ? static_cast<int>(event.text().size()) : 0));
+        return true;
+    }
+
+    void finishTyping()
+    {
+        if (!std::exchange(typingWhole, false))
+            return;
+        const QString typed = lineEdit()->text();
+        if (QDate typedDate; typedDateState(typed, typedDate) == QValidator::Acceptable && typedDate >= minimumDate() &&
+                             typedDate <= maximumDate())
+            return setDate(typedDate);
+        const QDate kept = date();
+        {
+            const QSignalBlocker quiet{lineEdit()};
+            lineEdit()->setText(textFromDateTime(kept.startOfDay()));
+        }
+        frame->owner.notX({.title = L"Not a Date",
+                           .text = L"\"" + typed.toStdWString() + L"\" is not a date, so the field keeps " +
+                                   kept.toString("dd-MMM-yyyy").toStdWString() + L".",
+                           .icon = icon::attention});
+    }
+
+    bool typingWhole = false;
+
     // The calendar is costly, so it is made and styled when it is first wanted.
     void mousePressEvent(QMouseEvent* event) override
     {

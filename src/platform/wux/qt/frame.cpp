@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -82,6 +83,14 @@ Frame::Frame(wux_raw& owner, const WindowParams& params, Frame* parent)
     setFont(fontOf({}, theme));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::ClickFocus);
+
+    // Keys that stand for images of the page's header, whatever control has the focus.
+    for (const auto& [keys, key] : {std::pair{QKeySequence{Qt::ALT | Qt::Key_Left}, imageKey::back},
+                                    {QKeySequence{Qt::Key_Back}, imageKey::back},
+                                    {QKeySequence{Qt::Key_F5}, imageKey::refresh}}) {
+        auto* shortcut = new QShortcut{keys, this};
+        connect(shortcut, &QShortcut::activated, this, [this, key] { clickImage(key); });
+    }
 
     // The common area's controls are the frame's own children, and lie above every page.
     pages[L""] = {L"", params.procedure, this};

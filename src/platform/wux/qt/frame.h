@@ -94,6 +94,9 @@ public:
     /// Those of the current page in reading order, then those of the common area.
     std::vector<Control*> visibleControls();
 
+    /// Clicks the enabled image of the current page or the common area that answers to the key. False if none does.
+    bool clickImage(imageKey key);
+
     /// A menu whose items send their ids as commands of the page.
     QMenu* makeMenu(QWidget& parent, const std::wstring& page, const std::vector<contextMenuItem>& items);
 

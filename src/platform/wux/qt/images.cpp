@@ -164,6 +164,17 @@ private:
 
 } // namespace
 
+bool Frame::clickImage(imageKey key)
+{
+    for (Control* control : visibleControls())
+        if (auto* image = dynamic_cast<ImageControl*>(control);
+            image && image->record.key == key && image->isVisible() && image->isEnabled()) {
+            image->click();
+            return true;
+        }
+    return false;
+}
+
 void wux_raw::addImage(Name page, const Image& image)
 {
     frame->add<ImageControl>(page, image);

@@ -64,7 +64,8 @@ TEST_F(CourseFormTest, AddsACourseThatIsThereAfterARestart)
 
     signIn(SampleSchool::head).click("Courses").select("MUS");
     EXPECT_EQ(user.text("Grading Scheme"), "Craft");
-    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"Theory", "80", "62.5"}, Texts{"Recital", "40", "37.5"}));
+    EXPECT_THAT(user.rows("Paper Name"),
+                ElementsAre(Texts{"Theory", "80.0", "62.5"}, Texts{"Recital", "40.0", "37.5"}));
 }
 
 TEST_F(CourseFormTest, OpensBlankWithAFreshIdEachTime)
@@ -138,7 +139,8 @@ TEST_F(CourseFormTest, EditingKeepsFractionalWeightsAndRefreshesThePane)
 
     EXPECT_EQ(user.notifications().back().text, "The Course Biology (BIO) has been updated successfully!");
     EXPECT_EQ(user.text("Grading Scheme"), "");
-    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"Theory", "80", "62.5"}, Texts{"Practical", "40", "37.5"}));
+    EXPECT_THAT(user.rows("Paper Name"),
+                ElementsAre(Texts{"Theory", "80.0", "62.5"}, Texts{"Practical", "40.0", "37.5"}));
 }
 
 TEST_F(CourseFormTest, EditingKeepsAndCountsThePapersAfterTheEighth)

@@ -28,7 +28,7 @@ TEST_F(CoursesPageTest, ShowsTheOneSelectedCourse)
 {
     EXPECT_TRUE(user.shows("12 courses"));
     user.select("LAT");
-    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"A", "50", ""}, Texts{"B", "9", ""})); // 80 per cent
+    EXPECT_THAT(user.rows("Paper Name"), ElementsAre(Texts{"A", "50.0", ""}, Texts{"B", "9.0", ""})); // 80 per cent
 
     EXPECT_THAT(user.selectRows({"LAT", "GRE"}).lastMessage(),
                 isMessage("Reading Course Failed", "Check to make sure a single Course is selected in the list"));
@@ -88,9 +88,31 @@ TEST_F(CoursesPageTest, ViewCourseShowsWhatItsEditFormSaved)
     user.click("Grading Schemes").select("Practical").doubleClick("Greek (GRE)");
     user.click("Edit").type("Paper 1 name", "Homer").click("Save");
     EXPECT_EQ(user.page(), "View Course");
-    EXPECT_THAT(user.rows(), ElementsAre(Texts{"Homer", "50", "100"}));
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"Homer", "50.0", "100.0"}));
     EXPECT_EQ(user.click("View Analytics").text("Course"), "Greek (GRE)");
     EXPECT_EQ(user.click("Go to previous page").click("Go to previous page").page(), "Courses");
+}
+
+TEST_F(CoursesPageTest, ShowsTotalsAndWeightsAsStored)
+{
+    require(CCourse::insertCourse(
+                {L"Welsh", L"WEL", L"Practical", false, {{L"A", L"50", L"60"}, {L"B", L"12.5", L"40"}}}, error),
+            error);
+    user.click("Refresh this page").select("WEL");
+    const std::vector<Texts> stored{{"A", "50.0", "60.0"}, {"B", "12.5", "40.0"}}; // The columns are real.
+    EXPECT_EQ(user.rows("Paper Name"), stored);
+    user.click("Grading Schemes").select("Practical").doubleClick("Welsh (WEL)");
+    EXPECT_EQ(user.page(), "View Course");
+    EXPECT_EQ(user.rows(), stored);
+}
+
+TEST_F(CoursesPageTest, F5RefreshesAndAltLeftOrTheMouseGoesBack)
+{
+    require(CCourse::insertCourse({L"Welsh", L"WEL", {}, false, {{L"A", L"50", L"100"}}}, error), error);
+    EXPECT_FALSE(user.shows("WEL"));
+    EXPECT_TRUE(user.press("F5").shows("WEL"));
+    EXPECT_EQ(user.press("Alt+Left").page(), "Tarnwick Trelna");
+    EXPECT_EQ(user.click("Courses").pressMouseBack().page(), "Tarnwick Trelna");
 }
 
 TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)

@@ -2,6 +2,7 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/files.h"
+#include "platform/tovpub/printer.h"
 
 using namespace testing;
 
@@ -34,7 +35,7 @@ protected:
         return lines;
     }
 
-    /// Each job replaces the printer's file, so this is the text of the last report printed.
+    /// The text of every report that one print command sent to the print dialog's PDF file.
     std::string printed(const std::string& report, const std::string& button = {})
     {
         removeQuietly(pdf);
@@ -125,7 +126,8 @@ TEST_F(GroupReportsTest, TheToolsOfACourseNeedItsSelection)
     EXPECT_THAT(user.selectRows({"MATH", "SCI"}).lastMessage(), isMessage("Reading Course Failed", single));
     EXPECT_THAT(user.click("Preview class course term report").lastMessage(),
                 isMessage("Print Preview Failed", single));
-    EXPECT_THAT(printed("class course term report"), HasSubstr("East - Science (SCI)"));
+    EXPECT_THAT(printed("class course term report"),
+                AllOf(HasSubstr("East - Mathematics (MATH)"), HasSubstr("East - Science (SCI)")));
 }
 
 TEST_F(GroupReportsTest, AnInstructorSeesEverythingAndIssuesOnlyHisOwn)
@@ -187,6 +189,31 @@ TEST_F(GroupReportsTest, APreviewOrAFileThatCannotBeMadeIsReported)
     EXPECT_EQ(user.click("Preview class term report").lastMessage().title, "Print Preview Failed");
     EXPECT_EQ(user.page(), "Class Term Report");
     state().tempFolder = tempFolder;
+}
+
+TEST_F(GroupReportsTest, WithoutAPrinterAReportIsPrintedToAPdfFile)
+{
+    if (Printer::systemDefault())
+        GTEST_SKIP() << "This machine has a printer";
+    viewEast().click("Print class term report");
+    EXPECT_EQ(user.text("Name:"), "Print to File (PDF)");
+    EXPECT_EQ(user.text("Output file:"), toNarrow(pathText(std::filesystem::path{std::getenv("HOME")} / "print.pdf")));
+    user.type("Output file:", pdf.string()).click("Print");
+    user.waitUntil([&] { return isRegularFile(pdf) && user.enabled("Print class term report"); });
+    EXPECT_THAT(textOf(pdf), HasSubstr("2026 Term 1 report for: 2026 Form 1 East"));
+
+    user.click("Print class term report").click("Cancel");
+    EXPECT_FALSE(user.messageOpen());
+}
+
+TEST_F(GroupReportsTest, AWorkbookWithoutAProgramToOpenItIsSaidToBeWhereItIs)
+{
+    const auto book = scratchPath(L"class.xlsx");
+    viewEast().uninstallPrograms().click("Export class term report to a Microsoft Excel Workbook");
+    EXPECT_EQ(user.chooseFile(book).lastMessage().title, "Export Successful");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Opening File Failed", EndsWith("The file is here:\n\n" + book.string())));
+    EXPECT_THAT(user.opened(), IsEmpty());
 }
 
 TEST_F(GroupReportsTest, TheChartKeepsItsScaleAndIsSavedInTheFormatOfItsName)

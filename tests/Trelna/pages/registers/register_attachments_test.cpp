@@ -93,6 +93,13 @@ TEST_F(RegisterAttachmentsTest, AStoredNameOpensOnlyInsideTheTemporaryFolder)
     user.rightClick("..").click("View Attachment");
     EXPECT_EQ(user.lastMessage().title, "Opening Attachment Failed");
     EXPECT_THAT(user.opened(), SizeIs(1));
+
+    user.uninstallPrograms().doubleClick("..\\..\\notes.txt");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Opening File Failed", "No program on this computer could open \"notes.txt\". The file is "
+                                                 "here:\n\n" +
+                                                     (state().tempFolder / "notes.txt").string()));
+    EXPECT_THAT(user.opened(), SizeIs(1));
 }
 
 } // namespace

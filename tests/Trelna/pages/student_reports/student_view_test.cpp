@@ -136,7 +136,6 @@ TEST_F(StudentViewTest, OnlyTheClassInstructorIssuesReportsAndNoInstructorThoseO
     expectIssuing("student term report", false);
 }
 
-// Each job replaces the printer's file, so it holds the last report printed.
 TEST_F(StudentViewTest, PrintsTheOthersWhenOneStudentFails)
 {
     listEast();
