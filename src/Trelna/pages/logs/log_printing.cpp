@@ -6,6 +6,7 @@
 #include "Trelna/pages/logs/logs.h"
 #include "Trelna/reports/documents/teaching_log/log_document.h"
 #include "platform/system/files.h"
+#include "platform/wux/print_dialog.h"
 
 void exportLog(wux_raw& window, const CLog::log& log)
 {
