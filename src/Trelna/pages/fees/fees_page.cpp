@@ -82,6 +82,7 @@ public:
     void open() const;
     void listYear() const;
     void followTerm() const;
+    void recompute() const;
     void showClass(const void* listEvent) const;
     void showStatus() const;
     void followStudent(const void* listEvent) const;
@@ -227,6 +228,13 @@ void FeesPage::followTerm() const
         showStatus();
 }
 
+void FeesPage::recompute() const
+{
+    // A page that changed fees asks for the class chosen here, if any: a stream's structure can change before one is.
+    if (page.exists() && !page.comboText(id::term).empty())
+        followTerm();
+}
+
 void FeesPage::showClass(const void* listEvent) const
 {
     // Print, e-mail and delete act on several classes, so selecting them is no mistake.
@@ -327,8 +335,8 @@ void feesPage(wux_raw& window, int command, void* data)
     case id::open: return page.open();
     case id::yearBox: return page.listYear();
     case id::term: return page.followTerm();
-    case id::viewStatus:
-    case id::recompute: return page.showStatus();
+    case id::viewStatus: return page.showStatus();
+    case id::recompute: return page.recompute();
     case id::classList: return page.showClass(data);
     case id::viewClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::view, nullptr);
     case id::addClassFees: return classFeeStructurePage(window, classFeeStructureCommands + opening::add, nullptr);

@@ -245,6 +245,17 @@ TEST_F(FeesPagesTest, AStreamStructureWithClassStructuresStaysAndADeletionRecomp
     EXPECT_TRUE(state().fees.classFees.students.empty());
 }
 
+TEST_F(FeesPagesTest, AStreamStructureSavedBeforeAClassIsChosenOnTheFeesPageAsksNothingThere)
+{
+    user.click("Admin").click("Fees");
+    addStreamStructure();
+    EXPECT_FALSE(user.messageOpen()) << "The Fees page has nothing to compute again";
+
+    openFees().selectRows({classID(), toNarrow(school.classIDs[1])});
+    openStreamPage().select("Form 1").click("Click to delete the selected fee structure").click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
+}
+
 TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
 {
     addStreamStructure();
@@ -377,4 +388,39 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure").click("Yes");
     EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+}
+
+TEST_F(StoredFeesTest, EveryPageFitsTheSmallestWindowAndALargeOne)
+{
+    ASSERT_OK(CClassFeeStructure::insertClassFeeStructure({feesOf({{L"Trip", L"100"}}),
+                                                           feeStructureKey(school.termIDs[0], classInfo.classID),
+                                                           classInfo.classID, L"Form 1"},
+                                                          error));
+    const auto fits = [&](const std::string& where) {
+        for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+            EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << where << " at " << width;
+        user.resize(1000, 600);
+    };
+    const auto visit = [&](const std::string& row, const std::string& item, const std::string& where) {
+        user.select(row).rightClick(row).click(item);
+        ASSERT_EQ(user.page(), where);
+        fits(where);
+        user.click("Go to previous page");
+    };
+
+    openStreamPage().select("Form 1");
+    fits("Stream Fee Structure");
+    visit("Form 1", "Edit Fee Structure", "Edit Fee Structure");
+    user.choose("Term", toNarrow(school.termIDs[1]));
+    visit("Form 1", "Add Fee Structure", "Add Fee Structure");
+
+    openFees();
+    fits("Fees");
+    visit(classID(), "View Class Fee Structure", "Class Fee Structure");
+    visit(classID(), "Edit Class Fee Structure", "Edit Class Fee Structure");
+    visit(studentID(0), "View Student Fee Structure", "Student Fee Structure");
+    visit(studentID(0), "Edit Student Fee Structure", "Edit Student Fee Structure");
+    visit(studentID(2), "Add Student Fee Structure", "Add Student Fee Structure");
+    visit(studentID(2), "Student Discount", "Student Discount");
+    visit(toNarrow(school.classIDs[1]), "Add Class Fee Structure", "Add Class Fee Structure");
 }

@@ -252,16 +252,30 @@ bool settleFees(const FeeRecords& records, classFeeSummary& fees, std::wstring& 
     return true;
 }
 
+namespace {
+
+/// A level replaces the one kept only once it is known in full.
+bool keepLevelFees(FeeLevel level, const FeeRecords& records, classFeeSummary& kept, std::wstring& error)
+{
+    classFeeSummary summary;
+    if (!computeLevelFees(level, records, summary, error))
+        return false;
+    kept = std::move(summary);
+    return true;
+}
+
+} // namespace
+
 bool computeFeeStatus(const FeeRecords& records, FeeStatus& status, std::wstring& error)
 {
-    if (!computeLevelFees(FeeLevel::stream, records, status.streamFees, error) ||
-        !computeLevelFees(FeeLevel::classLevel, records, status.classFees, error))
+    if (!keepLevelFees(FeeLevel::stream, records, status.streamFees, error) ||
+        !keepLevelFees(FeeLevel::classLevel, records, status.classFees, error))
         return false;
     if (status.streamFees.students.empty() && status.classFees.students.empty())
         return fail(error, L"Neither the Stream nor the Class Fee Structure is defined for the selected Class.");
     classFeeSummary base, combined;
     if (!combineFeeSummaries(status.streamFees, status.classFees, base, error) ||
-        !computeLevelFees(FeeLevel::student, records, status.studentFees, error) ||
+        !keepLevelFees(FeeLevel::student, records, status.studentFees, error) ||
         !combineFeeSummaries(base, status.studentFees, combined, error) || !settleFees(records, combined, error))
         return false;
     status.combinedFees = std::move(combined);

@@ -146,12 +146,13 @@ TEST_F(FeeStatusTest, FailuresEndTheRunAndKeepTheLastResult)
 {
     setStream(structure({{L"Tuition", L"100"}}));
     ASSERT_TRUE(computeFeeStatus(records, status, error));
-    const classFeeSummary last = status.combinedFees;
+    const FeeStatus last = status;
 
     struct Case {
         const char* name;
         std::function<void()> change;
         std::wstring message;
+        classFeeSummary FeeStatus::*failedLevel = nullptr; ///< Kept as it was, not half computed.
     };
     const Case cases[]{
         {"no structure", [&] { records.structures.streamFees.reset(); },
@@ -164,7 +165,8 @@ TEST_F(FeeStatusTest, FailuresEndTheRunAndKeepTheLastResult)
          },
          L"Incompatible fee structures"},
         {"discount in another currency, even of no kind", [&] { setDiscount(L"S2", {.currency = L"EUR"}); },
-         L"The currency in the Student Discount Structure does not match that of the Stream Fee Structure"},
+         L"The currency in the Student Discount Structure does not match that of the Stream Fee Structure",
+         &FeeStatus::streamFees},
         {"students in two currencies",
          [&] {
              auto fees = structure({});
@@ -172,14 +174,17 @@ TEST_F(FeeStatusTest, FailuresEndTheRunAndKeepTheLastResult)
              setStudent(L"S1", structure({}));
              setStudent(L"S2", fees);
          },
-         L"Incompatible fee structures"},
+         L"Incompatible fee structures", &FeeStatus::studentFees},
     };
     for (const Case& failure : cases) {
         const FeeRecords kept = records;
         failure.change();
         EXPECT_FALSE(computeFeeStatus(records, status, error)) << failure.name;
         EXPECT_EQ(error, failure.message) << failure.name;
-        EXPECT_EQ(status.combinedFees, last) << failure.name;
+        EXPECT_EQ(status.combinedFees, last.combinedFees) << failure.name;
+        if (failure.failedLevel) {
+            EXPECT_EQ(status.*failure.failedLevel, last.*failure.failedLevel) << failure.name;
+        }
         records = kept;
     }
 }
