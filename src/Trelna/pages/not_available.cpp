@@ -13,11 +13,6 @@ void exportPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Export");
 }
 
-void markJournalPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Mark Journal");
-}
-
 void newslettersPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Making a newsletter");

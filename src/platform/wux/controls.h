@@ -328,6 +328,32 @@ struct BarChart {
     std::optional<Colour> colour;
 };
 
+/// One line of a line chart: a point for each value, in the order of the x axis.
+struct lineInfo {
+    std::wstring name;
+    int value = 0; ///< The caller's own.
+    std::vector<chartValue> points;
+};
+
+struct LineChartContent {
+    std::wstring title;
+    std::wstring xLabel;
+    std::wstring yLabel;
+    std::vector<lineInfo> lines;
+    double lowerBound = 0; ///< The bounds hold while auto-scale is off.
+    double upperBound = 100;
+};
+
+/// The lines take the colours in turn; past the last, they get hues of their own and dashes.
+struct LineChart {
+    int id = 0;
+    Rect rect;
+    onResize resize;
+    LineChartContent content;
+    bool autoScale = true;
+    std::vector<Colour> colours;
+};
+
 /// Read-only rich text.
 struct RichEdit {
     int id = 0;

@@ -44,6 +44,7 @@ public:
     void addImage(const Image& control) const { owner->addImage(pageName, control); }
     void addPieChart(const PieChart& control) const { owner->addPieChart(pageName, control); }
     void addBarChart(const BarChart& control) const { owner->addBarChart(pageName, control); }
+    void addLineChart(const LineChart& control) const { owner->addLineChart(pageName, control); }
     void addRichEdit(const RichEdit& control) const { owner->addRichEdit(pageName, control); }
     void addTabControl(const TabControl& control) const { owner->addTabControl(pageName, control); }
     void addReadingBlock(Rect area) const { owner->addReadingBlock(pageName, area); }
@@ -128,6 +129,7 @@ public:
 
     void setPieChart(int id, const PieChartContent& content) const { set(&wux_raw::pieChartReload, id, content); }
     void setBarChart(int id, const BarChartContent& content) const { set(&wux_raw::barChartReload, id, content); }
+    void setLineChart(int id, const LineChartContent& content) const { set(&wux_raw::lineChartReload, id, content); }
     void setRichText(int id, const std::string& rtf) const { set(&wux_raw::richEditRTFLoad, id, rtf); }
 
 private:

@@ -252,6 +252,13 @@ public:
     bool barChartNameGet(Name page, int id, std::wstring& title, Error error) const;
     bool barChartSave(Name page, int id, const Path& file, imgFormat format, Error error) const;
 
+    void addLineChart(Name page, const LineChart& chart);
+    bool lineChartReload(Name page, int id, const LineChartContent& content, Error error);
+    bool lineChartScaleGet(Name page, int id, bool& autoScale, Error error) const;
+    bool lineChartScaleSet(Name page, int id, bool autoScale, Error error);
+    bool lineChartNameGet(Name page, int id, std::wstring& title, Error error) const;
+    bool lineChartSave(Name page, int id, const Path& file, imgFormat format, Error error) const;
+
 private:
     void* state;
     std::unique_ptr<Frame> frame;

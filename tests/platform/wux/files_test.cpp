@@ -70,6 +70,41 @@ TEST_F(FilesTest, ChartsDrawWithoutDataAndTheScaleChangesTheExport)
     EXPECT_TRUE(exported(true) != exported(false));
 }
 
+TEST_F(FilesTest, ALineChartOfManyLinesIsSavedSharpAndKeepsItsScale)
+{
+    page.addLineChart({.id = 1, .rect = {20, 50, 620, 450}, .colours = {0xD2965A, 0x46AA6E}});
+    run();
+    user.screenshot(scratchPath(L"no lines.png"));
+
+    wux::LineChartContent content{L"Progress", L"Test", L"Average Mark"};
+    for (int line = 0; line < 16; ++line) {
+        auto& points = content.lines.emplace_back(wux::lineInfo{L"Student number " + std::to_wstring(line)}).points;
+        for (int test = 1; test <= 12; ++test)
+            points.push_back({test, L"Test " + std::to_wstring(test), 40.0 + (line * 7 + test * 3) % 50});
+    }
+    page.setLineChart(1, content);
+    if (const char* folder = std::getenv("TRELNA_GALLERY"))
+        user.screenshot(std::filesystem::path{folder} / "line-chart.png");
+    EXPECT_THAT(user.text("Progress"), StartsWith("Student number 0: 43, 46, 49,"));
+
+    std::wstring error, title;
+    ASSERT_TRUE(window.lineChartNameGet(L"Main", 1, title, error));
+    EXPECT_EQ(title, L"Progress");
+    const auto exported = [&](bool autoScale) {
+        const auto file = scratchPath(L"lines.png");
+        window.lineChartScaleSet(L"Main", 1, autoScale, error);
+        EXPECT_TRUE(window.lineChartSave(L"Main", 1, file, wux::imgFormatOf(file), error));
+        return QImage{file.c_str()};
+    };
+    const QImage automatic = exported(true);
+    EXPECT_EQ(automatic.size(), QSize(1200, 800));
+    EXPECT_NE(automatic, exported(false));
+    bool autoScale = true;
+    ASSERT_TRUE(window.lineChartScaleGet(L"Main", 1, autoScale, error));
+    EXPECT_FALSE(autoScale);
+    EXPECT_FALSE(window.lineChartSave(L"Main", 1, "/proc/lines.png", wux::imgFormat::png, error));
+}
+
 TEST_F(FilesTest, FileDialogsAppendTheExtensionAndAskBeforeReplacing)
 {
     std::filesystem::path chosen;

@@ -164,6 +164,9 @@ struct CAppState {
     bool preventNewsletterWhenOffEnrollment = true;
     bool forceAveraging = false;
     bool autoGenerateIds = false;
+    /// Terms are divided into mark journal intervals. Only the Terms/Semesters page makes intervals, so with this off
+    /// the Mark Journal has none to file tests under.
+    bool markJournalEnabled = true;
     std::wstring studentIdPrefix;
     std::wstring receiptItemsFootnote;
     std::wstring receiptFooter;

@@ -23,6 +23,7 @@ struct Box {
 constexpr Box boxes[]{
     {&Ids::year, &ClassChoice::year, L"Year", L"Please select the year"},
     {&Ids::term, &ClassChoice::termID, L"Term", L"Please select the term"},
+    {&Ids::interval, &ClassChoice::intervalName, L"Mark Journal Interval", nullptr},
     {&Ids::classBox, &ClassChoice::classID, L"Class", L"Please select the Class"},
     {&Ids::course, &ClassChoice::courseText, L"Course", L"Please select the Course"},
     {&Ids::stream, &ClassChoice::stream, L"Stream", L"Please select the Stream"},
@@ -89,7 +90,7 @@ std::optional<ClassChoice> ClassChooser::requireFrom(const Action& action, std::
 {
     const ClassChoice chosen = choice();
     for (std::size_t index = firstBox; index < std::size(boxes); ++index)
-        if (const Box& box = boxes[index]; ids.*box.id && (chosen.*box.text).empty())
+        if (const Box& box = boxes[index]; ids.*box.id && box.request && (chosen.*box.text).empty())
             return action.refuse(box.request);
     return chosen;
 }
@@ -107,7 +108,7 @@ std::optional<ClassChoice> ClassChooser::requireFromTerm(const Action& action) c
 std::optional<std::size_t> ClassChooser::listYear(const Action& action, Offer offer,
                                                   const std::wstring& classFailureTitle) const
 {
-    for (const int id : {ids.term, ids.classBox, ids.course})
+    for (const int id : {ids.term, ids.interval, ids.classBox, ids.course})
         offerItems(page, id, {});
     const std::wstring year = page.comboText(ids.year);
     if (year.empty())
@@ -158,4 +159,22 @@ bool ClassChooser::listStreams(std::wstring& error) const
         names.push_back(stream.name);
     offerItems(page, ids.stream, names);
     return true;
+}
+
+bool ClassChooser::listIntervals(std::wstring& error) const
+{
+    clearIntervals();
+    CTerm::term term;
+    if (!CTerm::readTerm(page.comboText(ids.term), term, error))
+        return false;
+    Texts names;
+    for (const auto& interval : term.markJournalIntervals)
+        names.push_back(interval.intervalName);
+    offerItems(page, ids.interval, names);
+    return true;
+}
+
+void ClassChooser::clearIntervals() const
+{
+    offerItems(page, ids.interval, {});
 }

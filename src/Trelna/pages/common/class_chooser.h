@@ -11,9 +11,11 @@ struct ClassChoice {
     std::wstring classID;
     std::wstring courseText;
     std::wstring stream;
+    std::wstring intervalName; ///< Of a mark journal interval of the term.
 };
 
-/// The "Year" and "Term" boxes and, as the page needs, "Class", "Course" or "Stream". A handle, like the page.
+/// The "Year" and "Term" boxes and, as the page needs, "Mark Journal Interval", "Class", "Course" or "Stream". A
+/// handle, like the page.
 class ClassChooser {
 public:
     /// A box without an id is left out. Each box sends its id to the page.
@@ -23,6 +25,7 @@ public:
         int classBox = 0;
         int course = 0;
         int stream = 0;
+        int interval = 0; ///< Stands between the term and the class.
     };
 
     /// Which classes an Instructor is offered. Everybody else is offered all.
@@ -38,12 +41,13 @@ public:
 
     ClassChoice choice() const;
 
-    // These two give the choice when it is complete, and otherwise ask for the first box that is empty.
+    // These two give the choice when it is complete, and otherwise ask for the first box that is empty. Nothing asks
+    // for an interval.
 
     std::optional<ClassChoice> require(const Action& action) const;
     std::optional<ClassChoice> requireFromTerm(const Action& action) const; ///< Does not ask for the year.
 
-    /// For the year's command: empties the term, class and course boxes, and offers the year's terms and classes.
+    /// For the year's command: empties the boxes below it, and offers the year's terms and classes.
     /// Gives the number of classes; none without a year, or after a failure. That is shown under the action's title,
     /// unless reading the classes has a title of its own.
     std::optional<std::size_t> listYear(const Action& action, Offer offer = Offer::all,
@@ -54,6 +58,10 @@ public:
     void clearCourses() const;
 
     bool listStreams(std::wstring& error) const;
+
+    /// Offers the names of the chosen term's mark journal intervals.
+    bool listIntervals(std::wstring& error) const;
+    void clearIntervals() const;
 
 private:
     std::optional<ClassChoice> requireFrom(const Action& action, std::size_t firstBox) const;

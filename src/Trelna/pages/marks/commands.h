@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Trelna/pages/common/app_state.h"
+#include "Trelna/pages/common/paper_rows.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/marks/comment_box.h"
 #include "Trelna/pages/marks/overall_pane.h"
-#include "Trelna/pages/marks/paper_rows.h"
 
 /// The controls and commands of Manage Marks and its forms.
 namespace marksId {

@@ -1,6 +1,6 @@
 #include "Trelna/pages/marks/comments_tab.h"
 
-#include "Trelna/pages/marks/result_rows.h"
+#include "Trelna/pages/common/result_rows.h"
 
 #include <algorithm>
 #include <set>

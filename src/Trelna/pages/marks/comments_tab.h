@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/class_chooser.h"
-#include "Trelna/pages/marks/class_roll.h"
+#include "Trelna/pages/common/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
 #include "Trelna/tables/marks/term_comments.h"
 

@@ -1,9 +1,9 @@
 #include "Trelna/pages/marks/marks_tab.h"
 
+#include "Trelna/pages/common/mark_deletion.h"
+#include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/result_rows.h"
 #include "Trelna/pages/marks/course_marks.h"
-#include "Trelna/pages/marks/mark_deletion.h"
-#include "Trelna/pages/marks/mark_rules.h"
-#include "Trelna/pages/marks/result_rows.h"
 #include "platform/system/numbers.h"
 
 namespace id = marksId;

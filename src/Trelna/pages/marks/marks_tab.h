@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/class_chooser.h"
-#include "Trelna/pages/marks/class_roll.h"
+#include "Trelna/pages/common/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
 
 /// The tab of Manage Marks on which the marks of one course are listed and shown. A handle, like the page.
@@ -10,10 +10,10 @@ public:
     static inline const std::wstring caption = L"Instructor";
 
     // What an "Exists" cell can say.
-    static inline const ClassRoll::Exists marked{L"yes", CAppState::clrGreen};
-    static inline const ClassRoll::Exists unmarked{L"no", CAppState::clrRed};
-    static inline const ClassRoll::Exists notEnrolled{L"", CAppState::clrGreen};
-    static inline const ClassRoll::Exists undetermined{L"-"};
+    static inline const ClassRoll::Exists& marked = ClassRoll::marked;
+    static inline const ClassRoll::Exists& unmarked = ClassRoll::unmarked;
+    static inline const ClassRoll::Exists& notEnrolled = ClassRoll::notEnrolled;
+    static inline const ClassRoll::Exists& undetermined = ClassRoll::undetermined;
 
     /// After its own work the page does not complain of several selected rows.
     enum class Several { refuse, ignore };

@@ -1,7 +1,7 @@
 #include "Trelna/pages/marks/offline_marks.h"
 
+#include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/marks/course_marks.h"
-#include "Trelna/pages/marks/mark_rules.h"
 #include "Trelna/pages/marks/mark_template.h"
 #include "Trelna/pages/marks/marks_tab.h"
 #include "platform/system/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/tables/marks/term_figures.h"
 
 /// One student's results in all courses of a term.

@@ -1,8 +1,8 @@
 #include "Trelna/pages/marks/overall_pane.h"
 
+#include "Trelna/pages/common/class_roll.h"
 #include "Trelna/pages/common/lists.h"
-#include "Trelna/pages/marks/class_roll.h"
-#include "Trelna/pages/marks/result_rows.h"
+#include "Trelna/pages/common/result_rows.h"
 
 namespace {
 

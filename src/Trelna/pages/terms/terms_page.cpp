@@ -6,6 +6,8 @@
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/terms.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace id {
@@ -29,12 +31,38 @@ enum : int {
     saveNew,
     saveEdited,
     progress,
+
+    // The term's mark journal intervals, beneath its details
+    intervals,
+    intervalBar,
+    addInterval,
+    editInterval,
+    deleteInterval,
+
+    // The Add and the Edit interval pages
+    intervalTerm,
+    intervalTermStart,
+    intervalTermEnd,
+    intervalID,
+    intervalName,
+    intervalDays,
+    intervalProgress,
+    newStart,
+    newEnd,
+    saveNewInterval,
+    editedStart,
+    editedEnd,
+    saveEditedInterval,
 };
 } // namespace id
 
 const std::vector<int> listControls{id::yearBox, id::add, id::edit, id::remove};
 const std::vector<int> formControls{id::year, id::name, id::start, id::end, id::saveNew, id::saveEdited, backId};
-const std::vector<int> details{id::shownTerm, id::shownStart, id::shownEnd};
+const std::vector<int> termDetails{id::shownTerm, id::shownStart, id::shownEnd};
+const std::vector<int> allDetails{id::shownTerm, id::shownStart, id::shownEnd, id::intervals, id::intervalBar};
+
+constexpr const wchar_t* intervalNameCue = L"e.g. Mark Set 1 or Mark Order 1";
+constexpr const wchar_t* missingInterval = L"Details for the selected Interval could not be retrieved";
 
 std::wstring termIdOf(const std::wstring& year, const std::wstring& name)
 {
@@ -67,6 +95,71 @@ bool readDates(const Action& action, CTerm::term& term)
     return action.check(!isDateNotAfter(end, start), L"Start date should be before end date");
 }
 
+bool isDateBefore(const Date& a, const Date& b)
+{
+    return !isDateNotAfter(b, a);
+}
+
+/// "30 days", "1 day"; the end day is not counted.
+std::wstring dayCountText(const Date& start, const Date& end)
+{
+    return counted(static_cast<std::size_t>(std::max(0, daysBetween(start, end))), L"day");
+}
+
+/// Interval names are compared with the letters A to Z folded, and every other character as it is.
+std::wstring foldedName(std::wstring name)
+{
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return name;
+}
+
+bool isNameTaken(const CTerm::term& term, const std::wstring& name, const std::wstring& exceptID = {})
+{
+    return std::ranges::any_of(term.markJournalIntervals, [&](const CTerm::markJournalInterval& interval) {
+        return interval.intervalID != exceptID && foldedName(interval.intervalName) == foldedName(name);
+    });
+}
+
+/// Where a new interval starts: where the latest one ends, or at the start of the term.
+Date latestEnd(const CTerm::term& term)
+{
+    Date start = storedDate(term.termStart);
+    for (const auto& interval : term.markJournalIntervals)
+        if (const Date end = storedDate(interval.endDate); isDateBefore(start, end))
+            start = end;
+    return start;
+}
+
+/// The days that the interval may span between its neighbours. The interval itself is none of them, so that one of 0
+/// days can still grow.
+std::pair<Date, Date> roomOf(const CTerm::term& term, const CTerm::markJournalInterval& edited)
+{
+    Date lower = storedDate(term.termStart);
+    Date upper = storedDate(term.termEnd);
+    const Date start = storedDate(edited.startDate);
+    const Date end = storedDate(edited.endDate);
+    for (const auto& other : term.markJournalIntervals) {
+        if (other.intervalID == edited.intervalID)
+            continue;
+        if (const Date otherEnd = storedDate(other.endDate);
+            isDateNotAfter(otherEnd, start) && isDateBefore(lower, otherEnd))
+            lower = otherEnd;
+        if (const Date otherStart = storedDate(other.startDate);
+            isDateNotAfter(end, otherStart) && isDateBefore(otherStart, upper))
+            upper = otherStart;
+    }
+    return {lower, upper};
+}
+
+const CTerm::markJournalInterval* findInterval(const CTerm::term& term, const std::wstring& intervalID)
+{
+    const auto found =
+        std::ranges::find(term.markJournalIntervals, intervalID, &CTerm::markJournalInterval::intervalID);
+    return found == term.markJournalIntervals.end() ? nullptr : &*found;
+}
+
 class TermsPage {
 public:
     explicit TermsPage(wux_raw& window) : window{window} {}
@@ -81,6 +174,16 @@ public:
     void keepDatesAroundIntervals() const;
     void deleteTerms() const;
 
+    void openAddInterval() const;
+    void keepNewStart() const;
+    void keepNewEnd() const;
+    void saveNewInterval() const;
+    void openEditInterval() const;
+    void keepEditedStart() const;
+    void keepEditedEnd() const;
+    void saveEditedInterval() const;
+    void deleteIntervals() const;
+
 private:
     void addListControls() const;
     void buildForm(const wux::Page& form, const std::wstring& description) const;
@@ -88,11 +191,18 @@ private:
     void showDetailsOf(const CTerm::term& term) const;
     std::optional<CTerm::term> readSelectedTerm(const Action& action) const;
     std::optional<CTerm::term> readEditedTerm(const Action& action) const;
+    bool journalOn() const { return stateOf(window).markJournalEnabled; }
+    void hideDetails() const { setRowsVisible(page, journalOn() ? allDetails : termDetails, false); }
+    void buildIntervalForm(const wux::Page& form) const;
+    std::optional<CTerm::term> readIntervalTerm(const Action& action, const wux::Page& form) const;
+    void showDays(const wux::Page& form, int startId, int endId) const;
 
     wux_raw& window;
     const wux::Page page{window, L"Terms/Semesters"};
     const wux::Page newForm{window, L"New Term/Semester"};
     const wux::Page editForm{window, L"Edit Term/Semester"};
+    const wux::Page addIntervalForm{window, L"Add Mark Journal Interval"};
+    const wux::Page editIntervalForm{window, L"Edit Mark Journal Interval"};
 };
 
 void TermsPage::open() const
@@ -106,7 +216,7 @@ void TermsPage::open() const
 void TermsPage::addListControls() const
 {
     const wux::Rect area = contentArea(page);
-    const wux::Rect left = area.withWidth(480);
+    const wux::Rect left = area.withWidth(440);
 
     Form chooser{page, left.withWidth(120)};
     chooser.addComboBox(L"Year", {.id = id::yearBox, .items = yearChoices()});
@@ -114,15 +224,19 @@ void TermsPage::addListControls() const
     wux::Listview list{.id = id::list,
                        .rect = chooser.remainder().withWidth(left.width()),
                        .resize = wux::resize::taller,
-                       .columns = {numberColumn, {L"Term", 190}, {L"Start Date", 110}, {L"End Date", 110}},
+                       .columns = {numberColumn, {L"Term", 170}, {L"Start Date", 110}, {L"End Date", 110}},
                        .keyColumn = L"Term"};
-    if (stateOf(window).mayManageRecords()) {
+    const bool mayManage = stateOf(window).mayManageRecords();
+    if (mayManage) {
         addTools(page, left.moved(0, Form::labelHeight),
                  {{id::add, icon::add, L"Click to add a new term/semester"},
                   {id::edit, icon::edit, L"Click to edit the selected term/semester"},
                   {id::remove, icon::remove, L"Click to delete the selected term/semester(s)"}});
         list.menu = {{id::edit, L"Edit Term/Semester", icon::menuEdit},
                      {id::remove, L"Delete Term/Semester", icon::menuDelete}};
+        if (journalOn())
+            list.menu.insert(list.menu.end(),
+                             {wux::menuSeparator, {id::addInterval, L"Add Mark Journal Interval", icon::menuAdd}});
     }
     page.addListview(list);
 
@@ -130,7 +244,24 @@ void TermsPage::addListControls() const
     pane.addValue(L"Term/Semester", id::shownTerm);
     pane.addValue(L"Start Date", id::shownStart);
     pane.addValue(L"End Date", id::shownEnd);
-    setRowsVisible(page, details, false);
+    if (journalOn()) {
+        // Only those who may change a term may change the intervals that are stored in it.
+        wux::Listview intervals{
+            .id = id::intervals,
+            .resize = wux::resize::wider + wux::resize::taller,
+            .columns =
+                {numberColumn, {L"Name", 100}, {L"Start Date", 90}, {L"End Date", 90}, {L"Days", 45}, {L"ID", 115}},
+            .keyColumn = L"ID"};
+        if (mayManage)
+            intervals.menu = {{id::editInterval, L"Edit Mark Journal Interval", icon::menuEdit, true},
+                              {id::deleteInterval, L"Delete Mark Journal Interval", icon::menuDelete}};
+        intervals.rect = pane.row(L"Mark Journal Intervals", id::intervals, pane.remainder().height() - 40);
+        page.addListview(intervals);
+        page.addProgressBar({.id = id::intervalBar,
+                             .rect = intervals.rect.below(4, 2),
+                             .resize = wux::resize::wider + wux::resize::down});
+    }
+    hideDetails();
 }
 
 /// Fills the list with the terms of the chosen year. A failure leaves it as it was.
@@ -144,14 +275,14 @@ bool TermsPage::listTerms(std::wstring& error) const
     for (const auto& term : terms)
         rows.push_back({term.termID, term.termStart, term.termEnd});
     page.fillList(id::list, rows);
-    setRowsVisible(page, details, false);
+    hideDetails();
     return true;
 }
 
 void TermsPage::reloadTerms() const
 {
     const Action action{page, L"Reading Terms Failed", listControls};
-    setRowsVisible(page, details, false);
+    hideDetails();
     if (std::wstring error; !listTerms(error))
         action.fail(error);
 }
@@ -170,7 +301,7 @@ std::optional<CTerm::term> TermsPage::readSelectedTerm(const Action& action) con
 void TermsPage::showDetails() const
 {
     const Action action{page, L"Reading Term/Semester Failed", listControls};
-    setRowsVisible(page, details, false);
+    hideDetails();
     if (const auto term = readSelectedTerm(action))
         showDetailsOf(*term);
 }
@@ -180,7 +311,14 @@ void TermsPage::showDetailsOf(const CTerm::term& term) const
     page.setText(id::shownTerm, term.termID);
     page.setText(id::shownStart, term.termStart);
     page.setText(id::shownEnd, term.termEnd);
-    setRowsVisible(page, details, true);
+    setRowsVisible(page, journalOn() ? allDetails : termDetails, true);
+    if (!journalOn())
+        return;
+    std::vector<std::vector<std::wstring>> rows;
+    for (const auto& [intervalID, name, start, end] : term.markJournalIntervals)
+        rows.push_back(
+            {name, start, end, std::to_wstring(daysBetween(storedDate(start), storedDate(end))), intervalID});
+    page.fillList(id::intervals, rows);
 }
 
 void TermsPage::buildForm(const wux::Page& formPage, const std::wstring& description) const
@@ -301,6 +439,237 @@ void TermsPage::deleteTerms() const
         [&](std::wstring& error) { return listTerms(error); });
 }
 
+void TermsPage::buildIntervalForm(const wux::Page& form) const
+{
+    const bool isNew = form.name() == addIntervalForm.name();
+    const PageHeader header{icon::markJournal, Tint::terms,
+                            isNew ? L"Add a Mark Journal Interval to a Term/Semester"
+                                  : L"Edit a Mark Journal Interval"};
+    buildOnce(form, termsPage, header, [&] {
+        auto columns = Form::columns(form, contentArea(form).withWidth(560), 2);
+        Form& term = columns[0];
+        Form& interval = columns[1];
+        term.addValue(L"Term", id::intervalTerm);
+        term.addValue(L"Start Date", id::intervalTermStart);
+        term.addValue(L"End Date", id::intervalTermEnd);
+        if (!isNew)
+            term.addValue(L"Mark Journal Interval ID", id::intervalID);
+        form.addHairLine({.rect = contentArea(form).withWidth(1).moved(280, 0).withHeight(260)});
+        interval.addEdit(L"Mark Journal Interval Name",
+                         {.id = id::intervalName, .cue = intervalNameCue, .refused = CAppState::forbiddenNameChars});
+        interval.addDate(L"Start Date", {.id = isNew ? id::newStart : id::editedStart});
+        interval.addDate(L"End Date", {.id = isNew ? id::newEnd : id::editedEnd});
+        interval.addValue({}, id::intervalDays);
+        interval.addSubmit(
+            {.id = isNew ? id::saveNewInterval : id::saveEditedInterval,
+             .caption = isNew ? L"Add" : L"Save",
+             .tooltip = isNew ? L"Add Interval to Term/Semester" : L"Save changes to Mark Journal Interval"},
+            id::intervalProgress);
+    });
+}
+
+void TermsPage::showDays(const wux::Page& form, int startId, int endId) const
+{
+    form.setText(id::intervalDays, dayCountText(form.date(startId), form.date(endId)));
+}
+
+/// The stored term that an interval page is about.
+std::optional<CTerm::term> TermsPage::readIntervalTerm(const Action& action, const wux::Page& form) const
+{
+    CTerm::term term;
+    if (std::wstring error; !CTerm::readTerm(form.text(id::intervalTerm), term, error))
+        return action.refuse(error);
+    return term;
+}
+
+void TermsPage::openAddInterval() const
+{
+    const Action action{page, L"Adding Interval Failed", listControls};
+    const auto term = readSelectedTerm(action);
+    if (!term)
+        return hideDetails();
+    const Date termEnd = storedDate(term->termEnd);
+    if (std::ranges::any_of(term->markJournalIntervals,
+                            [&](const auto& interval) { return !isDateBefore(storedDate(interval.endDate), termEnd); }))
+        return action.fail(L"There is no more room within the selected Term/Semester for another Mark Journal "
+                           L"Interval. To create some room, shorten the span of the latest Interval first.");
+
+    buildIntervalForm(addIntervalForm);
+    addIntervalForm.setText(id::intervalTerm, term->termID);
+    addIntervalForm.setText(id::intervalTermStart, term->termStart);
+    addIntervalForm.setText(id::intervalTermEnd, term->termEnd);
+    addIntervalForm.setEditText(id::intervalName, L"");
+    const Date start = latestEnd(*term);
+    const Date thirtyDaysOn = addDays(start, 30);
+    addIntervalForm.setDate(id::newStart, start);
+    addIntervalForm.setDate(id::newEnd, isDateBefore(termEnd, thirtyDaysOn) ? termEnd : thirtyDaysOn);
+    showDays(addIntervalForm, id::newStart, id::newEnd);
+    addIntervalForm.show();
+}
+
+void TermsPage::keepNewStart() const
+{
+    const Action action{addIntervalForm, L"Setting Date Failed"};
+    const auto term = readIntervalTerm(action, addIntervalForm);
+    if (!term)
+        return;
+    const Date start = addIntervalForm.date(id::newStart);
+    const Date end = addIntervalForm.date(id::newEnd);
+    if (const Date lower = latestEnd(*term); isDateBefore(start, lower))
+        addIntervalForm.setDate(id::newStart, lower);
+    else if (isDateBefore(end, start))
+        addIntervalForm.setDate(id::newStart, end);
+    showDays(addIntervalForm, id::newStart, id::newEnd);
+}
+
+void TermsPage::keepNewEnd() const
+{
+    const Action action{addIntervalForm, L"Setting Date Failed"};
+    const auto term = readIntervalTerm(action, addIntervalForm);
+    if (!term)
+        return;
+    const Date start = addIntervalForm.date(id::newStart);
+    const Date end = addIntervalForm.date(id::newEnd);
+    if (const Date termEnd = storedDate(term->termEnd); isDateBefore(termEnd, end))
+        addIntervalForm.setDate(id::newEnd, termEnd);
+    else if (isDateBefore(end, start))
+        addIntervalForm.setDate(id::newEnd, start);
+    showDays(addIntervalForm, id::newStart, id::newEnd);
+}
+
+void TermsPage::saveNewInterval() const
+{
+    const Action action{addIntervalForm, L"Adding Interval Failed", {id::saveNewInterval, backId}};
+    auto term = readIntervalTerm(action, addIntervalForm);
+    if (!term)
+        return;
+    const CTerm::markJournalInterval interval{makeRecordId(L"MJI-"), addIntervalForm.editText(id::intervalName),
+                                              dateToText(addIntervalForm.date(id::newStart)),
+                                              dateToText(addIntervalForm.date(id::newEnd))};
+    if (!action.check(!interval.intervalName.empty(), L"Please name the Mark Journal Interval") ||
+        !action.check(!isNameTaken(*term, interval.intervalName), L"Mark Journal Interval name is not unique"))
+        return;
+    term->markJournalIntervals.push_back(interval);
+    const ProgressBar progress{addIntervalForm, id::intervalProgress};
+    if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
+        return action.fail(error);
+
+    showDetailsOf(*term);
+    notifySuccess(window, {L"Term/Semester Updated", term->termID + L" has been updated successfully!"});
+    addIntervalForm.leave();
+}
+
+void TermsPage::openEditInterval() const
+{
+    const Action action{page, L"Editing Interval Failed", listControls};
+    if (!stateOf(window).mayManageRecords())
+        return action.fail(noClearance);
+    CTerm::term term;
+    if (std::wstring error; !CTerm::readTerm(page.text(id::shownTerm), term, error))
+        return action.fail(error);
+    const auto intervalID = singleKey(action, id::intervals, L"Interval");
+    if (!intervalID)
+        return;
+    const auto* interval = findInterval(term, *intervalID);
+    if (!interval)
+        return action.fail(missingInterval);
+
+    buildIntervalForm(editIntervalForm);
+    editIntervalForm.setText(id::intervalTerm, term.termID);
+    editIntervalForm.setText(id::intervalTermStart, term.termStart);
+    editIntervalForm.setText(id::intervalTermEnd, term.termEnd);
+    editIntervalForm.setText(id::intervalID, interval->intervalID);
+    editIntervalForm.setEditText(id::intervalName, interval->intervalName);
+    setStoredDate(editIntervalForm, id::editedStart, interval->startDate);
+    setStoredDate(editIntervalForm, id::editedEnd, interval->endDate);
+    showDays(editIntervalForm, id::editedStart, id::editedEnd);
+    editIntervalForm.show();
+}
+
+void TermsPage::keepEditedStart() const
+{
+    const Action action{editIntervalForm, L"Setting Date Failed"};
+    const auto term = readIntervalTerm(action, editIntervalForm);
+    const auto* interval = term ? findInterval(*term, editIntervalForm.text(id::intervalID)) : nullptr;
+    if (!term || !action.check(interval != nullptr, missingInterval))
+        return;
+    Date start = editIntervalForm.date(id::editedStart);
+    if (const Date lower = roomOf(*term, *interval).first; isDateBefore(start, lower))
+        editIntervalForm.setDate(id::editedStart, start = lower);
+    if (const Date end = editIntervalForm.date(id::editedEnd); isDateBefore(end, start))
+        editIntervalForm.setDate(id::editedStart, end);
+    showDays(editIntervalForm, id::editedStart, id::editedEnd);
+}
+
+void TermsPage::keepEditedEnd() const
+{
+    const Action action{editIntervalForm, L"Setting Date Failed"};
+    const auto term = readIntervalTerm(action, editIntervalForm);
+    const auto* interval = term ? findInterval(*term, editIntervalForm.text(id::intervalID)) : nullptr;
+    if (!term || !action.check(interval != nullptr, missingInterval))
+        return;
+    Date end = editIntervalForm.date(id::editedEnd);
+    if (const Date upper = roomOf(*term, *interval).second; isDateBefore(upper, end))
+        editIntervalForm.setDate(id::editedEnd, end = upper);
+    if (const Date start = editIntervalForm.date(id::editedStart); isDateBefore(end, start))
+        editIntervalForm.setDate(id::editedEnd, start);
+    showDays(editIntervalForm, id::editedStart, id::editedEnd);
+}
+
+void TermsPage::saveEditedInterval() const
+{
+    const Action action{editIntervalForm, L"Editing Interval Failed", {id::saveEditedInterval, backId}};
+    auto term = readIntervalTerm(action, editIntervalForm);
+    if (!term)
+        return;
+    const std::wstring intervalID = editIntervalForm.text(id::intervalID);
+    const std::wstring name = editIntervalForm.editText(id::intervalName);
+    if (!action.check(!intervalID.empty(), L"Mark Journal Interval ID missing") ||
+        !action.check(!name.empty(), L"Mark Journal Interval name missing") ||
+        !action.check(!isNameTaken(*term, name, intervalID), L"Mark Journal Interval name is not unique"))
+        return;
+    // Saving an interval that is gone would store nothing, and say that it had.
+    const auto stored =
+        std::ranges::find(term->markJournalIntervals, intervalID, &CTerm::markJournalInterval::intervalID);
+    if (!action.check(stored != term->markJournalIntervals.end(), missingInterval))
+        return;
+    *stored = {intervalID, name, dateToText(editIntervalForm.date(id::editedStart)),
+               dateToText(editIntervalForm.date(id::editedEnd))};
+    const ProgressBar progress{editIntervalForm, id::intervalProgress};
+    if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
+        return action.fail(error);
+
+    showDetailsOf(*term);
+    notifySuccess(window, {L"Term/Semester Updated", term->termID + L" has been updated successfully!"});
+    editIntervalForm.leave();
+}
+
+void TermsPage::deleteIntervals() const
+{
+    const Action action{page, L"Deleting Interval Failed", listControls};
+    if (!stateOf(window).mayManageRecords())
+        return action.fail(noClearance);
+    CTerm::term term;
+    if (std::wstring error; !CTerm::readTerm(page.text(id::shownTerm), term, error))
+        return action.fail(error);
+    const auto intervalIDs = someKeys(action, id::intervals, L"Mark Journal Interval");
+    const bool one = intervalIDs.size() == 1;
+    if (intervalIDs.empty() ||
+        !confirm(window, {L"Delete Interval", one ? L"Are you sure you would like to delete the Interval?"
+                                                  : L"Are you sure you would like to delete the Intervals?"}))
+        return;
+    std::erase_if(term.markJournalIntervals, [&](const auto& interval) {
+        return std::ranges::find(intervalIDs, interval.intervalID) != intervalIDs.end();
+    });
+    const ProgressBar progress{page, id::intervalBar};
+    if (std::wstring error; !CTerm::updateTerm(term, progress, error))
+        return action.fail(error);
+    showDetailsOf(term);
+    notifySuccess(window,
+                  one ? Message{L"Interval Deleted", L"The Mark Journal Interval has been deleted successfully!"}
+                      : Message{L"Intervals Deleted", L"The Mark Journal Intervals have been deleted successfully!"});
+}
+
 } // namespace
 
 void termsPage(wux_raw& window, int command, void* data)
@@ -318,5 +687,14 @@ void termsPage(wux_raw& window, int command, void* data)
     case id::end: return page.keepDatesAroundIntervals();
     case id::saveEdited: return page.saveEditedTerm();
     case id::remove: return page.deleteTerms();
+    case id::addInterval: return page.openAddInterval();
+    case id::newStart: return page.keepNewStart();
+    case id::newEnd: return page.keepNewEnd();
+    case id::saveNewInterval: return page.saveNewInterval();
+    case id::editInterval: return page.openEditInterval();
+    case id::editedStart: return page.keepEditedStart();
+    case id::editedEnd: return page.keepEditedEnd();
+    case id::saveEditedInterval: return page.saveEditedInterval();
+    case id::deleteInterval: return page.deleteIntervals();
     }
 }

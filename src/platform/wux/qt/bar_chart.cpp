@@ -1,4 +1,5 @@
 #include "platform/system/numbers.h"
+#include "platform/wux/qt/chart_scale.h"
 #include "platform/wux/qt/frame.h"
 #include "platform/wux/qt/pictures.h"
 
@@ -11,22 +12,6 @@ namespace libtov::wux {
 namespace {
 
 constexpr int lineHeight = 16;
-
-struct Scale {
-    double low;
-    double high;
-    double step;
-};
-
-/// 1, 2 or 5 times a power of ten, giving at most so many steps.
-double roundStep(double range, int steps)
-{
-    const double power = std::pow(10, std::floor(std::log10(range / steps)));
-    for (const double factor : {1, 2, 5})
-        if (range / (factor * power) <= steps)
-            return factor * power;
-    return 10 * power;
-}
 
 double heightOf(const chartValue& bar)
 {
@@ -93,37 +78,11 @@ private:
 
     Scale scale() const
     {
-        double low = record.content.lowerBound;
-        double high = record.content.upperBound;
         const bool automatic = record.autoScale && !bars().empty();
-        if (automatic) {
-            const auto [least, most] = std::ranges::minmax(bars(), {}, heightOf);
-            const double margin = std::max((heightOf(most) - heightOf(least)) / 10, 1.0);
-            low = heightOf(least) >= 0 ? std::max(0.0, heightOf(least) - margin) : heightOf(least) - margin;
-            high = heightOf(most);
-        }
-        if (!(high > low))
-            high = low + 1;
-        const double step = roundStep(high - low, std::clamp<int>(plot().height() / 28, 2, 10));
-        return automatic ? Scale{std::floor(low / step) * step, std::ceil(high / step) * step, step}
-                         : Scale{low, high, step};
-    }
-
-    static int yOf(double value, const Scale& scale, const QRectF& plot)
-    {
-        return qRound(plot.bottom() -
-                      plot.height() * std::clamp((value - scale.low) / (scale.high - scale.low), 0.0, 1.0));
-    }
-
-    /// Text that reads upwards, ending at the top of the box.
-    static void paintUpright(QPainter& painter, const QRect& box, const QString& text, const QColor& colour,
-                             Qt::Alignment alignment)
-    {
-        painter.save();
-        painter.translate(box.left(), box.bottom());
-        painter.rotate(-90);
-        paintText(painter, {0, 0, box.height(), box.width()}, text, colour, alignment | Qt::AlignVCenter);
-        painter.restore();
+        const auto [least, most] =
+            automatic ? std::ranges::minmax(bars(), {}, heightOf) : std::ranges::min_max_result<chartValue>{};
+        return Scale::of(heightOf(least), heightOf(most), record.content.lowerBound, record.content.upperBound,
+                         automatic, plot().height());
     }
 
     void paintAxes(QPainter& painter, const Scale& scale, const QRectF& plot) const
@@ -132,7 +91,7 @@ private:
         const QRect area = plot.toRect();
         for (int line = 0; line <= (scale.high - scale.low) / scale.step + 1e-6; ++line) {
             const double value = scale.low + line * scale.step;
-            const int y = yOf(value, scale, plot);
+            const int y = scale.yOf(value, plot);
             painter.fillRect(area.left(), y, area.width(), 1, blend(background(), lineColour(), line ? 40 : 100));
             paintText(painter, {lineHeight, y - lineHeight / 2, area.left() - lineHeight - 6, lineHeight},
                       toQt(formatNumber(value)), grey, Qt::AlignRight | Qt::AlignVCenter);
@@ -147,7 +106,7 @@ private:
     {
         const QColor colour = toQt(record.colour.value_or(theme().accent));
         const double barWidth = std::min(pitch() * 0.7, 60.0);
-        const int base = yOf(0, scale, plot);
+        const int base = scale.yOf(0, plot);
         const bool upright = labelsUpright();
         const int room = labelRoom();
         const int labelEvery = static_cast<int>(std::ceil((lineHeight - 3) / pitch()));
@@ -157,7 +116,7 @@ private:
         });
         for (int index = 0; const chartValue& bar : bars()) {
             const double middle = plot.left() + (index + 0.5) * pitch();
-            const int top = yOf(heightOf(bar), scale, plot);
+            const int top = scale.yOf(heightOf(bar), plot);
             painter.fillRect(QRectF{middle - barWidth / 2, 1.0 * top, barWidth, 1.0 * base - top}.normalized(), colour);
 
             const QRect slot{qRound(middle - pitch() / 2), qRound(plot.bottom()) + 5, qRound(pitch()), room};

@@ -72,7 +72,7 @@ TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)
 
     pickDates({15, 2, 2026}, {16, 2, 2026});
     EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Updated");
-    EXPECT_THAT(user.rows(), ElementsAre(ElementsAre("1", "2026 Term 1", "10-Feb-2026", "20-Feb-2026")));
+    EXPECT_THAT(user.rows("Term"), ElementsAre(ElementsAre("1", "2026 Term 1", "10-Feb-2026", "20-Feb-2026")));
 
     CTerm::term stored;
     ASSERT_OK(CTerm::readTerm(L"2026 Term 1", stored, error));
@@ -111,7 +111,7 @@ TEST_F(TermsPageTest, AnInstructorOnlyLooks)
 
     signIn(SampleSchool::registrar);
     EXPECT_THAT(openYear().rightClick("2026 Term 1").menuItems(),
-                ElementsAre("Edit Term/Semester", "Delete Term/Semester"));
+                ElementsAre("Edit Term/Semester", "Delete Term/Semester", "Add Mark Journal Interval"));
 }
 
 TEST_F(TermsPageTest, ADeletionThatFailsIsNeverReportedAsDone)

@@ -16,8 +16,9 @@ public:
 
     ClassRoll(wux::Page page, Ids ids) : page{std::move(page)}, ids{ids} {}
 
-    /// The right of the area's first row stays free for tools.
-    void add(wux::Rect area, std::vector<wux::contextMenuItem> menu) const;
+    /// The right of the area's first row stays free for tools. More columns follow "Exists", for `setCells`.
+    void add(wux::Rect area, std::vector<wux::contextMenuItem> menu, std::vector<wux::listviewColumn> more = {},
+             wux::onResize resize = wux::resize::taller + wux::resize::halfWider) const;
 
     void fill(const std::vector<CClass::student>& students) const;
     void clear() const;
@@ -27,8 +28,17 @@ public:
         Colour colour = CAppState::clrText;
     };
 
+    // What an "Exists" cell can say.
+    static inline const Exists marked{L"yes", CAppState::clrGreen};
+    static inline const Exists unmarked{L"no", CAppState::clrRed};
+    static inline const Exists notEnrolled{L"", CAppState::clrGreen};
+    static inline const Exists undetermined{L"-", CAppState::clrText};
+
     /// Keeps the selection.
     void setExists(const std::function<Exists(const std::wstring& studentID)>& existsOf) const;
+
+    /// Sets the cells of each student's row, and keeps the selection.
+    void setCells(const std::function<wux::listviewRow(const std::wstring& studentID)>& cellsOf) const;
 
     /// The one selected row, as `singleKey` finds it.
     std::optional<wux::listviewRow> singleRow(const Action& action) const;

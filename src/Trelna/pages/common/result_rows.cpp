@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/result_rows.h"
+#include "Trelna/pages/common/result_rows.h"
 
 void addResultRow(const wux::Page& page, Form& form, wux::onResize resize, int resultId, wux::StarRating effort)
 {

@@ -1,7 +1,7 @@
-#include "Trelna/pages/marks/paper_rows.h"
+#include "Trelna/pages/common/paper_rows.h"
 
-#include "Trelna/pages/marks/mark_rules.h"
-#include "Trelna/pages/marks/result_rows.h"
+#include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/result_rows.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
@@ -101,6 +101,14 @@ PaperRows::Papers unmarkedPapersOf(const CCourse::course& course)
 {
     PaperRows::Papers papers;
     for (const auto& [name, total, percentage] : course.papers)
+        papers.push_back({name, {}, total, percentage});
+    return papers;
+}
+
+PaperRows::Papers unmarkedPapersOf(const CMarkJournalTests::journalTest& test)
+{
+    PaperRows::Papers papers;
+    for (const auto& [name, total, percentage] : test.papers)
         papers.push_back({name, {}, total, percentage});
     return papers;
 }

@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/course_pane.h"
 #include "Trelna/tables/marks/grading.h"
+#include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/papers.h"
 
 /// A table of papers with their marks, and the result beneath it: to look at, or to type the marks in. It serves the
@@ -45,5 +46,6 @@ private:
     Use use;
 };
 
-/// A course's papers, still without marks.
+/// A course's or a test's papers, still without marks.
 PaperRows::Papers unmarkedPapersOf(const CCourse::course& course);
+PaperRows::Papers unmarkedPapersOf(const CMarkJournalTests::journalTest& test);

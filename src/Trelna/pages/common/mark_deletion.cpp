@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/mark_deletion.h"
+#include "Trelna/pages/common/mark_deletion.h"
 
 #include "platform/system/failure.h"
 

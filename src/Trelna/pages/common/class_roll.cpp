@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/class_roll.h"
+#include "Trelna/pages/common/class_roll.h"
 
 #include "Trelna/pages/entry_points.h"
 
@@ -13,7 +13,8 @@ const std::wstring existsColumn = L"Exists";
 
 } // namespace
 
-void ClassRoll::add(Rect area, std::vector<wux::contextMenuItem> menu) const
+void ClassRoll::add(Rect area, std::vector<wux::contextMenuItem> menu, std::vector<wux::listviewColumn> more,
+                    wux::onResize resize) const
 {
     const Rect count = area.withWidth(100).withHeight(toolHeight);
     const Rect bar = count.rightOf(90, 4).place({90, 6}, 0, 50);
@@ -24,13 +25,15 @@ void ClassRoll::add(Rect area, std::vector<wux::contextMenuItem> menu) const
     page.setVisible({ids.progressBar, ids.progressText}, false);
 
     area.top = count.bottom + 4;
-    page.addListview(
-        {.id = ids.list,
-         .rect = area,
-         .resize = wux::resize::taller + wux::resize::halfWider,
-         .columns = {numberColumn, {nameColumn, 112}, {surnameColumn, 92}, {idColumn, 84}, {existsColumn, 66}},
-         .keyColumn = idColumn,
-         .menu = std::move(menu)});
+    std::vector<wux::listviewColumn> columns{
+        numberColumn, {nameColumn, 112}, {surnameColumn, 92}, {idColumn, 84}, {existsColumn, 66}};
+    columns.insert(columns.end(), more.begin(), more.end());
+    page.addListview({.id = ids.list,
+                      .rect = area,
+                      .resize = resize,
+                      .columns = std::move(columns),
+                      .keyColumn = idColumn,
+                      .menu = std::move(menu)});
 }
 
 void ClassRoll::fill(const std::vector<CClass::student>& students) const
@@ -54,6 +57,13 @@ void ClassRoll::setExists(const std::function<Exists(const std::wstring&)>& exis
         const auto [text, colour] = existsOf(row.text(idColumn));
         page.setCell(ids.list, row.index(), {existsColumn, text, colour});
     }
+}
+
+void ClassRoll::setCells(const std::function<wux::listviewRow(const std::wstring&)>& cellsOf) const
+{
+    for (const auto& row : page.rows(ids.list))
+        for (const auto& cell : cellsOf(row.text(idColumn)))
+            page.setCell(ids.list, row.index(), cell);
 }
 
 std::optional<wux::listviewRow> ClassRoll::singleRow(const Action& action) const

@@ -1,4 +1,4 @@
-#include "Trelna/pages/marks/mark_rules.h"
+#include "Trelna/pages/common/mark_rules.h"
 
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/tables/courses.h"

@@ -1,0 +1,229 @@
+#include "Trelna/pages/journal/marks_form.h"
+
+#include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/journal/journal_page.h"
+#include "platform/system/failure.h"
+
+namespace id = journalId;
+
+namespace {
+
+constexpr const wchar_t* capturingFailed = L"Capturing Marks Failed";
+constexpr const wchar_t* noStoredMarks = L"There are no marks in the database for the current selection";
+
+/// What the open form is about. All of it is read when the form opens, so that typing sends nothing.
+struct JournalMarkInHand {
+    ClassChoice choice;
+    CMarkJournalTests::journalTest test;
+    CTerm::markJournalInterval interval;
+    CClass::student student;
+    PaperRows::Papers papers;                      ///< The test's, or those stored with the mark.
+    std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
+};
+
+bool checkRowState(const wux::listviewRow& row, std::wstring& error)
+{
+    const std::wstring exists = existsTextOf(row);
+    if (exists == ClassRoll::notEnrolled.text)
+        return fail(error, L"The student is not enrolled to the selected course");
+    if (exists != ClassRoll::marked.text && exists != ClassRoll::unmarked.text)
+        return fail(error, L"The current status of the mark is undetermined");
+    return true;
+}
+
+/// The test, its interval and the scheme of the class's stream.
+bool readAboutTest(JournalMarkInHand& held, std::wstring& error)
+{
+    CClass::classInfo record;
+    CTerm::term term;
+    std::wstring schemeID;
+    if (!CMarkJournalTests::readMarkJournalTest(held.test.TestID, held.test, error) ||
+        !CClass::readClass(held.choice.classID, record, error) || !readStreamSchemeId(record, schemeID, error) ||
+        !CTerm::readTerm(held.test.TermID, term, error))
+        return false;
+    if (const auto* interval = intervalWithId(term, held.test.MarkJournalIntervalID))
+        held.interval = *interval;
+    if (std::wstring ignored; !readStreamScheme(schemeID, held.scheme.emplace(), ignored))
+        held.scheme.reset();
+    return true;
+}
+
+bool startMark(JournalMarkInHand& held, std::wstring& error)
+{
+    // The list may be out of date, so the table decides. Should it not answer, the insert still refuses a second mark.
+    if (Presence presence{};
+        CMarkJournalMarks::checkMarkJournalMarkExists(
+            journalMarkIdOf(held.choice, held.student.studentID, held.test.TestID), presence, error) &&
+        presence == Presence::present)
+        return fail(error, L"The mark already exists in the database");
+    if (!readAboutTest(held, error))
+        return false;
+    held.papers = unmarkedPapersOf(held.test);
+    return true;
+}
+
+bool readStoredMark(JournalMarkInHand& held, std::wstring& error)
+{
+    CMarkJournalMarks::journalMark mark;
+    if (!CMarkJournalMarks::readMarkJournalMark(journalMarkIdOf(held.choice, held.student.studentID, held.test.TestID),
+                                                mark, error))
+        return false;
+    if (mark.MarkID.empty())
+        return fail(error, noStoredMarks);
+    held.papers = mark.test.papers;
+    return readAboutTest(held, error);
+}
+
+/// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
+bool updateStoredMark(const CMarkJournalMarks::journalMark& mark, const Progress& progress, std::wstring& error)
+{
+    Presence presence{};
+    return CMarkJournalMarks::checkMarkJournalMarkExists(mark.MarkID, presence, error) &&
+           (presence == Presence::present || fail(error, noStoredMarks)) &&
+           CMarkJournalMarks::updateMarkJournalMark(mark, progress, error);
+}
+
+class JournalMarksForm {
+public:
+    JournalMarksForm(wux_raw& window, bool isNew)
+        : page{window, isNew ? L"Mark Journal - New Marks" : L"Mark Journal - Edit Marks"}, isNew{isNew}
+    {
+    }
+
+    void open() const;
+    void handle(int command) const;
+
+private:
+    void addControls() const;
+    void fill() const;
+    void showResult() const { papers.showTypedResult(held().papers, held().scheme); }
+    void save() const;
+
+    JournalMarkInHand& held() const
+    {
+        auto& [newMark, editedMark] = stateOf(page.window()).working<std::pair<JournalMarkInHand, JournalMarkInHand>>();
+        return isNew ? newMark : editedMark;
+    }
+
+    const wux::Page page;
+    const bool isNew;
+    const PaperRows papers{page, id::markPapers, PaperRows::Use::typing};
+};
+
+void JournalMarksForm::open() const
+{
+    const JournalPage journal{page.window()};
+    const Action action = journal.begin(capturingFailed);
+    const auto selection = journal.requireTest(action);
+    const auto row = selection ? journal.students.singleRow(action) : std::nullopt;
+    if (!row)
+        return;
+    JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
+    opened.test.TestID = selection->testID;
+    if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error))
+        return action.fail(error);
+
+    held() = std::move(opened);
+    buildOnce(
+        page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
+        journalHeader(L"Enter student marks for a Mark Journal"), [this] { addControls(); });
+    fill();
+    page.show();
+}
+
+void JournalMarksForm::addControls() const
+{
+    const wux::Rect area = contentArea(page);
+    const wux::Rect block = area.place({620, area.height()}, 50, 0);
+    const wux::onResize half = wux::resize::halfRight;
+    const wux::Rect left = block.withWidth(220);
+    page.addReadingBlock(left);
+    Form about{page, left, half};
+    about.addValue(L"Mark Journal Interval", id::marksInterval);
+    auto dates = Form::columns(page, about.row({}, 0, 2 * Form::labelHeight), 2, half);
+    dates[0].addValue(L"Start Date", id::marksStart);
+    dates[1].addValue(L"End Date", id::marksEnd);
+    about.addValue(L"Test ID", id::marksTestID);
+    about.addValue(L"Test name", id::marksTestName);
+    about.addValue(L"Type", id::marksTestType);
+    about.addValue(L"Date", id::marksTestDate);
+
+    page.addHairLine({.rect = left.rightOf(1, margin).withHeight(420), .resize = half});
+    Form form{page, left.rightOf(380, 2 * margin + 1), half};
+    auto termAndClass = Form::columns(page, form.row({}, 0, 2 * Form::labelHeight), 2, half);
+    termAndClass[0].addValue(L"Term", id::marksTerm);
+    termAndClass[1].addValue(L"Class", id::marksClass);
+    form.addValue(L"Course", id::marksCourse);
+    form.addValue(L"Student", id::marksStudent);
+    papers.add(form);
+    form.addSubmit({.id = id::saveMarks, .caption = L"Save", .tooltip = L"Add Marks to database"}, id::marksProgress);
+}
+
+void JournalMarksForm::fill() const
+{
+    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    page.setText(id::marksInterval, interval.intervalName);
+    page.setText(id::marksStart, interval.startDate);
+    page.setText(id::marksEnd, interval.endDate);
+    page.setText(id::marksTestID, test.TestID);
+    page.setText(id::marksTestName, test.Name);
+    page.setText(id::marksTestType, test.Type);
+    page.setText(id::marksTestDate, test.Date);
+    page.setText(id::marksTerm, choice.termID);
+    page.setText(id::marksCourse, choice.courseText);
+    page.setText(id::marksClass, choice.classID);
+    page.setText(id::marksStudent, studentLabel(student));
+    papers.show(shownPapers);
+    showResult();
+}
+
+void JournalMarksForm::save() const
+{
+    const Action action{page, capturingFailed, {id::saveMarks, backId}};
+    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    CMarkJournalMarks::journalMark mark{.MarkID = journalMarkIdOf(choice, student.studentID, test.TestID),
+                                        .Term = choice.termID,
+                                        .StudentID = student.studentID,
+                                        .ClassID = choice.classID,
+                                        .Course = textInParentheses(choice.courseText),
+                                        .test = {test.TestID, shownPapers}};
+    std::wstring author, error;
+    if (!action.check(!test.TestID.empty(), L"Test information missing") ||
+        !action.check(!choice.termID.empty(), L"Term information missing") ||
+        !action.check(!choice.classID.empty(), L"Class information missing") ||
+        !action.check(!mark.Course.empty(), L"Course information missing") ||
+        !action.check(!student.studentID.empty(), L"Student information missing"))
+        return;
+    if (!papers.readTypedMarks(mark.test.papers, error) || !readAuthor(stateOf(page.window()), author, error))
+        return action.fail(error);
+    mark.CreatedBy = mark.ModifiedBy = author;
+    mark.DateCreated = mark.DateModified = currentTimeStampText();
+
+    const ProgressBar progress{page, id::marksProgress};
+    if (!(isNew ? CMarkJournalMarks::insertMarkJournalMark : updateStoredMark)(mark, progress, error))
+        return action.fail(error);
+    JournalPage{page.window()}.showMarks();
+    showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"
+                                                      : L"The marks have been changed successfully!"});
+    page.leave();
+}
+
+void JournalMarksForm::handle(int command) const
+{
+    if (command == id::saveMarks)
+        save();
+    else if (papers.owns(command))
+        showResult();
+}
+
+} // namespace
+
+void openNewJournalMarks(wux_raw& window)
+{
+    JournalMarksForm{window, true}.open();
+}
+
+void openEditJournalMarks(wux_raw& window)
+{
+    JournalMarksForm{window, false}.open();
+}

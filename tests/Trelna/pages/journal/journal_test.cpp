@@ -1,0 +1,354 @@
+#include "Trelna/tables/marks/journal_marks.h"
+#include "Trelna/tables/marks/journal_tests.h"
+#include "Trelna/tables/terms.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+#include "support/scratch.h"
+
+#include <fstream>
+
+using namespace testing;
+
+namespace {
+
+using Paper = CMarkJournalTests::paper;
+using Texts = WindowDriver::Texts;
+
+constexpr const char* addTestTool = "Click to add a new test";
+constexpr const char* addMarksTool = "Click to add new marks to the database";
+constexpr const char* deleteMarksTool = "Click to delete the selected marks";
+const std::wstring maths = L"Mathematics (MATH)";
+
+/// Two classes of three, ST-0001 to ST-0006. The first term has an interval of thirty days, from 12 January.
+class JournalTest : public ClientTest {
+protected:
+    JournalTest() : ClientTest{{.students = 6, .studentsPerClass = 3, .termsWithMarks = 1}}
+    {
+        CTerm::term term;
+        require(CTerm::readTerm(termID(), term, error), error);
+        term.markJournalIntervals = {{L"MJI-1", L"Mark Set 1", term.termStart, L"11-Feb-" + school.year},
+                                     {L"MJI-2", L"Mark Set 2", L"11-Feb-" + school.year, L"13-Mar-" + school.year}};
+        require(CTerm::updateTerm(term, {}, error), error);
+    }
+
+    const std::wstring& termID(int index = 0) const { return school.termIDs.at(index); }
+    const std::wstring& classID() const { return school.classIDs.front(); }
+    std::string year() const { return toNarrow(school.year); }
+
+    WindowDriver& open() { return user.click("Marks").click("Mark Journal"); }
+
+    WindowDriver& chooseMaths(const std::string& interval = "Mark Set 1")
+    {
+        return user.choose("Year", year())
+            .choose("Term", toNarrow(termID()))
+            .choose("Mark Journal Interval", interval)
+            .choose("Class", toNarrow(classID()))
+            .choose("Course", toNarrow(maths));
+    }
+
+    /// A test of Mark Set 1 in Mathematics, whose ID it gives.
+    std::wstring addTest(const std::wstring& name, std::vector<Paper> papers)
+    {
+        require(CMarkJournalTests::insertMarkJournalTest({.TermID = termID(),
+                                                          .Year = school.year,
+                                                          .MarkJournalIntervalID = L"MJI-1",
+                                                          .ClassID = classID(),
+                                                          .StreamID = L"Form 1",
+                                                          .CourseID = L"MATH",
+                                                          .Date = L"20-Jan-" + school.year,
+                                                          .Name = name,
+                                                          .Type = L"Quiz",
+                                                          .papers = std::move(papers)},
+                                                         error),
+                error);
+        std::vector<CMarkJournalTests::journalTest> tests;
+        require(CMarkJournalTests::readMarkJournalTests(termID(), L"MJI-1", classID(), L"MATH", tests, error), error);
+        return std::ranges::find(tests, name, &CMarkJournalTests::journalTest::Name)->TestID;
+    }
+
+    std::wstring markIdOf(const std::wstring& studentID, const std::wstring& testID) const
+    {
+        return makeMarkJournalMarkId(termID(), maths, studentID, classID(), testID);
+    }
+
+    void addMark(const std::wstring& studentID, const std::wstring& testID, std::vector<MarkedPaper> papers)
+    {
+        require(CMarkJournalMarks::insertMarkJournalMark({.MarkID = markIdOf(studentID, testID),
+                                                          .Term = termID(),
+                                                          .StudentID = studentID,
+                                                          .ClassID = classID(),
+                                                          .Course = L"MATH",
+                                                          .test = {testID, std::move(papers)}},
+                                                         {}, error),
+                error);
+    }
+
+    CMarkJournalMarks::journalMark storedMark(const std::wstring& studentID, const std::wstring& testID)
+    {
+        CMarkJournalMarks::journalMark mark;
+        require(CMarkJournalMarks::readMarkJournalMark(markIdOf(studentID, testID), mark, error), error);
+        return mark;
+    }
+
+    std::vector<CMarkJournalTests::journalTest> storedTests()
+    {
+        std::vector<CMarkJournalTests::journalTest> tests;
+        require(CMarkJournalTests::readMarkJournalTests(termID(), L"MJI-1", classID(), L"MATH", tests, error), error);
+        return tests;
+    }
+
+    void typePaper(int row, const std::string& name, const std::string& total, const std::string& weight = "")
+    {
+        const std::string number = std::to_string(row);
+        user.type("Name of paper " + number, name).type("What paper " + number + " is out of", total);
+        user.type("Weight of paper " + number + " in per cent", weight);
+    }
+
+    Texts exists() const { return user.column("Exists", "Exists"); }
+
+    void checkLayout()
+    {
+        for (const auto& [width, height] : {std::pair{1000, 600}, {1600, 1000}}) {
+            user.resize(width, height);
+            EXPECT_THAT(user.layoutProblems(), IsEmpty()) << user.page() << " at " << width << " x " << height;
+        }
+        user.resize(1000, 600);
+    }
+};
+
+TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
+{
+    user.click("Admin").click("Terms").choose("Year", year()).rightClick(toNarrow(termID(1)));
+    user.click("Add Mark Journal Interval").type("Mark Journal Interval Name", "Mark Set 1").click("Add");
+    user.click("Go to previous page").click("Go to previous page");
+
+    open();
+    checkLayout();
+    user.choose("Year", year())
+        .choose("Term", toNarrow(termID(1)))
+        .choose("Mark Journal Interval", "Mark Set 1")
+        .choose("Class", toNarrow(classID()))
+        .choose("Course", toNarrow(maths))
+        .click(addTestTool);
+    checkLayout();
+    // Within the date, Tab goes from the day to the month and the year.
+    for (const std::string field : {"Test name", "Type", "Date"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    user.type("Description", "Chapters 1 to 3");
+    for (const std::string field : {"Description", "Name of paper 1", "What paper 1 is out of",
+                                    "Weight of paper 1 in per cent", "Name of paper 2"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    user.type("Test name", "Algebra").choose("Type", "Test").pickDate("Date", {20, 5, 2026});
+    EXPECT_FALSE(user.shows("Outside Interval"));
+    typePaper(1, "Written", "50", "33.4");
+    typePaper(2, "Oral", "20", "33.3");
+    typePaper(3, "Practical", "30", "33.3");
+    user.type("Name of paper 5", "Lost");
+    user.click("Add");
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_EQ(user.notifications().back().text, "Algebra has been added successfully to the Mark Journal Interval");
+    EXPECT_THAT(user.column("Name", "Type"), ElementsAre("Algebra"));
+    std::vector<CMarkJournalTests::journalTest> tests;
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(termID(1), term, error));
+    ASSERT_OK(CMarkJournalTests::readMarkJournalTests(termID(1), term.markJournalIntervals.at(0).intervalID, classID(),
+                                                      L"MATH", tests, error));
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].Year, school.year);
+    EXPECT_EQ(
+        tests[0].papers,
+        (std::vector<Paper>{{L"Written", L"50", L"33.4"}, {L"Oral", L"20", L"33.3"}, {L"Practical", L"30", L"33.3"}}));
+    user.rightClick("Algebra").click("View Test");
+    checkLayout();
+    user.click("Go to previous page");
+
+    user.doubleClick("Algebra");
+    EXPECT_THAT(exists(), ElementsAre("no", "no", "no"));
+    user.select("ST-0001").click(addMarksTool);
+    checkLayout();
+    for (const std::string field : {"Written", "Oral", "Practical", "Save"}) {
+        EXPECT_TRUE(user.focused(field)) << field;
+        user.press("Tab");
+    }
+    user.type("Written", "25").type("Oral", "10");
+    EXPECT_FALSE(user.shows("50.0% [Grade D, 2 Points]"));
+    EXPECT_TRUE(user.type("Practical", "15").shows("50.0% [Grade D, 2 Points]"));
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "no"));
+    const auto stored = [&] {
+        CMarkJournalMarks::journalMark mark;
+        require(CMarkJournalMarks::readMarkJournalMark(
+                    makeMarkJournalMarkId(termID(1), maths, L"ST-0001", classID(), tests[0].TestID), mark, error),
+                error);
+        return mark;
+    };
+    EXPECT_EQ(stored().CreatedBy, L"admin");
+
+    user.rightClick("ST-0001").click("Edit Mark");
+    checkLayout();
+    user.type("Written", "50");
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The marks have been changed successfully!");
+    EXPECT_EQ(stored().test.papers[0].mark, L"50");
+
+    user.selectRows({"ST-0001", "ST-0002"}).rightClick("ST-0002").click("Progress in Mark Journal Interval");
+    EXPECT_EQ(user.page(), "Mark Journal Line Chart");
+    checkLayout();
+    const std::string chart = "2026 Term 2 (Mark Set 1), 2026 Form 1 Acacia - Mathematics";
+    EXPECT_EQ(user.text(chart), "Zoë O'Brien (ST-0001): 100\nŁukasz Dvořák (ST-0002): 0");
+
+    user.toggle("Change scale mechanism", false);
+    EXPECT_THAT(user.click("Export").suggestedFile(), StartsWith("2026 Term 2 (Mark Set 1)"));
+    const auto image = scratchPath(L"progress.png");
+    EXPECT_EQ(user.chooseFile(image).lastMessage().title, "Export Successful");
+    user.click("No");
+    // Another program reads the picture back, at twice the chart's size on the screen.
+    const auto script = scratchPath(L"size.py");
+    std::ofstream{script} << "from PIL import Image; import sys; i = Image.open(sys.argv[1]); print(i.format, i.size)";
+    EXPECT_THAT(outputOf("/usr/bin/python3 '" + script.string() + "' '" + image.string() + "'"),
+                MatchesRegex("PNG \\([0-9]+[02468], [0-9]+[02468]\\)\n"));
+}
+
+TEST_F(JournalTest, WeightsMustAddUpToAHundredAndAreKeptAsTyped)
+{
+    open();
+    chooseMaths().click(addTestTool).type("Test name", "Thirds").choose("Type", "Quiz").pickDate("Date", {1, 2, 2026});
+    typePaper(1, "A", "10", "33.33");
+    typePaper(2, "B", "10", "33.33");
+    typePaper(3, "C", "10", "33.33");
+    EXPECT_THAT(user.click("Add").lastMessage(), isMessage("Saving Test Failed", StartsWith("Invalid percentages")));
+    user.pickDate("Date", {12, 2, 2026});
+    EXPECT_TRUE(user.shows("Outside Interval"));
+    EXPECT_EQ(user.click("Add").lastMessage().text, "Please select a valid date");
+    user.pickDate("Date", {11, 2, 2026})
+        .type("Weight of paper 3 in per cent", "")
+        .type("Weight of paper 2 in per cent", "");
+    user.type("Weight of paper 1 in per cent", "");
+    user.click("Add");
+    EXPECT_EQ(storedTests().at(0).papers[0].percentage, L"33.333333");
+
+    const std::wstring testID = addTest(L"Eighths", {{L"Essay", L"40", L"12.5"}, {L"Oral", L"10", L"87.5"}});
+    addMark(L"ST-0001", testID, {{L"Essay", L"20", L"40", L"12.5"}, {L"Oral", L"5", L"10", L"87.5"}});
+    user.choose("Mark Journal Interval", "Mark Set 2").choose("Mark Journal Interval", "Mark Set 1");
+    user.rightClick("Eighths").click("Edit Test");
+    checkLayout();
+    EXPECT_EQ(user.text("Weight of paper 1 in per cent"), "12.5");
+    user.type("Test name", "Eighths again").click("Save");
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_EQ(storedTests().at(1).papers[1], (Paper{L"Oral", L"10", L"87.5"}));
+    EXPECT_EQ(storedMark(L"ST-0001", testID).test.papers[0].percentage, L"12.5");
+}
+
+TEST_F(JournalTest, AListShowsAOnePaperTestsPercentageAndGradeAndSaysOnceWhenItCannotGrade)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addTest(L"Quiz 2", {{L"A", L"10", L"50"}, {L"B", L"10", L"50"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"17", L"20", L"100"}});
+    addMark(L"ST-0002", testID, {{L"Written", L"5", L"0", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1");
+    EXPECT_THAT(user.rows("Exists"),
+                ElementsAre(ElementsAre("1", "Zoë", "O'Brien", "ST-0001", "yes", "85.0", "A", "17", "20"),
+                            ElementsAre("2", "Łukasz", "Dvořák", "ST-0002", "yes", "0.0", "F", "5", "0"),
+                            ElementsAre("3", "Amara Inès", "Banda", "ST-0003", "no", "", "", "", "")));
+
+    server.sql("DELETE FROM Grading05 WHERE GradingID = 'Standard'");
+    user.select("Quiz 2").select("Quiz 1");
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Marks Failed", "Unexpected results from database query"));
+    EXPECT_THAT(user.column("%", "Exists"), ElementsAre("85.0", "0.0", ""));
+    EXPECT_THAT(user.column("Grade", "Exists"), ElementsAre("", "", ""));
+}
+
+TEST_F(JournalTest, AnotherTermTakesTheTestsAwayWithIt)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths();
+    EXPECT_THAT(user.column("Name", "Type"), ElementsAre("Quiz 1"));
+    user.choose("Term", toNarrow(termID(1)));
+    EXPECT_THAT(user.rows("Type"), IsEmpty());
+    EXPECT_THAT(user.choices("Mark Journal Interval"), IsEmpty());
+    EXPECT_EQ(user.text("Class"), toNarrow(classID()));
+}
+
+TEST_F(JournalTest, MarksThatCannotBeReadAreDrawnAsNoughtAndSaidSo)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").selectRows({"ST-0001", "ST-0003"});
+    server.sql("DROP TABLE MarkJournalMarks01");
+    server.sql("CREATE TABLE MarkJournalMarks01 (Other TEXT)");
+    user.rightClick("ST-0003").click("Progress in Mark Journal Interval");
+    EXPECT_EQ(user.lastMessage().title, "Capturing Marks Failed");
+    EXPECT_EQ(user.page(), "Mark Journal Line Chart");
+    EXPECT_EQ(user.text("2026 Term 1 (Mark Set 1), 2026 Form 1 Acacia - Mathematics"),
+              "Zoë O'Brien (ST-0001): 0\nAmara Inès Banda (ST-0003): 0");
+}
+
+TEST_F(JournalTest, MarksAreDeletedButTestsAreNot)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1");
+    EXPECT_THAT(user.click("Click to delete the selected test").lastMessage(),
+                isMessage("Deleting Test Failed", "Deleting tests currently not permitted"));
+    user.selectRows({"ST-0001", "ST-0002"}).click(deleteMarksTool);
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Marks?");
+    EXPECT_EQ(user.click("Yes").lastMessage().title, "Mark Deleted");
+    EXPECT_THAT(exists(), ElementsAre("no", "no", "no"));
+    EXPECT_EQ(storedTests().size(), 1u);
+    EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+}
+
+TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "12");
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    EXPECT_EQ(user.text("Written"), "12");
+    server.start();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 1);
+
+    // An edit that the database refuses changes nothing, and goes through once it is allowed.
+    user.rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    refuse("UPDATE ON MarkJournalMarks01");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
+    stopRefusing();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"14");
+
+    user.rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Test Failed");
+    server.start();
+    user.click("Save");
+    EXPECT_EQ(storedTests().at(0).Name, L"Quiz One");
+}
+
+TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001");
+    EXPECT_EQ(user.click(addMarksTool).lastMessage().text, "The mark already exists in the database");
+    EXPECT_EQ(user.rightClick("ST-0002").click("Edit Mark").lastMessage().text,
+              "There are no marks in the database for the current selection");
+    EXPECT_EQ(user.selectRows({"ST-0001", "ST-0002"}).click(addMarksTool).lastMessage().text,
+              "Check to make sure a single Student is selected in the list");
+    user.rightClick("ST-0003").click("Add Mark").type("Written", "21");
+    EXPECT_EQ(user.click("Save").lastMessage().text,
+              "At least one paper mark is greater than the maximum possible mark");
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "Trelna/tables/terms.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+
+using namespace testing;
+
+namespace {
+
+constexpr const char* termID = "2022 Term 1";
+// The term's dates come first; the date fields are the interval's.
+const Target intervalStart{"Start Date", 1};
+const Target intervalEnd{"End Date", 1};
+const char* const startField = "Start Date";
+const char* const endField = "End Date";
+
+class IntervalsTest : public ClientTest {
+protected:
+    IntervalsTest() { addTerm({}); }
+
+    void addTerm(std::vector<CTerm::markJournalInterval> intervals)
+    {
+        CTerm::term term{L"2022 Term 1", L"2022", L"Term 1", L"10-Jan-2022", L"08-Apr-2022", std::move(intervals)};
+        std::wstring ignored;
+        CTerm::deleteTerm(term.termID, ignored);
+        ASSERT_OK(CTerm::insertTerm(term, error));
+    }
+
+    WindowDriver& openTerm() { return user.click("Admin").click("Terms").choose("Year", "2022").select(termID); }
+
+    WindowDriver& openAdd() { return user.rightClick(termID).click("Add Mark Journal Interval"); }
+
+    std::vector<CTerm::markJournalInterval> stored()
+    {
+        CTerm::term term;
+        require(CTerm::readTerm(L"2022 Term 1", term, error), error);
+        return term.markJournalIntervals;
+    }
+};
+
+TEST_F(IntervalsTest, AreProposedOneAfterTheOtherUntilTheTermIsFull)
+{
+    openTerm();
+    openAdd();
+    for (const auto& [width, height] : {std::pair{1000, 600}, {1600, 1000}}) {
+        user.resize(width, height);
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+    }
+    EXPECT_TRUE(user.focused("Mark Journal Interval Name"));
+    EXPECT_TRUE(user.press("Tab").focused(intervalStart));
+    EXPECT_EQ(user.text(intervalStart), "10-Jan-2022");
+    EXPECT_EQ(user.text(intervalEnd), "09-Feb-2022");
+    EXPECT_TRUE(user.shows("30 days"));
+    EXPECT_EQ(user.click("Add").lastMessage().text, "Please name the Mark Journal Interval");
+    user.type("Mark Journal Interval Name", "Mark Set 1").click("Add");
+    EXPECT_EQ(user.page(), "Terms/Semesters");
+    EXPECT_EQ(user.notifications().back().text, "2022 Term 1 has been updated successfully!");
+
+    openAdd().type("Mark Journal Interval Name", "MARK SET 1").click("Add");
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Interval Failed", "Mark Journal Interval name is not unique"));
+    EXPECT_EQ(user.text(intervalStart), "09-Feb-2022");
+    EXPECT_EQ(user.text(intervalEnd), "11-Mar-2022");
+    user.type("Mark Journal Interval Name", "Mark Set 2").click("Add");
+
+    openAdd().type("Mark Journal Interval Name", "Mark Set 3");
+    EXPECT_EQ(user.text(intervalEnd), "08-Apr-2022");
+    EXPECT_TRUE(user.shows("28 days"));
+    user.click("Add");
+
+    EXPECT_THAT(user.rows("Days"), ElementsAre(ElementsAre("1", "Mark Set 1", "10-Jan-2022", "09-Feb-2022", "30", _),
+                                               ElementsAre("2", "Mark Set 2", "09-Feb-2022", "11-Mar-2022", "30", _),
+                                               ElementsAre("3", "Mark Set 3", "11-Mar-2022", "08-Apr-2022", "28", _)));
+    EXPECT_THAT(openAdd().lastMessage().text, StartsWith("There is no more room within the selected Term/Semester"));
+    ASSERT_EQ(stored().size(), 3u);
+    EXPECT_THAT(toNarrow(stored()[0].intervalID), MatchesRegex("MJI-[0-9A-F]{8}-[0-9A-F]"));
+}
+
+TEST_F(IntervalsTest, TheAddPageKeepsItsDatesInsideTheTermAndAfterTheLastInterval)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}});
+    openTerm();
+    openAdd().pickDate(startField, {15, 1, 2022});
+    EXPECT_EQ(user.text(intervalStart), "20-Jan-2022");
+    user.pickDate(endField, {9, 4, 2022});
+    EXPECT_EQ(user.text(intervalEnd), "08-Apr-2022");
+    user.pickDate(startField, {10, 4, 2022});
+    EXPECT_EQ(user.text(intervalStart), "08-Apr-2022");
+    EXPECT_TRUE(user.shows("0 days"));
+    user.pickDate(startField, {7, 4, 2022});
+    EXPECT_TRUE(user.shows("1 day"));
+}
+
+TEST_F(IntervalsTest, AnEditedIntervalStaysBetweenItsNeighboursAndOneOfNoDaysCanGrow)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"},
+             {L"MJI-2", L"Mark Set 2", L"09-Feb-2022", L"11-Mar-2022"},
+             {L"MJI-3", L"Mark Set 3", L"11-Mar-2022", L"11-Mar-2022"}});
+    openTerm().rightClick("Mark Set 2").click("Edit Mark Journal Interval");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_EQ(user.text("Mark Journal Interval ID"), "MJI-2");
+    user.pickDate(startField, {1, 2, 2022}).pickDate(endField, {20, 3, 2022});
+    EXPECT_EQ(user.text(intervalStart), "09-Feb-2022");
+    EXPECT_EQ(user.text(intervalEnd), "11-Mar-2022");
+    user.type("Mark Journal Interval Name", "mark set 1").click("Save");
+    EXPECT_EQ(user.lastMessage().text, "Mark Journal Interval name is not unique");
+    user.type("Mark Journal Interval Name", "Mark Set 2").pickDate(endField, {1, 3, 2022}).click("Save");
+    EXPECT_EQ(user.page(), "Terms/Semesters");
+
+    // The last interval is no neighbour of itself.
+    user.rightClick("Mark Set 3").click("Edit Mark Journal Interval").pickDate(endField, {25, 3, 2022});
+    EXPECT_EQ(user.text(intervalEnd), "25-Mar-2022");
+    user.click("Save");
+    EXPECT_EQ(stored(),
+              (std::vector<CTerm::markJournalInterval>{{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"},
+                                                       {L"MJI-2", L"Mark Set 2", L"09-Feb-2022", L"01-Mar-2022"},
+                                                       {L"MJI-3", L"Mark Set 3", L"11-Mar-2022", L"25-Mar-2022"}}));
+}
+
+TEST_F(IntervalsTest, DeletingSomeKeepsTheOthersInOrder)
+{
+    addTerm({{L"MJI-1", L"A", L"10-Jan-2022", L"20-Jan-2022"},
+             {L"MJI-2", L"B", L"20-Jan-2022", L"30-Jan-2022"},
+             {L"MJI-3", L"C", L"30-Jan-2022", L"09-Feb-2022"}});
+    openTerm().rightClick("MJI-2").click("Delete Mark Journal Interval");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Interval?");
+    user.click("No").selectRows({"MJI-1", "MJI-3"}, "Days").rightClick("MJI-3").click("Delete Mark Journal Interval");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Intervals?");
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Intervals Deleted");
+    EXPECT_THAT(user.column("ID", "Days"), ElementsAre("MJI-2"));
+    EXPECT_EQ(stored(), (std::vector<CTerm::markJournalInterval>{{L"MJI-2", L"B", L"20-Jan-2022", L"30-Jan-2022"}}));
+}
+
+TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}});
+    signIn(SampleSchool::instructor);
+    openTerm();
+    EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Mark Set 1"));
+    EXPECT_THAT(user.rightClick("Mark Set 1").menuItems(), IsEmpty());
+    EXPECT_THAT(user.rightClick(termID).menuItems(), IsEmpty());
+
+    signIn(SampleSchool::registrar);
+    EXPECT_THAT(openTerm().rightClick(termID).menuItems(),
+                ElementsAre("Edit Term/Semester", "Delete Term/Semester", "Add Mark Journal Interval"));
+}
+
+TEST_F(IntervalsTest, WithTheJournalOffATermHasNoIntervals)
+{
+    state().markJournalEnabled = false;
+    openTerm();
+    EXPECT_FALSE(user.shows("Mark Journal Intervals"));
+    EXPECT_THAT(user.rightClick(termID).menuItems(), ElementsAre("Edit Term/Semester", "Delete Term/Semester"));
+}
+
+TEST_F(IntervalsTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
+{
+    openTerm();
+    openAdd().type("Mark Journal Interval Name", "Mark Set 1");
+    server.stop();
+    EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Interval Failed");
+    EXPECT_EQ(user.text("Mark Journal Interval Name"), "Mark Set 1");
+    server.start();
+    user.click("Add");
+    EXPECT_EQ(user.page(), "Terms/Semesters");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].intervalName, L"Mark Set 1");
+}
+
+} // namespace
