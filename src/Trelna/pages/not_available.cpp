@@ -18,11 +18,6 @@ void newslettersPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Making a newsletter");
 }
 
-void schemeOfWorkPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Scheme of Work");
-}
-
 void studentPaymentPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Student Payment");

@@ -4,6 +4,8 @@
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
 
+#include <algorithm>
+
 template <class Archive>
 void serialize(Archive& archive, CSchemeOfWorkTemplate::templateField& field)
 {
@@ -84,6 +86,21 @@ bool readItemsOfScheme(const Table<Item>& table, const std::wstring& termID, con
     return table.select(ofScheme && further, items, error);
 }
 
+template <class Item>
+bool countItemsOfScheme(const Table<Item>& table, const std::wstring& termID, const std::wstring& classID,
+                        const std::wstring& courseID, const Where& further, bool& exists, std::wstring& error)
+{
+    exists = false;
+    if (termID.empty() || classID.empty() || courseID.empty())
+        return true;
+    int count = 0;
+    const Where ofScheme{{"TermID", termID}, {"ClassID", classID}, {"CourseID", courseID}};
+    if (!table.count(ofScheme && further, count, error, MissingTable::isEmpty))
+        return false;
+    exists = count > 0;
+    return true;
+}
+
 } // namespace
 
 bool CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(const std::wstring& templateID, Template record,
@@ -143,6 +160,43 @@ bool CSchemeOfWorkEntry::readSchemeOfWorkEntryList(const std::wstring& termID, c
     return readItemsOfScheme(entryTable, termID, classID, courseID, entries, error);
 }
 
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntryKeys(const std::wstring& termID, const std::wstring& classID,
+                                                   const std::wstring& courseID, std::vector<Entry>& entries,
+                                                   std::wstring& error)
+{
+    entries.clear();
+    if (termID.empty() || classID.empty() || courseID.empty())
+        return true;
+    const Where ofScheme{{"TermID", termID}, {"ClassID", classID}, {"CourseID", courseID}};
+    return entryTable.select(
+        ofScheme, entries, error,
+        {.columns = {"EntryID", "StartDate", "EndDate", "WeekNumber"}, .missingTable = MissingTable::isEmpty});
+}
+
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntries(const std::vector<std::wstring>& entryIDs, std::vector<Entry>& entries,
+                                                 std::wstring& error)
+{
+    entries.clear();
+    if (entryIDs.empty())
+        return true;
+    std::vector<Entry> stored;
+    if (!entryTable.select(Where::in("EntryID", entryIDs), stored, error))
+        return false;
+    for (const auto& entryID : entryIDs)
+        if (const auto found = std::ranges::find(stored, entryID, &Entry::entryID); found != stored.end())
+            entries.push_back(*found);
+    return true;
+}
+
+bool CSchemeOfWorkEntry::hasSchemeOfWorkEntryOfWeek(const std::wstring& termID, const std::wstring& classID,
+                                                    const std::wstring& courseID, const std::wstring& weekNumber,
+                                                    bool& exists, std::wstring& error)
+{
+    exists = false;
+    return weekNumber.empty() ||
+           countItemsOfScheme(entryTable, termID, classID, courseID, {{"WeekNumber", weekNumber}}, exists, error);
+}
+
 bool CSchemeOfWorkEntry::readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
                                                        const std::wstring& courseID, const std::wstring& weekNumber,
                                                        std::vector<Entry>& entries, std::wstring& error)
@@ -179,4 +233,21 @@ bool CSchemeOfWorkCover::readSchemeOfWorkCoverList(const std::wstring& termID, c
                                                    std::wstring& error)
 {
     return readItemsOfScheme(coverTable, termID, classID, courseID, covers, error);
+}
+
+bool CSchemeOfWorkCover::readSchemeOfWorkCoverIds(const std::wstring& termID, const std::wstring& classID,
+                                                  const std::wstring& courseID, std::vector<std::wstring>& coverIDs,
+                                                  std::wstring& error)
+{
+    coverIDs.clear();
+    if (termID.empty() || classID.empty() || courseID.empty())
+        return true;
+    const Where ofScheme{{"TermID", termID}, {"ClassID", classID}, {"CourseID", courseID}};
+    return coverTable.selectColumn("CoverID", ofScheme, coverIDs, error, MissingTable::isEmpty);
+}
+
+bool CSchemeOfWorkCover::hasSchemeOfWorkCover(const std::wstring& termID, const std::wstring& classID,
+                                              const std::wstring& courseID, bool& exists, std::wstring& error)
+{
+    return countItemsOfScheme(coverTable, termID, classID, courseID, {}, exists, error);
 }

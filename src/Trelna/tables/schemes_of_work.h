@@ -96,6 +96,20 @@ public:
                                           const std::wstring& courseID, std::vector<weekEntry>& entries,
                                           std::wstring& error);
 
+    /// Only the ID, the dates and the week of each: what a list shows, without the fields' texts.
+    static bool readSchemeOfWorkEntryKeys(const std::wstring& termID, const std::wstring& classID,
+                                          const std::wstring& courseID, std::vector<weekEntry>& entries,
+                                          std::wstring& error);
+
+    /// In one request, in the order of the IDs; an ID that has no entry is left out.
+    static bool readSchemeOfWorkEntries(const std::vector<std::wstring>& entryIDs, std::vector<weekEntry>& entries,
+                                        std::wstring& error);
+
+    /// Whether the scheme has an entry with this label, without reading it. No label has none.
+    static bool hasSchemeOfWorkEntryOfWeek(const std::wstring& termID, const std::wstring& classID,
+                                           const std::wstring& courseID, const std::wstring& weekNumber, bool& exists,
+                                           std::wstring& error);
+
     /// The label is compared whole: "Week 3" does not find "Week 3 - Week 4".
     static bool readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
                                               const std::wstring& courseID, const std::wstring& weekNumber,
@@ -124,4 +138,13 @@ public:
     static bool readSchemeOfWorkCoverList(const std::wstring& termID, const std::wstring& classID,
                                           const std::wstring& courseID, std::vector<schemeOfWorkCover>& covers,
                                           std::wstring& error);
+
+    /// Only the IDs, without the covers' texts.
+    static bool readSchemeOfWorkCoverIds(const std::wstring& termID, const std::wstring& classID,
+                                         const std::wstring& courseID, std::vector<std::wstring>& coverIDs,
+                                         std::wstring& error);
+
+    /// Whether the scheme has a cover, without reading it. A scheme that is not fully named has none.
+    static bool hasSchemeOfWorkCover(const std::wstring& termID, const std::wstring& classID,
+                                     const std::wstring& courseID, bool& exists, std::wstring& error);
 };

@@ -114,6 +114,17 @@ constexpr int download = 507;  // download
 constexpr int upload = 508;    // upload
 constexpr int remove = 509;    // trash3
 
+// The toolbar of an editable rich text
+constexpr int bold = 403;         // type-bold
+constexpr int italic = 404;       // type-italic
+constexpr int underline = 405;    // type-underline
+constexpr int bullets = 406;      // list-ul
+constexpr int numbering = 407;    // list-ol
+constexpr int alignLeft = 408;    // text-left
+constexpr int alignCentre = 409;  // text-center
+constexpr int alignRight = 410;   // text-right
+constexpr int alignJustify = 411; // justify
+
 // Context menus
 constexpr int menuView = 334;      // eye
 constexpr int menuEdit = 335;      // pencil

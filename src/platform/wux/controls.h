@@ -354,14 +354,19 @@ struct LineChart {
     std::vector<Colour> colours;
 };
 
-/// Read-only rich text.
+/// Rich text, read as RTF. An editable one has a toolbar for bold, italic, underline, lists, alignment and the font
+/// size; Ctrl+B, Ctrl+I and Ctrl+U work as in a word processor. Text that the RTF gives no font of its own has
+/// `contentFont`, or else `font`, which is also the toolbar's.
 struct RichEdit {
     int id = 0;
     Rect rect;
     onResize resize;
     std::string rtf;
+    std::wstring tooltip;
+    bool editable = false;
     bool border = true;
     Font font;
+    std::optional<Font> contentFont;
 };
 
 } // namespace libtov::wux

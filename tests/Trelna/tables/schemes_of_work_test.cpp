@@ -126,6 +126,42 @@ TEST_F(SchemesOfWorkTest, AreListedByTermClassAndCourse)
     EXPECT_THAT(covers, IsEmpty());
 }
 
+TEST_F(SchemesOfWorkTest, ListsKeysAndTellsWhatExistsWithoutReadingTheTexts)
+{
+    bool exists = true;
+    std::vector<std::wstring> coverIDs{L"stale"};
+    std::vector<Entries::weekEntry> keys;
+    ASSERT_OK(Covers::hasSchemeOfWorkCover(L"T2", L"C7", L"MUŠ", exists, error));
+    EXPECT_FALSE(exists) << "no table yet";
+    ASSERT_OK(Covers::readSchemeOfWorkCoverIds(L"T2", L"C7", L"MUŠ", coverIDs, error));
+    EXPECT_THAT(coverIDs, IsEmpty());
+
+    const auto twoWeeks = insertedEntry(music, L"Week 3 - Week 4");
+    const auto oneWeek = insertedEntry(music, L"Week 3");
+    const auto cover = insertedCover(music);
+    ASSERT_OK(Entries::readSchemeOfWorkEntryKeys(L"T2", L"C7", L"MUŠ", keys, error));
+    ASSERT_THAT(keys, testing::SizeIs(2));
+    EXPECT_EQ(keys[1].entryID, oneWeek.entryID);
+    EXPECT_EQ(keys[1].weekNumber, L"Week 3");
+    EXPECT_EQ(keys[1].startDate, L"03-Feb-2020");
+    EXPECT_THAT(keys[1].entryData, IsEmpty());
+    ASSERT_OK(Covers::readSchemeOfWorkCoverIds(L"T2", L"C7", L"MUŠ", coverIDs, error));
+    EXPECT_THAT(coverIDs, ElementsAre(cover.coverID));
+
+    for (const auto& [week, expected] : {std::pair{L"Week 3", true}, {L"Week 4", false}, {L"", false}}) {
+        ASSERT_OK(Entries::hasSchemeOfWorkEntryOfWeek(L"T2", L"C7", L"MUŠ", week, exists, error));
+        EXPECT_EQ(exists, expected) << toNarrow(week);
+    }
+    ASSERT_OK(Covers::hasSchemeOfWorkCover(L"T2", L"C7", L"MUŠ", exists, error));
+    EXPECT_TRUE(exists);
+    ASSERT_OK(Covers::hasSchemeOfWorkCover(L"T2", L"C8", L"MUŠ", exists, error));
+    EXPECT_FALSE(exists);
+
+    std::vector<Entries::weekEntry> entries;
+    ASSERT_OK(Entries::readSchemeOfWorkEntries({oneWeek.entryID, L"SCHENT-NONE", twoWeeks.entryID}, entries, error));
+    EXPECT_THAT(entries, ElementsAre(oneWeek, twoWeeks));
+}
+
 TEST_F(SchemesOfWorkTest, HaveTheirStoredForm)
 {
     ASSERT_OK(Templates::insertSchemeOfWorkTemplate(weekly.templateID, weekly, error));

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <iostream>
 
 using namespace std::chrono_literals;
@@ -42,8 +43,9 @@ bool isClickable(QWidget& widget)
 bool isTextField(QWidget& widget)
 {
     const auto* combo = qobject_cast<QComboBox*>(&widget);
+    const auto* richText = qobject_cast<QTextEdit*>(&widget);
     return is<QLineEdit>(widget) || is<QPlainTextEdit>(widget) || is<QAbstractSpinBox>(widget) ||
-           (combo && combo->isEditable());
+           (combo && combo->isEditable()) || (richText && !richText->isReadOnly());
 }
 
 bool isToggle(QWidget& widget)

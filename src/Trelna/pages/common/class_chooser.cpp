@@ -144,6 +144,22 @@ bool ClassChooser::listCourses(const CClass::classInfo& record, std::wstring& er
     return true;
 }
 
+bool ClassChooser::readChosenClass(const Action& action, bool offerCourses) const
+{
+    const ClassChoice chosen = choice();
+    if (!action.check(!chosen.classID.empty(), L"Please select a class") ||
+        !action.check(!chosen.termID.empty(), L"Please select the term"))
+        return false;
+    CClass::classInfo record;
+    std::wstring error;
+    if (!CClass::readClassForTerm(chosen.classID, chosen.termID, record, error) ||
+        (offerCourses && !listCourses(record, error))) {
+        action.fail(error);
+        return false;
+    }
+    return true;
+}
+
 void ClassChooser::clearCourses() const
 {
     offerItems(page, ids.course, {});

@@ -55,6 +55,10 @@ public:
 
     /// Offers the class's courses; to an Instructor only his or her own.
     bool listCourses(const CClass::classInfo& record, std::wstring& error) const;
+
+    /// Reads the chosen class as it is in the chosen term, and offers its courses if asked to; otherwise the course box
+    /// keeps its choice. Asks for the class and the term when they are not chosen.
+    bool readChosenClass(const Action& action, bool offerCourses) const;
     void clearCourses() const;
 
     bool listStreams(std::wstring& error) const;

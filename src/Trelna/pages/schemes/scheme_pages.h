@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Trelna/pages/common/teaching_filter.h"
+#include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/schemes_of_work.h"
+#include "Trelna/tables/terms.h"
+
+#include <map>
+
+// The Scheme of Work page, the New Scheme Entry wizard and the four editors: of a new and of a stored cover, and of a
+// new and of a stored weekly entry. One procedure serves them all.
+
+namespace schemes {
+
+namespace id {
+enum : int {
+    open = entry::schemeOfWork.command,
+    refresh,
+    year,
+    term,
+    classBox,
+    course,
+    add,
+    edit,
+    remove,
+    print,
+    list,
+    showSelected,
+    reload,
+
+    // The details of a cover or an entry
+    shownYear,
+    shownTerm,
+    shownClass,
+    shownCourse,
+    shownTemplate,
+    shownStart,
+    shownEnd,
+    shownDays,
+    shownDayWord,
+    shownWeek,
+    shownCover,
+    fieldList,
+    shownDescription,
+    shownField,
+    shownCreatedBy,
+    shownDateCreated,
+    shownModifiedBy,
+    shownDateModified,
+
+    // The wizard
+    wizardYear,
+    wizardTerm,
+    wizardClass,
+    wizardCourse,
+    wizardTemplate,
+    wizardType,
+    next,
+
+    // The editors. Their pages share these ids; the fields of an entry have ids from `firstFieldId` on.
+    editorYear,
+    editorTerm,
+    editorClass,
+    editorCourse,
+    editorTemplate,
+    editorRecordId,
+    editorStart,
+    editorEnd,
+    editorDays,
+    editorDayWord,
+    editorWeek,
+    editorFields,
+    coverText,
+    saveNewCover,
+    saveEditedCover,
+    saveNewEntry,
+    saveEditedEntry,
+    progress,
+};
+constexpr int firstFieldId = open + 150;
+} // namespace id
+
+inline const std::wstring listPageName = L"Scheme of Work";
+inline const std::wstring wizardPageName = L"New Scheme Entry";
+inline const std::wstring newCoverPageName = L"New Scheme Entry - Cover";
+inline const std::wstring editCoverPageName = L"Edit Scheme Entry - Cover";
+
+inline const std::wstring coverType = L"Cover";
+inline const std::wstring entryType = L"Scheme";
+
+using Cover = CSchemeOfWorkCover::schemeOfWorkCover;
+using Entry = CSchemeOfWorkEntry::weekEntry;
+using Template = CSchemeOfWorkTemplate::schemeOfWorkTemplate;
+using TemplateField = CSchemeOfWorkTemplate::templateField;
+
+/// What the pages keep between commands.
+struct SchemeState {
+    /// Of each entry editor that has been built: the id of each field's editor, with its field, in the template's
+    /// order.
+    std::map<std::wstring, std::map<int, TemplateField>> editorFieldMap;
+    int nextFieldControlId = id::firstFieldId;
+    std::wstring newEntryPageName;
+    CTerm::term newEntryTerm;
+    std::wstring editEntryPageName;
+    CTerm::term editEntryTerm;
+
+    struct ViewedField {
+        std::wstring description;
+        std::string content;
+    };
+    std::map<int, ViewedField> viewedEntryFields; ///< By the row number in the details' field list.
+};
+
+/// The page name of an entry editor. No template name holds "|", so none can be taken for a cover editor's.
+std::wstring newEntryPageName(const std::wstring& templateID);
+std::wstring editEntryPageName(const std::wstring& templateID);
+
+class SchemePages {
+public:
+    explicit SchemePages(wux_raw& window);
+
+    // The list page
+    void open() const;
+    void chooseYear() const { filter.yearChosen(); }
+    void chooseTerm() const { filter.termChosen(); }
+    void chooseClass(const void* data) const { filter.classChosen(data); }
+    void chooseCourse(const void* data) const { filter.courseChosen(data); }
+    void listEntries() const;
+    void showSelected() const;
+    void showField(const void* data) const;
+    void deleteSelected() const;
+    void openLink(const wux::Page& on, int link) const;
+    void printSelected() const;
+
+    // The wizard and the editors
+    void openWizard() const;
+    void openNewEditor() const;
+    void openEditor() const;
+    void saveNewCover() const;
+    void saveEditedCover() const;
+    void saveNewEntry() const;
+    void saveEditedEntry() const;
+    void spanChanged(const wux::Page& editor) const;
+    void copyWeek(const wux::Page& editor) const;
+
+    /// The editor page whose command this is.
+    wux::Page currentPage() const { return {window, window.currentPage()}; }
+
+private:
+    void hideDetails() const;
+    void showDetails(const std::wstring& type) const;
+    void addListControls() const;
+    void addDetails(wux::Rect area) const;
+    bool showCover(const Action& action, const std::wstring& coverID) const;
+    bool showEntry(const Action& action, const std::wstring& entryID) const;
+    std::optional<std::pair<std::wstring, std::wstring>> selectedRecord(const Action& action) const;
+
+    void buildEditor(const wux::Page& editor, const std::wstring& title, const std::wstring& description, bool stored,
+                     const Template* fields) const;
+    void openNewEntryEditor(const Action& action, const std::vector<std::wstring>& texts) const;
+    void openCoverEditor(const Action& action, const std::wstring& coverID) const;
+    void openEntryEditor(const Action& action, const std::wstring& entryID) const;
+    void showSpan(const wux::Page& editor, const CTerm::term& term, bool keepInTerm) const;
+    std::optional<std::vector<CSchemeOfWorkEntry::schemeOfWorkEntry>> readFields(const Action& action,
+                                                                                 const wux::Page& editor) const;
+    bool readSpan(const Action& action, const wux::Page& editor, Entry& entry) const;
+    void afterNewSave(const wux::Page& editor, const Message& message) const;
+    void afterEdit(const wux::Page& editor, const Message& message) const;
+
+    SchemeState& state() const { return stateOf(window).working<SchemeState>(); }
+
+    wux_raw& window;
+    const wux::Page page{window, listPageName};
+    const wux::Page wizard{window, wizardPageName};
+    const TeachingFilter filter;
+};
+
+/// The controls that each of the page's lengthy commands disables.
+inline const std::vector<int> listControls{id::year, id::term, id::classBox, id::course, id::add, id::edit, id::remove};
+
+} // namespace schemes

@@ -1,0 +1,236 @@
+#include "Trelna/tables/schemes_of_work.h"
+#include "Trelna/tables/terms.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+#include "support/documents/documents.h"
+#include "support/scratch.h"
+
+namespace {
+
+using namespace testing;
+
+const std::string mathematics = "Mathematics (MATH)";
+
+class SchemePageTest : public ClientTest {
+protected:
+    SchemePageTest() : ClientTest{{.students = 12, .studentsPerClass = 6, .termsWithMarks = 0}}
+    {
+        for (const auto& name : {L"Weekly Plan", L"Cover"})
+            EXPECT_TRUE(CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(
+                name, {L"", L"A plan", L"Plan", L"", {{L"Topic", L"What is taught"}, {L"Activities", L"How"}}}, error))
+                << error;
+        EXPECT_TRUE(CTerm::readTerm(school.termIDs.front(), term, error)) << error;
+    }
+
+    WindowDriver& openScheme()
+    {
+        user.click("Instructors").click("Scheme of Work");
+        return user.choose("Year", toNarrow(school.year))
+            .choose("Term", toNarrow(term.termID))
+            .choose("Class", toNarrow(school.classIDs.front()))
+            .choose("Course", mathematics);
+    }
+
+    WindowDriver& startNew(const std::string& type, const std::string& templateID = "Weekly Plan")
+    {
+        return user.click("Click to add a new entry")
+            .choose("Template", templateID)
+            .choose("Entry Type", type)
+            .click("Next");
+    }
+
+    /// Writes a weekly entry of the term's week, counted from 0, through the editor.
+    void writeEntry(int week, const std::string& topic)
+    {
+        startNew("Scheme");
+        const Date start = addDays(storedDate(term.termStart), 7 * week);
+        user.pickDate("End Date", addDays(start, 4)).pickDate("Start Date", start);
+        user.type("Topic", topic).click("Activities").type("Activities", "Work in pairs");
+        user.click("Save");
+    }
+
+    std::vector<CSchemeOfWorkCover::schemeOfWorkCover> covers()
+    {
+        std::vector<CSchemeOfWorkCover::schemeOfWorkCover> stored;
+        EXPECT_TRUE(CSchemeOfWorkCover::readSchemeOfWorkCoverList(term.termID, school.classIDs.front(), L"MATH", stored,
+                                                                  error));
+        return stored;
+    }
+
+    std::vector<CSchemeOfWorkEntry::weekEntry> entries()
+    {
+        std::vector<CSchemeOfWorkEntry::weekEntry> stored;
+        EXPECT_TRUE(CSchemeOfWorkEntry::readSchemeOfWorkEntryList(term.termID, school.classIDs.front(), L"MATH", stored,
+                                                                  error));
+        return stored;
+    }
+
+    /// Prints the selected rows to the PDF file, and waits until that is done.
+    std::string printSelected(const std::string& row)
+    {
+        removeQuietly(pdf);
+        const auto notified = user.notifications().size();
+        answerPrintDialog(pdf);
+        user.rightClick(row).click("Print");
+        user.waitUntil([&] { return user.notifications().size() > notified || user.messageOpen(); });
+        return user.notifications().back().title;
+    }
+
+    CTerm::term term;
+    std::filesystem::path pdf = scratchPath(L"scheme.pdf");
+};
+
+TEST_F(SchemePageTest, ACoverAndTwelveWeeksAreWrittenInRichTextReopenedUnchangedAndPrinted)
+{
+    openScheme();
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    startNew("Cover");
+    EXPECT_EQ(user.page(), "New Scheme Entry - Cover");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+
+    user.type("Cover", "Plan ").press("Ctrl+B").typeKeys("bold").press("Ctrl+B").typeKeys(" and ");
+    user.press("Ctrl+I").typeKeys("italic").press("Ctrl+I").press("Enter").click("Bullets");
+    user.typeKeys("Dvořák").press("Enter").typeKeys("Ελληνικά");
+    user.click("Save");
+    EXPECT_THAT(user.notifications().back().title, "Cover Saved");
+    ASSERT_THAT(covers(), SizeIs(1));
+    const std::string rtf = covers().front().data.content;
+    EXPECT_THAT(rtf, AllOf(HasSubstr("\\b bold}"), HasSubstr("\\i italic}"), HasSubstr("\\pnlvlblt"),
+                           HasSubstr("\\u345?"), HasSubstr("\\u917?")));
+
+    for (int week = 0; week < 12; ++week)
+        writeEntry(week, "Topic " + std::to_string(week + 1));
+    EXPECT_THAT(user.column("Week Number"), Contains("Week 12"));
+    ASSERT_THAT(user.column("Entry Type"), SizeIs(13));
+    EXPECT_EQ(user.column("Week Number").front(), "Week 0");
+
+    // Opened and saved again, the cover is what it was.
+    user.select("Week 0").click("Click to edit the selected entry");
+    EXPECT_EQ(user.text("Cover"), "Plan bold and italic\nDvořák\nΕλληνικά");
+    user.click("Save");
+    EXPECT_EQ(covers().front().data.content, rtf);
+    EXPECT_EQ(covers().front().createdBy, L"admin");
+
+    user.select("Week 0");
+    EXPECT_EQ(printSelected("Week 0"), "Cover Printed");
+    EXPECT_THAT(pdfLines(pdf), IsSupersetOf({"Scheme of Work for:", "Mathematics (MATH)", "Plan bold and italic",
+                                             "• Dvořák", "• Ελληνικά"}));
+
+    std::vector<std::string> weeks;
+    for (int week = 1; week <= 12; ++week)
+        weeks.push_back("Week " + std::to_string(week));
+    state().doubleClickForSettings = true; // Else each row that joins the selection asks for a single one.
+    user.selectRows(weeks);
+    EXPECT_EQ(printSelected("Week 3"), "Entries Printed");
+    std::vector<std::string> rows, expected;
+    for (int week = 1; week <= 12; ++week)
+        expected.push_back("Topic " + std::to_string(week) + " Work in pairs");
+    for (const auto& line : pdfLines(pdf))
+        if (line.ends_with("Work in pairs"))
+            rows.push_back(line);
+    EXPECT_EQ(rows, expected);
+    EXPECT_THAT(pdfLines(pdf, 1), Contains("Topic Activities"));
+}
+
+TEST_F(SchemePageTest, RefusesASecondCoverOrWeekAndKeepsTheSpanInsideTheTerm)
+{
+    openScheme();
+    startNew("Cover").click("Save");
+    user.click("Click to add a new entry");
+    EXPECT_THAT(user.choices("Entry Type"), ElementsAre("Scheme"));
+
+    user.click("Go to previous page");
+    writeEntry(2, "Fractions");
+    EXPECT_THAT(user.column("Week Number"), ElementsAre("Week 0", "Week 3"));
+    writeEntry(2, "Again");
+    EXPECT_THAT(user.lastMessage(), isMessage("Saving Scheme Entry Failed",
+                                              "An entry with these parameters already exists for the selected week"));
+    EXPECT_THAT(entries(), SizeIs(1));
+
+    // A start before the term moves to its first day, and one after its last day to that day.
+    user.pickDate("Start Date", addDays(storedDate(term.termStart), -3));
+    EXPECT_EQ(user.text("Start Date"), toNarrow(term.termStart));
+    user.pickDate("Start Date", addDays(storedDate(term.termEnd), 9));
+    EXPECT_EQ(user.text("Start Date"), toNarrow(term.termEnd));
+    EXPECT_EQ(user.text("End Date"), toNarrow(term.termEnd));
+    EXPECT_TRUE(user.shows("1") && user.shows("day"));
+}
+
+TEST_F(SchemePageTest, ATemplateNamedCoverOpensAnEntryEditor)
+{
+    openScheme();
+    startNew("Scheme", "Cover");
+    EXPECT_TRUE(user.shows("New Scheme Entry - Cover"));
+    EXPECT_TRUE(user.shows("What is taught"));
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.click("Start Date").press("Tab");
+    EXPECT_TRUE(user.focused("End Date"));
+    user.type("Topic", "Shapes").click("Save");
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().templateID, L"Cover");
+    EXPECT_THAT(covers(), IsEmpty());
+}
+
+TEST_F(SchemePageTest, DeletingTheCoverLeavesTheWeeks)
+{
+    openScheme();
+    startNew("Cover").click("Save");
+    writeEntry(0, "Counting");
+    user.select("Week 0").click("Click to delete the selected entry(s)");
+    EXPECT_THAT(user.lastMessage(), isMessage("Delete Entry", "Are you sure you would like to delete the entry?"));
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    EXPECT_THAT(user.column("Week Number"), ElementsAre("Week 1"));
+    EXPECT_THAT(covers(), IsEmpty());
+    EXPECT_THAT(entries(), SizeIs(1));
+}
+
+TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack)
+{
+    openScheme();
+    startNew("Cover");
+    user.type("Cover", "Kept text");
+    server.stop();
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Adding Entry Failed", Not(IsEmpty())));
+    EXPECT_EQ(user.text("Cover"), "Kept text");
+
+    server.start();
+    user.click("Save");
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_EQ(user.page(), "Scheme of Work");
+}
+
+TEST_F(SchemePageTest, AnEntryLongerThanAPageGoesOnOverTheNextPages)
+{
+    std::string rtf = R"({\rtf1 )";
+    for (int line = 1; line <= 150; ++line)
+        rtf += "Line " + std::to_string(line) + "\\par ";
+    CSchemeOfWorkEntry::weekEntry entry;
+    entry.termID = term.termID;
+    entry.classID = school.classIDs.front();
+    entry.courseID = L"MATH";
+    entry.year = school.year;
+    entry.templateID = L"Weekly Plan";
+    entry.weekNumber = L"Week 1";
+    entry.entryData = {{L"Topic", L"", {L"RTF", rtf + "}"}}, {L"Activities", L"", {L"RTF", R"({\rtf1 Short})"}}};
+    ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error)) << error;
+
+    openScheme();
+    EXPECT_EQ(printSelected("Week 1"), "Entry Printed");
+    EXPECT_THAT(outputOf("pdfinfo " + shellWord(pdf)), ContainsRegex("Pages: +[3-9]\n"));
+    EXPECT_THAT(pdfLines(pdf, 2), AllOf(Contains("Topic Activities"), Not(Contains("Line 1")), Contains("Line 60")));
+}
+
+TEST_F(SchemePageTest, AnInstructorSeesOnlyOwnClassesAndCannotDelete)
+{
+    signIn(SampleSchool::instructor);
+    openScheme();
+    EXPECT_FALSE(user.shows("Click to delete the selected entry(s)"));
+    EXPECT_THAT(user.choices("Class"), Contains(toNarrow(school.classIDs.front())));
+    startNew("Cover");
+    user.type("Cover", "Mine").click("Save");
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_THAT(toNarrow(covers().front().createdBy), HasSubstr("("));
+}
+
+} // namespace
