@@ -106,10 +106,27 @@ double serverMemoryUnderLoad(const ServerProcess& server, const std::string& sql
     return most;
 }
 
+/// After results that the server refused as too large, once it has had time to settle.
+double serverMemoryAfterLargeResults(const ServerProcess& server)
+{
+    std::vector<std::jthread> clients;
+    for (int count = 0; count < 8; ++count)
+        clients.emplace_back([&] {
+            const CDbwire reply = Peer{server.clientSettings()}.query(
+                {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT printf('%1000d', i) FROM n"});
+            require(reply.error == "The result is too large", L"A large result was not refused");
+        });
+    clients.clear();
+    std::this_thread::sleep_for(std::chrono::minutes{1});
+    return residentMegabytes(server.id());
+}
+
 } // namespace
 
 int main()
 {
+    // Both fork, before any thread starts.
+    const ServerProcess refusing{{}};
     const ServerProcess server{{}};
     std::string error;
     require(connectToServer(server.clientSettings(), error), error);
@@ -123,5 +140,6 @@ int main()
            medianRatio(
                9, [] { run("SELECT * from Pupils"); }, [] { run("SELECT * from Pupils LIMIT 2000"); }));
     report("server_rss_mb", serverMemoryUnderLoad(server, "SELECT * from Pupils LIMIT 40"));
+    report("server_rss_after_large_mb", serverMemoryAfterLargeResults(refusing));
     disconnectFromServer();
 }

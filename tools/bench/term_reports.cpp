@@ -6,10 +6,12 @@
 #include "Trelna/reports/results/term_records.h"
 #include "blank_pdf.h"
 #include "local_server/local_server.h"
+#include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "sample_school/sample_school.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -124,10 +126,31 @@ double logPdfAgainstBlank(const SampleSchool& school)
         [&] { writeBlankPdf(file, letterhead.logo().value().file, 10); });
 }
 
+/// A minute after the server has sent a stream's records, which are its largest replies.
+double serverMemoryAfterStreamReport(const ServerProcess& server)
+{
+    disconnectFromServer();
+    std::string error;
+    require(connectToServer(server.clientSettings(), error), error);
+    const int students = 2000;
+    const SampleSchool school = fillSampleSchool({.students = students, .studentsPerClass = 400, .termsWithMarks = 1});
+    Stream result;
+    std::wstring reason;
+    require(
+        CTermReportEngine{false}.CollectStream(school.streams.front(), school.termIDs.front(), {}, result, {}, reason),
+        reason);
+    require(result.studentCount == students, L"The stream lacks some of the students");
+    disconnectFromServer();
+    std::this_thread::sleep_for(std::chrono::minutes{1});
+    return residentMegabytes(server.id());
+}
+
 } // namespace
 
 int main()
 {
+    const ServerProcess server{{}}; // it forks, before any thread starts
+    report("server_rss_after_big_report_mb", serverMemoryAfterStreamReport(server));
     const OneStream large{2000}, small{200};
     report("stream_report_requests", static_cast<double>(std::max(large.requests(), small.requests())));
     small.connect();

@@ -28,10 +28,14 @@ ConnectionSettings localClientSettings(int port, const std::filesystem::path& ca
             .machineId = "PC-01"};
 }
 
-LocalServer::LocalServer(const Options& options) : port{options.port}
+LocalServer::LocalServer(const Options& options) : params{options.network}
 {
+    params.port = options.port;
+    params.server_cert = folder.path() / libtov::tovnet::server_cert_file;
+    params.server_cert_key = folder.path() / libtov::tovnet::server_key_file;
     serverState.dbFile = options.dbFile.empty() ? folder.file(L"school.tndb") : options.dbFile;
     serverState.dbPassword = options.password;
+    serverState.statementTimeLimit = options.statementTimeLimit;
     serverState.updateDistributionFolder = folder.file(L"updates");
 
     std::string error;
@@ -43,13 +47,9 @@ LocalServer::LocalServer(const Options& options) : port{options.port}
 
 void LocalServer::start()
 {
-    const libtov::tovnet::tcp::server::server_params params{
-        .port = port,
-        .server_cert = folder.path() / libtov::tovnet::server_cert_file,
-        .server_cert_key = folder.path() / libtov::tovnet::server_key_file};
     std::string error;
     require(startServer(serverState, true, params, error), error);
-    port = serverState.server->port();
+    params.port = serverState.server->port();
 }
 
 void LocalServer::stop()
@@ -59,7 +59,7 @@ void LocalServer::stop()
 
 ConnectionSettings LocalServer::clientSettings() const
 {
-    return localClientSettings(port, folder.path() / libtov::tovnet::ca_cert_file);
+    return localClientSettings(params.port, folder.path() / libtov::tovnet::ca_cert_file);
 }
 
 void LocalServer::connectClient() const

@@ -13,6 +13,9 @@ public:
         std::wstring password = L"it's a long password";
         std::filesystem::path dbFile; ///< Created when missing. Without one, a temporary file.
         std::uint16_t port = 0;       ///< 0 picks a free one.
+        std::chrono::milliseconds statementTimeLimit = CDatabase::defaultStatementTimeLimit;
+        /// The connection limit and the receive budget; the rest is filled in.
+        libtov::tovnet::tcp::server::server_params network{};
     };
 
     LocalServer() : LocalServer{Options{}} {}
@@ -34,7 +37,7 @@ public:
 
 private:
     TempFolder folder{L"LocalServer_"};
-    std::uint16_t port;
+    libtov::tovnet::tcp::server::server_params params;
     CServerState serverState;
 };
 

@@ -10,9 +10,14 @@
 
 namespace {
 
-[[noreturn]] void serve(const LocalServer::Options& options, const TempFolder& folder, int report) noexcept
+[[noreturn]] void serve(const LocalServer::Options& options, const TempFolder& folder, int report,
+                        rlim_t openFiles) noexcept
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (openFiles > 0) {
+        const rlimit limit{openFiles, openFiles};
+        require(setrlimit(RLIMIT_NOFILE, &limit) == 0, L"Cannot limit the open files");
+    }
     setenv("TMPDIR", folder.path().c_str(), 1); // so that the parent can clear up after a kill
     const LocalServer server{options};
     const ConnectionSettings settings = server.clientSettings();
@@ -24,7 +29,7 @@ namespace {
 
 } // namespace
 
-ServerProcess::ServerProcess(const LocalServer::Options& options)
+ServerProcess::ServerProcess(const LocalServer::Options& options, rlim_t openFiles)
 {
     int ends[2];
     require(pipe(ends) == 0, L"Cannot make a pipe");
@@ -32,7 +37,7 @@ ServerProcess::ServerProcess(const LocalServer::Options& options)
     pid = fork();
     require(pid >= 0, L"Cannot start the server process");
     if (pid == 0)
-        serve(options, folder, writing.get());
+        serve(options, folder, writing.get(), openFiles);
     writing.close();
 
     int port = 0;

@@ -2,12 +2,14 @@
 
 #include "local_server/local_server.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 /// A LocalServer in a process of its own, to be killed or measured. It forks, so make it before any thread.
 class ServerProcess {
 public:
-    explicit ServerProcess(const LocalServer::Options& options);
+    /// With a number of open files, the process may have no more, as a system's usual limit says.
+    explicit ServerProcess(const LocalServer::Options& options, rlim_t openFiles = 0);
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() { kill(); }

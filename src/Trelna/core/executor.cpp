@@ -2,11 +2,15 @@
 
 #include "Trelna/core/connection.h"
 #include "platform/system/failure.h"
+#include "platform/system/memory.h"
 #include "platform/system/text.h"
 
 namespace {
 
 constexpr int leastUpdateWait = 60; // seconds; a whole package comes back
+
+/// A reply is compressed, and reading it took many times its size.
+constexpr std::size_t largeReply = 64 * 1024;
 
 template <class Request, class Reply>
 bool exchange(sqlMode mode, const Request& request, Reply& reply, std::string& error)
@@ -17,8 +21,14 @@ bool exchange(sqlMode mode, const Request& request, Reply& reply, std::string& e
     if (!Serialize(request, sent, error, enveloped, enveloped))
         return false;
     setMode(sent, mode);
-    return exchangeWithServer(sent, received, error, isUpdate ? leastUpdateWait : 0) &&
-           Deserialize(reply, received, error, enveloped, enveloped);
+    const bool exchanged = exchangeWithServer(sent, received, error, isUpdate ? leastUpdateWait : 0) &&
+                           Deserialize(reply, received, error, enveloped, enveloped);
+    // The allocator would keep what reading a large reply took, long after the reply's rows have gone.
+    if (received.size() >= largeReply) {
+        std::string{}.swap(received);
+        giveBackFreeMemory();
+    }
+    return exchanged;
 }
 
 template <class Request>

@@ -75,6 +75,14 @@ Where Where::in(const std::string& column, const std::vector<std::wstring>& valu
     return where;
 }
 
+Where Where::range(const std::string& column, const std::wstring& low, const std::wstring& high)
+{
+    Where where;
+    where.condition =
+        column + " >= " + sqlLiteral(toNarrow(low)) + " AND " + column + " < " + sqlLiteral(toNarrow(high));
+    return where;
+}
+
 Where Where::operator&&(const Where& other) const
 {
     Where both;

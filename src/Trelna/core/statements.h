@@ -32,6 +32,9 @@ public:
     /// The column has one of the values. No row matches an empty list.
     static Where in(const std::string& column, const std::vector<std::wstring>& values);
 
+    /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
+    static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
+
     Where operator&&(const Where& other) const;
 
     /// " WHERE ...", or nothing.

@@ -29,6 +29,15 @@ constexpr Setting fileSetting{L"DatabaseFile"};
 constexpr Setting passwordSetting{L"DatabasePassword", CSettings::enEncryptionSetting::encrypted};
 constexpr Setting portSetting{L"Port"};
 constexpr Setting encryptionSetting{L"Encryption"};
+constexpr Setting statementTimeSetting{L"StatementTimeLimit"};
+constexpr Setting connectionSetting{L"ConnectionLimit"};
+constexpr Setting receiveBudgetSetting{L"ReceiveBudget"};
+
+int readPositive(const Setting& setting, int fallback)
+{
+    const int value = toInt(setting.read(std::to_wstring(fallback)));
+    return value > 0 ? value : fallback;
+}
 
 std::filesystem::path dataFolder()
 {
@@ -57,6 +66,14 @@ bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error)
 {
     return portSetting.write(std::to_wstring(network.port), error) &&
            encryptionSetting.write(network.useSsl ? sslEncryption : noEncryption, error);
+}
+
+ServerLimits readServerLimits()
+{
+    const ServerLimits defaults;
+    return {readPositive(statementTimeSetting, defaults.statementSeconds),
+            readPositive(connectionSetting, defaults.connections),
+            readPositive(receiveBudgetSetting, defaults.receiveMegabytes)};
 }
 
 std::filesystem::path certificateFolder()

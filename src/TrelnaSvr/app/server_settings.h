@@ -27,6 +27,16 @@ bool saveDatabaseSettings(const DatabaseSettings& database, std::wstring& error)
 NetworkSettings readNetworkSettings();
 bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error);
 
+/// What one client may take of the server. Set by hand in the settings, where a value that is not a positive number
+/// counts as missing.
+struct ServerLimits {
+    int statementSeconds = 60;  ///< "StatementTimeLimit": a statement that runs longer fails
+    int connections = 500;      ///< "ConnectionLimit": beyond these a new connection is refused
+    int receiveMegabytes = 512; ///< "ReceiveBudget", in MiB: what all connections may be receiving at once
+};
+
+ServerLimits readServerLimits();
+
 constexpr int highestPort = 65535;
 
 constexpr bool isValidPort(int port)

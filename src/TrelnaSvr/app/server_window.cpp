@@ -161,13 +161,21 @@ bool ServerWindow::tryToStart(std::wstring& error)
         return fail(error, L"SSL needs the server's certificates, which are missing. Use Create Certificates first.");
     if (!saveNetworkSettings(network, error))
         return fail(error, L"The settings cannot be saved: " + error);
+    // As Open Database does: any password opens an empty file, which would be served as an empty school.
+    if (!checkDatabaseFile({state.dbFile, state.dbPassword}, error))
+        return false;
 
+    const ServerLimits limits = readServerLimits();
+    state.statementTimeLimit = std::chrono::seconds{limits.statementSeconds};
     std::string reason;
-    const bool started = startServer(state, network.useSsl,
-                                     {.port = static_cast<std::uint16_t>(network.port),
-                                      .server_cert = certificateFolder() / tovnet::server_cert_file,
-                                      .server_cert_key = certificateFolder() / tovnet::server_key_file},
-                                     reason);
+    const bool started =
+        startServer(state, network.useSsl,
+                    {.port = static_cast<std::uint16_t>(network.port),
+                     .server_cert = certificateFolder() / tovnet::server_cert_file,
+                     .server_cert_key = certificateFolder() / tovnet::server_key_file,
+                     .connection_limit = limits.connections,
+                     .receive_budget = static_cast<std::size_t>(limits.receiveMegabytes) * 1024 * 1024},
+                    reason);
     refresh();
     return started || fail(error, explainDatabaseError(reason));
 }

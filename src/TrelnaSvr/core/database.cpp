@@ -4,6 +4,7 @@
 #include "Dbwire/schema.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
+#include "platform/system/memory.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 
@@ -12,6 +13,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -27,11 +30,13 @@ constexpr const char* tooLargeText = "The result is too large";
 // Beside the engine's own result codes.
 constexpr int aborted = -1;
 constexpr int tooLarge = -2;
+constexpr int timedOut = -3;
 
 /// Looks in on a running statement, which may never come to a row or to its end, and has the engine give it up.
 class StatementWatch {
 public:
-    StatementWatch(sqlite3* connection, const std::atomic<bool>& closing) : connection{connection}, closing{closing}
+    StatementWatch(sqlite3* connection, const std::atomic<bool>& closing, std::chrono::milliseconds limit)
+        : connection{connection}, closing{closing}, deadline{start + limit}
     {
         constexpr int instructionsBetweenLooks = 100;
         sqlite3_progress_handler(connection, instructionsBetweenLooks, look, this);
@@ -48,8 +53,11 @@ private:
     static int look(void* self)
     {
         auto& watch = *static_cast<StatementWatch*>(self);
-        if (watch.closing && std::chrono::steady_clock::now() > watch.start + longestWhileClosing)
+        const auto now = std::chrono::steady_clock::now();
+        if (watch.closing && now > watch.start + longestWhileClosing)
             watch.verdict = aborted;
+        else if (now > watch.deadline)
+            watch.verdict = timedOut;
         else if (sqlite3_memory_used() > watch.mostMemory)
             watch.verdict = tooLarge;
         return watch.verdict != SQLITE_OK;
@@ -58,6 +66,7 @@ private:
     sqlite3* connection;
     const std::atomic<bool>& closing;
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point deadline;
     /// The engine sorts in memory, so a result can grow there before its first row comes out.
     const sqlite3_int64 mostMemory = sqlite3_memory_used() + 2 * messageLimit;
     int verdict = SQLITE_OK;
@@ -89,19 +98,72 @@ std::string asErrorText(const char* message)
     return text;
 }
 
-int authorize(void*, int action, const char*, const char* detail, const char*, const char*)
+/// What clients' statements use of the engine's functions: the core, aggregate and date functions. The helpers of the
+/// full-text and R*Tree modules, the cipher's and any other extension's are left out.
+constexpr std::array permittedFunctions{
+    "abs",          "avg",          "changes",
+    "char",         "coalesce",     "count",
+    "current_date", "current_time", "current_timestamp",
+    "date",         "datetime",     "glob",
+    "group_concat", "hex",          "ifnull",
+    "instr",        "julianday",    "last_insert_rowid",
+    "length",       "like",         "likelihood",
+    "likely",       "lower",        "ltrim",
+    "max",          "min",          "nullif",
+    "printf",       "quote",        "random",
+    "randomblob",   "replace",      "round",
+    "rtrim",        "soundex",      "sqlite_version",
+    "strftime",     "substr",       "sum",
+    "time",         "total",        "total_changes",
+    "trim",         "typeof",       "unicode",
+    "unlikely",     "upper",        "zeroblob",
+};
+
+/// Which the engine calls itself, besides some of the above, to rewrite the schema when a table is renamed.
+constexpr std::array alteringFunctions{"sqlite_rename_table", "sqlite_rename_trigger", "sqlite_rename_parent"};
+
+bool isAmong(const auto& names, const char* name)
 {
+    return name && std::ranges::any_of(names, [&](const char* known) { return sqlite3_stricmp(name, known) == 0; });
+}
+
+std::string lowerCase(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char byte) { return std::tolower(byte); });
+    return text;
+}
+
+/// A virtual table, or one of the tables that its module keeps behind it, whose names begin with its own and "_".
+bool isVirtual(const std::set<std::string>& virtualTables, const char* table)
+{
+    if (!table)
+        return false;
+    const std::string name = lowerCase(table);
+    return std::ranges::any_of(virtualTables, [&](const std::string& known) {
+        return name == known || (name.starts_with(known) && name[known.size()] == '_');
+    });
+}
+
+int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char*)
+{
+    auto& known = *static_cast<CDatabase::Confinement*>(confinement);
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
     case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
-    case SQLITE_SAVEPOINT: return SQLITE_DENY;
+    case SQLITE_SAVEPOINT:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
+    case SQLITE_ALTER_TABLE: known.altering = true; return SQLITE_OK;
     case SQLITE_FUNCTION:
-        for (const char* refused : {"fts3_tokenizer", "sqlcipher_export", "load_extension"})
-            if (sqlite3_stricmp(detail, refused) == 0)
-                return SQLITE_DENY;
-        return SQLITE_OK;
+        return isAmong(permittedFunctions, second) || (known.altering && isAmong(alteringFunctions, second))
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: return isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_OK;
     }
 }
@@ -177,9 +239,34 @@ bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& p
         handle.reset();
         return fail(error, ErrorText(result));
     }
-    sqlite3_set_authorizer(connection, authorize, nullptr);
+    if (!confine(error)) {
+        handle.reset();
+        return false;
+    }
     sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
     return true;
+}
+
+bool CDatabase::confine(std::string& error)
+{
+    const auto keepName = [](void* names, int, char** values, char**) {
+        static_cast<std::set<std::string>*>(names)->insert(lowerCase(values[0] ? values[0] : ""));
+        return 0;
+    };
+    const int result =
+        sqlite3_exec(handle.get(), "SELECT name FROM sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%';", keepName,
+                     &confinement.virtualTables, nullptr);
+    if (result != SQLITE_OK)
+        return fail(error, ErrorText(result));
+    sqlite3_set_authorizer(handle.get(), authorize, &confinement);
+    return true;
+}
+
+std::string CDatabase::timedOutText(std::chrono::milliseconds limit)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return "The statement ran longer than " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+           " and was stopped";
 }
 
 bool CDatabase::applyKey(const std::wstring& password, std::string& error)
@@ -219,10 +306,12 @@ int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std
 {
     const std::lock_guard lock{statementLock};
     sqlite3_stmt* compiled = nullptr;
+    confinement.altering = false;
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, nullptr);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
+    const auto limit = statementTimeLimit.load();
     if (result == SQLITE_OK) {
-        StatementWatch watch{handle.get(), closing};
+        StatementWatch watch{handle.get(), closing, limit};
         // A text of blanks or comments compiles to nothing.
         result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
     }
@@ -230,6 +319,8 @@ int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std
         error = abortedText;
     else if (result == tooLarge)
         error = tooLargeText;
+    else if (result == timedOut)
+        error = timedOutText(limit);
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
@@ -266,7 +357,15 @@ bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error)
         rows.resize(rowsBefore);
         return readRows(statement, rows);
     };
-    return run(sql, attempt, error);
+    if (run(sql, attempt, error))
+        return true;
+    if (error == tooLargeText) {
+        // Rows of a failure are of no use, and these came close to what a message holds.
+        rows.resize(rowsBefore);
+        rows.shrink_to_fit();
+        giveBackFreeMemory();
+    }
+    return false;
 }
 
 bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error)

@@ -3,10 +3,12 @@
 #include "Dbwire/messages.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -14,9 +16,12 @@ struct sqlite3_stmt;
 /// The server's one connection to its SQLCipher file. Any thread may use it.
 ///
 /// Texts are UTF-8 on this side and stored text in the file. Statements come from the network, so they can reach the
-/// tables of this file and nothing else: no other file, no pragma, and no transaction that outlasts them.
+/// tables of this file and nothing else: no other file, no pragma, no transaction that outlasts them, no function
+/// beyond the core and date functions, no virtual table and no table behind one. Nor can one run without end.
 class CDatabase {
 public:
+    static constexpr std::chrono::seconds defaultStatementTimeLimit{60};
+
     /// Called between the steps of a long operation; false aborts it.
     using KeepAlive = std::function<bool()>;
 
@@ -46,6 +51,18 @@ public:
     /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
     void abortLongStatements() { closing = true; }
 
+    /// A statement that runs longer fails, and changes nothing.
+    void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+
+    /// The error of a statement that has outrun the limit.
+    static std::string timedOutText(std::chrono::milliseconds limit);
+
+    /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them.
+    struct Confinement {
+        std::set<std::string> virtualTables; ///< Lower case.
+        bool altering = false;               ///< The statement renames or extends a table, with the engine's helpers.
+    };
+
 private:
     /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
     using Attempt = std::function<int(sqlite3_stmt*)>;
@@ -60,8 +77,12 @@ private:
     int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
     int readRows(sqlite3_stmt* statement, Rows& rows) const;
 
+    bool confine(std::string& error);
+
     KeepAlive keepAlive;
     std::atomic<bool> closing = false;
+    std::atomic<std::chrono::milliseconds> statementTimeLimit{defaultStatementTimeLimit};
+    Confinement confinement;
     std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
     std::unique_ptr<sqlite3, Closer> handle;
 };

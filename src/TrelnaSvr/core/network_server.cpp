@@ -55,6 +55,7 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     auto database = CDatabase::Open(state.dbFile, state.dbPassword, keepAlive, opened, error);
     if (!opened)
         return fail(error, "Error opening database: " + error);
+    database->limitStatementTime(state.statementTimeLimit);
     state.database = std::move(database);
 
     if (useSsl)

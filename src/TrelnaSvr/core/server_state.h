@@ -24,6 +24,7 @@ struct CServerState {
 
     std::filesystem::path dbFile;
     std::wstring dbPassword;
+    std::chrono::milliseconds statementTimeLimit = CDatabase::defaultStatementTimeLimit;
     std::filesystem::path updateDistributionFolder;
 
     /// Guards the sessions and the activity log. It is never held while a statement runs or a message is serialized.

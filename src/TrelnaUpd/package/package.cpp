@@ -90,6 +90,9 @@ bool readArchive(const fs::path& zip, Entries& entries, std::wstring& error)
     std::ifstream input{zip, std::ios::binary};
     const Poco::Zip::ZipArchive archive{input};
     for (const auto& [name, header] : std::ranges::subrange{archive.headerBegin(), archive.headerEnd()}) {
+        // The name first: the archive's own look at an entry takes its last character.
+        if (name.empty())
+            return fail(error, L"The package holds a file without a name.");
         if (header.isDirectory())
             continue;
         if (name != executablesEntry && !isProgramFileName(name))

@@ -1,6 +1,7 @@
 #include "platform/tovnet/tcp_client.h"
 
 #include "platform/system/failure.h"
+#include "platform/system/memory.h"
 #include "platform/tovnet/internal/channel.h"
 
 #include <netdb.h>
@@ -243,6 +244,7 @@ bool client::connect(const client_params& params, std::string& error)
     disconnect();
     if (params.address.empty())
         return fail(error, "No server address given");
+    returnLargeBlocksWhenFreed(); // a large reply, and what it is read into, go back once they are read
     TlsContext tls;
     if (params.use_ssl && !makeClientContext(params.ca_cert_path, tls, error))
         return false;

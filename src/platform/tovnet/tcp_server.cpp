@@ -2,12 +2,16 @@
 
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
+#include "platform/system/memory.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/internal/channel.h"
 #include "platform/tovnet/internal/handler_gate.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <poll.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace libtov::tovnet::tcp {
@@ -26,8 +30,9 @@ void logEvent(server& owner, const std::string& event)
 /// What other threads may see of a connection.
 struct Peer {
     Peer(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-         std::string address, TrafficCounter& total)
-        : address{std::move(address)}, traffic{&total}, channel{loop, std::move(socket), tls, identification, traffic}
+         std::string address, TrafficCounter& total, ReceiveBudget& budget)
+        : address{std::move(address)}, traffic{&total}, channel{loop,           std::move(socket), tls,
+                                                                identification, traffic,           &budget}
     {
     }
 
@@ -57,6 +62,12 @@ public:
     {
         const std::lock_guard lock{mutex};
         std::erase(peers, &peer);
+    }
+
+    std::size_t count() const
+    {
+        const std::lock_guard lock{mutex};
+        return peers.size();
     }
 
     /// Without an address, closes them all.
@@ -94,10 +105,20 @@ private:
 
 /// What the connections share from one start to the next stop.
 struct Service {
+    Service(server& owner, Roster& roster, TlsContext tls, const server::server_params& params)
+        : owner{owner}, roster{roster}, tls{std::move(tls)}, identification{params.identification},
+          connectionLimit{static_cast<std::size_t>(std::max(params.connection_limit, 1))},
+          firstMessageTime{params.first_message_time}, budget{params.receive_budget}
+    {
+    }
+
     server& owner;
     Roster& roster;
     TlsContext tls;
     std::uint32_t identification;
+    std::size_t connectionLimit;
+    std::chrono::milliseconds firstMessageTime;
+    ReceiveBudget budget;
     EventLoop loop{};
     HandlerGate gate{loop, server::max_handlers};
 };
@@ -107,15 +128,27 @@ struct Service {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(Service& service, FileDescriptor socket, std::string address)
-        : service{service}, peer{service.loop,           std::move(socket),  service.tls,
-                                 service.identification, std::move(address), service.roster.traffic}
+        : service{service}, peer{service.loop,       std::move(socket),      service.tls,   service.identification,
+                                 std::move(address), service.roster.traffic, service.budget},
+          firstMessageDeadline{service.loop.context()}
     {
         service.roster.add(peer);
     }
 
     ~Connection() { service.roster.remove(peer); }
 
-    void start() { peer.channel.handshake(Channel::Role::server, then(&Connection::welcome)); }
+    void start()
+    {
+        // Until a client has sent its first message, it holds a connection without having proved anything.
+        firstMessageDeadline.expires_after(service.firstMessageTime);
+        firstMessageDeadline.async_wait([weak = weak_from_this()](const boost::system::error_code& cancelled) {
+            if (const auto self = weak.lock(); self && !cancelled) {
+                self->tooSlow = true;
+                self->peer.close();
+            }
+        });
+        peer.channel.handshake(Channel::Role::server, then(&Connection::welcome));
+    }
 
 private:
     Channel::Done then(void (Connection::*step)())
@@ -138,6 +171,8 @@ private:
 
     void queueRequest()
     {
+        if (!tooSlow)
+            firstMessageDeadline.cancel();
         service.gate.submit([self = shared_from_this()] { self->answer(); });
     }
 
@@ -146,25 +181,45 @@ private:
         if (peer.closed)
             return end({});
         try {
-            const Message taken = std::move(request);
-            peer.channel.write({taken.number, service.owner.onReceive(peer.address, taken.payload)},
-                               then(&Connection::readRequest));
+            Message taken = std::move(request);
+            std::string reply = service.owner.onReceive(peer.address, taken.payload);
+            const bool large = taken.payload.size() + reply.size() >= largeExchange;
+            std::string{}.swap(taken.payload);
+            peer.channel.write({taken.number, std::move(reply)},
+                               then(large ? &Connection::giveBackMemory : &Connection::readRequest));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
     }
 
+    /// What the exchange was made of is free by now, but the allocator would keep it.
+    void giveBackMemory()
+    {
+        giveBackFreeMemory();
+        readRequest();
+    }
+
     void end(const std::string& reason)
     {
         const std::string event = peer.established ? " disconnected: " : " could not connect: ";
-        const std::string cause = peer.closed ? "Closed by the server" : reason;
+        const std::string cause = tooSlow       ? "No request within " + secondsText(service.firstMessageTime)
+                                  : peer.closed ? "Closed by the server"
+                                                : reason;
         peer.close();
         logEvent(service.owner, peer.address + event + cause);
+    }
+
+    static std::string secondsText(std::chrono::milliseconds time)
+    {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
+        return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     }
 
     Service& service;
     Peer peer;
     Message request;
+    boost::asio::steady_timer firstMessageDeadline;
+    std::atomic<bool> tooSlow = false;
 };
 
 /// The threads of a running server: one accepts, the others run the event loop.
@@ -229,6 +284,12 @@ private:
             return fail(error, errnoText());
         try {
             const std::string address = ipText(from.sin_addr) + ':' + std::to_string(ntohs(from.sin_port));
+            if (service->roster.count() >= service->connectionLimit) {
+                logEvent(service->owner, address + " refused: the server has " +
+                                             std::to_string(service->connectionLimit) +
+                                             " connections, as many as it takes");
+                return true;
+            }
             std::make_shared<Connection>(*service, std::move(socket), address)->start();
             return true;
         } catch (const std::exception& failure) {
@@ -242,6 +303,16 @@ private:
     std::vector<std::thread> threads;
     std::thread acceptor;
 };
+
+/// Each connection takes a file descriptor, and the usual soft limit of 1,024 is soon reached.
+void takeAllOpenFiles()
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
 
 /// Port 0 is replaced by the one that the system picks.
 bool listenOn(std::uint16_t& port, FileDescriptor& listener, std::string& error)
@@ -282,6 +353,8 @@ bool server::start(const server_params& params, std::string& error)
     if (engine->kind == transport::tls &&
         !makeServerContext(params.server_cert, params.server_cert_key, params.server_cert_key_password, tls, error))
         return false;
+    takeAllOpenFiles();
+    returnLargeBlocksWhenFreed();
     std::uint16_t port = params.port;
     FileDescriptor listener;
     if (!listenOn(port, listener, error))
@@ -289,8 +362,7 @@ bool server::start(const server_params& params, std::string& error)
 
     logEvent(*this, "Server started on port " + std::to_string(port) + (tls ? " with TLS" : " without encryption"));
     engine->port = port;
-    engine->workers.emplace(std::make_unique<Service>(*this, engine->roster, tls, params.identification),
-                            std::move(listener));
+    engine->workers.emplace(std::make_unique<Service>(*this, engine->roster, tls, params), std::move(listener));
     return true;
 }
 

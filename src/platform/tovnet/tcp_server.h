@@ -2,6 +2,7 @@
 
 #include "platform/tovnet/traffic.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,13 @@ public:
         std::string server_cert;          ///< This and the key are paths of PEM files, and matter only with TLS.
         std::string server_cert_key;
         std::string server_cert_key_password;
+        /// Beyond so many connections a new one is refused, with a line in the log.
+        int connection_limit = 500;
+        /// What all connections may be receiving at once, in bytes. A message that would exceed it costs its
+        /// connection.
+        std::size_t receive_budget = 512 * 1024 * 1024;
+        /// A connection whose handshake and first message take longer is closed.
+        std::chrono::milliseconds first_message_time{10'000};
     };
 
     struct client_info {
@@ -33,7 +41,8 @@ public:
     server& operator=(const server&) = delete;
     virtual ~server();
 
-    /// Listens on every IPv4 address of this machine by the time it returns.
+    /// Listens on every IPv4 address of this machine by the time it returns. Takes as many open files as the system
+    /// allows this process.
     bool start(const server_params& params, std::string& error);
 
     /// Waits for the calls of onReceive that are under way, then closes every connection. Harmless when stopped.

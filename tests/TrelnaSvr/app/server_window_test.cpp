@@ -1,4 +1,6 @@
+#include "Confix/settings.h"
 #include "Dbwire/broadcast.h"
+#include "Postrel/file_encryption.h"
 #include "TrelnaSvr/app/activity_panel.h"
 #include "TrelnaSvr/app/database_files.h"
 #include "TrelnaSvr/app/program.h"
@@ -224,6 +226,60 @@ TEST_F(ServerWindowTest, SaysWhyItCannotStartAndStaysStopped)
     EXPECT_FALSE(user.running() || succeeded);
 }
 
+TEST_F(ServerWindowTest, ChecksTheFileAsOpenDatabaseDoesBeforeItServesIt)
+{
+    setUpServer();
+    const std::string sound = contentsOf(file);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "The file is empty."},
+        {std::string(4096, 'x'), "password is wrong, or the file is not a Trelna database"},
+    };
+    for (const auto& [contents, reason] : cases) {
+        putFile(file, contents);
+        launch({L"/autostart"});
+        EXPECT_THAT(user.lastMessage(), FieldsAre("Starting Server Failed", HasSubstr(reason)));
+        EXPECT_TRUE(user.shows("Stopped"));
+        launch({pathText(file), L"/autostart", L"/quiet"});
+        EXPECT_FALSE(user.running() || succeeded);
+        EXPECT_EQ(contentsOf(file), contents);
+    }
+    putFile(file, sound);
+    std::wstring error;
+    require(saveDatabaseSettings({file, L"another password"}, error), error);
+    launch({L"/autostart", L"/quiet"});
+    EXPECT_FALSE(user.running() || succeeded);
+
+    require(saveDatabaseSettings({file, toWide(password)}, error), error);
+    launch({L"/autostart"});
+    EXPECT_EQ(schoolOf(Peer{client}), "Hillcrest");
+}
+
+TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
+{
+    EXPECT_THAT(readServerLimits(), FieldsAre(60, 500, 512));
+
+    const CSettings settings{CSettings::enScope::currentUser, CSettings::enEncryptionSetting::plain, serverModule};
+    std::wstring error;
+    for (const auto& [name, value] :
+         {std::pair{L"StatementTimeLimit", L"1"}, {L"ConnectionLimit", L"1"}, {L"ReceiveBudget", L"none"}})
+        ASSERT_TRUE(settings.WriteConfigValue(L"", name, value, error)) << error;
+    EXPECT_THAT(readServerLimits(), FieldsAre(1, 1, 512));
+
+    setUpServer();
+    launch({L"/autostart"});
+    Peer peer{client};
+    EXPECT_EQ(
+        peer.query({"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"}).error,
+        "The statement ran longer than 1 second and was stopped");
+    EXPECT_ANY_THROW(Peer{client});
+    user.waitUntil([&] {
+        return std::ranges::any_of(user.column("Event"), [](const std::string& event) {
+            return event.ends_with(" refused: the server has 1 connections, as many as it takes");
+        });
+    });
+    EXPECT_TRUE(peer.query({"SELECT 1"}).success);
+}
+
 TEST_F(ServerWindowTest, StopsWhileRequestsAreUnderWayAndLosesNoAcknowledgedWrite)
 {
     setUpServer();
@@ -316,6 +372,19 @@ TEST_F(ServerWindowTest, DistributesOnlyASoundPackageAndOnlyWhenConfirmed)
     EXPECT_EQ(user.lastMessage().title, "Distributing Update Failed");
     user.click("Distribute Update").chooseFile(package).click("No");
     EXPECT_EQ(Peer{client}.exchangeUpdate("1.2.2.1").version, "");
+
+    // Made by another program: an empty name, which the archive's own look at an entry cannot take.
+    const fs::path zip = scratchPath(L"nameless.zip"), nameless = scratchPath(L"nameless.tnup");
+    const std::string script = "import sys, zipfile\n"
+                               "class Nameless(zipfile.ZipInfo):\n"
+                               "    def is_dir(self): return False\n"
+                               "with zipfile.ZipFile(sys.argv[1], 'w') as archive:\n"
+                               "    archive.writestr('VERSION', '1.4.0.0')\n"
+                               "    archive.open(Nameless(''), 'w').close()";
+    ASSERT_EQ(Program("/usr/bin/python3", {"-c", script, zip}).finish().exitCode, 0);
+    ASSERT_TRUE(encryptFile(zip, nameless, packagePassword(), error)) << error;
+    user.click("Distribute Update").chooseFile(nameless);
+    EXPECT_THAT(user.lastMessage(), FieldsAre("Distributing Update Failed", HasSubstr("a file without a name")));
 
     user.click("Distribute Update").chooseFile(package).click("Yes");
     EXPECT_TRUE(user.shows("Version 1.3.0.0 is in distribution."));

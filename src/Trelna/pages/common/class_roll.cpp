@@ -55,7 +55,8 @@ void ClassRoll::setExists(const std::function<Exists(const std::wstring&)>& exis
 {
     for (const auto& row : page.rows(ids.list)) {
         const auto [text, colour] = existsOf(row.text(idColumn));
-        page.setCell(ids.list, row.index(), {existsColumn, text, colour});
+        if (text != row.text(existsColumn))
+            page.setCell(ids.list, row.index(), {existsColumn, text, colour});
     }
 }
 

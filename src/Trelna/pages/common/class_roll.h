@@ -34,7 +34,7 @@ public:
     static inline const Exists notEnrolled{L"", CAppState::clrGreen};
     static inline const Exists undetermined{L"-", CAppState::clrText};
 
-    /// Keeps the selection.
+    /// Rewrites only the cells whose text changes, and keeps the selection.
     void setExists(const std::function<Exists(const std::wstring& studentID)>& existsOf) const;
 
     /// Sets the cells of each student's row, and keeps the selection.

@@ -160,7 +160,7 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     if (!(isNew ? CMarks::insertMarks : updateStoredMark)(mark, progress, error) ||
-        !MarksTab{page.window()}.refresh(held().choice, MarksTab::Several::ignore, error))
+        !MarksTab{page.window()}.showSaved(held().choice, held().scheme, error))
         return action.fail(error);
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
     page.leave();

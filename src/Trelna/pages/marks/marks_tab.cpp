@@ -6,6 +6,8 @@
 #include "Trelna/pages/marks/course_marks.h"
 #include "platform/system/numbers.h"
 
+#include <algorithm>
+
 namespace id = marksId;
 
 namespace {
@@ -16,6 +18,27 @@ const std::vector<int> tabControls{id::year, id::term,   id::classBox,       id:
 struct ListedClass {
     std::wstring manageMarksGradingScheme; ///< That of the class's stream.
 };
+
+/// The students of the course where only some of the class take it; none where all do.
+std::vector<CClass::student> takersOf(const std::vector<CClass::studentCourse>& studentCourses,
+                                      const std::wstring& courseText)
+{
+    const auto chosen = std::ranges::find(studentCourses, courseText,
+                                          [](const CClass::studentCourse& entry) { return entry.course.courseText; });
+    return chosen == studentCourses.end() ? std::vector<CClass::student>{} : chosen->students;
+}
+
+/// What cannot be read shows as undetermined, so that no cell goes on speaking of another course.
+auto existsRule(bool read, const std::set<std::wstring>& withMarks, std::vector<CClass::student> takers)
+{
+    return [=, &withMarks](const std::wstring& studentID) {
+        if (!read)
+            return MarksTab::undetermined;
+        if (!takers.empty() && !hasStudent(takers, studentID))
+            return MarksTab::notEnrolled;
+        return withMarks.contains(studentID) ? MarksTab::marked : MarksTab::unmarked;
+    };
+}
 
 } // namespace
 
@@ -136,7 +159,6 @@ bool MarksTab::refresh(const ClassChoice& choice, Several several, std::wstring&
     return true;
 }
 
-/// What cannot be read shows as undetermined, so that no cell goes on speaking of another course.
 bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) const
 {
     CClass::classInfo record;
@@ -144,15 +166,28 @@ bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) cons
     std::wstring ignored;
     const bool classRead = CClass::readClass(choice.classID, record, error);
     const bool marksRead = classRead && readMarkedStudents(choice, withMarks, ignored);
-    const auto enrolled = studentsOfCourse(record, choice.courseText);
-    students.setExists([&](const std::wstring& studentID) {
-        if (!marksRead)
-            return undetermined;
-        if (!hasStudent(enrolled, studentID))
-            return notEnrolled;
-        return withMarks.contains(studentID) ? marked : unmarked;
-    });
+    students.setExists(existsRule(marksRead, withMarks, takersOf(record.studentCourses, choice.courseText)));
     return classRead;
+}
+
+bool MarksTab::showSaved(const ClassChoice& choice, const std::optional<CGrading::gradingScheme>& scheme,
+                         std::wstring& error) const
+{
+    const auto selected = page.selectedRows(id::list);
+    const auto student = selected.size() == 1 ? std::optional{studentOf(selected.front())} : std::nullopt;
+    CMarks::courseOfClass course;
+    const bool read = CMarks::readCourseOfClass(choice.termID, choice.classID, choice.courseText,
+                                                student ? student->studentID : L"", course, error);
+    students.setExists(existsRule(read, course.markedStudentIDs, takersOf(course.studentCourses, choice.courseText)));
+    if (!read || !student || course.shown.MarkID.empty()) {
+        showDetails(false);
+        return read;
+    }
+    if (std::wstring failure; !showMark(choice, *student, course.shown, scheme, failure)) {
+        showDetails(false);
+        showError(page.window(), {L"Reading Marks Failed", failure});
+    }
+    return true;
 }
 
 void MarksTab::showSelectedMark(Several several) const
@@ -172,18 +207,21 @@ bool MarksTab::showMarkOf(const ClassChoice& choice, const CClass::student& stud
     CMarks::mark mark;
     if (!readMarkOf(choice, student.studentID, mark, error))
         return false;
-    if (mark.MarkID.empty())
-        return true;
-    CGrading::gradingScheme scheme;
+    return mark.MarkID.empty() || showMark(choice, student, mark, std::nullopt, error);
+}
+
+bool MarksTab::showMark(const ClassChoice& choice, const CClass::student& student, const CMarks::mark& mark,
+                        std::optional<CGrading::gradingScheme> scheme, std::wstring& error) const
+{
     const std::wstring& streamSchemeID = stateOf(page.window()).working<ListedClass>().manageMarksGradingScheme;
-    if (!readSchemeOfCourse(choice.courseText, streamSchemeID, scheme, error))
+    if (!scheme && !readSchemeOfCourse(choice.courseText, streamSchemeID, scheme.emplace(), error))
         return false;
 
     page.setText(id::shownTerm, mark.TermID);
     page.setText(id::shownClass, mark.ClassID);
     page.setText(id::shownCourse, nameWithId(mark.course.courseName, mark.course.courseID));
     page.setText(id::shownStudent, studentLabel(student));
-    papers.show(mark.course.papers, gradeResult(coursePercentage(mark.course.papers), scheme).text());
+    papers.show(mark.course.papers, gradeResult(coursePercentage(mark.course.papers), *scheme).text());
     page.setStarRating(id::shownEffort, toInt(mark.EffortRating));
     page.setText(id::shownComment, mark.Comments);
     page.setText(id::shownSaved, lastSavedLine(L"Last saved by: ", mark.ModifiedBy, mark.DateModified));

@@ -3,6 +3,8 @@
 #include "Trelna/pages/common/class_chooser.h"
 #include "Trelna/pages/common/class_roll.h"
 #include "Trelna/pages/marks/commands.h"
+#include "Trelna/tables/marks/grading.h"
+#include "Trelna/tables/marks/marks.h"
 
 /// The tab of Manage Marks on which the marks of one course are listed and shown. A handle, like the page.
 class MarksTab {
@@ -36,6 +38,11 @@ public:
     /// Brings the "Exists" column and the details up to date.
     bool refresh(const ClassChoice& choice, Several several, std::wstring& error) const;
 
+    /// The same after a mark was saved, in one request: only the "Exists" cells that differ from the table change, and
+    /// the details show the selected student's mark, graded under the scheme that the form went by where it had one.
+    bool showSaved(const ClassChoice& choice, const std::optional<CGrading::gradingScheme>& scheme,
+                   std::wstring& error) const;
+
     const wux::Page page;
     const ClassChooser chooser;
     const ClassRoll students;
@@ -46,6 +53,8 @@ private:
     bool listStudents() const;
     bool markExisting(const ClassChoice& choice, std::wstring& error) const;
     bool showMarkOf(const ClassChoice& choice, const CClass::student& student, std::wstring& error) const;
+    bool showMark(const ClassChoice& choice, const CClass::student& student, const CMarks::mark& mark,
+                  std::optional<CGrading::gradingScheme> scheme, std::wstring& error) const;
 
     const PaperRows papers;
 };

@@ -98,6 +98,12 @@ Mark unpackMark(const std::wstring& value)
     return mark;
 }
 
+/// What the key of every mark of the course in the term starts with.
+std::wstring markIdStart(const std::wstring& termID, const std::wstring& courseText)
+{
+    return termID + L" <" + courseText + L"> ";
+}
+
 bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {})
 {
     std::vector<TermMarkRow> rows;
@@ -250,6 +256,48 @@ bool CMarks::readMarksOfTerm(const std::wstring& termID, const std::vector<std::
     return true;
 }
 
+bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& classID, const std::wstring& courseText,
+                               const std::wstring& shownStudentID, courseOfClass& course, std::wstring& error)
+{
+    course = {};
+    // A table scan would cost as much as the whole school's marks. Each key of the course's marks in the term starts
+    // with the same text, which ends in a space, and no other key lies between it and that text ending in "!".
+    const std::wstring keyStart = markIdStart(termID, courseText);
+    const Where ofCourse = Where::range("MarkID", keyStart, keyStart.substr(0, keyStart.size() - 1) + L"!") &&
+                           Where{{"Term", termID}, {"ClassID", classID}, {"Course", courseText}};
+    const std::string marked =
+        "(SELECT group_concat(" + packed("StudentID") + ", '') from " + marksTable.name() + ofCourse.clause() + ")";
+    const std::wstring shownMarkID =
+        shownStudentID.empty() ? L"" : makeMarkId(termID, courseText, shownStudentID, classID);
+    const std::string shown = "(" + buildSelectSql(marksTable.name(), marksTable.withKey(shownMarkID)) + ")";
+    const std::string classes = CClass::getClassTableName();
+
+    // The row of the class, with the shown mark's columns beside it: empty ones when the student has no mark.
+    Rows rows;
+    if (std::string reason; !executeQuery(rows, reason,
+                                          "SELECT Shown.*, " + classes + ".StudentCourses AS ClassStudentCourses, " +
+                                              marked + " AS MarkedStudents from " + classes + " LEFT JOIN " + shown +
+                                              " AS Shown" + Where{{classes + ".ClassID", classID}}.clause()))
+        return fail(error, toWide(reason));
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    const Row& row = rows.front();
+
+    if (const std::wstring text = valueOf(row, "ClassStudentCourses");
+        !text.empty() && !CClass::loadStudentCourses(course.studentCourses, text, error))
+        return false;
+    for (auto& studentID : split(valueOf(row, "MarkedStudents"), wchar_t{packingSeparator}))
+        if (!studentID.empty())
+            course.markedStudentIDs.insert(std::move(studentID));
+    if (TermMarkRow stored; !valueOf(row, "MarkID").empty()) {
+        if (!marksTable.decode(row, stored, error))
+            return false;
+        course.shown = stored;
+        course.shown.course.papers = soundPapers(std::move(course.shown.course.papers));
+    }
+    return true;
+}
+
 bool CMarks::checkMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error)
 {
     return marksTable.probeKey(markID, presence, error);
@@ -268,7 +316,7 @@ bool CMarks::countMarksOfTerm(const std::wstring& termID, int& count, std::wstri
 std::wstring makeMarkId(const std::wstring& termID, const std::wstring& courseText, const std::wstring& studentID,
                         const std::wstring& classID)
 {
-    return termID + L" <" + courseText + L"> " + studentID + L" <" + classID + L">";
+    return markIdStart(termID, courseText) + studentID + L" <" + classID + L">";
 }
 
 std::vector<MarkedPaper> soundPapers(std::vector<MarkedPaper> papers)

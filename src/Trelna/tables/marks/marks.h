@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
+
+#include <set>
 
 /// The marks of one student for one course in one term and class.
 class CMarks {
@@ -44,6 +47,13 @@ public:
         bool operator==(const termSummary&) const = default;
     };
 
+    /// What the marks of one course in a class and term look like after one of them changed.
+    struct courseOfClass {
+        std::set<std::wstring> markedStudentIDs;
+        std::vector<CClass::studentCourse> studentCourses; ///< Of the class, by the students' IDs alone.
+        mark shown;                                        ///< As readMark gives it; empty when the student has none.
+    };
+
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 
@@ -70,6 +80,11 @@ public:
     /// stamps. They hold every named paper with its weight as stored, which is what term reports go by.
     static bool readMarksOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,
                                 std::vector<mark>& records, std::wstring& error, const std::wstring& courseText = {});
+
+    /// One request; the class must exist, and so must the table. An empty student ID leaves `shown` empty.
+    static bool readCourseOfClass(const std::wstring& termID, const std::wstring& classID,
+                                  const std::wstring& courseText, const std::wstring& shownStudentID,
+                                  courseOfClass& course, std::wstring& error);
 
     static bool checkMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error);
     static bool countMarksOfClass(const std::wstring& classID, int& count, std::wstring& error);

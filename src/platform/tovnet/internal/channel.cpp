@@ -37,8 +37,9 @@ std::string errorText(const error_code& code)
 class Channel::Stream {
 public:
     Stream(EventLoop& loop, FileDescriptor opened, const TlsContext& context, std::uint32_t identification,
-           TrafficCounter& traffic)
-        : descriptor{opened.get()}, loop{loop}, socket{loop.context()}, identification{identification}, traffic{traffic}
+           TrafficCounter& traffic, ReceiveBudget* budget)
+        : descriptor{opened.get()}, loop{loop}, socket{loop.context()},
+          identification{identification}, traffic{traffic}, budget{budget}
     {
         tuneConnection(descriptor);
         socket.assign(asio::ip::tcp::v4(), descriptor);
@@ -49,6 +50,10 @@ public:
             tls.emplace(socket, wrapper);
         }
     }
+
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() { giveBackBudget(); }
 
     void connect(const sockaddr_in& address, Done done)
     {
@@ -67,6 +72,7 @@ public:
     void read(Message& message, Done done)
     {
         message = {};
+        giveBackBudget();
         receive(asio::buffer(&incoming, sizeof incoming), std::move(done), [this, &message](Done done) {
             if (incoming.identification != identification)
                 return done("The other side does not speak this protocol");
@@ -122,9 +128,17 @@ private:
     void readPayload(std::string& payload, Done done)
     {
         const std::size_t filled = payload.size();
-        if (filled == incoming.length)
+        if (filled == incoming.length) {
+            giveBackBudget();
             return done("");
-        payload.resize(std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled)));
+        }
+        const std::size_t size = std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled));
+        // A first piece is not counted, so that short messages go on whatever the long ones take.
+        const std::size_t counted = size > firstPieceSize ? size - std::max(filled, firstPieceSize) : 0;
+        if (budget && !budget->take(counted))
+            return done("The server is receiving too much at once");
+        budgetTaken += budget ? counted : 0;
+        payload.resize(size);
         receive(asio::buffer(payload) + filled, std::move(done),
                 [this, &payload](Done done) { readPayload(payload, std::move(done)); });
     }
@@ -138,19 +152,28 @@ private:
         return "TLS handshake failed: " + errorText(code);
     }
 
+    void giveBackBudget()
+    {
+        if (budget)
+            budget->giveBack(budgetTaken);
+        budgetTaken = 0;
+    }
+
     EventLoop& loop;
     asio::ip::tcp::socket socket;
     std::optional<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
     const std::uint32_t identification;
     TrafficCounter& traffic;
+    ReceiveBudget* const budget;
+    std::size_t budgetTaken = 0;
     Header incoming{};
     Header outgoing{};
     std::string outgoingPayload;
 };
 
 Channel::Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-                 TrafficCounter& traffic)
-    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic)}
+                 TrafficCounter& traffic, ReceiveBudget* budget)
+    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic, budget)}
 {
 }
 

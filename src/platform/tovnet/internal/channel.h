@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tovnet/internal/event_loop.h"
+#include "platform/tovnet/internal/receive_budget.h"
 #include "platform/tovnet/internal/sockets.h"
 #include "platform/tovnet/internal/tls.h"
 #include "platform/tovnet/internal/traffic_counter.h"
@@ -24,9 +25,10 @@ public:
     using Done = std::function<void(const std::string& error)>;
     enum class Role { client, server };
 
-    /// Throws when the system has no room for another connection.
+    /// Throws when the system has no room for another connection. With a budget, a message being read holds its
+    /// share of it until it is complete, and a message that finds no room fails the read.
     Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-            TrafficCounter& traffic);
+            TrafficCounter& traffic, ReceiveBudget* budget = nullptr);
     ~Channel();
 
     void connect(const sockaddr_in& address, Done done);

@@ -10,11 +10,15 @@
 namespace libtov::tovnet {
 namespace {
 
+/// For TLS 1.2: a key exchange with forward secrecy, and authenticated encryption. TLS 1.3 has nothing else.
+constexpr const char* tls12Ciphers = "ECDHE+AESGCM:ECDHE+CHACHA20:!PSK:!aNULL";
+
 bool makeContext(const SSL_METHOD* method, TlsContext& context, std::string& error)
 {
     ERR_clear_error();
     context.reset(SSL_CTX_new(method), SSL_CTX_free);
-    if (!context || !SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION))
+    if (!context || !SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) ||
+        !SSL_CTX_set_cipher_list(context.get(), tls12Ciphers))
         return fail(error, "Cannot set up TLS: " + takeOpenSslError());
     // Connections last for hours and are never resumed.
     SSL_CTX_set_session_cache_mode(context.get(), SSL_SESS_CACHE_OFF);

@@ -1,6 +1,7 @@
 #include "platform/wux/qt/frame.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
@@ -35,7 +36,12 @@ public:
         busy = value < 0;
         percent = value > 0 ? std::min(value, 100.0) : 0;
         colour = newColour ? newColour : usualColour;
+        // A progress bar paints at once on every new value. Many small steps would cost more than the work they
+        // follow, so between them the bar waits for the event loop, which runs while any request waits.
+        const bool paintNow = !painted.isValid() || painted.hasExpired(paintInterval);
+        setUpdatesEnabled(paintNow);
         setValue(qRound(percent));
+        setUpdatesEnabled(true);
         update();
     }
 
@@ -46,6 +52,7 @@ public:
 private:
     void paintEvent(QPaintEvent*) override
     {
+        painted.start();
         if (!busy && percent == 0 && !showsEmptyTrack)
             return;
         const double radius = std::min(cornerRadius, height() / 2.0);
@@ -69,6 +76,9 @@ private:
     }
 
     static constexpr int sweepSteps = 50;
+    static constexpr int paintInterval = 40; // milliseconds
+
+    QElapsedTimer painted;
 
     std::optional<Colour> usualColour;
     std::optional<Colour> colour;

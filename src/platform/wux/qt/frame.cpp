@@ -370,14 +370,17 @@ bool Frame::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void Frame::paintEvent(QPaintEvent*)
+void Frame::paintEvent(QPaintEvent* event)
 {
     QPainter painter{this};
     const QColor band = blend(toQt(theme.background), toQt(theme.accent), 7);
     painter.fillRect(0, 0, width(), captionHeight, band);
     painter.fillRect(0, height() - statusBarHeight, width(), statusBarHeight, band);
-    if (!isMaximized())
-        paintBox(painter, rect(), Qt::transparent, blend(toQt(theme.line), toQt(theme.accent), 40), 0);
+    // A control that repaints inside the border leaves it out. Its square corners need no smoothing.
+    if (!isMaximized() && !rect().adjusted(1, 1, -1, -1).contains(event->rect())) {
+        painter.setPen(blend(toQt(theme.line), toQt(theme.accent), 40));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void Frame::resizeEvent(QResizeEvent*)

@@ -71,7 +71,8 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(fill);
+    // A fill that cannot be seen still costs its whole area.
+    painter.setBrush(fill.alpha() ? QBrush{fill} : QBrush{Qt::NoBrush});
     painter.setPen(border.alpha() ? QPen{border} : QPen{Qt::NoPen});
     painter.drawRoundedRect(border.alpha() ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect, radius, radius);
     painter.restore();

@@ -96,6 +96,48 @@ TEST_F(MarksFormTest, OpensOnlyWhereItMakesSense)
     EXPECT_EQ(user.click(editMarks).lastMessage().text, singleStudent);
 }
 
+TEST_F(MarksFormTest, ASaveRewritesOnlyTheExistsCellsOfMarksThatChangedAndShowsTheSavedMark)
+{
+    const std::string french = "French (FRE)";
+    const auto frenchMarkOf = [&](const std::wstring& studentID) {
+        const std::wstring termID = toWide(term(1));
+        return CMarks::mark{
+            .MarkID = makeMarkId(termID, toWide(french), studentID, school.classIDs[0]),
+            .TermID = termID,
+            .StudentID = studentID,
+            .ClassID = school.classIDs[0],
+            .course = {L"French", L"FRE", {{L"Written", L"30", L"60", L""}, {L"Oral", L"15", L"30", L""}}}};
+    };
+    const auto withoutExists = [&] {
+        auto rows = user.rows();
+        for (auto& row : rows)
+            row.pop_back();
+        return rows;
+    };
+
+    chooseClass(1).choose("Course", french);
+    EXPECT_THAT(exists(), ElementsAre("no", "", "no"));
+    const auto listed = withoutExists();
+
+    // Meanwhile another client stores a mark for the third student, and somebody renames the first.
+    ASSERT_OK(CMarks::insertMarks(frenchMarkOf(L"ST-0003"), {}, error));
+    server.sql("UPDATE Students03 SET Name = 'Renamed' WHERE StudentID = 'ST-0001'");
+    openNew().type("Written", "45").type("Oral", "15").click("Save");
+    EXPECT_THAT(exists(), ElementsAre("yes", "", "yes"));
+    EXPECT_EQ(withoutExists(), listed);
+    EXPECT_THAT(user.column("Student ID", "Student ID"), ElementsAre("ST-0001", "ST-0002", "ST-0003"));
+    EXPECT_TRUE(user.shows(listed[0][1] + " " + listed[0][2] + " (ST-0001)"));
+    EXPECT_THAT(user.screen(), HasSubstr("66.7% [Grade"));
+
+    // The student who takes no French keeps an empty cell although a mark is stored for her.
+    ASSERT_OK(CMarks::insertMarks(frenchMarkOf(L"ST-0002"), {}, error));
+    ASSERT_OK(CMarks::deleteMarks(frenchMarkOf(L"ST-0003").MarkID, error));
+    user.click(editMarks).type("Oral", "30").click("Save");
+    EXPECT_THAT(exists(), ElementsAre("yes", "", "no"));
+    EXPECT_EQ(withoutExists(), listed);
+    EXPECT_THAT(user.screen(), HasSubstr("83.3% [Grade"));
+}
+
 TEST_F(MarksFormTest, KeepsWhatWasTypedUntilItIsSaved)
 {
     chooseMaths(1);
