@@ -13,11 +13,6 @@ void exportPage(wux_raw& window, int, void*)
     showNotAvailable(window, L"Export");
 }
 
-void instructorLogPage(wux_raw& window, int, void*)
-{
-    showNotAvailable(window, L"Log");
-}
-
 void newslettersPage(wux_raw& window, int, void*)
 {
     showNotAvailable(window, L"Making a newsletter");

@@ -180,6 +180,8 @@ struct CAppState {
     /// Registers keep files, but no page shows them unless this is set before the register pages are first opened.
     /// Nothing sets it yet.
     bool registerAttachmentsEnabled = false;
+    /// The same for the teaching logs' pages. Their documents embed the files whatever it says.
+    bool logAttachmentsSwitch = false;
 
     // Limits
 

@@ -59,7 +59,7 @@ void addControls(const wux::Page& page, const PrintPreview& preview)
     page.addButton(
         {id::cancel, print.leftOf(print.width(), 10), wux::resize::corner, L"Cancel", L"Abort the printing"});
     page.addButton({id::print, print, wux::resize::corner, L"Print", preview.printTooltip, true});
-    page.enable(backId, false);
+    page.enable(backId, preview.backLeaves);
 }
 
 void turnTo(const wux::Page& page, std::size_t index)

@@ -9,6 +9,8 @@ struct PrintPreview {
     Tint tint = Tint::termReports;
     std::wstring printTooltip = L"Print report";
     bool turnsPages = true; ///< False for a preview of the first page alone: it has no arrows and no counter.
+    /// Whether the back arrow works too. It leaves the pictures to the next preview.
+    bool backLeaves = false;
 
     /// Saves a picture of each page in the folder, which is empty and goes with the preview, and lists the files.
     std::function<bool(const std::filesystem::path& folder, std::vector<std::filesystem::path>& files,

@@ -7,18 +7,15 @@
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/common/requested_key.h"
 #include "Trelna/pages/registers/registers.h"
-#include "platform/system/files.h"
-
-#include <algorithm>
 
 using wux::Rect;
 
 namespace {
 
-constexpr std::uintmax_t attachmentSizeLimit = 500 * 1024;
 constexpr int notesLimit = 1000;
 
-const std::vector<int> attachmentTools{id::addAttachment, id::removeAttachment};
+const AttachmentTools attachmentTools{
+    .listId = id::editAttachments, .addId = id::addAttachment, .removeId = id::removeAttachment};
 
 const AbsenceReasonForm reasonForm{.pageName = pageName::absenceReason,
                                    .formPageName = pageName::editRegister,
@@ -200,45 +197,12 @@ void EditRegisterPage::save() const
 
 void EditRegisterPage::addAttachment() const
 {
-    const Action action{page, L"Adding Attachement Failed", attachmentTools};
-    const auto file = window.openFile({CAppState::appName + L" - Add Attachment", {}});
-    if (file.empty())
-        return;
-    auto& attachments = workOf(window).editedAttachments;
-    std::error_code unknownSize;
-    const std::wstring name = fileNameFromPath(file.wstring());
-    if (const auto size = std::filesystem::file_size(file, unknownSize); !unknownSize && size > attachmentSizeLimit)
-        return action.fail(L"Attachments in excess of 500KB are currently not permitted");
-    if (!attachments.empty())
-        return action.fail(L"A maximum of 1 (one) attachment is currently permitted");
-    if (std::ranges::find(attachments, name, &FileAttachment::fileName) != attachments.end())
-        return action.fail(L"The selected file has already been added as an attachment");
-    // Only a file that was read whole is attached.
-    FileAttachment attachment;
-    if (std::wstring error; !loadAttachment(file, attachment, error))
-        return action.fail(error);
-    if (attachment.contents.size() > attachmentSizeLimit)
-        return action.fail(L"Attachments in excess of 500KB are currently not permitted");
-    attachments.push_back(std::move(attachment));
-    listAttachments(page, id::editAttachments, attachments);
+    addAttachmentFile(page, attachmentTools, workOf(window).editedAttachments);
 }
 
 void EditRegisterPage::removeAttachments() const
 {
-    const Action action{page, L"Removing Attachment Failed", attachmentTools};
-    const auto names = someKeys(action, id::editAttachments, L"entry");
-    if (names.empty())
-        return;
-    const bool one = names.size() == 1;
-    if (!confirm(window, {one ? L"Remove Attachment" : L"Remove Attachments",
-                          one ? L"Are you sure you would like to remove the attachment?"
-                              : L"Are you sure you would like to remove the attachments?"}))
-        return;
-    auto& attachments = workOf(window).editedAttachments;
-    std::erase_if(attachments, [&](const FileAttachment& attachment) {
-        return std::ranges::find(names, attachment.fileName) != names.end();
-    });
-    listAttachments(page, id::editAttachments, attachments);
+    removeSelectedAttachments(page, attachmentTools, workOf(window).editedAttachments);
 }
 
 void EditRegisterPage::openAttachment(const void* data, bool fromMenu) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/absence_reasons.h"
+#include "Trelna/pages/common/attachment_list.h"
 #include "Trelna/pages/common/attendance_lists.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/tables/class_registers.h"
@@ -121,14 +122,6 @@ inline const AttendanceLists::Ids editedListIds{.presentCount = id::editPresentC
 
 /// "Student Attendance Ratio for this day": the present and absent entries.
 wux::PieChartContent attendanceChart(const CAppState& state, const std::wstring& title, double present, double absent);
-
-/// An attachment list's one selected file, written to this run's temporary folder and opened from there.
-void openSelectedAttachment(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
-
-/// The list of attachments, with their menu; the ids of the menu's entries are 0 where the page lacks them.
-void addAttachmentList(const wux::Page& page, wux::Rect rect, wux::onResize resize, int listId, int viewId,
-                       int removeId);
-void listAttachments(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
 
 // The pages' commands
 

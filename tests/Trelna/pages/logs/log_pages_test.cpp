@@ -1,0 +1,326 @@
+#include "Trelna/core/texts.h"
+#include "Trelna/pages/logs/logs.h"
+#include "Trelna/tables/courses.h"
+#include "Trelna/tables/students.h"
+#include "Trelna/tables/terms.h"
+#include "Trelna/tables/users.h"
+#include "platform/system/files.h"
+#include "platform/system/text.h"
+#include "support/client/client_test.h"
+#include "support/documents/documents.h"
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+
+using namespace testing;
+
+namespace {
+
+using Texts = WindowDriver::Texts;
+
+/// Two classes of three students, and a term "Now" around today. The Instructor teaches Mathematics in both and leads
+/// the first, whose logs these are; "linguist" teaches English in both and leads the second.
+class LogPagesTest : public ClientTest {
+protected:
+    LogPagesTest() : ClientTest{{.students = 6, .studentsPerClass = 3, .termsWithMarks = 0}}
+    {
+        CTerm::term now{termID, school.year, L"Now", dateToText(addDays(today, -20)), dateToText(addDays(today, 10))};
+        require(CTerm::insertTerm(now, error), error);
+        require(CUser::insertUser(L"linguist", password, L"Instructor", L"T-02", error), error);
+    }
+
+    /// The Log page on today's Mathematics lessons of the first class.
+    WindowDriver& openLog(const Date& day = localTimeNow().date)
+    {
+        return user.click("Instructors")
+            .click("Log")
+            .choose("Year", toNarrow(school.year))
+            .choose("Term", toNarrow(termID))
+            .choose("Class", classID())
+            .pickDate("Lesson Date", day)
+            .choose("Course", mathematics);
+    }
+
+    std::string classID() const { return toNarrow(school.classIDs.front()); }
+
+    /// Stores a log of the first class's Mathematics, as the pages would.
+    CLog::log keep(const Date& day, std::vector<AttendanceEntry> attendance = {})
+    {
+        CLog::log log{.Year = school.year,
+                      .TermID = termID,
+                      .ClassID = school.classIDs.front(),
+                      .CourseID = L"MATH",
+                      .LessonTitle = L"Fractions",
+                      .LessonDate = dateToText(day),
+                      .LessonStartTime = L"08:00 AM",
+                      .LessonEndTime = L"09:00 AM",
+                      .attendance = std::move(attendance)};
+        log.AttendanceRatio = attendanceRatio(log.attendance);
+        log.createdBy = log.modifiedBy = L"office";
+        log.dateCreated = log.dateModified = L"08:00 Hrs, " + log.LessonDate;
+        require(CLog::insertInstructorLog(log, error), error);
+        return log;
+    }
+
+    std::vector<CLog::logSummary> listed()
+    {
+        std::vector<CLog::logSummary> logs;
+        require(CLog::readInstructorLogList({school.year, termID, school.classIDs.front(), L"MATH", todayText}, logs,
+                                            error),
+                error);
+        return logs;
+    }
+
+    CLog::log stored(const std::wstring& logID)
+    {
+        CLog::log log;
+        require(CLog::readInstructorLog(logID, log, error), error);
+        return log;
+    }
+
+    static AttendanceEntry present(const std::wstring& id) { return {id, {true, {}}}; }
+    static AttendanceEntry absent(const std::wstring& id, const std::wstring& reason = {})
+    {
+        return {id, {false, reason}};
+    }
+
+    /// The absent student's reason, through the Absence Reason page.
+    void giveReason(const std::string& studentID, const std::string& reason)
+    {
+        user.select(studentID, absentList).rightClick(studentID, absentList).click("Reason");
+        user.type("Reason", reason).click("Save");
+    }
+
+    const Date today = localTimeNow().date;
+    const std::wstring todayText = dateToText(today);
+    const std::wstring termID = school.year + L" Now";
+    const std::string mathematics = "Mathematics (MATH)";
+    const Target presentList{"Name", 0};
+    const Target absentList{"Reason"};
+};
+
+TEST_F(LogPagesTest, AnInstructorAddsEditsPrintsPreviewsAndExportsALogThatTheRegistrarDeletes)
+{
+    signIn(SampleSchool::instructor);
+    openLog();
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.click("Click to add a new log");
+    ASSERT_EQ(user.page(), "Add Log") << user.screen();
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_EQ(user.text("Course"), mathematics);
+    EXPECT_TRUE(user.shows("40 left") && user.shows("1000 left"));
+    user.type("Lesson Title", "Equations")
+        .type("Location", "Room 4")
+        .type("Lesson Description", "Balancing both sides");
+    user.pickTime("End Time:", 11, 0).pickTime("Start Time:", 10, 15).pickTime("End Time:", 9, 0);
+    EXPECT_EQ(user.text("End Time:"), user.text("Start Time:")) << "The end does not come before the start";
+
+    user.click("Register").toggle("Enable Register", true);
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_TRUE(user.shows("3 Students present") && user.shows("0 Students absent"));
+    user.selectRows({"ST-0001", "ST-0003"}).click("Move to absent list");
+    EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
+    giveReason("ST-0001", "Dentist");
+    giveReason("ST-0003", "Sick");
+    EXPECT_EQ(user.page(), "Add Log");
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Log Saved");
+    EXPECT_EQ(user.page(), "Log");
+
+    auto logs = listed();
+    ASSERT_EQ(logs.size(), 1U);
+    const std::wstring logID = logs.front().LogID;
+    EXPECT_THAT(user.notifications().back().text, HasSubstr(toNarrow(logID)));
+    auto log = stored(logID);
+    EXPECT_EQ(log.LessonTitle, L"Equations");
+    EXPECT_EQ(log.LessonStartTime, L"10:15 AM");
+    EXPECT_EQ(log.LessonEndTime, L"10:15 AM");
+    EXPECT_EQ(log.attendance,
+              (std::vector{present(L"ST-0002"), absent(L"ST-0001", L"Dentist"), absent(L"ST-0003", L"Sick")}));
+    EXPECT_EQ(log.AttendanceRatio, L"0.333333");
+    EXPECT_THAT(log.createdBy, HasSubstr(L"(T-01)"));
+    EXPECT_EQ(log.Year, school.year);
+
+    user.select(toNarrow(logID));
+    EXPECT_EQ(user.text("Lesson Title"), "Equations");
+    user.click("Register");
+    EXPECT_TRUE(user.shows("Register enabled") && user.shows("2 Students absent"));
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("Dentist", "Sick"));
+
+    user.click("Click to edit the selected log");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_EQ(user.text("Log ID"), toNarrow(logID));
+    user.type("Lesson Title", "Equations again").click("Register").select("ST-0001", absentList);
+    user.click("Move to present list").click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    EXPECT_EQ(user.page(), "Log");
+    EXPECT_TRUE(user.shows("2 Students present")) << "The Log page shows the log as saved";
+    log = stored(logID);
+    EXPECT_EQ(log.attendance, (std::vector{present(L"ST-0002"), present(L"ST-0001"), absent(L"ST-0003", L"Sick")}));
+    EXPECT_EQ(log.AttendanceRatio, L"0.666667");
+
+    const auto printed = scratchPath(L"printed.pdf");
+    answerPrintDialog(printed);
+    user.rightClick(toNarrow(logID)).click("Print");
+    user.waitUntil([&] { return isRegularFile(printed) && user.enabled("Click to add a new log"); });
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_THAT(pdfLines(printed), Contains(HasSubstr("Equations again")));
+
+    user.rightClick(toNarrow(logID)).click("Preview Log");
+    EXPECT_EQ(user.page(), "Instructor Log - Print Preview");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_TRUE(user.shows("1 of 1"));
+    user.click("Go to previous page");
+    EXPECT_EQ(user.page(), "Log") << "The preview's back arrow works";
+
+    const auto exported = scratchPath(L"log.pdf");
+    user.rightClick(toNarrow(logID)).click("Export to PDF");
+    EXPECT_EQ(user.suggestedFile(), toNarrow(logID));
+    EXPECT_EQ(user.chooseFile(exported).lastMessage().title, "Export Successful");
+    user.click("No");
+    const auto lines = pdfLines(exported);
+    EXPECT_THAT(lines, Contains(HasSubstr("Instructor Log")));
+    EXPECT_THAT(lines, Contains(HasSubstr("Balancing both sides")));
+    EXPECT_EQ(outputOf("qpdf --check " + shellWord(exported) + " >/dev/null && echo fine"), "fine\n");
+
+    signIn(L"linguist").click("Instructors").click("Log").choose("Year", toNarrow(school.year));
+    user.choose("Term", toNarrow(termID)).choose("Class", classID());
+    EXPECT_THAT(user.choices("Course"), ElementsAre("English Language (ENG)")) << "No way to another's course";
+
+    signIn(SampleSchool::registrar);
+    openLog().select(toNarrow(logID)).click("Click to delete the selected log(s)");
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Log?");
+    user.click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Log Deleted");
+    EXPECT_TRUE(listed().empty());
+    EXPECT_THAT(user.column("Log ID"), IsEmpty());
+}
+
+TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIsRenamed)
+{
+    const auto earlier = keep(addDays(today, -1));
+    const auto current = keep(today, {present(L"ST-0001")});
+    CCourse::course course;
+    ASSERT_OK(CCourse::readCourse(L"MATH", course, error));
+    course.courseName = L"Maths";
+    ASSERT_OK(CCourse::updateCourse(
+        course, [](int) {}, error));
+
+    signIn(SampleSchool::instructor);
+    openLog(addDays(today, -1)).select(toNarrow(earlier.LogID)).click("Click to edit the selected log");
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Log Failed", "This log is now locked for your clearance level"));
+    EXPECT_EQ(user.page(), "Log");
+
+    user.click("Click to add a new log");
+    EXPECT_THAT(user.lastMessage(), isMessage("Adding Log Failed", HasSubstr("only permits capturing logs for ")));
+
+    user.pickDate("Lesson Date", today).select(toNarrow(current.LogID)).click("Click to edit the selected log");
+    EXPECT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    EXPECT_TRUE(user.click("Register").isOn("Enable Register"));
+}
+
+TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
+{
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    server.stop();
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Log Failed");
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Graphs");
+    server.start();
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Log Saved");
+    EXPECT_EQ(listed().size(), 1U);
+}
+
+TEST_F(LogPagesTest, AStudentWithoutARecordKeepsHisLineAndASaveKeepsHim)
+{
+    const auto log = keep(today, {present(L"ST-0001"), absent(L"GONE-1", L"Moved"), absent(L"ST-0002")});
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log");
+    ASSERT_EQ(user.page(), "Edit Log");
+    user.click("Register");
+    EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
+    EXPECT_EQ(user.rows(absentList).front(), (Texts{"1", "", "", "Moved", "GONE-1"}));
+    user.click("Save");
+    EXPECT_EQ(stored(log.LogID).attendance, log.attendance);
+}
+
+TEST_F(LogPagesTest, ALongDescriptionRunsOntoFurtherPagesOfThePreview)
+{
+    auto log = keep(today);
+    std::wstring description;
+    for (int line = 0; line < 120; ++line)
+        description += L"Line " + std::to_wstring(line) + L" of the lesson's description.\n";
+    log.Description = description;
+    ASSERT_OK(CLog::updateInstructorLog(
+        log, [](int) {}, error));
+    openLog().rightClick(toNarrow(log.LogID)).click("Preview Log");
+    EXPECT_TRUE(user.shows("1 of 3") || user.shows("1 of 2")) << user.screen();
+    user.click("Next Page");
+    EXPECT_FALSE(user.shows("1 of 2") || user.shows("1 of 3"));
+    user.click("Cancel");
+    EXPECT_EQ(user.page(), "Log");
+}
+
+class LogAttachmentsTest : public LogPagesTest {
+protected:
+    LogAttachmentsTest() { state().logAttachmentsSwitch = true; }
+};
+
+TEST_F(LogAttachmentsTest, AreAddedOneAtATimeOpenedAndKeptBySaves)
+{
+    const auto sheet = scratchFile(L"worksheet.txt", "x = 4");
+    openLog().click("Click to add a new log");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.click("Click to add an attachment").chooseFile(sheet);
+    EXPECT_THAT(user.column("File Name"), ElementsAre("worksheet.txt"));
+    user.click("Click to add an attachment").chooseFile(sheet);
+    EXPECT_EQ(user.lastMessage().text, "A maximum of 1 (one) attachment is currently permitted");
+    user.click("Save");
+    const auto logs = listed();
+    ASSERT_EQ(logs.size(), 1U);
+    EXPECT_EQ(stored(logs.front().LogID).attachments.size(), 1U);
+
+    user.select(toNarrow(logs.front().LogID)).doubleClick("worksheet.txt");
+    ASSERT_FALSE(user.opened().empty());
+    EXPECT_THAT(user.opened().back(), EndsWith("worksheet.txt"));
+
+    user.click("Click to edit the selected log").select("worksheet.txt");
+    user.click("Click to remove the selected attachment(s)").click("Yes").click("Save");
+    EXPECT_TRUE(stored(logs.front().LogID).attachments.empty());
+}
+
+TEST_F(LogPagesTest, FitsTheSmallestWindowAndAMaximisedOne)
+{
+    const auto log = keep(today, {present(L"ST-0001"), absent(L"ST-0002", L"Sick")});
+    openLog().select(toNarrow(log.LogID));
+    for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1080}}) {
+        user.resize(width, height).click("Log");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Register");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Click to edit the selected log");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Register");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Go to previous page").click("Click to add a new log");
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Register").toggle("Enable Register", true);
+        EXPECT_THAT(user.layoutProblems(), IsEmpty()) << width;
+        user.click("Go to previous page");
+    }
+}
+
+TEST_F(LogPagesTest, TabMovesThroughTheFormInReadingOrder)
+{
+    openLog().click("Click to add a new log");
+    user.click("Lesson Title");
+    ASSERT_TRUE(user.focused("Lesson Title")) << user.screen();
+    // Row by row: the description stands level with the title. Within a time, Tab moves from the hour on.
+    EXPECT_TRUE(user.press("Tab").focused("Lesson Description"));
+    EXPECT_TRUE(user.press("Tab").focused("Start Time:"));
+    user.click("Location");
+    EXPECT_TRUE(user.press("Shift+Tab").focused("End Time:"));
+}
+
+} // namespace
