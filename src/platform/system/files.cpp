@@ -108,6 +108,13 @@ std::wstring systemErrorText(int code)
     return toWide(std::generic_category().message(code));
 }
 
+std::int64_t getFileSize(const fs::path& file)
+{
+    std::error_code unknown;
+    const auto size = fs::file_size(file, unknown);
+    return unknown ? 0 : static_cast<std::int64_t>(size);
+}
+
 bool isRegularFile(const fs::path& path)
 {
     std::error_code ignored;

@@ -2,6 +2,7 @@
 
 #include "platform/system/file_descriptor.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ std::filesystem::path safeLastComponent(std::wstring_view path);
 std::wstring systemErrorText(int code);
 
 bool isRegularFile(const std::filesystem::path& path);
+
+/// In bytes; 0 for a file that cannot be measured, which a caller must still try to read.
+std::int64_t getFileSize(const std::filesystem::path& file);
 bool readFile(const std::filesystem::path& file, std::string& contents, std::wstring& error);
 bool writeFile(const std::filesystem::path& file, std::string_view contents, std::wstring& error);
 

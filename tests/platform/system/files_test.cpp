@@ -38,6 +38,12 @@ TEST(Files, FailedReadsAndWritesAreReported)
     EXPECT_FALSE(writeFile("/dev/full", "x", error));
 }
 
+TEST(Files, SizesAreMeasuredInBytesAndAreNothingForAnAbsentFile)
+{
+    EXPECT_EQ(getFileSize(scratchFile(L"three.txt", "1/2")), 3);
+    EXPECT_EQ(getFileSize(scratchPath(L"absent")), 0);
+}
+
 TEST(Files, ReplacingIsPrivateAndLeavesNoDraft)
 {
     const auto file = scratchFile(L"outbox", "old");

@@ -56,9 +56,8 @@ void addAttachmentFile(const wux::Page& page, const AttachmentTools& tools, std:
     const auto file = page.window().openFile({CAppState::appName + L" - Add Attachment", {}});
     if (file.empty())
         return;
-    std::error_code unknownSize;
     const std::wstring name = fileNameFromPath(file.wstring());
-    if (const auto size = std::filesystem::file_size(file, unknownSize); !unknownSize && size > attachmentSizeLimit)
+    if (getFileSize(file) > static_cast<std::int64_t>(attachmentSizeLimit))
         return action.fail(L"Attachments in excess of 500KB are currently not permitted");
     if (!attachments.empty())
         return action.fail(L"A maximum of 1 (one) attachment is currently permitted");
