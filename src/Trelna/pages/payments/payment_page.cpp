@@ -88,6 +88,24 @@ std::optional<PaymentChoice> chooseClass(const Action& action, bool afresh)
     return choice;
 }
 
+/// The class, read afresh, and the one student whom the Fees page has selected, if the user may take that student's
+/// payments. Both the payment page and the history open on it.
+std::optional<PaymentChoice> choosePayer(const Action& action)
+{
+    auto choice = chooseClass(action, true);
+    if (!choice)
+        return std::nullopt;
+    const auto student = chosenFeesStudent(action);
+    if (!student)
+        return std::nullopt;
+    if (student->text(L"Name").empty() || student->text(L"Surname").empty())
+        return action.refuse(L"Check to make sure a single Student is selected in the list");
+    if (std::wstring error; !checkPaymentClearance(stateOf(action.page.window()), *choice, error))
+        return action.refuse(error);
+    choice->student = *student;
+    return choice;
+}
+
 std::wstring displayAmount(const CAppState& state, double amount)
 {
     return state.fees.combinedFees.currency + L" " + formatFixed(amount, 2);
@@ -279,17 +297,11 @@ void PaymentPage::addControls() const
 void PaymentPage::open() const
 {
     const Action action{{window, feesPageName}, L"Reading Payment Options Failed"};
-    const auto choice = chooseClass(action, true);
+    const auto choice = choosePayer(action);
     if (!choice)
         return;
-    const auto student = chosenFeesStudent(action);
-    if (!student)
-        return;
-    if (student->text(L"Name").empty() || student->text(L"Surname").empty())
-        return action.fail(L"Check to make sure a single Student is selected in the list");
+    const auto* student = &choice->student;
     CAppState& state = stateOf(window);
-    if (std::wstring error; !checkPaymentClearance(state, *choice, error))
-        return action.fail(error);
 
     state.working<OpenedPayment>().choice = *choice;
     buildOnce(page, studentPaymentPage, {icon::menuPay, Tint::fees, L"Make a Student Fees Payment"},
@@ -582,18 +594,13 @@ void HistoryPage::addControls() const
 void HistoryPage::open() const
 {
     const Action action{{window, feesPageName}, L"Reading Payment Options Failed"};
-    const auto choice = chooseClass(action, true);
+    const auto choice = choosePayer(action);
     if (!choice)
         return;
-    const auto student = chosenFeesStudent(action);
-    if (!student)
-        return;
-    if (student->text(L"Name").empty() || student->text(L"Surname").empty())
-        return action.fail(L"Check to make sure a single Student is selected in the list");
+    const auto* student = &choice->student;
     CAppState& state = stateOf(window);
     const std::wstring studentID = student->text(L"Student ID");
-    if (std::wstring error; !checkPaymentClearance(state, *choice, error) ||
-                            !CStudentPayments::readStudentPayments(studentID, choice->fees.termID, choice->fees.classID,
+    if (std::wstring error; !CStudentPayments::readStudentPayments(studentID, choice->fees.termID, choice->fees.classID,
                                                                    state.paymentHistory, error))
         return action.fail(error);
 
