@@ -5,6 +5,7 @@
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "fee_classes.h"
 #include "local_client/local_client.h"
 #include "measure/measure.h"
 #include "platform/system/numbers.h"
@@ -14,9 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int large = 400;
-constexpr int small = 40;
 
 FeeStructure feesOf(const SampleSchool& school, std::vector<FeeStructure::fixedFeeItem> items)
 {
@@ -75,19 +73,10 @@ int main()
 {
     const LocalServer server;
     server.connectClient();
-    // A class of 400 and one of 40, in one stream.
-    const SampleSchoolOptions options{.students = large + small, .studentsPerClass = large, .termsWithMarks = 0};
-    const SampleSchool school = fillSampleSchool(options);
-    std::wstring error;
-    CClass::classInfo largeClass, smallClass;
-    require(CClass::readClass(school.classIDs[0], largeClass, error) &&
-                CClass::readClass(school.classIDs[1], smallClass, error),
-            error);
-    require(CStreamFeeStructure::insertStreamFeeStructure({feesOf(school, {{L"Tuition", L"1200"}}),
-                                                           feeStructureKey(school.termIDs[0], largeClass.stream),
-                                                           largeClass.stream},
-                                                          error),
-            error);
+    const auto [options, school, largeClass, smallClass] = fillFeeClasses({.currency = L"US$",
+                                                                           .chargePerCourse = true,
+                                                                           .chargePerCourseAmount = L"20",
+                                                                           .fixedFeeItems = {{L"Tuition", L"1200"}}});
     setUpFees(school, largeClass);
     setUpFees(school, smallClass);
 

@@ -6,6 +6,7 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/keys.h"
+#include "fee_classes.h"
 #include "local_client/local_client.h"
 #include "measure/measure.h"
 #include "platform/system/text.h"
@@ -13,32 +14,12 @@
 
 #include <stdexcept>
 
-namespace {
-
-constexpr int large = 400;
-constexpr int small = 40;
-
-} // namespace
-
 int main()
 {
     LocalServer server;
     server.connectClient();
-    const SampleSchoolOptions options{.students = large + small, .studentsPerClass = large, .termsWithMarks = 0};
-    const SampleSchool school = fillSampleSchool(options);
-    std::wstring error;
-    CClass::classInfo largeClass, smallClass;
-    require(CClass::readClass(school.classIDs[0], largeClass, error) &&
-                CClass::readClass(school.classIDs[1], smallClass, error),
-            error);
-    FeeStructure fees;
-    fees.year = school.year;
-    fees.termID = school.termIDs[0];
-    fees.currency = L"US$";
-    fees.fixedFeeItems = {{L"Tuition", L"1200"}, {L"Levy", L"150.50"}};
-    require(CStreamFeeStructure::insertStreamFeeStructure(
-                {fees, feeStructureKey(school.termIDs[0], largeClass.stream), largeClass.stream}, error),
-            error);
+    const auto [options, school, largeClass, smallClass] =
+        fillFeeClasses({.currency = L"US$", .fixedFeeItems = {{L"Tuition", L"1200"}, {L"Levy", L"150.50"}}});
     const ClientSettings settings = ClientSettings::encrypted();
     settings.write(setting::emailAddress, L"office@school.example");
     settings.write(setting::emailSignature, L"true");

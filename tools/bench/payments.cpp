@@ -4,6 +4,7 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/keys.h"
+#include "fee_classes.h"
 #include "local_client/local_client.h"
 #include "measure/measure.h"
 #include "platform/system/text.h"
@@ -11,32 +12,12 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int large = 400;
-constexpr int small = 40;
-
-} // namespace
-
 int main()
 {
     const LocalServer server;
     server.connectClient();
-    const SampleSchoolOptions options{.students = large + small, .studentsPerClass = large, .termsWithMarks = 0};
-    const SampleSchool school = fillSampleSchool(options);
-    std::wstring error;
-    CClass::classInfo largeClass, smallClass;
-    require(CClass::readClass(school.classIDs[0], largeClass, error) &&
-                CClass::readClass(school.classIDs[1], smallClass, error),
-            error);
-    FeeStructure fees;
-    fees.year = school.year;
-    fees.termID = school.termIDs[0];
-    fees.currency = L"US$";
-    fees.fixedFeeItems = {{L"Tuition", L"1200"}};
-    require(CStreamFeeStructure::insertStreamFeeStructure(
-                {fees, feeStructureKey(school.termIDs[0], largeClass.stream), largeClass.stream}, error),
-            error);
+    const auto [options, school, largeClass, smallClass] =
+        fillFeeClasses({.currency = L"US$", .fixedFeeItems = {{L"Tuition", L"1200"}}});
 
     LocalClient client{server};
     WindowDriver& user = client.signIn(SampleSchool::administrator, options.password);
