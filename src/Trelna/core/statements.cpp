@@ -24,11 +24,13 @@ bool checkKey(const ColumnValue& key, std::string& error)
     return toLowerAscii(key.column) != toLowerAscii(toNarrow(key.value)) || failWithConflict(key.column, error);
 }
 
-bool checkValues(const std::string& tableName, const std::vector<std::vector<std::string>>& rows, std::string& error)
+bool checkValues(const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
+                 const std::vector<std::string>* storedColumns, std::string& error)
 {
-    std::vector<std::string> columns;
-    if (!readColumnNames(columns, error, tableName))
+    std::vector<std::string> read;
+    if (!storedColumns && !readColumnNames(read, error, tableName))
         return false;
+    const auto& columns = storedColumns ? *storedColumns : read;
     std::set<std::string> values;
     for (const auto& row : rows)
         for (const auto& value : row)
@@ -83,6 +85,24 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
+Where Where::largestIn(const std::string& tableName, const std::string& column)
+{
+    Where where;
+    where.condition =
+        "rowid = (SELECT rowid from " + tableName + " ORDER BY CAST(" + column + " AS integer) DESC LIMIT 1)";
+    return where;
+}
+
+Where Where::operator||(const Where& other) const
+{
+    // A side without a condition is about all rows, and so is the whole.
+    if (condition.empty() || other.condition.empty())
+        return {};
+    Where either;
+    either.condition = "(" + condition + ") OR (" + other.condition + ")";
+    return either;
+}
+
 Where Where::operator&&(const Where& other) const
 {
     Where both;
@@ -129,7 +149,7 @@ bool dropTable(std::string& error, const std::string& tableName)
 }
 
 bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
-                RowOrigin origin)
+                RowOrigin origin, const std::vector<std::string>* storedColumns)
 {
     if (rows.empty())
         return true;
@@ -139,7 +159,7 @@ bool insertRows(std::string& error, const std::string& tableName, const std::vec
     const std::string target = "INTO " + tableName + " VALUES " + join(lists, ",") + ";";
     if (origin == RowOrigin::carriedOver)
         return executeStatement(error, "INSERT OR IGNORE " + target);
-    return checkValues(tableName, rows, error) && executeStatement(error, "INSERT " + target);
+    return checkValues(tableName, rows, storedColumns, error) && executeStatement(error, "INSERT " + target);
 }
 
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values)

@@ -35,7 +35,11 @@ public:
     /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
     static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
 
+    /// The row whose column holds the largest whole number; none when the table has no rows.
+    static Where largestIn(const std::string& tableName, const std::string& column);
+
     Where operator&&(const Where& other) const;
+    Where operator||(const Where& other) const;
 
     /// " WHERE ...", or nothing.
     std::string clause() const;
@@ -66,8 +70,10 @@ enum class RowOrigin {
 // the inserts any value, the others the key's.
 
 /// One statement, so all rows are stored or none. Each has a value for every column, and the table must exist.
+/// `storedColumns` are the names that the server gave for the table's columns to a read just made; without them they
+/// are read first.
 bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
-                RowOrigin origin = RowOrigin::entered);
+                RowOrigin origin = RowOrigin::entered, const std::vector<std::string>* storedColumns = nullptr);
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values);
 
 /// One statement, so a record is never left half old and half new.

@@ -37,6 +37,33 @@ bool RawTable::selectRows(const Where& where, Rows& rows, std::wstring& error, c
     return query(buildSelectSql(name(), where, options.columns), rows, error, options.missingTable);
 }
 
+bool RawTable::selectRows(const Where& where, Rows& rows, TableSight& sight, std::wstring& error) const
+{
+    bool found = false;
+    if (!query(buildSelectSql(name(), where), rows, error, MissingTable::isEmpty, &found))
+        return false;
+    using enum TableSight::Found;
+    sight.table = found ? standing : missing;
+    sight.columns.reset();
+    if (!found)
+        sight.columns.emplace(); // made by the insert, it will have no rows
+    else if (!rows.empty())
+        for (auto& names = sight.columns.emplace(); const auto& [column, value] : rows.front())
+            names.push_back(column);
+    return true;
+}
+
+bool RawTable::selectWithLargest(const std::string& column, Rows& rows, TableSight& sight, std::wstring& error,
+                                 const std::optional<Where>& also) const
+{
+    const Where largest = Where::largestIn(name(), column);
+    if (!selectRows(also ? largest || *also : largest, rows, sight, error))
+        return false;
+    if (rows.empty())
+        sight.columns.emplace();
+    return true;
+}
+
 bool RawTable::selectColumn(const std::string& column, const Where& where, std::vector<std::wstring>& values,
                             std::wstring& error, std::optional<MissingTable> rule) const
 {
@@ -82,15 +109,17 @@ bool RawTable::probeTable(Presence& presence, std::wstring& error) const
     return answered;
 }
 
-bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin,
-                            std::wstring& error) const
+bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
+                            const TableSight& sight) const
 {
     if (rows.empty())
         return true;
     std::string reason;
-    const bool tableStands =
-        executeStatement(reason, buildCreateTableSql(schema)) || contains(reason, "already exists");
-    return (tableStands && insertRows(reason, name(), rows, origin)) || fail(error, toWide(reason));
+    const bool tableStands = sight.table == TableSight::Found::standing ||
+                             executeStatement(reason, buildCreateTableSql(schema)) ||
+                             contains(reason, "already exists");
+    const auto* columns = sight.columns ? &*sight.columns : nullptr;
+    return (tableStands && insertRows(reason, name(), rows, origin, columns)) || fail(error, toWide(reason));
 }
 
 bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const

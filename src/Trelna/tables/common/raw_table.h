@@ -14,6 +14,13 @@ struct ReadOptions {
     std::optional<MissingTable> missingTable; ///< In place of the table's own rule.
 };
 
+/// What an operation's own reads have shown of a stored table, so that the insert which follows asks nothing again.
+struct TableSight {
+    enum class Found { unknown, missing, standing } table = Found::unknown;
+    /// The names that the server gives for its columns, which it gives only for a table with rows.
+    std::optional<std::vector<std::string>> columns;
+};
+
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -26,6 +33,14 @@ public:
 
     /// Empties the rows first.
     bool selectRows(const Where& where, Rows& rows, std::wstring& error, const ReadOptions& options = {}) const;
+
+    /// Whole rows, as selectRows reads them, and what they show of the table.
+    bool selectRows(const Where& where, Rows& rows, TableSight& sight, std::wstring& error) const;
+
+    /// The row with the largest whole number in a column, and those that `also` matches, in one read. It shows the
+    /// table whole, as no rows come back only when it has none.
+    bool selectWithLargest(const std::string& column, Rows& rows, TableSight& sight, std::wstring& error,
+                           const std::optional<Where>& also = {}) const;
 
     /// One column of the matching rows.
     bool selectColumn(const std::string& column, const Where& where, std::vector<std::wstring>& values,
@@ -46,8 +61,10 @@ public:
     /// Whether the table itself is there.
     bool probeTable(Presence& presence, std::wstring& error) const;
 
-    /// Creates the table when it is not there; three requests. Each row has a value for every column.
-    bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error) const;
+    /// Creates the table when it is not there; three requests, less those that the sight answers. Each row has a
+    /// value for every column.
+    bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
+                      const TableSight& sight = {}) const;
 
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const;
     bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;

@@ -16,10 +16,15 @@ public:
     {
     }
 
-    bool insert(const Record& record, std::wstring& error) const { return insertAll({record}, error); }
+    /// What a read of this operation has shown of the table spares the requests that it answers.
+    bool insert(const Record& record, std::wstring& error, const TableSight& sight = {}) const
+    {
+        return insertAll({record}, error, RowOrigin::entered, sight);
+    }
 
     /// One statement: all the records are stored, or none.
-    bool insertAll(const std::vector<Record>& records, std::wstring& error, RowOrigin origin = RowOrigin::entered) const
+    bool insertAll(const std::vector<Record>& records, std::wstring& error, RowOrigin origin = RowOrigin::entered,
+                   const TableSight& sight = {}) const
     {
         std::vector<std::vector<std::string>> rows;
         for (const Record& record : records) {
@@ -31,7 +36,7 @@ public:
                 values.push_back(toNarrow(text));
             }
         }
-        return insertValues(rows, origin, error);
+        return insertValues(rows, origin, error, sight);
     }
 
     /// Writes the named columns of the record's row, in one statement.
@@ -69,14 +74,15 @@ public:
     {
         records.clear();
         Rows rows;
-        if (!selectRows(where, rows, error, options))
-            return false;
-        std::vector<Record> decoded(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (!decode(rows[i], decoded[i], error))
-                return false;
-        records = std::move(decoded);
-        return true;
+        return selectRows(where, rows, error, options) && decodeAll(rows, records, error);
+    }
+
+    /// Whole records, and what they show of the table to the insert that follows.
+    bool select(const Where& where, std::vector<Record>& records, TableSight& sight, std::wstring& error) const
+    {
+        records.clear();
+        Rows rows;
+        return selectRows(where, rows, sight, error) && decodeAll(rows, records, error);
     }
 
     /// At most one row: none gives no record, and several are unexpected.
@@ -108,6 +114,17 @@ public:
         if (!decode(rows.front(), decoded, error))
             return false;
         record = std::move(decoded);
+        return true;
+    }
+
+    /// Leaves the list as it was after a failure.
+    bool decodeAll(const Rows& rows, std::vector<Record>& records, std::wstring& error) const
+    {
+        std::vector<Record> decoded(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!decode(rows[i], decoded[i], error))
+                return false;
+        records = std::move(decoded);
         return true;
     }
 

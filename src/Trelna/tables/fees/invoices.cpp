@@ -47,10 +47,12 @@ const Table<Invoice> invoiceTable{"Invoices",
 
 bool CInvoice::insertInvoice(invoice record, std::wstring& invoiceID, std::wstring& error)
 {
-    if (!nextDocumentNumber(invoiceTable, invoiceID, error))
+    Rows largest;
+    TableSight sight;
+    if (!nextDocumentNumber(invoiceTable, invoiceID, largest, sight, error))
         return false;
     record.invoiceID = invoiceID;
-    return invoiceTable.insert(record, error);
+    return invoiceTable.insert(record, error, sight);
 }
 
 bool CInvoice::readInvoice(const std::wstring& invoiceID, invoice& record, std::wstring& error)

@@ -106,8 +106,9 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
                                             std::wstring& receiptNumber, std::wstring& error)
 {
     std::vector<Payment> earlier;
+    TableSight sight;
     if (!payment.studentID.empty() && isComplete(payment.paidFor()) &&
-        !paymentTable.select(paymentsOf(payment.studentID, payment.paidFor()), earlier, error))
+        !paymentTable.select(paymentsOf(payment.studentID, payment.paidFor()), earlier, sight, error))
         return false;
     // An entry whose reply was lost is stored already; sending it again must not pay twice.
     const auto stored = std::ranges::find_if(earlier, [&](const Payment& row) { return isSameEntry(row, payment); });
@@ -122,13 +123,12 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
 
     // A receipt without its payment was left by an entry that was cut off before the payment was stored: that entry
     // goes on with it, so that the school's receipts keep one number for each payment.
-    if (!CReceipts::findReceiptOfPayment(payment.studentPaymentID, receiptNumber, error) ||
-        (receiptNumber.empty() && !CReceipts::insertReceipt(receiptFor(payment), receiptNumber, error)))
+    if (!CReceipts::issueReceipt(receiptFor(payment), receiptNumber, error))
         return false;
     payment.receiptNumber = receiptNumber;
     const auto withdraw = [&](std::wstring& reason) { return CReceipts::withdrawReceipt(receiptNumber, reason); };
     const Where itsRow{{"StudentPaymentID", payment.studentPaymentID}, {"ReceiptNumber", receiptNumber}};
-    return insertOrWithdraw(paymentTable, payment, itsRow, withdraw, error);
+    return insertOrWithdraw(paymentTable, payment, itsRow, withdraw, error, sight);
 }
 
 bool CStudentPayments::readStudentPaymentAmounts(const std::wstring& studentID, const classTerm& paidFor,

@@ -27,30 +27,38 @@ const Table<Receipt> receiptTable{
         spares("Other", 1, 10),
     }};
 
+/// Stores the receipt under the next number, unless the same read finds one that `issued` matches.
+bool store(Receipt record, const std::optional<Where>& issued, std::wstring& receiptID, std::wstring& error)
+{
+    Rows rows;
+    TableSight sight;
+    if (!nextDocumentNumber(receiptTable, receiptID, rows, sight, error, issued))
+        return false;
+    const auto found =
+        std::ranges::find_if(rows, [&](const Row& row) { return valueOf(row, "PaymentID") == record.paymentID; });
+    if (issued && found != rows.end()) {
+        receiptID = valueOf(*found, receiptTable.keyColumn());
+        return true;
+    }
+    record.receiptID = receiptID;
+    return receiptTable.insert(record, error, sight);
+}
+
 } // namespace
 
-bool CReceipts::insertReceipt(receipt record, std::wstring& receiptID, std::wstring& error)
+bool CReceipts::insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error)
 {
-    if (!nextDocumentNumber(receiptTable, receiptID, error))
-        return false;
-    record.receiptID = receiptID;
-    return receiptTable.insert(record, error);
+    return store(record, {}, receiptID, error);
+}
+
+bool CReceipts::issueReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error)
+{
+    return store(record, Where{{"PaymentID", record.paymentID}}, receiptID, error);
 }
 
 bool CReceipts::readReceipt(const std::wstring& receiptID, receipt& record, std::wstring& error)
 {
     return receiptID.empty() || receiptTable.readOne(receiptTable.withKey(receiptID), record, error);
-}
-
-bool CReceipts::findReceiptOfPayment(const std::wstring& paymentID, std::wstring& receiptID, std::wstring& error)
-{
-    receiptID.clear();
-    std::vector<std::wstring> numbers;
-    if (!receiptTable.selectColumn(receiptTable.keyColumn(), {{"PaymentID", paymentID}}, numbers, error))
-        return false;
-    if (!numbers.empty())
-        receiptID = numbers.front();
-    return true;
 }
 
 bool CReceipts::withdrawReceipt(const std::wstring& receiptID, std::wstring& error)

@@ -21,13 +21,14 @@ public:
     };
 
     /// Stores the receipt as made and under the next number, whatever status and number the record has.
-    static bool insertReceipt(receipt record, std::wstring& receiptID, std::wstring& error);
+    static bool insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error);
+
+    /// The same for a payment's receipt, unless one for that payment is stored already, left by an entry that was cut
+    /// off before its payment was stored: then that one's number comes back, and nothing is stored. Two requests.
+    static bool issueReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error);
 
     /// A number without a row fails. An empty number or a missing table leaves the record as it was.
     static bool readReceipt(const std::wstring& receiptID, receipt& record, std::wstring& error);
-
-    /// The number of the receipt issued for a payment, empty when there is none.
-    static bool findReceiptOfPayment(const std::wstring& paymentID, std::wstring& receiptID, std::wstring& error);
 
     /// Only for a receipt that nobody has seen yet: its number will be issued again.
     static bool withdrawReceipt(const std::wstring& receiptID, std::wstring& error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/common/table.h"
+#include "platform/system/numbers.h"
 
 // What the fee tables share among themselves.
 
@@ -30,14 +31,18 @@ Columns<Record> studentAndClassColumns()
     };
 }
 
-/// The number of the table's next receipt or invoice. Nothing reserves it: when two clients take the same one, the key
-/// refuses the second row.
-inline bool nextDocumentNumber(const RawTable& table, std::wstring& number, std::wstring& error)
+/// The number of the table's next receipt or invoice, from a read that shows the table to its insert; `rows` are
+/// those that `also` matches, and the one with the largest number. Nothing reserves the number: when two clients take
+/// the same one, the key refuses the second row.
+inline bool nextDocumentNumber(const RawTable& table, std::wstring& number, Rows& rows, TableSight& sight,
+                               std::wstring& error, const std::optional<Where>& also = {})
 {
-    int largest = 0;
-    if (!table.largestNumber(table.keyColumn(), {}, largest, error))
+    if (!table.selectWithLargest(table.keyColumn(), rows, sight, error, also))
         return false;
-    number = std::to_wstring(std::max(0, largest) + 1LL);
+    int largest = 0;
+    for (const Row& row : rows)
+        largest = std::max(largest, toInt(valueOf(row, table.keyColumn())));
+    number = std::to_wstring(largest + 1LL);
     return true;
 }
 
@@ -47,10 +52,11 @@ inline bool nextDocumentNumber(const RawTable& table, std::wstring& number, std:
 /// number would be issued again; so `itsRow` is looked for first.
 template <class Record>
 bool insertOrWithdraw(const Table<Record>& table, const Record& record, const Where& itsRow,
-                      const std::function<bool(std::wstring& error)>& withdraw, std::wstring& error)
+                      const std::function<bool(std::wstring& error)>& withdraw, std::wstring& error,
+                      const TableSight& sight = {})
 {
     std::wstring reason, ignored;
-    if (table.insert(record, reason))
+    if (table.insert(record, reason, sight))
         return true;
     Presence presence{};
     table.probe(itsRow, presence, ignored);
