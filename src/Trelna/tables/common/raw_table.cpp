@@ -1,5 +1,6 @@
 #include "Trelna/tables/common/raw_table.h"
 
+#include "Trelna/core/executor.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
@@ -114,11 +115,22 @@ bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, R
 {
     if (rows.empty())
         return true;
+    using enum TableSight::Found;
     std::string reason;
-    const bool tableStands = sight.table == TableSight::Found::standing ||
-                             executeStatement(reason, buildCreateTableSql(schema)) ||
+    TableSight known = sight;
+    // Rows carried over are not checked, so their columns are not read. Otherwise reading them also tells whether the
+    // table is there, and it is created only when it is not.
+    if (!known.columns && origin == RowOrigin::entered) {
+        if (readColumnNames(known.columns.emplace(), reason, name()))
+            known.table = standing;
+        else if (isMissingTableError(toWide(reason)))
+            known.table = missing;
+        else
+            return fail(error, toWide(reason));
+    }
+    const bool tableStands = known.table == standing || executeStatement(reason, buildCreateTableSql(schema)) ||
                              contains(reason, "already exists");
-    const auto* columns = sight.columns ? &*sight.columns : nullptr;
+    const auto* columns = known.columns ? &*known.columns : nullptr;
     return (tableStands && insertRows(reason, name(), rows, origin, columns)) || fail(error, toWide(reason));
 }
 

@@ -61,8 +61,8 @@ public:
     /// Whether the table itself is there.
     bool probeTable(Presence& presence, std::wstring& error) const;
 
-    /// Creates the table when it is not there; three requests, less those that the sight answers. Each row has a
-    /// value for every column.
+    /// Creates the table when it is not there: two requests, or three for a new table, less those that the sight
+    /// answers. Each row has a value for every column.
     bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
                       const TableSight& sight = {}) const;
 
