@@ -105,11 +105,23 @@ TEST_F(InvoicesTest, AreEmailedToEveryGuardianWithAnAddress)
     // Unchanged invoices keep their numbers; the outbox refuses them again, and says so.
     user.click("Go to previous page").selectRows({studentID(0)}).rightClick(studentID(0)).click("Email Invoice");
     EXPECT_EQ(user.lastMessage().text, "The outbox already has an email with this subject");
+
+    // A first invoice that cannot be issued ends the list there; the outbox is shown, with nothing more in it.
+    pay(0, 1);
+    refuse("INSERT ON Invoices01");
+    openFees().selectRows({studentID(0), studentID(1)}).rightClick(studentID(0)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("Sending Invoice Failed", HasSubstr("Refused by the test")));
+    EXPECT_EQ(user.page(), "Email Outbox");
+    EXPECT_EQ(smtp.received().size(), 2U);
+    EXPECT_EQ(rowCount("Invoices01"), 3) << "Also the third student's, without an address, was issued";
 }
 
 TEST_F(InvoicesTest, AreExportedAndPreviewedWithTheirNumber)
 {
-    openFees().select(studentID(1)).rightClick(studentID(1)).click("Publish Invoice to PDF");
+    openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("Sending Invoice Failed", HasSubstr("Go to Options->Email Settings")));
+
+    user.rightClick(studentID(1)).click("Publish Invoice to PDF");
     EXPECT_THAT(user.suggestedFile(), StartsWith("Invoice 001"));
     user.chooseFile(pdf).click("No");
     EXPECT_THAT(join(pdfLines(pdf), " "), HasSubstr("570.30"));
