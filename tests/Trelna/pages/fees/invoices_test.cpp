@@ -128,7 +128,9 @@ TEST_F(InvoicesTest, AreExportedAndPreviewedWithTheirNumber)
 
     user.rightClick(studentID(1)).click("Preview Invoice");
     EXPECT_EQ(user.page(), "Student Invoice - Print Preview");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+        EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << width;
+    user.resize(1000, 600);
     answerPrintDialog(pdf);
     user.click("Print").waitUntil([&] { return user.page() == "Fees"; });
     EXPECT_THAT(join(pdfLines(pdf), " "), AllOf(HasSubstr("001"), HasSubstr("570.30")));

@@ -47,6 +47,14 @@ protected:
             openPayment().type("e.g. 20", amount).click("Make Payment").click("Yes");
     }
 
+    /// Nothing clipped or overlapping in the smallest window, nor in a large one.
+    void expectFits()
+    {
+        for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+            EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << user.page() << " at " << width;
+        user.resize(1000, 600);
+    }
+
     /// From the payment page, through the Fees page that opened it.
     WindowDriver& openHistory()
     {
@@ -89,7 +97,7 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
 {
     openPayment();
     ASSERT_EQ(user.page(), "Student Payment");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     EXPECT_TRUE(user.shows("US$ 1000.00"));
     EXPECT_FALSE(user.enabled("Print receipt"));
 
@@ -108,7 +116,7 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
 
     user.click("Preview receipt");
     EXPECT_EQ(user.page(), "Student Receipt - Print Preview");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     const auto printed = scratchPath(L"printed.pdf");
     answerPrintDialog(printed);
     user.click("Print").waitUntil([&] { return std::filesystem::exists(printed); });
@@ -132,7 +140,7 @@ TEST_F(PaymentPageTest, TheHistoryListsThePaymentsAndHandsTheirReceipts)
         openPayment().type("e.g. 20", amount).click("Make Payment").click("Yes");
     user.click("Go to previous page").rightClick(studentID()).click("View Payments");
     ASSERT_EQ(user.page(), "View Student Payments");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     EXPECT_THAT(user.column("Receipt #"), ElementsAre("001", "002"));
     EXPECT_THAT(user.column("Amount"), ElementsAre("US$ 300.00", "US$ 200.00"));
 
