@@ -4,6 +4,7 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -259,6 +260,11 @@ TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
     settings.write(setting::emailDisplayName, L"School Office");
     settings.write(setting::emailSignature, L"true");
     settings.write(setting::emailAutoSync, ClientSettings::flagText(true));
+    // A school's name may hold what a file's may not.
+    server.sql("UPDATE School04 SET SchoolID = 'Hill: East/West (Main)'");
+    CSchool::school record;
+    ASSERT_OK(CSchool::readSchoolInformation(record, error));
+    ASSERT_OK(CSchool::saveSchoolInformation(record, true, scratchPicture(L"logo.png", 320, 320, 0xFF), {}, error));
     signIn(SampleSchool::administrator);
 
     openPayment().type("e.g. 20", "125.5").click("Make Payment").click("Yes");
@@ -270,6 +276,9 @@ TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
     ASSERT_EQ(mail.attachments.size(), 1U);
     EXPECT_EQ(mail.attachments[0].name, L"Receipt 001.pdf");
     EXPECT_THAT(join(pdfLines(scratchFile(L"received.pdf", mail.attachments[0].bytes)), " "), HasSubstr("125.50"));
+    EXPECT_THAT(mail.html, HasSubstr(L"<strong>Hill: East/West (Main)</strong>"));
+    EXPECT_EQ(mail.inlineImages.size(), 1U);
+    EXPECT_EQ(state().outboxStatus.at(0).message.signature.image.name, L"Hill_ East_West _Main__EmailSignature.jpg");
 
     // The same receipt again is refused, and the user hears why.
     user.click("Go to previous page").click("Email receipt to parent/guardian");
