@@ -116,6 +116,19 @@ TEST_F(InvoicesTest, AreEmailedToEveryGuardianWithAnAddress)
     EXPECT_EQ(rowCount("Invoices01"), 3) << "Also the third student's, without an address, was issued";
 }
 
+TEST_F(InvoicesTest, OneWhosePdfCannotBeWrittenIsReportedAndLeftOut)
+{
+    const ClientSettings settings = ClientSettings::encrypted();
+    settings.write(setting::emailAddress, L"office@school.example");
+    settings.write(setting::emailSignature, L"true");
+    signIn(SampleSchool::administrator);
+    std::filesystem::create_directories(state().tempFile(L"Invoice 001.pdf"));
+    openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("At Least One Invoice Failed", HasSubstr("Error saving PDF to file")));
+    EXPECT_EQ(user.page(), "Email Outbox");
+    EXPECT_THAT(state().outbox, IsEmpty());
+}
+
 TEST_F(InvoicesTest, AreExportedAndPreviewedWithTheirNumber)
 {
     openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");

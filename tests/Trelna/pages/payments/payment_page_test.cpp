@@ -189,6 +189,11 @@ TEST_F(PaymentPageTest, ReceiptsInOneEmailHandNothingOverWhenNoneCanBeAttached)
     EXPECT_EQ(user.page(), "Email Outbox");
     EXPECT_THAT(state().outbox, IsEmpty());
     EXPECT_THAT(state().outboxStatus, IsEmpty());
+
+    // One e-mail each leaves out both for the same reasons.
+    user.click("Go to previous page").selectRows({"001", "002"}).rightClick("001").click("Email Receipt").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("At Least One Receipt Failed", HasSubstr("Error saving PDF to file")));
+    EXPECT_THAT(state().outbox, IsEmpty());
 }
 
 TEST_F(PaymentPageTest, AnInstructorIsRefusedAClassThatHeNoLongerTeaches)
