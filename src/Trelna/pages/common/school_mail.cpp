@@ -1,5 +1,6 @@
 #include "Trelna/pages/common/school_mail.h"
 
+#include "Trelna/core/texts.h"
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
@@ -33,15 +34,14 @@ std::wstring joinFilled(std::vector<std::wstring> texts, std::wstring_view separ
 
 } // namespace
 
-std::optional<CMail::recipient> requireSender(wux_raw& window)
+std::optional<CMail::recipient> requireSender(wux_raw& window, const std::wstring& failureTitle)
 {
     const auto settings = ClientSettings::encrypted();
     const CMail::recipient sender{settings.text(setting::emailAddress), settings.text(setting::emailDisplayName)};
     if (!sender.address.empty() && !settings.text(setting::emailSignature).empty())
         return sender;
-    showError(window, {L"Reading Email Settings Failed", L"An error occured while reading the email server login "
-                                                         L"settings. Go to Options->Email Settings to configure email "
-                                                         L"settings."});
+    showError(window, {failureTitle, L"An error occured while reading the email server login settings. Go to "
+                                     L"Options->Email Settings to configure email settings."});
     return std::nullopt;
 }
 
@@ -70,7 +70,7 @@ SchoolMail::SchoolMail(const CAppState& state, CMail::recipient sender, const Le
 {
     const auto& logo = letterhead.logo();
     if (std::wstring ignored; logo && CMail::makeAttachment(pathText(logo->file), signature.image, ignored))
-        signature.image.name = pathText(safeFileName(letterhead.school().schoolID + L"_EmailSignature.jpg"));
+        signature.image.name = pathText(nameAsFileName(letterhead.school().schoolID + L"_EmailSignature.jpg"));
 }
 
 CMail::emailMessage SchoolMail::compose(CMail::recipient to, std::wstring subject, const std::wstring& body,

@@ -8,8 +8,10 @@
 
 // What the school's e-mails to parents and guardians have in common, whichever document they carry.
 
-/// The sender of the saved e-mail settings. Without one, the user hears where to set it up.
-std::optional<CMail::recipient> requireSender(wux_raw& window);
+/// The sender of the saved e-mail settings. Without one, the user hears where to set it up, under the title of the
+/// command that wanted to send.
+std::optional<CMail::recipient> requireSender(wux_raw& window,
+                                              const std::wstring& failureTitle = L"Reading Email Settings Failed");
 
 /// The address is empty when the student's record has none.
 CMail::recipient guardianOf(const CStudent::student& student);

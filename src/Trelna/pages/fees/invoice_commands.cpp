@@ -19,6 +19,8 @@ namespace {
 
 using Invoice = CInvoice::invoice;
 
+constexpr const wchar_t* sendingFailed = L"Sending Invoice Failed";
+
 std::wstring invoiceName(const Invoice& invoice)
 {
     return L"Invoice " + zeroPaddedNumber(toInt(invoice.invoiceID));
@@ -69,20 +71,18 @@ bool invoiceOf(const CAppState& state, const InvoiceBasis& basis, const std::wst
 }
 
 /// The invoices of every chosen student, in the list's order. The first that cannot be had is shown, and ends the
-/// list there.
-std::vector<Invoice> chosenInvoices(const Action& action)
+/// list there: the command goes on with those before it, if any. None when the choice itself is wrong.
+std::optional<std::vector<Invoice>> chosenInvoices(const Action& action)
 {
     const auto basis = readBasis(action);
     if (!basis)
-        return {};
+        return std::nullopt;
     std::vector<std::wstring> studentIDs;
     for (const auto& row : chosenFeesStudents(action.page.window()))
         if (const std::wstring id = row.text(L"Student ID"); !id.empty())
             studentIDs.push_back(id);
-    if (studentIDs.empty()) {
-        action.fail(L"Check to make sure at least one student is selected in the list");
-        return {};
-    }
+    if (studentIDs.empty())
+        return action.refuse(L"Check to make sure at least one student is selected in the list");
     const CAppState& state = stateOf(action.page.window());
     std::vector<Invoice> invoices;
     for (const auto& studentID : studentIDs) {
@@ -129,7 +129,7 @@ void printInvoices(const Action& action, const std::vector<Invoice>& invoices)
 /// Hands each invoice to the outbox, one e-mail each. False when none could be written.
 bool emailInvoices(wux_raw& window, const std::vector<Invoice>& invoices, std::wstring& error, MailWarning& warning)
 {
-    const auto sender = requireSender(window);
+    const auto sender = requireSender(window, sendingFailed);
     if (!sender)
         return false;
     Letterhead letterhead;
@@ -177,9 +177,9 @@ void invoiceCommand(wux_raw& window, int command)
     const wux::Page fees{window, feesPageName};
     switch (command) {
     case invoiceCommands::print: {
-        const Action action{fees, L"Sending Invoice Failed", {backId}};
-        if (const auto invoices = chosenInvoices(action); !invoices.empty())
-            printInvoices(action, invoices);
+        const Action action{fees, sendingFailed, {backId}};
+        if (const auto invoices = chosenInvoices(action))
+            printInvoices(action, *invoices);
         return;
     }
     case invoiceCommands::preview: {
@@ -218,13 +218,13 @@ void invoiceCommand(wux_raw& window, int command)
         return;
     }
     case invoiceCommands::email: {
-        const Action action{fees, L"Sending Invoice Failed", {backId}};
+        const Action action{fees, sendingFailed, {backId}};
         const auto invoices = chosenInvoices(action);
-        if (invoices.empty())
+        if (!invoices)
             return;
         std::wstring error;
         MailWarning warning;
-        if (!emailInvoices(window, invoices, error, warning)) {
+        if (!emailInvoices(window, *invoices, error, warning)) {
             if (!error.empty())
                 action.fail(error);
         } else if (warning.raised)

@@ -47,6 +47,10 @@ constexpr int descriptionLimit = 100;
 
 const std::vector<int> entryControls{id::amount, id::description, id::pay};
 const std::vector<int> receiptTools{id::printReceipt, id::previewReceipt, id::receiptPdf, id::emailReceipt};
+/// While a receipt is on its way the page cannot be left either.
+const std::vector<int> busyWithReceipt{id::printReceipt, id::previewReceipt, id::receiptPdf, id::emailReceipt, backId};
+
+constexpr const wchar_t* sendingFailed = L"Sending Receipt Failed";
 
 /// For whom and for which term and class a payment is made: the Fees page's choice.
 struct PaymentChoice {
@@ -130,7 +134,7 @@ std::wstring receiptName(const CStudentPayments::studentPayment& payment)
 bool emailReceipt(wux_raw& window, const std::vector<CStudentPayments::studentPayment>& payments, std::wstring& error,
                   MailWarning& warning)
 {
-    const auto sender = requireSender(window);
+    const auto sender = requireSender(window, sendingFailed);
     if (!sender)
         return false;
     Letterhead letterhead;
@@ -182,7 +186,7 @@ bool emailReceipts(wux_raw& window, const std::wstring& studentID,
                    const std::vector<CStudentPayments::studentPayment>& payments, std::wstring& error,
                    MailWarning& warning)
 {
-    const auto sender = requireSender(window);
+    const auto sender = requireSender(window, sendingFailed);
     if (!sender)
         return false;
     Letterhead letterhead;
@@ -449,7 +453,7 @@ void previewReceipt(const Action& action, const CStudentPayments::studentPayment
     wux_raw* owner = &window;
     const PrintPreview preview{
         .name = L"Student Receipt - Print Preview",
-        .description = L"Preview or print a student's receipt",
+        .description = L"Preview or print student receipt",
         .tint = Tint::fees,
         .printTooltip = L"Print receipt",
         .render =
@@ -480,39 +484,41 @@ void exportReceipt(const Action& action, const CStudentPayments::studentPayment&
     offerToOpen(window, L"PDF", file);
 }
 
-void showMailOutcome(const Action& action, bool done, const std::wstring& error, const MailWarning& warning)
+/// The receipt just made is a "Report" where those chosen in the history are receipts.
+void showMailOutcome(const Action& action, bool done, const std::wstring& error, const MailWarning& warning,
+                     const wchar_t* warningTitle)
 {
     if (!done && !error.empty())
         action.fail(error);
     else if (done && warning.raised)
-        showError(action.page.window(), {L"At Least One Receipt Failed", warning.text});
+        showError(action.page.window(), {warningTitle, warning.text});
 }
 
 void PaymentPage::printReceipt() const
 {
-    const Action action{page, L"Printing Receipt Failed", receiptTools};
+    const Action action{page, L"Printing Receipt Failed", busyWithReceipt};
     printReceipts(action, {stateOf(window).selectedPayment});
 }
 
 void PaymentPage::previewReceipt() const
 {
-    const Action action{page, L"Print Preview Failed", receiptTools};
+    const Action action{page, L"Print Preview Failed", busyWithReceipt};
     ::previewReceipt(action, stateOf(window).selectedPayment, id::printReceipt);
 }
 
 void PaymentPage::exportReceipt() const
 {
-    const Action action{page, L"Exporting to PDF Failed", receiptTools};
+    const Action action{page, L"Exporting to PDF Failed", busyWithReceipt};
     ::exportReceipt(action, stateOf(window).selectedPayment);
 }
 
 void PaymentPage::emailReceipt() const
 {
-    const Action action{page, L"Sending Receipt Failed", receiptTools};
+    const Action action{page, sendingFailed, busyWithReceipt};
     std::wstring error;
     MailWarning warning;
     const bool done = ::emailReceipt(window, {stateOf(window).selectedPayment}, error, warning);
-    showMailOutcome(action, done, error, warning);
+    showMailOutcome(action, done, error, warning, L"At Least One Report Failed");
 }
 
 // The student's payments in the Fees page's term and class, with the receipts of those chosen.
@@ -682,7 +688,7 @@ void HistoryPage::exportReceipt() const
 
 void HistoryPage::emailReceipts() const
 {
-    const Action action{page, L"Sending Receipt Failed", {backId}};
+    const Action action{page, sendingFailed, {backId}};
     const auto payments = chosen(action);
     if (payments.empty())
         return;
@@ -694,7 +700,7 @@ void HistoryPage::emailReceipts() const
     const bool done =
         separately ? ::emailReceipt(window, payments, error, warning)
                    : ::emailReceipts(window, textInParentheses(page.text(history::student)), payments, error, warning);
-    showMailOutcome(action, done, error, warning);
+    showMailOutcome(action, done, error, warning, L"At Least One Receipt Failed");
 }
 
 } // namespace

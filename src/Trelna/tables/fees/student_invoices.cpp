@@ -68,7 +68,7 @@ CInvoice::invoice draftInvoice(const StudentInvoice& request, const CStudent::st
             .dateModified = request.dateModified,
             .total = summary.totalFees,
             .paid = summary.paid,
-            .pending = summary.totalFees - summary.paid};
+            .pending = invoicePending(summary.totalFees, summary.paid)};
 }
 
 bool issueInvoice(StudentInvoice row, CInvoice::invoice draft, CInvoice::invoice& issued, std::wstring& error)

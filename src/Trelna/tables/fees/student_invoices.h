@@ -17,7 +17,7 @@ public:
         std::wstring details;
         std::wstring category;
         std::wstring total;   ///< The storedAmountText of the fees after discounts.
-        std::wstring pending; ///< The storedAmountText of the amount owed, which is at least 0.
+        std::wstring pending; ///< The storedAmountText of invoicePending: negative after an overpayment.
         std::wstring currency;
         std::wstring createdBy;
         std::wstring dateCreated;

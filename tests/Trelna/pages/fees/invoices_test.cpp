@@ -105,18 +105,45 @@ TEST_F(InvoicesTest, AreEmailedToEveryGuardianWithAnAddress)
     // Unchanged invoices keep their numbers; the outbox refuses them again, and says so.
     user.click("Go to previous page").selectRows({studentID(0)}).rightClick(studentID(0)).click("Email Invoice");
     EXPECT_EQ(user.lastMessage().text, "The outbox already has an email with this subject");
+
+    // A first invoice that cannot be issued ends the list there; the outbox is shown, with nothing more in it.
+    pay(0, 1);
+    refuse("INSERT ON Invoices01");
+    openFees().selectRows({studentID(0), studentID(1)}).rightClick(studentID(0)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("Sending Invoice Failed", HasSubstr("Refused by the test")));
+    EXPECT_EQ(user.page(), "Email Outbox");
+    EXPECT_EQ(smtp.received().size(), 2U);
+    EXPECT_EQ(rowCount("Invoices01"), 3) << "Also the third student's, without an address, was issued";
+}
+
+TEST_F(InvoicesTest, OneWhosePdfCannotBeWrittenIsReportedAndLeftOut)
+{
+    const ClientSettings settings = ClientSettings::encrypted();
+    settings.write(setting::emailAddress, L"office@school.example");
+    settings.write(setting::emailSignature, L"true");
+    signIn(SampleSchool::administrator);
+    std::filesystem::create_directories(state().tempFile(L"Invoice 001.pdf"));
+    openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("At Least One Invoice Failed", HasSubstr("Error saving PDF to file")));
+    EXPECT_EQ(user.page(), "Email Outbox");
+    EXPECT_THAT(state().outbox, IsEmpty());
 }
 
 TEST_F(InvoicesTest, AreExportedAndPreviewedWithTheirNumber)
 {
-    openFees().select(studentID(1)).rightClick(studentID(1)).click("Publish Invoice to PDF");
+    openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");
+    EXPECT_THAT(user.lastMessage(), isMessage("Sending Invoice Failed", HasSubstr("Go to Options->Email Settings")));
+
+    user.rightClick(studentID(1)).click("Publish Invoice to PDF");
     EXPECT_THAT(user.suggestedFile(), StartsWith("Invoice 001"));
     user.chooseFile(pdf).click("No");
     EXPECT_THAT(join(pdfLines(pdf), " "), HasSubstr("570.30"));
 
     user.rightClick(studentID(1)).click("Preview Invoice");
     EXPECT_EQ(user.page(), "Student Invoice - Print Preview");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+        EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << width;
+    user.resize(1000, 600);
     answerPrintDialog(pdf);
     user.click("Print").waitUntil([&] { return user.page() == "Fees"; });
     EXPECT_THAT(join(pdfLines(pdf), " "), AllOf(HasSubstr("001"), HasSubstr("570.30")));

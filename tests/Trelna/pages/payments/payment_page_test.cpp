@@ -4,6 +4,8 @@
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/school.h"
+#include "Trelna/tables/users.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
 #include "support/documents/documents.h"
@@ -30,6 +32,35 @@ protected:
     }
 
     std::string studentID() const { return toNarrow(classInfo.students[0].studentID); }
+
+    /// A sender, but no server to send to: what is handed over stays in the outbox.
+    static void setUpSender()
+    {
+        const ClientSettings settings = ClientSettings::encrypted();
+        settings.write(setting::emailAddress, L"office@school.example");
+        settings.write(setting::emailDisplayName, L"School Office");
+        settings.write(setting::emailSignature, L"true");
+    }
+
+    void payInTurn(std::initializer_list<const char*> amounts)
+    {
+        for (const char* amount : amounts)
+            openPayment().type("e.g. 20", amount).click("Make Payment").click("Yes");
+    }
+
+    /// Nothing clipped or overlapping in the smallest window, nor in a large one.
+    void expectFits()
+    {
+        for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
+            EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << user.page() << " at " << width;
+        user.resize(1000, 600);
+    }
+
+    /// From the payment page, through the Fees page that opened it.
+    WindowDriver& openHistory()
+    {
+        return user.click("Go to previous page").rightClick(studentID()).click("View Payments");
+    }
 
     WindowDriver& openPayment()
     {
@@ -67,7 +98,7 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
 {
     openPayment();
     ASSERT_EQ(user.page(), "Student Payment");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     EXPECT_TRUE(user.shows("US$ 1000.00"));
     EXPECT_FALSE(user.enabled("Print receipt"));
 
@@ -86,7 +117,7 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
 
     user.click("Preview receipt");
     EXPECT_EQ(user.page(), "Student Receipt - Print Preview");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     const auto printed = scratchPath(L"printed.pdf");
     answerPrintDialog(printed);
     user.click("Print").waitUntil([&] { return std::filesystem::exists(printed); });
@@ -110,7 +141,7 @@ TEST_F(PaymentPageTest, TheHistoryListsThePaymentsAndHandsTheirReceipts)
         openPayment().type("e.g. 20", amount).click("Make Payment").click("Yes");
     user.click("Go to previous page").rightClick(studentID()).click("View Payments");
     ASSERT_EQ(user.page(), "View Student Payments");
-    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    expectFits();
     EXPECT_THAT(user.column("Receipt #"), ElementsAre("001", "002"));
     EXPECT_THAT(user.column("Amount"), ElementsAre("US$ 300.00", "US$ 200.00"));
 
@@ -125,7 +156,80 @@ TEST_F(PaymentPageTest, TheHistoryListsThePaymentsAndHandsTheirReceipts)
     user.selectRows({"001", "002"}).rightClick("001").click("Email Receipt");
     EXPECT_EQ(user.lastMessage().title, "Multiple Emails");
     user.click("No");
+    EXPECT_THAT(user.lastMessage(), isMessage("Sending Receipt Failed", HasSubstr("Go to Options->Email Settings")));
     EXPECT_EQ(user.page(), "View Student Payments");
+}
+
+TEST_F(PaymentPageTest, PrintingTheChosenReceiptsStopsAtTheFirstThatCannotBeRead)
+{
+    payInTurn({"300", "200", "100"});
+    server.sql("DELETE FROM Receipts01 WHERE ReceiptID = '2'");
+    openHistory();
+    const auto printed = scratchPath(L"printed.pdf");
+    answerPrintDialog(printed);
+    user.selectRows({"003", "001", "002"}).rightClick("001").click("Print Receipt");
+    EXPECT_THAT(user.lastMessage(), isMessage("Printing Receipt Failed", "Unexpected results from database query"));
+    // Each receipt is a print job of its own, which writes the file afresh: the third was never printed.
+    EXPECT_THAT(join(pdfLines(printed), " "),
+                AllOf(HasSubstr("Receipt Number 001"), Not(HasSubstr("Receipt Number 003"))));
+}
+
+TEST_F(PaymentPageTest, ReceiptsInOneEmailHandNothingOverWhenNoneCanBeAttached)
+{
+    setUpSender();
+    signIn(SampleSchool::administrator);
+    payInTurn({"300", "200"});
+    // The first receipt is gone, and the second cannot be written where the e-mail takes it from.
+    server.sql("DELETE FROM Receipts01 WHERE ReceiptID = '1'");
+    std::filesystem::create_directories(state().tempFile(L"Receipt 002.pdf"));
+    openHistory().selectRows({"001", "002"}).rightClick("001").click("Email Receipt").click("No");
+    const auto warning = user.lastMessage();
+    EXPECT_EQ(warning.title, "At Least One Receipt Failed");
+    EXPECT_THAT(warning.text, HasSubstr("Error saving PDF to file")) << "The last reason is the second receipt's";
+    EXPECT_EQ(user.page(), "Email Outbox");
+    EXPECT_THAT(state().outbox, IsEmpty());
+    EXPECT_THAT(state().outboxStatus, IsEmpty());
+
+    // One e-mail each leaves out both for the same reasons.
+    user.click("Go to previous page").selectRows({"001", "002"}).rightClick("001").click("Email Receipt").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("At Least One Receipt Failed", HasSubstr("Error saving PDF to file")));
+    EXPECT_THAT(state().outbox, IsEmpty());
+}
+
+TEST_F(PaymentPageTest, AnInstructorIsRefusedAClassThatHeNoLongerTeaches)
+{
+    signIn(SampleSchool::instructor);
+    openPayment();
+    ASSERT_EQ(user.page(), "Student Payment") << "He teaches in every class";
+    user.click("Go to previous page");
+
+    // While the Fees page still lists the class, it is given to others.
+    std::wstring own;
+    ASSERT_OK(CUser::readUserInstructorId(SampleSchool::instructor, own, error));
+    CClass::classInfo changed = classInfo;
+    const auto other = std::ranges::find_if(changed.courses, [&](const auto& course) {
+        return !course.instructor.instructorID.empty() && course.instructor.instructorID != own;
+    });
+    ASSERT_NE(other, changed.courses.end());
+    const CClass::instructor replacement = other->instructor;
+    const auto reassign = [&](CClass::instructor& instructor) {
+        if (instructor.instructorID == own)
+            instructor = replacement;
+    };
+    reassign(changed.classInstructor);
+    for (auto& course : changed.courses)
+        reassign(course.instructor);
+    for (auto& course : changed.studentCourses)
+        reassign(course.course.instructor);
+    ASSERT_OK(CClass::updateClass(changed, {}, error));
+
+    for (const char* command : {"Pay Fees", "View Payments"}) {
+        user.select(studentID()).rightClick(studentID()).click(command);
+        EXPECT_THAT(user.lastMessage(), isMessage("Reading Payment Options Failed",
+                                                  "Your clearance level does not permit access to this feature"))
+            << command;
+        EXPECT_EQ(user.page(), "Fees") << command;
+    }
 }
 
 TEST_F(PaymentPageTest, RefusesANullPaymentAndStoresNothingOnNo)
@@ -161,6 +265,11 @@ TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
     settings.write(setting::emailDisplayName, L"School Office");
     settings.write(setting::emailSignature, L"true");
     settings.write(setting::emailAutoSync, ClientSettings::flagText(true));
+    // A school's name may hold what a file's may not.
+    server.sql("UPDATE School04 SET SchoolID = 'Hill: East/West (Main)'");
+    CSchool::school record;
+    ASSERT_OK(CSchool::readSchoolInformation(record, error));
+    ASSERT_OK(CSchool::saveSchoolInformation(record, true, scratchPicture(L"logo.png", 320, 320, 0xFF), {}, error));
     signIn(SampleSchool::administrator);
 
     openPayment().type("e.g. 20", "125.5").click("Make Payment").click("Yes");
@@ -172,10 +281,14 @@ TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
     ASSERT_EQ(mail.attachments.size(), 1U);
     EXPECT_EQ(mail.attachments[0].name, L"Receipt 001.pdf");
     EXPECT_THAT(join(pdfLines(scratchFile(L"received.pdf", mail.attachments[0].bytes)), " "), HasSubstr("125.50"));
+    EXPECT_THAT(mail.html, HasSubstr(L"<strong>Hill: East/West (Main)</strong>"));
+    EXPECT_EQ(mail.inlineImages.size(), 1U);
+    EXPECT_EQ(state().outboxStatus.at(0).message.signature.image.name, L"Hill_ East_West _Main__EmailSignature.jpg");
 
     // The same receipt again is refused, and the user hears why.
     user.click("Go to previous page").click("Email receipt to parent/guardian");
-    EXPECT_EQ(user.lastMessage().text, "The outbox already has an email with this subject");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("At Least One Report Failed", "The outbox already has an email with this subject"));
 }
 
 } // namespace

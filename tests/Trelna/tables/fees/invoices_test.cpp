@@ -94,6 +94,15 @@ TEST_F(InvoicesTest, AreReusedUntilTheTotalOrTheAmountOwedChanges)
     }
 }
 
+TEST_F(InvoicesTest, TheResidueOfAddingUpIsNothingPending)
+{
+    // 0.1 + 0.2 paid against 0.3 leaves -5.6e-17, which six decimals would write as "-0.000000".
+    summary = {.totalFees = 0.3, .paid = 0.1 + 0.2};
+    ASSERT_OK(getInvoice());
+    EXPECT_EQ(invoice.pending, 0.0);
+    EXPECT_EQ(scalar("SELECT Pending FROM Invoices01"), "0.000000");
+}
+
 TEST_F(InvoicesTest, OfSeveralThatMatchTheHighestNumberIsReused)
 {
     for (const wchar_t* total : {L"1", L"2", L"3"}) {
