@@ -65,9 +65,9 @@ bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, CMar
 /// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
 bool updateStoredMark(const CMarks::mark& mark, const Progress& progress, std::wstring& error)
 {
-    Presence presence{};
-    return CMarks::checkMarkExists(mark.MarkID, presence, error) &&
-           (presence == Presence::present || fail(error, noStoredMarks)) && CMarks::updateMarks(mark, progress, error);
+    Presence stored{};
+    return CMarks::updateMarksIfStored(mark, progress, stored, error) &&
+           (stored == Presence::present || fail(error, noStoredMarks));
 }
 
 class MarksForm {

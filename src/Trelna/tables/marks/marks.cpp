@@ -193,6 +193,13 @@ bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& erro
 
 bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)
 {
+    Presence ignored{};
+    return updateMarksIfStored(record, progress, ignored, error);
+}
+
+bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, Presence& stored, std::wstring& error)
+{
+    stored = Presence::absent;
     if (record.MarkID.empty())
         return true;
     auto columns = editableMarkColumns();
@@ -200,14 +207,15 @@ bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstr
         columns.push_back(paperMark.nameIn(slot));
     reportSteps(progress, 1, columns.size(), columns.size() + 1);
 
-    std::optional<TermMarkRow> stored;
-    if (!marksTable.find(marksTable.withKey(record.MarkID), stored, error, {.missingTable = MissingTable::isError}))
+    std::optional<TermMarkRow> row;
+    if (!marksTable.find(marksTable.withKey(record.MarkID), row, error, {.missingTable = MissingTable::isError}))
         return false;
-    if (stored) {
+    if (row) {
         TermMarkRow changed{record};
-        changed.course.papers = withMarksOf(record.course.papers, stored->course.papers);
+        changed.course.papers = withMarksOf(record.course.papers, row->course.papers);
         if (!marksTable.update(changed, columns, error))
             return false;
+        stored = Presence::present;
     }
     reportProgress(progress, {100});
     return true;

@@ -57,12 +57,16 @@ public:
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 
-    /// Stores all or none, in four requests.
+    /// Stores all or none, in three requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 
     /// Writes the comment, the effort rating, the modification stamp and each complete paper's mark, in one statement.
-    /// The row is read first, to find the slots in which those papers lie.
+    /// The row is read first, to find the slots in which those papers lie; without one nothing is written.
     static bool updateMarks(const mark& record, const Progress& progress, std::wstring& error);
+
+    /// The same, telling whether there was a row to write.
+    static bool updateMarksIfStored(const mark& record, const Progress& progress, Presence& stored,
+                                    std::wstring& error);
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 
