@@ -117,6 +117,11 @@ std::string Where::clause() const
     return condition.empty() ? "" : " WHERE " + condition;
 }
 
+std::string Where::joining() const
+{
+    return condition.empty() ? "" : " ON " + condition;
+}
+
 void Where::add(const std::string& term, std::string_view connective)
 {
     if (!condition.empty())

@@ -44,6 +44,9 @@ public:
     /// " WHERE ...", or nothing.
     std::string clause() const;
 
+    /// " ON ...", the condition of a join, or nothing.
+    std::string joining() const;
+
 private:
     void add(const std::string& term, std::string_view connective);
 

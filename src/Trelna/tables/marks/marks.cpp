@@ -277,15 +277,16 @@ bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& c
         "(SELECT group_concat(" + packed("StudentID") + ", '') from " + marksTable.name() + ofCourse.clause() + ")";
     const std::wstring shownMarkID =
         shownStudentID.empty() ? L"" : makeMarkId(termID, courseText, shownStudentID, classID);
-    const std::string shown = "(" + buildSelectSql(marksTable.name(), marksTable.withKey(shownMarkID)) + ")";
     const std::string classes = CClass::getClassTableName();
 
-    // The row of the class, with the shown mark's columns beside it: empty ones when the student has no mark.
+    // The row of the class, with the shown mark's columns beside it: empty ones when the student has no mark. Joined
+    // to the table itself, the mark's row is not copied first.
     Rows rows;
-    if (std::string reason; !executeQuery(rows, reason,
-                                          "SELECT Shown.*, " + classes + ".StudentCourses AS ClassStudentCourses, " +
-                                              marked + " AS MarkedStudents from " + classes + " LEFT JOIN " + shown +
-                                              " AS Shown" + Where{{classes + ".ClassID", classID}}.clause()))
+    if (std::string reason; !executeQuery(
+            rows, reason,
+            "SELECT Shown.*, " + classes + ".StudentCourses AS ClassStudentCourses, " + marked +
+                " AS MarkedStudents from " + classes + " LEFT JOIN " + marksTable.name() + " AS Shown" +
+                Where{{"Shown.MarkID", shownMarkID}}.joining() + Where{{classes + ".ClassID", classID}}.clause()))
         return fail(error, toWide(reason));
     if (rows.size() != 1)
         return fail(error, unexpectedResults);
