@@ -133,6 +133,36 @@ bool CInstructor::makeInstructorDisplayName(const std::wstring& instructorID, st
     return true;
 }
 
+bool CInstructor::makeDisplayNameOfUser(const std::wstring& userID, std::wstring& displayName, std::wstring& error)
+{
+    displayName.clear();
+    // The account's link, with the row it leads to beside it: empty columns when it leads to none.
+    const std::string linked = CUser::instructorIdOfUserSql(userID);
+    Rows rows;
+    if (std::string reason; !executeQuery(rows, reason,
+                                          "SELECT " + linked + " AS LinkedInstructorID, " + instructorTable.name() +
+                                              ".* from (SELECT 1) LEFT JOIN " + instructorTable.name() + " ON " +
+                                              instructorTable.name() + ".InstructorID = " + linked)) {
+        // Without one of the tables, each read has its own rule.
+        std::wstring instructorID;
+        return isMissingTableError(toWide(reason)) ? CUser::readUserInstructorId(userID, instructorID, error) &&
+                                                         makeInstructorDisplayName(instructorID, displayName, error)
+                                                   : fail(error, toWide(reason));
+    }
+    const std::wstring instructorID = rows.empty() ? L"" : valueOf(rows.front(), "LinkedInstructorID");
+    if (instructorID.empty())
+        return true;
+    Instructor found;
+    if (valueOf(rows.front(), "InstructorID").empty()) {
+        displayName = unknownDisplayName(instructorID);
+        return true;
+    }
+    if (!instructorTable.decode(rows.front(), found, error))
+        return false;
+    displayName = found.displayName();
+    return true;
+}
+
 bool CInstructor::readActiveInstructorDisplayNames(std::vector<std::wstring>& displayNames, std::wstring& error)
 {
     displayNames.clear();

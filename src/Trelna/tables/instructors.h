@@ -95,6 +95,8 @@ public:
     /// The text is empty for an empty ID or a missing table.
     static bool makeInstructorDisplayName(const std::wstring& instructorID, std::wstring& displayName,
                                           std::wstring& error);
+    /// The same for the instructor whose account it is, as that account's link gives the ID; one request.
+    static bool makeDisplayNameOfUser(const std::wstring& userID, std::wstring& displayName, std::wstring& error);
     static bool readActiveInstructorDisplayNames(std::vector<std::wstring>& displayNames, std::wstring& error);
 
     static bool probeInstructor(const std::wstring& instructorID, Presence& presence, std::wstring& error);

@@ -119,6 +119,11 @@ bool CUser::readUserPosition(const std::wstring& userID, std::wstring& position,
     return readAccountText(userID, &Account::position, position, error);
 }
 
+std::string CUser::instructorIdOfUserSql(const std::wstring& userID)
+{
+    return "(" + buildSelectSql(userTable.name(), userTable.withKey(userID), {"UserInstructorID"}) + ")";
+}
+
 bool CUser::readUserList(std::vector<user>& users, std::wstring& error)
 {
     return readUsers({}, users, error);

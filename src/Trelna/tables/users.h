@@ -50,6 +50,9 @@ public:
     static bool readUserInstructorId(const std::wstring& userID, std::wstring& userInstructorID, std::wstring& error);
     static bool readUserPosition(const std::wstring& userID, std::wstring& position, std::wstring& error);
 
+    /// A select of the account's linked instructor ID, as one value, for a reader that joins it to its own rows.
+    static std::string instructorIdOfUserSql(const std::wstring& userID);
+
     static bool readUserList(std::vector<user>& users, std::wstring& error);
     static bool readUsersOfInstructor(const std::wstring& instructorID, std::vector<user>& users, std::wstring& error);
 

@@ -134,3 +134,27 @@ TEST_F(InstructorsTest, OnlyReadersTakeAMissingTableForAnEmptyOne)
     EXPECT_THAT(name, IsEmpty());
     EXPECT_FAILS_WITH(CInstructor::setInstructorArchived(L"T.1", true, error), L"No such table");
 }
+
+TEST_F(InstructorsTest, AnAccountsInstructorIsNamedInOneRequest)
+{
+    // Without the tables, each has its own rule: no account table is an error, no instructor table an empty name.
+    EXPECT_FAILS_WITH(CInstructor::makeDisplayNameOfUser(L"ann", name, error), L"No such table");
+    ASSERT_OK(CUser::insertUser(L"ann", L"secret", L"Instructor", L"T.2", error));
+    ASSERT_OK(CUser::insertUser(L"bob", L"secret", L"Instructor", L"", error));
+    ASSERT_OK(CInstructor::makeDisplayNameOfUser(L"ann", name, error));
+    EXPECT_THAT(name, IsEmpty());
+
+    add(novak);
+    add(smith);
+    const std::pair<const wchar_t*, const wchar_t*> accounts[] = {
+        {L"ann", L"Dr. šárka O'Novák (T.2)"}, {L"bob", L""}, {L"nobody", L""}};
+    for (const auto& [user, display] : accounts) {
+        const auto before = requestCount();
+        ASSERT_OK(CInstructor::makeDisplayNameOfUser(user, name, error));
+        EXPECT_EQ(name, display) << user;
+        EXPECT_EQ(requestCount() - before, 1u) << user;
+    }
+    ASSERT_OK(CInstructor::deleteInstructor(L"T.2", error));
+    ASSERT_OK(CInstructor::makeDisplayNameOfUser(L"ann", name, error));
+    EXPECT_EQ(name, L"Unknown Instructor (T.2)");
+}

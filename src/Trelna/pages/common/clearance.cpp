@@ -78,8 +78,5 @@ bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& course
 bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& error)
 {
     author = state.userName;
-    std::wstring instructorID;
-    return !state.userIs(userPosition::instructor) ||
-           (readOwnInstructorId(state, instructorID, error) &&
-            CInstructor::makeInstructorDisplayName(instructorID, author, error));
+    return !state.userIs(userPosition::instructor) || CInstructor::makeDisplayNameOfUser(state.userName, author, error);
 }
