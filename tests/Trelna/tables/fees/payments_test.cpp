@@ -171,6 +171,18 @@ TEST_F(PaymentsTest, AnEntrySentAgainIsStoredOnce)
     EXPECT_EQ(storedRows(), "2 2 2");
 }
 
+TEST_F(PaymentsTest, AReceiptStoredWithoutItsReplyServesTheRetry)
+{
+    ASSERT_OK(pay());
+    server.sql("CREATE TRIGGER lost AFTER INSERT ON Receipts01 BEGIN SELECT RAISE(FAIL, 'Connection lost'); END");
+    EXPECT_FAILS_WITH(pay(), L"Connection lost");
+    EXPECT_EQ(rowCount("Receipts01"), 2);
+    server.sql("DROP TRIGGER lost");
+    ASSERT_OK(sendAgain());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
+    EXPECT_EQ(storedRows(), "2 2 2");
+}
+
 class CutOffPaymentTest : public PaymentsTest, public testing::WithParamInterface<std::vector<const char*>> {};
 
 // The events refused stand for a connection that is lost at that write: nothing after it reaches the server.
