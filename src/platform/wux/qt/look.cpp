@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -79,7 +80,7 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
 }
 
 TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
-    : font{font}, lineHeight{qRound(emOf(font) * 1.25)}
+    : font{font}, lineHeight{qRound(emOf(font) * 1.25)}, shaping{std::make_shared<std::optional<Shaping>>()}
 {
     if (text.isEmpty())
         return;
@@ -89,6 +90,8 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
     QTextLayout layout{flowing, font};
     layout.setTextOption(wrapping);
 
+    const QFontMetricsF metrics{font};
+    const auto add = [&](const QString& line) { lines.push_back({line, metrics.horizontalAdvance(line)}); };
     const int room = std::max(1, box.height() / lineHeight);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid() && !cut; line = layout.createLine()) {
@@ -96,21 +99,42 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
         const QString rest = flowing.mid(line.textStart());
         cut = lines.size() + 1 >= room && !rest.mid(line.textLength()).trimmed().isEmpty();
         if (cut)
-            lines << QFontMetricsF{font}.elidedText(rest.simplified() + u'…', Qt::ElideRight, box.width());
+            add(metrics.elidedText(rest.simplified() + u'…', Qt::ElideRight, box.width()));
         else if (lines.size() < room)
-            lines << rest.left(line.textLength()).remove(QChar::LineSeparator);
+            add(rest.left(line.textLength()).remove(QChar::LineSeparator));
     }
     layout.endLayout();
     cut = cut || box.height() < qRound(emOf(font) * 1.1);
+
+    double width = 0;
+    for (const Line& line : lines)
+        width = std::max(width, line.width);
+    extent = {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * lineHeight};
 }
 
-QSize TextBlock::size() const
+TextBlock TextBlock::of(const QString& text, const QFont& font, QSize box)
 {
-    const QFontMetricsF metrics{font};
-    double width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * lineHeight};
+    struct Key {
+        QString text;
+        QFont font;
+        QSize box;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.font, key.box.width(), key.box.height());
+        }
+    };
+    // Enough for the texts of a few pages; when it is full it starts again.
+    constexpr std::size_t kept = 1000;
+    static std::unordered_map<Key, TextBlock, KeyHash> blocks;
+    Key key{text, font, box};
+    if (const auto found = blocks.find(key); found != blocks.end())
+        return found->second;
+    if (blocks.size() >= kept)
+        blocks.clear();
+    return blocks.emplace(std::move(key), TextBlock{text, font, box}).first->second;
 }
 
 QRect TextBlock::placedIn(const QRect& box, Qt::Alignment alignment) const
@@ -118,18 +142,52 @@ QRect TextBlock::placedIn(const QRect& box, Qt::Alignment alignment) const
     return QStyle::alignedRect(Qt::LeftToRight, alignment, size().boundedTo(box.size()), box);
 }
 
+/// The lines as the painter would shape them, or null where its text must be drawn as it comes: turned or decorated.
+const QList<TextBlock::Shaped>* TextBlock::shapedFor(const QPainter& painter) const
+{
+    const QFont& face = painter.font();
+    if (painter.transform().type() > QTransform::TxTranslate || face.underline() || face.overline() ||
+        face.strikeOut() || !painter.device())
+        return nullptr;
+    const int dpi = painter.device()->logicalDpiY();
+    if (!*shaping) {
+        QTextOption plain;
+        plain.setTextDirection(painter.layoutDirection());
+        QList<Shaped> shapedLines;
+        for (const Line& line : lines) {
+            if (line.text.isEmpty()) {
+                shapedLines.push_back({});
+                continue;
+            }
+            QTextLayout layout{line.text, face};
+            layout.setTextOption(plain);
+            layout.beginLayout();
+            QTextLine only = layout.createLine();
+            only.setNumColumns(line.text.size());
+            layout.endLayout();
+            shapedLines.push_back({only.glyphRuns(), only.ascent()});
+        }
+        *shaping = Shaping{dpi, std::move(shapedLines)};
+    }
+    return (*shaping)->dpi == dpi ? &(*shaping)->lines : nullptr;
+}
+
 void TextBlock::paint(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QColor& colour) const
 {
     const QRect block = placedIn(box, alignment);
-    const QFontMetricsF metrics{font};
     const double share = alignment & Qt::AlignRight ? 1 : alignment & Qt::AlignHCenter ? 0.5 : 0;
     int baseline = block.top() + std::min(lineHeight, box.height()) - qRound(emOf(font) * 0.26);
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
-    for (const QString& line : lines) {
-        const double indent = (block.width() - metrics.horizontalAdvance(line)) * share;
-        painter.drawText(block.left() + qRound(indent), baseline, line);
+    const QList<Shaped>* shaped = shapedFor(painter);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const int left = block.left() + qRound((block.width() - lines[index].width) * share);
+        if (shaped)
+            for (const QGlyphRun& run : (*shaped)[index].runs)
+                painter.drawGlyphRun(QPointF(left, baseline - (*shaped)[index].ascent), run);
+        else
+            painter.drawText(left, baseline, lines[index].text);
         baseline += lineHeight;
     }
     painter.restore();
@@ -137,7 +195,7 @@ void TextBlock::paint(QPainter& painter, const QRect& box, Qt::Alignment alignme
 
 void paintText(QPainter& painter, const QRect& box, const QString& text, const QColor& colour, Qt::Alignment alignment)
 {
-    TextBlock{text, painter.font(), box.size()}.paint(painter, box, alignment, colour);
+    TextBlock::of(text, painter.font(), box.size()).paint(painter, box, alignment, colour);
 }
 
 } // namespace libtov::wux
