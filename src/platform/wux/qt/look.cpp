@@ -2,6 +2,7 @@
 
 #include "platform/system/fonts.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -128,7 +129,12 @@ TextBlock TextBlock::of(const QString& text, const QFont& font, QSize box)
     };
     // Enough for the texts of a few pages; when it is full it starts again.
     constexpr std::size_t kept = 1000;
-    static std::unordered_map<Key, TextBlock, KeyHash> blocks;
+    // The glyphs hold fonts, which must go before the toolkit does.
+    using Blocks = std::unordered_map<Key, TextBlock, KeyHash>;
+    static Blocks& blocks = *[] {
+        qAddPostRoutine([] { blocks.clear(); });
+        return new Blocks;
+    }();
     Key key{text, font, box};
     if (const auto found = blocks.find(key); found != blocks.end())
         return found->second;
