@@ -3,6 +3,7 @@
 #include "platform/system/fonts.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -69,7 +70,9 @@ QColor blend(const QColor& base, const QColor& colour, int percent)
     return {mix(base.red(), colour.red()), mix(base.green(), colour.green()), mix(base.blue(), colour.blue())};
 }
 
-void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
+namespace {
+
+void drawBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -78,6 +81,68 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
     painter.setPen(border.alpha() ? QPen{border} : QPen{Qt::NoPen});
     painter.drawRoundedRect(border.alpha() ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect, radius, radius);
     painter.restore();
+}
+
+/// A box drawn once on a clear ground, for the boxes of the same size and colours that follow.
+const QImage* drawnBox(QSize size, const QColor& fill, const QColor& border, double radius)
+{
+    struct Key {
+        QSize size;
+        QRgb fill;
+        QRgb border;
+        double radius;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.size.width(), key.size.height(), key.fill, key.border, key.radius);
+        }
+    };
+    // Fields, buttons and the like; a larger box costs more to copy than to draw.
+    constexpr int largest = 256 * 64;
+    constexpr std::size_t kept = 300;
+    if (size.width() * size.height() > largest)
+        return nullptr;
+    using Boxes = std::unordered_map<Key, QImage, KeyHash>;
+    static Boxes& boxes = *[] {
+        qAddPostRoutine([] { boxes.clear(); });
+        return new Boxes;
+    }();
+    Key key{size, fill.rgba(), border.rgba(), radius};
+    if (const auto found = boxes.find(key); found != boxes.end())
+        return &found->second;
+    if (boxes.size() >= kept)
+        boxes.clear();
+    QImage image{size, QImage::Format_ARGB32_Premultiplied};
+    image.fill(Qt::transparent);
+    QPainter onImage{&image};
+    drawBox(onImage, QRectF{QPointF{}, size}, fill, border, radius);
+    onImage.end();
+    return &boxes.emplace(key, std::move(image)).first->second;
+}
+
+bool isWhole(double value)
+{
+    return value == std::floor(value);
+}
+
+} // namespace
+
+void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
+{
+    // A copy looks the same only where the painter draws whole pixels straight onto the device.
+    const QTransform& transform = painter.deviceTransform();
+    const bool copyable = transform.type() <= QTransform::TxTranslate && isWhole(transform.dx()) &&
+                          isWhole(transform.dy()) && painter.opacity() == 1 &&
+                          painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.device() &&
+                          painter.device()->devicePixelRatio() == 1 && isWhole(rect.x()) && isWhole(rect.y()) &&
+                          isWhole(rect.width()) && isWhole(rect.height()) && !rect.isEmpty();
+    const QImage* box = copyable ? drawnBox(rect.size().toSize(), fill, border, radius) : nullptr;
+    if (box)
+        painter.drawImage(rect.topLeft(), *box);
+    else
+        drawBox(painter, rect, fill, border, radius);
 }
 
 TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
