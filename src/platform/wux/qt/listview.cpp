@@ -198,7 +198,11 @@ public:
             return style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
 
         painter->save();
-        painter->setClipRect(cell.rect);
+        // A clip of the view's own stays.
+        if (painter->hasClipping())
+            painter->setClipRegion(painter->clipRegion() & cell.rect);
+        else
+            painter->setClipRect(cell.rect);
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
         const bool enabled = cell.state & QStyle::State_Enabled;
         const bool selected = cell.state & QStyle::State_Selected;
