@@ -291,6 +291,23 @@ TEST_F(ControlsTest, ControlsResizeFromTheSizeAtWhichTheyWereAdded)
     EXPECT_THAT(user.screen(), HasSubstr("\"Late\" (id 0 at 20,250 size 300x20)"));
 }
 
+TEST_F(ControlsTest, ALabelIsCutShortForTheTextAndTheRoomThatItHasNow)
+{
+    window.allowResizing();
+    const std::wstring key = L"A key that is far too long for the room that it has been given";
+    page.addText({.id = 1, .rect = row(0), .resize = wux::resize::wider, .text = key});
+    run();
+    EXPECT_THAT(user.layoutProblems(), ElementsAre(HasSubstr("clipped")));
+    user.resize(1100, 600);
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    user.resize(760, 600);
+    EXPECT_THAT(user.layoutProblems(), ElementsAre(HasSubstr("clipped")));
+    page.setText(1, L"Short");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    page.setText(1, key);
+    EXPECT_THAT(user.layoutProblems(), ElementsAre(HasSubstr("clipped")));
+}
+
 TEST_F(ControlsTest, TheDriverReportsBadLayoutAndRefusesWhatAPersonCouldNotDo)
 {
     const std::wstring key = L"A key that is far too long for the room that it has been given";

@@ -135,8 +135,8 @@ private:
     void paint(QPainter& painter) const
     {
         const QRect heading{0, 0, width(), 24};
-        TextBlock{caption(), fontOf({.size = 11}, theme()), heading.size()}.paint(painter, heading, Qt::AlignCenter,
-                                                                                  textColour());
+        TextBlock::of(caption(), fontOf({.size = 11}, theme()), heading.size())
+            .paint(painter, heading, Qt::AlignCenter, textColour());
         paintAxes(painter, scale(), plot());
         paintBars(painter, scale(), plot());
     }

@@ -92,9 +92,9 @@ private:
         QFont titleFont = font();
         if (record.tile && record.font.size == 0)
             titleFont = fontOf({.size = 10.5, .bold = true, .name = record.font.name}, theme());
-        const TextBlock title{caption(), titleFont, text.size()};
+        const TextBlock title = TextBlock::of(caption(), titleFont, text.size());
         const QSize rest = text.size() - QSize{0, title.size().height() + descriptionGap};
-        return {image, text, title, {toQt(record.description), fontOf({.size = 8.25}, theme()), rest}};
+        return {image, text, title, TextBlock::of(toQt(record.description), fontOf({.size = 8.25}, theme()), rest)};
     }
 
     Colour tint(bool hot) const

@@ -227,8 +227,8 @@ private:
     void paint(QPainter& painter) const
     {
         const QRect heading{0, 0, width(), 24};
-        TextBlock{caption(), fontOf({.size = 11}, theme()), heading.size()}.paint(painter, heading, Qt::AlignCenter,
-                                                                                  textColour());
+        TextBlock::of(caption(), fontOf({.size = 11}, theme()), heading.size())
+            .paint(painter, heading, Qt::AlignCenter, textColour());
         const Scale scaled = scale();
         const QRectF area = plot();
         paintAxes(painter, scaled, area);

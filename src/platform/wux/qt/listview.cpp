@@ -1,12 +1,17 @@
 #include "platform/wux/qt/frame.h"
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
+#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -119,8 +124,170 @@ private:
     std::vector<std::vector<Cell>> rows;
 };
 
+/// Lays a cell's text out in lines of a width, as the style does.
+void layOutLines(QTextLayout& layout, int width)
+{
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition({0, height});
+        height += line.height();
+    }
+    layout.endLayout();
+}
+
+/// The text that the style shows in a box, each line that is cut ending in an ellipsis, and where its layout starts.
+QString elidedText(const QString& text, const QTextOption& option, const QFont& font, const QRect& box,
+                   Qt::Alignment alignment, Qt::TextElideMode mode, QPointF& start)
+{
+    QTextLayout layout{text, font};
+    layout.setTextOption(option);
+    layOutLines(layout, box.width());
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment & Qt::AlignVertical_Mask,
+                                             layout.boundingRect().size().toSize(), box);
+    start = QPointF(box.x(), placed.top());
+
+    const QFontMetrics metrics{font};
+    QString shown;
+    double height = 0;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        height += line.height();
+        if (height + placed.top() <= box.top()) {
+            start.ry() += line.height();
+            continue;
+        }
+        const bool tooWide = line.naturalTextWidth() > box.width();
+        bool lastSeen = false;
+        if (!tooWide && index + 1 < layout.lineCount()) {
+            const int nextHeight = static_cast<int>(height + layout.lineAt(index + 1).height() / 2);
+            lastSeen = nextHeight + placed.top() > box.height() + box.top();
+        }
+        QString part = text.mid(line.textStart(), line.textLength());
+        if (tooWide || lastSeen) {
+            if (lastSeen) {
+                if (part.endsWith(QChar::LineSeparator))
+                    part.chop(1);
+                part += QChar(0x2026);
+            }
+            shown += metrics.elidedText(part, mode, box.width());
+            if (index < layout.lineCount() - 1 && !shown.endsWith(QChar::LineSeparator))
+                shown += QChar::LineSeparator;
+        } else {
+            shown += part;
+        }
+        if (height + placed.top() >= box.bottom())
+            break;
+    }
+    return shown;
+}
+
 /// One line for each row, cells that keep their colour when selected, and the whole of a cut text as its tooltip.
+///
+/// A cell is drawn as the style draws it, but the glyphs of its text are kept from one paint to the next.
 class CellDelegate : public QStyledItemDelegate {
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        if (!isPlain(cell, *painter))
+            return style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+
+        painter->save();
+        // A clip of the view's own stays.
+        if (painter->hasClipping())
+            painter->setClipRegion(painter->clipRegion() & cell.rect);
+        else
+            painter->setClipRect(cell.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
+        const bool enabled = cell.state & QStyle::State_Enabled;
+        const bool selected = cell.state & QStyle::State_Selected;
+        if (!cell.text.isEmpty()) {
+            const auto group = !enabled                            ? QPalette::Disabled
+                               : cell.state & QStyle::State_Active ? QPalette::Normal
+                                                                   : QPalette::Inactive;
+            painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            const Glyphs& glyphs = glyphsOf(cell, *style);
+            for (const QGlyphRun& run : glyphs.runs)
+                painter->drawGlyphRun(cell.rect.topLeft() + glyphs.start, run);
+        }
+        if (cell.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(cell);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &cell, view);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = cell.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
+                                                       selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+        }
+        painter->restore();
+    }
+
+private:
+    /// The glyphs of a cell's text, from the cell's corner.
+    struct Glyphs {
+        QList<QGlyphRun> runs;
+        QPointF start;
+    };
+
+    /// Everything that decides where the glyphs of a cell go.
+    struct Key {
+        QString text;
+        QFont font;
+        QSize size;
+        int alignment;
+        int direction;
+        int elision;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.font, key.size.width(), key.size.height(), key.alignment);
+        }
+    };
+
+    /// A cell of text alone, which this delegate draws itself; any other is left to the style.
+    static bool isPlain(const QStyleOptionViewItem& cell, const QPainter& painter)
+    {
+        constexpr auto extras = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                                QStyleOptionViewItem::HasDecoration;
+        return !(cell.features & extras) && !(cell.state & QStyle::State_Editing) &&
+               painter.transform().type() <= QTransform::TxTranslate && !cell.font.underline() &&
+               !cell.font.overline() && !cell.font.strikeOut() && !cell.text.contains(QChar(0x9c));
+    }
+
+    const Glyphs& glyphsOf(const QStyleOptionViewItem& cell, const QStyle& style) const
+    {
+        Key key{cell.text,      cell.font,         cell.rect.size(), static_cast<int>(cell.displayAlignment),
+                cell.direction, cell.textElideMode};
+        if (const auto found = glyphs.find(key); found != glyphs.end())
+            return found->second;
+        if (glyphs.size() >= kept)
+            glyphs.clear();
+
+        const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const QRect box =
+            style.subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget).adjusted(margin, 0, -margin, 0);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(cell.direction);
+        option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        QPointF start;
+        QTextLayout layout{
+            elidedText(cell.text, option, cell.font, box, cell.displayAlignment, cell.textElideMode, start), cell.font};
+        layout.setTextOption(option);
+        layOutLines(layout, box.width());
+        return glyphs.emplace(std::move(key), Glyphs{layout.glyphRuns(), start - cell.rect.topLeft()}).first->second;
+    }
+
+    static constexpr std::size_t kept = 5000;
+    mutable std::unordered_map<Key, Glyphs, KeyHash> glyphs;
+
     QString displayText(const QVariant& value, const QLocale&) const override
     {
         return value.toString().remove('\r').replace('\n', ' ');

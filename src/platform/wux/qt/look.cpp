@@ -2,9 +2,12 @@
 
 #include "platform/system/fonts.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -67,7 +70,9 @@ QColor blend(const QColor& base, const QColor& colour, int percent)
     return {mix(base.red(), colour.red()), mix(base.green(), colour.green()), mix(base.blue(), colour.blue())};
 }
 
-void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
+namespace {
+
+void drawBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -78,8 +83,70 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
     painter.restore();
 }
 
+/// A box drawn once on a clear ground, for the boxes of the same size and colours that follow.
+const QImage* drawnBox(QSize size, const QColor& fill, const QColor& border, double radius)
+{
+    struct Key {
+        QSize size;
+        QRgb fill;
+        QRgb border;
+        double radius;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.size.width(), key.size.height(), key.fill, key.border, key.radius);
+        }
+    };
+    // Fields, buttons and the like; a larger box costs more to copy than to draw.
+    constexpr int largest = 256 * 64;
+    constexpr std::size_t kept = 300;
+    if (size.width() * size.height() > largest)
+        return nullptr;
+    using Boxes = std::unordered_map<Key, QImage, KeyHash>;
+    static Boxes& boxes = *[] {
+        qAddPostRoutine([] { boxes.clear(); });
+        return new Boxes;
+    }();
+    Key key{size, fill.rgba(), border.rgba(), radius};
+    if (const auto found = boxes.find(key); found != boxes.end())
+        return &found->second;
+    if (boxes.size() >= kept)
+        boxes.clear();
+    QImage image{size, QImage::Format_ARGB32_Premultiplied};
+    image.fill(Qt::transparent);
+    QPainter onImage{&image};
+    drawBox(onImage, QRectF{QPointF{}, size}, fill, border, radius);
+    onImage.end();
+    return &boxes.emplace(key, std::move(image)).first->second;
+}
+
+bool isWhole(double value)
+{
+    return value == std::floor(value);
+}
+
+} // namespace
+
+void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
+{
+    // A copy looks the same only where the painter draws whole pixels straight onto the device.
+    const QTransform& transform = painter.deviceTransform();
+    const bool copyable = transform.type() <= QTransform::TxTranslate && isWhole(transform.dx()) &&
+                          isWhole(transform.dy()) && painter.opacity() == 1 &&
+                          painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.device() &&
+                          painter.device()->devicePixelRatio() == 1 && isWhole(rect.x()) && isWhole(rect.y()) &&
+                          isWhole(rect.width()) && isWhole(rect.height()) && !rect.isEmpty();
+    const QImage* box = copyable ? drawnBox(rect.size().toSize(), fill, border, radius) : nullptr;
+    if (box)
+        painter.drawImage(rect.topLeft(), *box);
+    else
+        drawBox(painter, rect, fill, border, radius);
+}
+
 TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
-    : font{font}, lineHeight{qRound(emOf(font) * 1.25)}
+    : font{font}, lineHeight{qRound(emOf(font) * 1.25)}, shaping{std::make_shared<std::optional<Shaping>>()}
 {
     if (text.isEmpty())
         return;
@@ -89,6 +156,8 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
     QTextLayout layout{flowing, font};
     layout.setTextOption(wrapping);
 
+    const QFontMetricsF metrics{font};
+    const auto add = [&](const QString& line) { lines.push_back({line, metrics.horizontalAdvance(line)}); };
     const int room = std::max(1, box.height() / lineHeight);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid() && !cut; line = layout.createLine()) {
@@ -96,21 +165,47 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
         const QString rest = flowing.mid(line.textStart());
         cut = lines.size() + 1 >= room && !rest.mid(line.textLength()).trimmed().isEmpty();
         if (cut)
-            lines << QFontMetricsF{font}.elidedText(rest.simplified() + u'…', Qt::ElideRight, box.width());
+            add(metrics.elidedText(rest.simplified() + u'…', Qt::ElideRight, box.width()));
         else if (lines.size() < room)
-            lines << rest.left(line.textLength()).remove(QChar::LineSeparator);
+            add(rest.left(line.textLength()).remove(QChar::LineSeparator));
     }
     layout.endLayout();
     cut = cut || box.height() < qRound(emOf(font) * 1.1);
+
+    double width = 0;
+    for (const Line& line : lines)
+        width = std::max(width, line.width);
+    extent = {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * lineHeight};
 }
 
-QSize TextBlock::size() const
+TextBlock TextBlock::of(const QString& text, const QFont& font, QSize box)
 {
-    const QFontMetricsF metrics{font};
-    double width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(lines.size()) * lineHeight};
+    struct Key {
+        QString text;
+        QFont font;
+        QSize box;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.font, key.box.width(), key.box.height());
+        }
+    };
+    // Enough for the texts of a few pages; when it is full it starts again.
+    constexpr std::size_t kept = 1000;
+    // The glyphs hold fonts, which must go before the toolkit does.
+    using Blocks = std::unordered_map<Key, TextBlock, KeyHash>;
+    static Blocks& blocks = *[] {
+        qAddPostRoutine([] { blocks.clear(); });
+        return new Blocks;
+    }();
+    Key key{text, font, box};
+    if (const auto found = blocks.find(key); found != blocks.end())
+        return found->second;
+    if (blocks.size() >= kept)
+        blocks.clear();
+    return blocks.emplace(std::move(key), TextBlock{text, font, box}).first->second;
 }
 
 QRect TextBlock::placedIn(const QRect& box, Qt::Alignment alignment) const
@@ -118,18 +213,52 @@ QRect TextBlock::placedIn(const QRect& box, Qt::Alignment alignment) const
     return QStyle::alignedRect(Qt::LeftToRight, alignment, size().boundedTo(box.size()), box);
 }
 
+/// The lines as the painter would shape them, or null where its text must be drawn as it comes: turned or decorated.
+const QList<TextBlock::Shaped>* TextBlock::shapedFor(const QPainter& painter) const
+{
+    const QFont& face = painter.font();
+    if (painter.transform().type() > QTransform::TxTranslate || face.underline() || face.overline() ||
+        face.strikeOut() || !painter.device())
+        return nullptr;
+    const int dpi = painter.device()->logicalDpiY();
+    if (!*shaping) {
+        QTextOption plain;
+        plain.setTextDirection(painter.layoutDirection());
+        QList<Shaped> shapedLines;
+        for (const Line& line : lines) {
+            if (line.text.isEmpty()) {
+                shapedLines.push_back({});
+                continue;
+            }
+            QTextLayout layout{line.text, face};
+            layout.setTextOption(plain);
+            layout.beginLayout();
+            QTextLine only = layout.createLine();
+            only.setNumColumns(line.text.size());
+            layout.endLayout();
+            shapedLines.push_back({only.glyphRuns(), only.ascent()});
+        }
+        *shaping = Shaping{dpi, std::move(shapedLines)};
+    }
+    return (*shaping)->dpi == dpi ? &(*shaping)->lines : nullptr;
+}
+
 void TextBlock::paint(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QColor& colour) const
 {
     const QRect block = placedIn(box, alignment);
-    const QFontMetricsF metrics{font};
     const double share = alignment & Qt::AlignRight ? 1 : alignment & Qt::AlignHCenter ? 0.5 : 0;
     int baseline = block.top() + std::min(lineHeight, box.height()) - qRound(emOf(font) * 0.26);
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
-    for (const QString& line : lines) {
-        const double indent = (block.width() - metrics.horizontalAdvance(line)) * share;
-        painter.drawText(block.left() + qRound(indent), baseline, line);
+    const QList<Shaped>* shaped = shapedFor(painter);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const int left = block.left() + qRound((block.width() - lines[index].width) * share);
+        if (shaped)
+            for (const QGlyphRun& run : (*shaped)[index].runs)
+                painter.drawGlyphRun(QPointF(left, baseline - (*shaped)[index].ascent), run);
+        else
+            painter.drawText(left, baseline, lines[index].text);
         baseline += lineHeight;
     }
     painter.restore();
@@ -137,7 +266,7 @@ void TextBlock::paint(QPainter& painter, const QRect& box, Qt::Alignment alignme
 
 void paintText(QPainter& painter, const QRect& box, const QString& text, const QColor& colour, Qt::Alignment alignment)
 {
-    TextBlock{text, painter.font(), box.size()}.paint(painter, box, alignment, colour);
+    TextBlock::of(text, painter.font(), box.size()).paint(painter, box, alignment, colour);
 }
 
 } // namespace libtov::wux

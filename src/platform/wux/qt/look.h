@@ -3,9 +3,12 @@
 #include "platform/wux/controls.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPalette>
 #include <QRect>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 class QPainter;
 class QStyle;
@@ -62,22 +65,45 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
 /// Plain text broken into the lines that fit a box; the last one ends in an ellipsis if there is more.
 ///
 /// Lines are 1.25 em high. The font's own spacing is wider, and would not let 9 points fit 15 pixels.
+/// A block keeps its lines shaped once painted, so that painting it again costs only the drawing; copies share them.
 class TextBlock {
 public:
     TextBlock(const QString& text, const QFont& font, QSize box);
 
-    QSize size() const;
+    /// The block of a text in a box as a recent paint laid it out, for a text that is painted again and again.
+    static TextBlock of(const QString& text, const QFont& font, QSize box);
+
+    QSize size() const { return extent; }
     bool clipped() const { return cut; }
     QRect placedIn(const QRect& box, Qt::Alignment alignment) const;
     void paint(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QColor& colour) const;
 
 private:
+    struct Line {
+        QString text;
+        double width;
+    };
+    /// The glyphs of each line and how far below its top their baseline lies, made when the block is first painted.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double ascent = 0;
+    };
+    struct Shaping {
+        int dpi;
+        QList<Shaped> lines;
+    };
+
+    const QList<Shaped>* shapedFor(const QPainter& painter) const;
+
     QFont font;
     int lineHeight;
-    QStringList lines;
+    QList<Line> lines;
+    QSize extent;
     bool cut = false;
+    std::shared_ptr<std::optional<Shaping>> shaping;
 };
 
+/// Paints `text` in the box as a `TextBlock` of the painter's font.
 void paintText(QPainter& painter, const QRect& box, const QString& text, const QColor& colour,
                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 

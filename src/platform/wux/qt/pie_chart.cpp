@@ -60,7 +60,7 @@ public:
 
 private:
     int count() const { return std::ssize(content.slices); }
-    TextBlock title() const { return {caption(), font(), {width(), 32}}; }
+    TextBlock title() const { return TextBlock::of(caption(), font(), {width(), 32}); }
     QRect body() const { return rect().adjusted(0, title().size().height() + 2, 0, 0); }
 
     double share(int index) const

@@ -1,9 +1,13 @@
 #include "platform/wux/qt/look.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTextLayout>
+#include <algorithm>
+#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -86,10 +90,87 @@ void paintHeaderSection(QPainter& painter, const QStyleOption& option)
     painter.fillRect(rect.right(), rect.top() + 4, 1, rect.height() - 8, line);
 }
 
+/// The glyphs of one line of text in a box as the painter lays it out, from the box's corner.
+struct BoxedText {
+    QList<QGlyphRun> runs;
+    QPointF start;
+    bool overflows;
+};
+
+/// A caption that the painter would lay out as one line of glyphs: one without a shortcut, tab, break or variant.
+bool isOneLine(const QString& text, int flags)
+{
+    constexpr int breaking = Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextJustificationForced | Qt::AlignJustify |
+                             Qt::TextForceRightToLeft | Qt::TextLongestVariant;
+    if (text.isEmpty() || flags & breaking || text.front().isSpace() || text.back().isSpace())
+        return false;
+    return std::ranges::none_of(text, [](QChar c) {
+        return c == '&' || c == '\t' || c == '\n' || c == '\r' || c == QChar(0x9c) || c == QChar::LineSeparator ||
+               c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+/// Lays a caption out as the painter lays out a text in a rectangle.
+BoxedText layOut(const QString& text, const QFont& font, QSize box, int flags)
+{
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    QTextLayout layout{text, font};
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition({0, 0});
+    layout.endLayout();
+
+    const double height = line.ascent() + line.descent();
+    const double width = line.naturalTextWidth();
+    const double top = flags & Qt::AlignBottom    ? box.height() - height
+                       : flags & Qt::AlignVCenter ? (box.height() - height) / 2
+                                                  : 0;
+    const double indent = flags & Qt::AlignRight     ? box.width() - width
+                          : flags & Qt::AlignHCenter ? (box.width() - width) / 2
+                                                     : 0;
+    const double left = flags & Qt::AlignRight     ? box.width() - line.horizontalAdvance()
+                        : flags & Qt::AlignHCenter ? (box.width() - line.horizontalAdvance()) / 2
+                                                   : 0;
+    const QRectF bounds{indent, top, width, height};
+    return {layout.glyphRuns(), {left, top}, !(flags & Qt::TextDontClip) && !QRectF{{}, box}.contains(bounds)};
+}
+
 /// Flat fields and buttons in the palette's accent. Fusion supplies the behaviour, and draws the rest.
 class FlatStyle : public QProxyStyle {
 public:
     FlatStyle() : QProxyStyle{"Fusion"} {}
+
+    /// Captions of buttons, combo boxes and headers keep their glyphs from one paint to the next.
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        const QFont& font = painter->font();
+        if (!isOneLine(text, flags) || painter->layoutDirection() != Qt::LeftToRight ||
+            painter->transform().type() > QTransform::TxTranslate || font.underline() || font.overline() ||
+            font.strikeOut() || painter->pen().style() == Qt::NoPen)
+            return QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+
+        Key key{text, font, rect.size(), flags};
+        auto found = captions.find(key);
+        if (found == captions.end()) {
+            if (captions.size() >= kept)
+                captions.clear();
+            found = captions.emplace(key, layOut(text, font, rect.size(), flags)).first;
+        }
+        const BoxedText& caption = found->second;
+        painter->save();
+        if (role != QPalette::NoRole)
+            painter->setPen(QPen(palette.brush(role), painter->pen().widthF()));
+        if (caption.overflows)
+            painter->setClipRect(rect, Qt::IntersectClip);
+        for (const QGlyphRun& run : caption.runs)
+            painter->drawGlyphRun(rect.topLeft() + caption.start, run);
+        painter->restore();
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
@@ -179,6 +260,25 @@ public:
         }
     }
 
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        QSize size;
+        int flags;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.font, key.size.width(), key.size.height(), key.flags);
+        }
+    };
+
+    static constexpr std::size_t kept = 2000;
+    mutable std::unordered_map<Key, BoxedText, KeyHash> captions;
+
+public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* result) const override
     {

@@ -68,7 +68,7 @@ public:
     Text record;
 
 private:
-    TextBlock block() const { return {text(), font(), size()}; }
+    TextBlock block() const { return TextBlock::of(text(), font(), size()); }
 
     // A text that is cut short shows the rest as its tooltip. Any other label lets the mouse through.
     void offerFullText()
