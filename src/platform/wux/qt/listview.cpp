@@ -1,4 +1,5 @@
 #include "platform/wux/qt/frame.h"
+#include "platform/wux/qt/paint_memo.h"
 
 #include <QApplication>
 #include <QGlyphRun>
@@ -11,7 +12,6 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
-#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -234,23 +234,6 @@ private:
         QPointF start;
     };
 
-    /// Everything that decides where the glyphs of a cell go.
-    struct Key {
-        QString text;
-        QFont font;
-        QSize size;
-        int alignment;
-        int direction;
-        int elision;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return qHashMulti(0, key.text, key.font, key.size.width(), key.size.height(), key.alignment);
-        }
-    };
-
     /// A cell of text alone, which this delegate draws itself; any other is left to the style.
     static bool isPlain(const QStyleOptionViewItem& cell, const QPainter& painter)
     {
@@ -263,13 +246,15 @@ private:
 
     const Glyphs& glyphsOf(const QStyleOptionViewItem& cell, const QStyle& style) const
     {
-        Key key{cell.text,      cell.font,         cell.rect.size(), static_cast<int>(cell.displayAlignment),
-                cell.direction, cell.textElideMode};
-        if (const auto found = glyphs.find(key); found != glyphs.end())
-            return found->second;
-        if (glyphs.size() >= kept)
-            glyphs.clear();
+        // Everything that decides where the glyphs of a cell go.
+        return glyphs.get({cell.text, cell.font, cell.rect.width(), cell.rect.height(),
+                           static_cast<int>(cell.displayAlignment), static_cast<int>(cell.direction),
+                           static_cast<int>(cell.textElideMode)},
+                          [&] { return glyphsFor(cell, style); });
+    }
 
+    static Glyphs glyphsFor(const QStyleOptionViewItem& cell, const QStyle& style)
+    {
         const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
         const QRect box =
             style.subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget).adjusted(margin, 0, -margin, 0);
@@ -282,11 +267,10 @@ private:
             elidedText(cell.text, option, cell.font, box, cell.displayAlignment, cell.textElideMode, start), cell.font};
         layout.setTextOption(option);
         layOutLines(layout, box.width());
-        return glyphs.emplace(std::move(key), Glyphs{layout.glyphRuns(), start - cell.rect.topLeft()}).first->second;
+        return Glyphs{layout.glyphRuns(), start - cell.rect.topLeft()};
     }
 
-    static constexpr std::size_t kept = 5000;
-    mutable std::unordered_map<Key, Glyphs, KeyHash> glyphs;
+    mutable PaintMemo<Glyphs, QString, QFont, int, int, int, int, int> glyphs{5000};
 
     QString displayText(const QVariant& value, const QLocale&) const override
     {

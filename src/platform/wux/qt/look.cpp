@@ -1,13 +1,13 @@
 #include "platform/wux/qt/look.h"
 
 #include "platform/system/fonts.h"
+#include "platform/wux/qt/paint_memo.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
-#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -86,40 +86,23 @@ void drawBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QC
 /// A box drawn once on a clear ground, for the boxes of the same size and colours that follow.
 const QImage* drawnBox(QSize size, const QColor& fill, const QColor& border, double radius)
 {
-    struct Key {
-        QSize size;
-        QRgb fill;
-        QRgb border;
-        double radius;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return qHashMulti(0, key.size.width(), key.size.height(), key.fill, key.border, key.radius);
-        }
-    };
     // Fields, buttons and the like; a larger box costs more to copy than to draw.
     constexpr int largest = 256 * 64;
-    constexpr std::size_t kept = 300;
     if (size.width() * size.height() > largest)
         return nullptr;
-    using Boxes = std::unordered_map<Key, QImage, KeyHash>;
+    using Boxes = PaintMemo<QImage, int, int, QRgb, QRgb, double>;
     static Boxes& boxes = *[] {
         qAddPostRoutine([] { boxes.clear(); });
-        return new Boxes;
+        return new Boxes{300};
     }();
-    Key key{size, fill.rgba(), border.rgba(), radius};
-    if (const auto found = boxes.find(key); found != boxes.end())
-        return &found->second;
-    if (boxes.size() >= kept)
-        boxes.clear();
-    QImage image{size, QImage::Format_ARGB32_Premultiplied};
-    image.fill(Qt::transparent);
-    QPainter onImage{&image};
-    drawBox(onImage, QRectF{QPointF{}, size}, fill, border, radius);
-    onImage.end();
-    return &boxes.emplace(key, std::move(image)).first->second;
+    return &boxes.get({size.width(), size.height(), fill.rgba(), border.rgba(), radius}, [&] {
+        QImage image{size, QImage::Format_ARGB32_Premultiplied};
+        image.fill(Qt::transparent);
+        QPainter onImage{&image};
+        drawBox(onImage, QRectF{QPointF{}, size}, fill, border, radius);
+        onImage.end();
+        return image;
+    });
 }
 
 bool isWhole(double value)
@@ -180,32 +163,13 @@ TextBlock::TextBlock(const QString& text, const QFont& font, QSize box)
 
 TextBlock TextBlock::of(const QString& text, const QFont& font, QSize box)
 {
-    struct Key {
-        QString text;
-        QFont font;
-        QSize box;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return qHashMulti(0, key.text, key.font, key.box.width(), key.box.height());
-        }
-    };
-    // Enough for the texts of a few pages; when it is full it starts again.
-    constexpr std::size_t kept = 1000;
-    // The glyphs hold fonts, which must go before the toolkit does.
-    using Blocks = std::unordered_map<Key, TextBlock, KeyHash>;
+    // Enough for the texts of a few pages. The glyphs hold fonts, which must go before the toolkit does.
+    using Blocks = PaintMemo<TextBlock, QString, QFont, int, int>;
     static Blocks& blocks = *[] {
         qAddPostRoutine([] { blocks.clear(); });
-        return new Blocks;
+        return new Blocks{1000};
     }();
-    Key key{text, font, box};
-    if (const auto found = blocks.find(key); found != blocks.end())
-        return found->second;
-    if (blocks.size() >= kept)
-        blocks.clear();
-    return blocks.emplace(std::move(key), TextBlock{text, font, box}).first->second;
+    return blocks.get({text, font, box.width(), box.height()}, [&] { return TextBlock{text, font, box}; });
 }
 
 QRect TextBlock::placedIn(const QRect& box, Qt::Alignment alignment) const

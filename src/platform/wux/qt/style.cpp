@@ -1,4 +1,5 @@
 #include "platform/wux/qt/look.h"
+#include "platform/wux/qt/paint_memo.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -7,7 +8,6 @@
 #include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
-#include <unordered_map>
 
 namespace libtov::wux {
 
@@ -154,14 +154,8 @@ public:
             font.strikeOut() || painter->pen().style() == Qt::NoPen)
             return QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
 
-        Key key{text, font, rect.size(), flags};
-        auto found = captions.find(key);
-        if (found == captions.end()) {
-            if (captions.size() >= kept)
-                captions.clear();
-            found = captions.emplace(key, layOut(text, font, rect.size(), flags)).first;
-        }
-        const BoxedText& caption = found->second;
+        const BoxedText& caption = captions.get({text, font, rect.width(), rect.height(), flags},
+                                                [&] { return layOut(text, font, rect.size(), flags); });
         painter->save();
         if (role != QPalette::NoRole)
             painter->setPen(QPen(palette.brush(role), painter->pen().widthF()));
@@ -261,22 +255,7 @@ public:
     }
 
 private:
-    struct Key {
-        QString text;
-        QFont font;
-        QSize size;
-        int flags;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
-            return qHashMulti(0, key.text, key.font, key.size.width(), key.size.height(), key.flags);
-        }
-    };
-
-    static constexpr std::size_t kept = 2000;
-    mutable std::unordered_map<Key, BoxedText, KeyHash> captions;
+    mutable PaintMemo<BoxedText, QString, QFont, int, int, int> captions{2000};
 
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
