@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/school_mail.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/pages/common/mail_handover.h"
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/setting_names.h"
 #include "Trelna/pages/common/settings.h"
@@ -71,6 +72,25 @@ SchoolMail::SchoolMail(const CAppState& state, CMail::recipient sender, const Le
     const auto& logo = letterhead.logo();
     if (std::wstring ignored; logo && CMail::makeAttachment(pathText(logo->file), signature.image, ignored))
         signature.image.name = pathText(nameAsFileName(letterhead.school().schoolID + L"_EmailSignature.jpg"));
+}
+
+std::optional<SchoolMail> SchoolMail::open(wux_raw& window, const std::wstring& failureTitle, std::wstring& error)
+{
+    const auto sender = requireSender(window, failureTitle);
+    Letterhead letterhead;
+    if (!sender || !letterhead.read(error))
+        return std::nullopt;
+    return SchoolMail{stateOf(window), *sender, letterhead};
+}
+
+void SchoolMail::handOver(wux_raw& window, const CStudent::student& student, std::wstring subject,
+                          const std::wstring& body, const std::filesystem::path& file, MailWarning& warning) const
+{
+    CMail::attachment document;
+    if (std::wstring reason; !takeAttachment(file, document, reason))
+        return warning.note(reason);
+    if (!queueEmail(window, compose(guardianOf(student), std::move(subject), body, std::move(document))))
+        warning.note(subjectTaken);
 }
 
 CMail::emailMessage SchoolMail::compose(CMail::recipient to, std::wstring subject, const std::wstring& body,

@@ -129,14 +129,10 @@ void printInvoices(const Action& action, const std::vector<Invoice>& invoices)
 /// Hands each invoice to the outbox, one e-mail each. False when none could be written.
 bool emailInvoices(wux_raw& window, const std::vector<Invoice>& invoices, std::wstring& error, MailWarning& warning)
 {
-    const auto sender = requireSender(window, sendingFailed);
-    if (!sender)
-        return false;
-    Letterhead letterhead;
-    if (!letterhead.read(error))
+    const auto mail = SchoolMail::open(window, sendingFailed, error);
+    if (!mail)
         return false;
     const CAppState& state = stateOf(window);
-    const SchoolMail mail{state, *sender, letterhead};
     for (const Invoice& invoice : invoices) {
         wux::keep_alive();
         std::wstring reason;
@@ -150,20 +146,16 @@ bool emailInvoices(wux_raw& window, const std::vector<Invoice>& invoices, std::w
             continue;
         }
         const auto file = state.tempFile(invoiceName(invoice) + L".pdf");
-        CMail::attachment document;
-        if (!CPDFStudentInvoice{}.Create(file, invoice, {}, {}, reason) || !takeAttachment(file, document, reason)) {
+        if (!CPDFStudentInvoice{}.Create(file, invoice, {}, {}, reason)) {
             warning.note(reason);
             continue;
         }
         const std::wstring who = student.firstNames() + L" " + student.surname;
         const std::wstring number = zeroPaddedNumber(toInt(invoice.invoiceID));
-        auto message = mail.compose(guardianOf(student), L"Invoice for " + who + L" (# " + number + L")",
-                                    L"Please find attached an electronic copy of the invoice for " + who +
-                                        L". A hard copy will be issued seperately upon request or as per school "
-                                        L"policy.",
-                                    std::move(document));
-        if (!queueEmail(window, std::move(message)))
-            warning.note(subjectTaken);
+        mail->handOver(window, student, L"Invoice for " + who + L" (# " + number + L")",
+                       L"Please find attached an electronic copy of the invoice for " + who +
+                           L". A hard copy will be issued seperately upon request or as per school policy.",
+                       file, warning);
     }
     entry::outbox(window);
     startOutboxTimer(window);

@@ -134,14 +134,10 @@ std::wstring receiptName(const CStudentPayments::studentPayment& payment)
 bool emailReceipt(wux_raw& window, const std::vector<CStudentPayments::studentPayment>& payments, std::wstring& error,
                   MailWarning& warning)
 {
-    const auto sender = requireSender(window, sendingFailed);
-    if (!sender)
-        return false;
-    Letterhead letterhead;
-    if (!letterhead.read(error))
+    const auto mail = SchoolMail::open(window, sendingFailed, error);
+    if (!mail)
         return false;
     const CAppState& state = stateOf(window);
-    const SchoolMail mail{state, *sender, letterhead};
     for (const auto& payment : payments) {
         wux::keep_alive();
         std::wstring reason;
@@ -158,22 +154,16 @@ bool emailReceipt(wux_raw& window, const std::vector<CStudentPayments::studentPa
         }
         const std::wstring number = zeroPaddedNumber(toInt(receipt.receiptID));
         const auto file = state.tempFile(L"Receipt " + number + L".pdf");
-        CMail::attachment document;
         if (!CPDFStudentReceipt{}.Create(file, payment, receipt, pendingTextOf(state, payment.studentID),
-                                         state.receiptItemsFootnote, state.receiptFooter, reason) ||
-            !takeAttachment(file, document, reason)) {
+                                         state.receiptItemsFootnote, state.receiptFooter, reason)) {
             warning.note(reason);
             continue;
         }
         const std::wstring who = student.firstNames() + L" " + student.surname;
-        auto message =
-            mail.compose(guardianOf(student), L"Receipt for " + who + L"'s Payment (# " + number + L")",
-                         L"Please find attached an electronic copy of the receipt for a payment made for " + who +
-                             L". A hard copy will be issued seperately upon request or as per school "
-                             L"policy.",
-                         std::move(document));
-        if (!queueEmail(window, std::move(message)))
-            warning.note(subjectTaken);
+        mail->handOver(window, student, L"Receipt for " + who + L"'s Payment (# " + number + L")",
+                       L"Please find attached an electronic copy of the receipt for a payment made for " + who +
+                           L". A hard copy will be issued seperately upon request or as per school policy.",
+                       file, warning);
     }
     entry::outbox(window);
     startOutboxTimer(window);
@@ -186,12 +176,9 @@ bool emailReceipts(wux_raw& window, const std::wstring& studentID,
                    const std::vector<CStudentPayments::studentPayment>& payments, std::wstring& error,
                    MailWarning& warning)
 {
-    const auto sender = requireSender(window, sendingFailed);
-    if (!sender)
-        return false;
-    Letterhead letterhead;
+    const auto mail = SchoolMail::open(window, sendingFailed, error);
     CStudent::student student;
-    if (!letterhead.read(error) || !CStudent::readStudent(studentID, student, error))
+    if (!mail || !CStudent::readStudent(studentID, student, error))
         return false;
     const CAppState& state = stateOf(window);
     const bool single = payments.size() == 1;
@@ -234,8 +221,7 @@ bool emailReceipts(wux_raw& window, const std::wstring& studentID,
     }
     // A mail that says "Please find attached" goes only with something attached.
     if (!documents.empty()) {
-        auto message = SchoolMail{state, *sender, letterhead}.compose(guardianOf(student), subject, body,
-                                                                      std::move(documents.front()));
+        auto message = mail->compose(guardianOf(student), subject, body, std::move(documents.front()));
         std::move(documents.begin() + 1, documents.end(), std::back_inserter(message.attachments));
         if (!queueEmail(window, std::move(message)))
             warning.note(subjectTaken);
