@@ -15,6 +15,16 @@ void addTools(const wux::Page& page, wux::Rect area, const std::vector<Tool>& to
     }
 }
 
+wux::Rect addRecordList(const wux::Page& page, wux::Rect area, wux::Rect left, wux::Rect tools, wux::Listview list)
+{
+    list.rect = {left.left, tools.bottom + 6, left.right, area.bottom};
+    list.resize = wux::resize::taller;
+    page.addListview(list);
+    page.addHairLine({.rect = {left.right + margin / 2, area.top, left.right + margin / 2 + 1, area.bottom},
+                      .resize = wux::resize::taller});
+    return {left.right + margin, area.top, area.right, area.bottom};
+}
+
 void updateRow(const wux::Page& page, int listId, const wux::listviewItem& key, const wux::listviewRow& cells)
 {
     for (const auto& row : page.rows(listId))

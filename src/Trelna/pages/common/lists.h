@@ -19,6 +19,10 @@ constexpr int toolHeight = 26;
 /// Small image buttons in a row that ends at the top right of the area.
 void addTools(const wux::Page& page, wux::Rect area, const std::vector<Tool>& tools, wux::onResize resize = {});
 
+/// A list of records in the left column of the area, from below its tools down, and a hair line beside it. Gives the
+/// room to the right, for the details of the chosen record.
+wux::Rect addRecordList(const wux::Page& page, wux::Rect area, wux::Rect left, wux::Rect tools, wux::Listview list);
+
 /// Changes cells of the rows that have the cell `key`, and keeps the selection.
 void updateRow(const wux::Page& page, int listId, const wux::listviewItem& key, const wux::listviewRow& cells);
 

@@ -108,15 +108,11 @@ void LogPage::addControls() const
                              {id::preview, L"Preview Log", icon::menuView},
                              {id::exportPdf, L"Export to PDF", icon::menuPdf}});
     addTools(page, tools, buttons);
-    page.addListview({.id = id::logList,
-                      .rect = {left.left, tools.bottom + 6, left.right, area.bottom},
-                      .resize = wux::resize::taller,
-                      .columns = {numberColumn, {L"Date", 100}, {L"Lesson Title", 150}, {L"Log ID", 130}},
-                      .keyColumn = L"Log ID",
-                      .menu = menu});
-    page.addHairLine({.rect = {left.right + margin / 2, area.top, left.right + margin / 2 + 1, area.bottom},
-                      .resize = wux::resize::taller});
-    addDetails({left.right + margin, area.top, area.right, area.bottom});
+    addDetails(addRecordList(page, area, left, tools,
+                             {.id = id::logList,
+                              .columns = {numberColumn, {L"Date", 100}, {L"Lesson Title", 150}, {L"Log ID", 130}},
+                              .keyColumn = L"Log ID",
+                              .menu = menu}));
     page.setVisible(id::outsideTerm, false);
     setDetailsVisible(false);
 }

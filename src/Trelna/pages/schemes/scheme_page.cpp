@@ -68,15 +68,11 @@ void SchemePages::addListControls() const
     menu.push_back({id::print, L"Print", icon::menuPrint});
     addTools(page, tools, buttons);
 
-    page.addListview({.id = id::list,
-                      .rect = {left.left, tools.bottom + 6, left.right, area.bottom},
-                      .resize = wux::resize::taller,
-                      .columns = {numberColumn, {L"Entry Type", 72}, {L"Week Number", 96}, {L"Entry ID", 124}},
-                      .keyColumn = L"Entry ID",
-                      .menu = menu});
-    page.addHairLine({.rect = {left.right + margin / 2, area.top, left.right + margin / 2 + 1, area.bottom},
-                      .resize = wux::resize::taller});
-    addDetails({left.right + margin, area.top, area.right, area.bottom});
+    addDetails(addRecordList(page, area, left, tools,
+                             {.id = id::list,
+                              .columns = {numberColumn, {L"Entry Type", 72}, {L"Week Number", 96}, {L"Entry ID", 124}},
+                              .keyColumn = L"Entry ID",
+                              .menu = menu}));
     hideDetails();
 }
 
