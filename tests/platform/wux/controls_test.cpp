@@ -1,5 +1,8 @@
 #include "window_fixture.h"
 
+#include <QApplication>
+#include <QWidget>
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -245,6 +248,38 @@ TEST_F(GalleryTest, SwitchingTabsDoesNotUndoHiding)
     EXPECT_TRUE(page.visible(95));
 }
 
+/// Counts what each control draws, by its tooltip.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+
+    std::map<std::string, int> paints;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && event->type() == QEvent::Paint)
+            ++paints[widget->accessibleDescription().toStdString()];
+        return false;
+    }
+};
+
+TEST_F(GalleryTest, APageThatAppearsOrGoesDrawsOnlyItsOwnArea)
+{
+    window.addPage(L"Other", procedure);
+    window.addButton(L"Other", {.rect = row(1), .caption = L"Next", .tooltip = L"Go on"});
+    run();
+    user.stayAway(std::chrono::milliseconds{50}); // the first drawing of the window
+    for (const auto* shown : {L"Other", L"Main"}) {
+        PaintCounter counter;
+        window.showPage(shown);
+        user.stayAway(std::chrono::milliseconds{50});
+        EXPECT_EQ(counter.paints["Click to view help"], 0) << "the status bar";
+        EXPECT_EQ(counter.paints["Close"], 0) << "the caption";
+        EXPECT_GT(counter.paints[shown == std::wstring{L"Other"} ? "Go on" : "Go to previous page"], 0);
+    }
+}
+
 TEST_F(ControlsTest, EditsFilterWhatIsTypedOrPastedButNotWhatIsStored)
 {
     page.addEdit({.id = 1, .rect = row(0), .cue = L"Line", .limit = 4, .allowed = L"0123456789"});
@@ -316,9 +351,11 @@ TEST_F(ControlsTest, TheDriverReportsBadLayoutAndRefusesWhatAPersonCouldNotDo)
     page.addButton({.rect = row(1).moved(5, 5), .caption = L"Over"});
     page.addButton({.rect = row(2).moved(700, 0), .caption = L"Twin"});
     page.addButton({.id = 2, .rect = row(3), .caption = L"Twin"});
+    page.addButton({.rect = wux::Rect::at(300, 10, 80, 20), .caption = L"High"}); // a page shows nothing there
     run();
     EXPECT_THAT(user.layoutProblems(),
-                ElementsAre(HasSubstr("clipped"), HasSubstr("overlaps \"Over\""), HasSubstr("outside")));
+                ElementsAre(HasSubstr("\"High\" (id 0 at 300,10 size 80x20) lies under"), HasSubstr("clipped"),
+                            HasSubstr("overlaps \"Over\""), HasSubstr("outside")));
     EXPECT_EQ(page.text(1), key);
     for (const char* name : {"Under", "Twin", "Missing"})
         EXPECT_THAT([&] { user.click(name); }, testing::ThrowsMessage<DriverError>(HasSubstr("\"Over\" (id")));

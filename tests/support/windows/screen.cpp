@@ -288,6 +288,11 @@ WindowDriver::Texts layoutProblems()
         Control& control = **next++;
         if (control.clipped())
             problems.push_back(nameOf(control) + " is clipped");
+        const QRect place = control.widget().geometry();
+        const QRect area = frame().pageArea();
+        if (!control.page->name.empty() && !place.isEmpty() &&
+            (place.top() < area.top() || place.bottom() > area.bottom()))
+            problems.push_back(nameOf(control) + " lies under the caption or the status bar");
         if (!control.ink().isEmpty() && !frame().rect().contains(control.ink()))
             problems.push_back(nameOf(control) + " reaches outside the window");
         for (Control* other : std::ranges::subrange{next, controls.end()}) {

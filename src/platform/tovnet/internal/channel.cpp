@@ -24,6 +24,9 @@ static_assert(sizeof(Header) == 12);
 
 constexpr std::size_t firstPieceSize = 64 * 1024;
 
+/// The most that the secure layer puts under one seal.
+constexpr std::size_t sealedPieceSize = 16 * 1024;
+
 std::string errorText(const error_code& code)
 {
     if (code == asio::error::eof || code == asio::ssl::error::stream_truncated ||
@@ -87,12 +90,20 @@ public:
     {
         if (message.payload.size() > longestPayload)
             return loop.post([done = std::move(done)] { done("The message is too large"); });
-        outgoingPayload = std::move(message.payload);
-        outgoing = {identification, message.number, static_cast<std::uint32_t>(outgoingPayload.size())};
-        traffic.add({.out = sizeof outgoing + outgoingPayload.size()});
-
-        const std::array<asio::const_buffer, 2> buffers{asio::buffer(&outgoing, sizeof outgoing),
-                                                        asio::buffer(outgoingPayload)};
+        outgoing = {identification, message.number, static_cast<std::uint32_t>(message.payload.size())};
+        traffic.add({.out = sizeof outgoing + message.payload.size()});
+        // The secure layer seals and sends each buffer by itself, and the other side would wake up for the header
+        // alone. So a message that fits under one seal goes out as one buffer.
+        const bool oneBuffer = tls && sizeof outgoing + message.payload.size() <= sealedPieceSize;
+        if (oneBuffer) {
+            outgoingPayload.reserve(sizeof outgoing + message.payload.size());
+            outgoingPayload.assign(reinterpret_cast<const char*>(&outgoing), sizeof outgoing);
+            outgoingPayload += message.payload;
+        } else {
+            outgoingPayload = std::move(message.payload);
+        }
+        const std::array<asio::const_buffer, 2> buffers{
+            oneBuffer ? asio::const_buffer{} : asio::buffer(&outgoing, sizeof outgoing), asio::buffer(outgoingPayload)};
         Transferred sent = [this, done = std::move(done)](const error_code& code, std::size_t) {
             std::string{}.swap(outgoingPayload); // An idle connection keeps no buffer.
             done(errorText(code));

@@ -208,7 +208,7 @@ PageData& Frame::addPage(const std::wstring& name, pageProcedure procedure)
     auto* widget = new QWidget{this};
     widget->hide();
     widget->lower();
-    widget->resize(size());
+    fit(*widget);
     return pages[name] = {name, std::move(procedure), widget};
 }
 
@@ -244,10 +244,18 @@ void Frame::layOut()
 {
     for (auto& [name, page] : pages) {
         if (page.widget != this)
-            page.widget->resize(size());
+            fit(*page.widget);
         for (Control* control : page.controls)
             control->widget().setGeometry(geometryAt(*control, size()));
     }
+}
+
+// A page that appears or goes would otherwise have the whole window drawn again, the caption and the status bar
+// with it, though only its own area changes.
+void Frame::fit(QWidget& page) const
+{
+    page.resize(size());
+    page.setMask(pageArea());
 }
 
 void Frame::adopt(PageData& page, Control& control, int id, const Rect& rect, const onResize& rule)

@@ -51,6 +51,8 @@ public:
     PageData& currentPage() { return *history.back(); }
     void showPage(PageData& page);
     void layOut();
+    /// Where a page's controls lie: between the caption and the status bar.
+    QRect pageArea() const { return rect().adjusted(0, captionHeight, 0, -statusBarHeight); }
 
     // Controls
 
@@ -124,10 +126,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // The frame holds the focus between its controls' turns, and draws nothing that shows it: Qt would draw the whole
+    // window again each time.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
 
 private:
     void adopt(PageData& page, Control& control, int id, const Rect& rect, const onResize& rule);
     void enterPage();
+    void fit(QWidget& page) const;
     Qt::Edges edgesAt(QPoint point) const;
 
     std::map<std::wstring, PageData> pages;

@@ -150,6 +150,7 @@ void wux_raw::excludeFromTitleBar(int id)
 void wux_raw::setStatusBarHeight(int height)
 {
     frame->statusBarHeight = height;
+    frame->layOut();
     frame->update();
 }
 
@@ -170,7 +171,8 @@ int wux_raw::getTitleBarHeight() const
 
 Rect wux_raw::pageArea() const
 {
-    return {0, Frame::captionHeight, getWidth(), getHeight() - frame->statusBarHeight};
+    const QRect area = frame->pageArea();
+    return Rect::at(area.x(), area.y(), area.width(), area.height());
 }
 
 double wux_raw::getDPIScale() const

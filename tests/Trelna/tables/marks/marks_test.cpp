@@ -120,6 +120,28 @@ TEST_F(MarksTest, NeedTheirClassOnceThereAreClasses)
     EXPECT_EQ(classDetailsIn("Marks06"), "|||");
 }
 
+TEST_F(MarksTest, OnceTheirTableStandsOneReadBringsTheClassAndTheColumnsThatAValueMayNotName)
+{
+    ASSERT_OK(CMarks::insertMarks(music, {}, error));
+    const auto requestsToInsert = [&](CMarks::mark mark) {
+        const auto before = requestCount();
+        return CMarks::insertMarks(mark, {}, error) ? static_cast<int>(requestCount() - before) : -1;
+    };
+    auto art = markOf(L"S2", L"ART", {});
+    EXPECT_EQ(requestsToInsert(art), 2);
+    EXPECT_EQ(classDetailsIn("Marks06 WHERE StudentID = 'S2'"), "Junior (J)|2026|Form 1|East");
+
+    auto named = markOf(L"S3", L"ART", {});
+    named.Comments = L"classname";
+    EXPECT_EQ(requestsToInsert(named), -1);
+    EXPECT_EQ(error, L"Value conflict with column ClassName");
+
+    // An empty table names no columns, as the server gives names only with a row.
+    server.sql("DELETE FROM Marks06");
+    EXPECT_EQ(requestsToInsert(named), 2);
+    EXPECT_EQ(classDetailsIn("Marks06"), "Junior (J)|2026|Form 1|East");
+}
+
 TEST_F(MarksTest, OfWholeClassesComeInOneRequestWithTheirPapersAsStored)
 {
     music.Comments = L"Fine";
