@@ -70,8 +70,11 @@ void nameControls(const PageData& page)
         QString name = button && !button->isCheckable() ? QString{} : labelOf(*control);
         for (const QString& other : {control->caption(), control->tooltip})
             name = name.isEmpty() ? other : name;
-        widget.setAccessibleName(name);
-        widget.setAccessibleDescription(control->tooltip);
+        // Each change is announced to assistive technology, which a page entered again need not hear.
+        if (widget.accessibleName() != name)
+            widget.setAccessibleName(name);
+        if (widget.accessibleDescription() != control->tooltip)
+            widget.setAccessibleDescription(control->tooltip);
     }
 }
 
