@@ -156,10 +156,9 @@ void wux_raw::notX(const notParams& params)
 Notification::Notification(Frame& frame, const notParams& params)
     : QWidget{&frame, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus},
       content{params}, tint{tintOf(params.icon, params.colour, frame.theme)},
-      title{toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40}}, text{toQt(params.text),
-                                                                                                  fontOf(params.font,
-                                                                                                         frame.theme),
-                                                                                                  {400, 400}}
+      // The same few messages come again and again, and need not be laid out anew.
+      title{TextBlock::of(toQt(params.title), fontOf({.size = 10, .bold = true}, frame.theme), {400, 40})},
+      text{TextBlock::of(toQt(params.text), fontOf(params.font, frame.theme), {400, 400})}
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setPalette(frame.palette());
