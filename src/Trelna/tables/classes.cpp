@@ -341,40 +341,6 @@ bool CClass::readClassDetails(const Texts& classIDs, DetailsById& details, std::
     return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
 }
 
-bool CClass::readClassDetails(const Texts& classIDs, const RawTable& destination, DetailsById& details,
-                              TableSight& sight, std::wstring& error)
-{
-    // The class's columns come under names of their own, beside every column of the destination's first row, if any.
-    const std::string classes = classTable.name();
-    const std::string prefix = "Of" + classes;
-    std::vector<std::string> columns;
-    for (const char* column : {"ClassID", "Programme", "ClassYear", "Stream", "ClassName"})
-        columns.push_back(classes + "." + column + " AS " + prefix + column);
-    Rows rows;
-    if (std::string reason; !executeQuery(rows, reason,
-                                          "SELECT " + join(columns, ", ") + ", First.* from " + classes +
-                                              " LEFT JOIN (SELECT * from " + destination.name() + " LIMIT 1) AS First" +
-                                              Where::in(classes + ".ClassID", classIDs).clause()))
-        return isMissingTableError(toWide(reason)) ? readClassDetails(classIDs, details, error)
-                                                   : fail(error, toWide(reason));
-
-    details.clear();
-    for (const Row& row : rows)
-        details[valueOf(row, prefix + "ClassID")] = {
-            valueOf(row, prefix + "Programme"), valueOf(row, prefix + "ClassYear"), valueOf(row, prefix + "Stream"),
-            valueOf(row, prefix + "ClassName")};
-    if (!rows.empty()) {
-        // Without a first row the columns have names all the same, which the server would not give for the table alone.
-        sight = {.table = TableSight::Found::standing, .columns = std::vector<std::string>{}};
-        if (!valueOf(rows.front(), destination.keyColumn()).empty())
-            for (const auto& [column, value] : rows.front())
-                if (!column.starts_with(prefix))
-                    sight.columns->push_back(column);
-    }
-    const auto isKnown = [&](const std::wstring& classID) { return classID.empty() || details.contains(classID); };
-    return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
-}
-
 bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)
 {
     return selectClassIds({{"ClassYear", year}}, classIDs, error);

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-class RawTable;
-struct TableSight;
-
 /// The classes of all years: who is in each, which courses it takes and who teaches them.
 ///
 /// A missing table is an empty one, and an empty year, stream or ID matches nothing. Lists are emptied first and come
@@ -149,11 +146,6 @@ public:
 
     /// Fails for an ID without a class, unless the ID is empty or no class has ever been stored.
     static bool readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error);
-
-    /// The same, and what the read also shows of the table into which rows with these details go, so that their
-    /// insert asks nothing more. When either table is missing, the details are read alone and the sight stays unknown.
-    static bool readClassDetails(const Texts& classIDs, const RawTable& destination, DetailsById& details,
-                                 TableSight& sight, std::wstring& error);
 
     // Class IDs.
 

@@ -24,17 +24,22 @@ protected:
 
 } // namespace
 
-TEST_F(TableInsertTest, CreatesTheTableOnlyWhenItIsNotThere)
+TEST_F(TableInsertTest, CreatesTheTableOnlyWhenItIsNotThereAndReadsItsColumnsOnlyForAValueThatNamesOne)
 {
-    // An empty table names no columns, so nothing is refused for naming one.
-    EXPECT_EQ(requestsToInsert({L"1", L"text"}), 3);
-    EXPECT_EQ(rowCount("Notes01"), 1);
-    EXPECT_EQ(requestsToInsert({L"2", L"second"}), 2);
+    EXPECT_EQ(requestsToInsert({L"1", L"first"}), 3); // refused for want of a table, which is made, then stored
+    EXPECT_EQ(requestsToInsert({L"2", L"second"}), 1);
     EXPECT_EQ(requestsToInsert({L"3", L"TEXT"}), -1);
     EXPECT_EQ(error, L"Value conflict with column Text");
     EXPECT_EQ(requestsToInsert({L"1", L"again"}), -1);
     EXPECT_THAT(error, testing::HasSubstr(L"UNIQUE"));
     EXPECT_EQ(rowCount("Notes01"), 2);
+
+    // An empty table names no columns, so nothing is refused for naming one.
+    server.sql("DELETE FROM Notes01");
+    EXPECT_EQ(requestsToInsert({L"3", L"Text"}), 2);
+    server.sql("DROP TABLE Notes01");
+    EXPECT_EQ(requestsToInsert({L"4", L"noteID"}), 3);
+    EXPECT_EQ(rowCount("Notes01"), 1);
 }
 
 TEST_F(TableInsertTest, AsksNothingThatTheOperationsReadsHaveShown)

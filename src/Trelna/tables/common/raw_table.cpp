@@ -5,6 +5,9 @@
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 
+#include <algorithm>
+#include <set>
+
 std::wstring valueOf(const Row& row, const std::string& column)
 {
     const auto found = row.find(column);
@@ -118,6 +121,15 @@ bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, R
     using enum TableSight::Found;
     std::string reason;
     TableSight known = sight;
+    // The stored names are those that the table was made with, so values that name none of them pass the check
+    // whatever the server would give: they go straight in, and only a missing table costs more.
+    if (!known.columns && origin == RowOrigin::entered && !namesAColumn(rows)) {
+        if (const std::vector<std::string> unread; insertRows(reason, name(), rows, origin, &unread))
+            return true;
+        if (!isMissingTableError(toWide(reason)))
+            return fail(error, toWide(reason));
+        known = {.table = missing, .columns = std::vector<std::string>{}};
+    }
     // Rows carried over are not checked, so their columns are not read. Otherwise reading them also tells whether the
     // table is there, and it is created only when it is not.
     if (!known.columns && origin == RowOrigin::entered) {
@@ -132,6 +144,21 @@ bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, R
                              contains(reason, "already exists");
     const auto* columns = known.columns ? &*known.columns : nullptr;
     return (tableStands && insertRows(reason, name(), rows, origin, columns)) || fail(error, toWide(reason));
+}
+
+bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) const
+{
+    std::set<std::string> names;
+    std::size_t longest = 0;
+    for (const ColumnSchema& column : schema.columns) {
+        names.insert(toLowerAscii(column.name));
+        longest = std::max(longest, column.name.size());
+    }
+    for (const auto& row : rows)
+        for (const std::string& value : row)
+            if (value.size() <= longest && names.contains(toLowerAscii(value)))
+                return true;
+    return false;
 }
 
 bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const

@@ -61,8 +61,9 @@ public:
     /// Whether the table itself is there.
     bool probeTable(Presence& presence, std::wstring& error) const;
 
-    /// Creates the table when it is not there: two requests, or three for a new table, less those that the sight
-    /// answers. Each row has a value for every column.
+    /// Creates the table when it is not there. One request, or three for a new table. A value that is the name of one
+    /// of the table's columns makes the insert read the stored names first, unless the sight has shown them. Each row
+    /// has a value for every column.
     bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
                       const TableSight& sight = {}) const;
 
@@ -81,6 +82,8 @@ protected:
                bool* found = nullptr) const;
 
 private:
+    /// Whether a value is, letter case aside, the name of a column with which the table is made.
+    bool namesAColumn(const std::vector<std::vector<std::string>>& rows) const;
     bool queryNumber(const std::string& expression, const Where& where, int& number, std::wstring& error,
                      std::optional<MissingTable> rule) const;
 

@@ -114,14 +114,13 @@ bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& err
     return read;
 }
 
-/// The rows with their classes' details, read together with what the insert needs to know of the table.
-bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, TableSight& sight, std::wstring& error)
+bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, std::wstring& error)
 {
     DistinctTexts classIDs;
     for (const auto& mark : marks)
         classIDs.add(mark.ClassID);
     CClass::DetailsById classes;
-    if (!CClass::readClassDetails(classIDs.list(), marksTable, classes, sight, error))
+    if (!CClass::readClassDetails(classIDs.list(), classes, error))
         return false;
     for (const auto& mark : marks) {
         rows.push_back({mark, classes[mark.ClassID]});
@@ -189,8 +188,7 @@ bool CMarks::insertMarks(const mark& record, const Progress& progress, std::wstr
 bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    TableSight sight;
-    return makeRows(records, rows, sight, error) && marksTable.insertAll(rows, error, RowOrigin::entered, sight);
+    return makeRows(records, rows, error) && marksTable.insertAll(rows, error);
 }
 
 bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)

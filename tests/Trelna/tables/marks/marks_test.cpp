@@ -120,7 +120,7 @@ TEST_F(MarksTest, NeedTheirClassOnceThereAreClasses)
     EXPECT_EQ(classDetailsIn("Marks06"), "|||");
 }
 
-TEST_F(MarksTest, OnceTheirTableStandsOneReadBringsTheClassAndTheColumnsThatAValueMayNotName)
+TEST_F(MarksTest, OnceTheirTableStandsAreStoredInTwoRequestsUnlessAValueNamesAColumn)
 {
     ASSERT_OK(CMarks::insertMarks(music, {}, error));
     const auto requestsToInsert = [&](CMarks::mark mark) {
@@ -138,7 +138,7 @@ TEST_F(MarksTest, OnceTheirTableStandsOneReadBringsTheClassAndTheColumnsThatAVal
 
     // An empty table names no columns, as the server gives names only with a row.
     server.sql("DELETE FROM Marks06");
-    EXPECT_EQ(requestsToInsert(named), 2);
+    EXPECT_EQ(requestsToInsert(named), 3);
     EXPECT_EQ(classDetailsIn("Marks06"), "Junior (J)|2026|Form 1|East");
 }
 
