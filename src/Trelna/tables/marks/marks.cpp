@@ -22,10 +22,11 @@ struct PaperColumn {
 
 constexpr PaperColumn paperName{"PaperName", ColumnType::text, &MarkedPaper::name};
 constexpr PaperColumn paperMark{"PaperMark", ColumnType::real, &MarkedPaper::mark};
+constexpr PaperColumn paperTotal{"PaperTotal", ColumnType::real, &MarkedPaper::total};
 constexpr PaperColumn paperColumns[]{
     paperName,
     paperMark,
-    {"PaperTotal", ColumnType::real, &MarkedPaper::total},
+    paperTotal,
     {"PaperPerc", ColumnType::real, &MarkedPaper::percentage},
 };
 
@@ -207,8 +208,13 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
         columns.push_back(paperMark.nameIn(slot));
     reportSteps(progress, 1, columns.size(), columns.size() + 1);
 
+    // Of the stored row, only which slots hold a complete paper matters, and what the others hold.
+    ReadOptions slotsInUse{{"MarkID"}, MissingTable::isError};
+    for (std::size_t slot = 0; slot < maxPapers; ++slot)
+        for (const PaperColumn& part : {paperName, paperMark, paperTotal})
+            slotsInUse.columns.push_back(part.nameIn(slot));
     std::optional<TermMarkRow> row;
-    if (!marksTable.find(marksTable.withKey(record.MarkID), row, error, {.missingTable = MissingTable::isError}))
+    if (!marksTable.find(marksTable.withKey(record.MarkID), row, error, slotsInUse))
         return false;
     if (row) {
         TermMarkRow changed{record};
