@@ -203,7 +203,10 @@ public:
             painter->setClipRegion(painter->clipRegion() & cell.rect);
         else
             painter->setClipRect(cell.rect);
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
+        // The styles paint a cell's panel only for a selection or a background of its own, and take their time
+        // about finding that out.
+        if (cell.state & QStyle::State_Selected || cell.backgroundBrush.style() != Qt::NoBrush)
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
         const bool enabled = cell.state & QStyle::State_Enabled;
         const bool selected = cell.state & QStyle::State_Selected;
         if (!cell.text.isEmpty()) {
