@@ -203,10 +203,7 @@ public:
             painter->setClipRegion(painter->clipRegion() & cell.rect);
         else
             painter->setClipRect(cell.rect);
-        // The styles paint a cell's panel only for a selection or a background of its own, and take their time
-        // about finding that out.
-        if (cell.state & QStyle::State_Selected || cell.backgroundBrush.style() != Qt::NoBrush)
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
         const bool enabled = cell.state & QStyle::State_Enabled;
         const bool selected = cell.state & QStyle::State_Selected;
         if (!cell.text.isEmpty()) {
@@ -283,7 +280,10 @@ private:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->palette.setBrush(QPalette::HighlightedText, option->palette.text());
+        // A selected cell keeps the colour of its text. Only a selected one is drawn with that colour, and setting it
+        // copies the palette.
+        if (option->state & QStyle::State_Selected)
+            option->palette.setBrush(QPalette::HighlightedText, option->palette.text());
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

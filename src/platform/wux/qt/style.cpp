@@ -178,6 +178,15 @@ public:
             if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option); frame && frame->lineWidth > 0)
                 paintField(*painter, *option);
             return;
+        case PE_PanelItemViewItem:
+        case PE_PanelItemViewRow:
+            // A row or a cell has a panel for a selection, an alternate colour or a background of its own. The base
+            // style works out a number of colours before it finds that a plain one has none.
+            if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                cell && !has(*cell, State_Selected) && !(cell->features & QStyleOptionViewItem::Alternate) &&
+                cell->backgroundBrush.style() == Qt::NoBrush)
+                return;
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
         case PE_FrameFocusRect:
             if (has(*option, State_KeyboardFocusChange) && !has(*option, State_Item) &&
                 !qobject_cast<const QPushButton*>(widget))
