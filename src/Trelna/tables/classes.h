@@ -73,6 +73,11 @@ public:
 
     using DetailsById = std::map<std::wstring, classDetails>;
 
+    static classDetails detailsOf(const classInfo& record)
+    {
+        return {record.programme, record.classYear, record.stream, record.className};
+    }
+
     struct instructorClass {
         std::wstring classID;
         bool isClassInstructor = false;

@@ -13,11 +13,14 @@ namespace {
 constexpr const wchar_t* capturingFailed = L"Capturing Marks Failed";
 constexpr const wchar_t* noStoredMarks = L"There are no marks in the database for the current selection";
 
-/// What the open form is about. All of it is read when the form opens, so that typing sends nothing.
+/// What the open form is about. All of it is read when the form opens, so that typing sends nothing and a Save
+/// sends no more than it writes.
 struct MarkInHand {
     ClassChoice choice;
     CMarks::mark mark;
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
+    CClass::classDetails ofClass;                  ///< What a new row copies from its class.
+    std::optional<std::wstring> author;            ///< None when it could not be read; the Save reads it then.
 };
 
 std::wstring effortRatingText(int rating)
@@ -31,6 +34,7 @@ bool readScheme(MarkInHand& held, std::wstring& error)
     std::wstring schemeID;
     if (!CClass::readClass(held.choice.classID, record, error) || !readStreamSchemeId(record, schemeID, error))
         return false;
+    held.ofClass = CClass::detailsOf(record);
     if (std::wstring ignored; !readSchemeOfCourse(held.choice.courseText, schemeID, held.scheme.emplace(), ignored))
         held.scheme.reset();
     return true;
@@ -106,6 +110,8 @@ void MarksForm::open() const
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
         return;
+    if (std::wstring author, ignored; readAuthor(stateOf(page.window()), author, ignored))
+        opened.author = std::move(author);
 
     held() = std::move(opened);
     buildOnce(
@@ -133,7 +139,7 @@ void MarksForm::addControls() const
 
 void MarksForm::fill(const CClass::student& student, const CommentBox::Presets& presets) const
 {
-    const auto& [choice, mark, scheme] = held();
+    const auto& [choice, mark, scheme, ofClass, author] = held();
     page.setText(id::formTerm, choice.termID);
     page.setText(id::formCourse, choice.courseText);
     page.setText(id::formClass, choice.classID);
@@ -153,13 +159,15 @@ void MarksForm::save() const
     CMarks::mark mark = held().mark;
     mark.Comments = comment.text();
     mark.EffortRating = effortRatingText(page.starRating(id::effort));
-    std::wstring author, error;
-    if (!papers.readTypedMarks(mark.course.papers, error) || !readAuthor(stateOf(page.window()), author, error))
+    std::wstring author = held().author.value_or(L""), error;
+    if (!papers.readTypedMarks(mark.course.papers, error) ||
+        (!held().author && !readAuthor(stateOf(page.window()), author, error)))
         return action.fail(error);
     stampMark(mark, author, isNew);
 
     const ProgressBar progress{page, id::progress};
-    if (!(isNew ? CMarks::insertMarks : updateStoredMark)(mark, progress, error) ||
+    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
+                : updateStoredMark(mark, progress, error)) ||
         !MarksTab{page.window()}.showSaved(held().choice, held().scheme, error))
         return action.fail(error);
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});

@@ -115,6 +115,15 @@ bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& err
     return read;
 }
 
+TermMarkRow rowOf(const Mark& mark, const CClass::classDetails& ofClass)
+{
+    TermMarkRow row{mark, ofClass};
+    for (auto& paper : row.course.papers)
+        if (paper.name.empty())
+            paper = {};
+    return row;
+}
+
 bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, std::wstring& error)
 {
     DistinctTexts classIDs;
@@ -123,12 +132,8 @@ bool makeRows(const std::vector<Mark>& marks, std::vector<TermMarkRow>& rows, st
     CClass::DetailsById classes;
     if (!CClass::readClassDetails(classIDs.list(), classes, error))
         return false;
-    for (const auto& mark : marks) {
-        rows.push_back({mark, classes[mark.ClassID]});
-        for (auto& paper : rows.back().course.papers)
-            if (paper.name.empty())
-                paper = {};
-    }
+    for (const auto& mark : marks)
+        rows.push_back(rowOf(mark, classes[mark.ClassID]));
     return true;
 }
 
@@ -179,8 +184,16 @@ const Table<TermMarkRow> marksTable{"Marks",
 
 bool CMarks::insertMarks(const mark& record, const Progress& progress, std::wstring& error)
 {
+    CClass::DetailsById classes;
+    return CClass::readClassDetails({record.ClassID}, classes, error) &&
+           insertMarksOfClass(record, classes[record.ClassID], progress, error);
+}
+
+bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
+                                std::wstring& error)
+{
     reportProgress(progress, {33, 66});
-    if (!insertAllMarks({record}, error))
+    if (!marksTable.insert(rowOf(record, ofClass), error))
         return false;
     reportProgress(progress, {100});
     return true;

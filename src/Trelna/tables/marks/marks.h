@@ -57,6 +57,10 @@ public:
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 
+    /// The same with the class as the caller has just read it, in one request.
+    static bool insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
+                                   std::wstring& error);
+
     /// Stores all or none, in three requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 

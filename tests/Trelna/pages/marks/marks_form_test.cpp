@@ -54,6 +54,31 @@ TEST_F(MarksFormTest, EntersAndEditsMarksWithEffortAndComment)
     EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"");
 }
 
+TEST_F(MarksFormTest, ASaveSendsItsWriteAndTheListsReadBackAlone)
+{
+    openAs(SampleSchool::instructor);
+    chooseMaths(1);
+    const auto requestsToSave = [&] {
+        const auto before = requestCount();
+        user.click("Save");
+        return requestCount() - before;
+    };
+    openNew("ST-0001");
+    typeMarks("40", "60").click("Save");
+    openNew("ST-0003");
+    typeMarks("40", "60");
+    EXPECT_EQ(requestsToSave(), 2u); // the insert, as the table stands now, and the list's refresh
+    user.click(editMarks).type("Paper 2", "80");
+    EXPECT_EQ(requestsToSave(), 3u); // the stored slots, the update and the refresh
+
+    const auto saved = storedMaths(1, L"ST-0003");
+    EXPECT_EQ(saved.CreatedBy, L"Mrs. Grace Moyo (T-01)");
+    EXPECT_EQ(saved.ModifiedBy, L"Mrs. Grace Moyo (T-01)");
+    EXPECT_EQ(saved.course.papers.at(1).mark, L"80.0");
+    EXPECT_EQ(scalar("SELECT ClassYear || '|' || ClassStream FROM Marks06 WHERE StudentID = 'ST-0003'"),
+              year() + "|" + toNarrow(school.streams.at(0)));
+}
+
 TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)
 {
     chooseMaths(1);

@@ -131,6 +131,13 @@ TEST_F(MarksTest, OnceTheirTableStandsAreStoredInTwoRequestsUnlessAValueNamesACo
     EXPECT_EQ(requestsToInsert(art), 2);
     EXPECT_EQ(classDetailsIn("Marks06 WHERE StudentID = 'S2'"), "Junior (J)|2026|Form 1|East");
 
+    // A caller that has just read the class spares the second request.
+    const auto before = requestCount();
+    ASSERT_OK(CMarks::insertMarksOfClass(markOf(L"S4", L"ART", {}), CClass::detailsOf(east), progress, error));
+    EXPECT_EQ(requestCount() - before, 1u);
+    EXPECT_THAT(reported, ElementsAre(33, 66, 100));
+    EXPECT_EQ(classDetailsIn("Marks06 WHERE StudentID = 'S4'"), "Junior (J)|2026|Form 1|East");
+
     auto named = markOf(L"S3", L"ART", {});
     named.Comments = L"classname";
     EXPECT_EQ(requestsToInsert(named), -1);
