@@ -58,7 +58,8 @@ tcp::client::client_params clientParamsOf(const ConnectionSettings& settings)
             .timeout_seconds = settings.connectTimeOut,
             .use_ssl = settings.useSsl,
             .ca_cert_path = settings.caCertFile,
-            .identification = identificationNumber};
+            .identification = identificationNumber,
+            .request_sent = drawPending};
 }
 
 bool connectToServer(const ConnectionSettings& settings, std::string& error)

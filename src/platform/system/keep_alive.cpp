@@ -5,6 +5,7 @@
 namespace {
 
 std::atomic<bool (*)()> installedPump{nullptr};
+std::atomic<void (*)()> installedDrawing{nullptr};
 
 } // namespace
 
@@ -17,4 +18,15 @@ bool keepAlive()
 void setKeepAlive(bool (*pump)())
 {
     installedPump = pump;
+}
+
+void drawPending()
+{
+    if (const auto draw = installedDrawing.load())
+        draw();
+}
+
+void setDrawPending(void (*draw)())
+{
+    installedDrawing = draw;
 }

@@ -103,6 +103,13 @@ public:
         // Unlike a plain flag, this is also cleared when `busy` throws.
         const std::unique_ptr<Link, void (*)(Link*)> ending{this, [](Link* link) { link->endExchange(); }};
         beginExchange(data);
+        if (params.request_sent) {
+            // A short request goes out within the write; only its completion is left to run.
+            while (writing && loop.pollOne()) {
+            }
+            if (!writing && state != State::closed)
+                params.request_sent();
+        }
         const auto deadline = secondsFromNow(seconds);
         while (!workUntil([&] { return (reply && !writing) || state == State::closed; }) && Clock::now() < deadline)
             if (busy)

@@ -24,6 +24,8 @@ public:
         bool use_ssl = true;
         std::string ca_cert_path;         ///< The only authority that a TLS connection trusts.
         std::uint32_t identification = 0; ///< Must equal the server's.
+        /// Called as soon as a request is out, before the wait for its reply. It must not use this client.
+        std::function<void()> request_sent;
     };
 
     client();

@@ -48,6 +48,22 @@ TEST_P(EitherTransport, ARequestThatCannotBeSentInTimeIsNeverRun)
     EXPECT_EQ(script.answered, 1);
 }
 
+TEST_P(EitherTransport, SaysWhenEachRequestIsOutWhileTheServerStillWorksOnIt)
+{
+    auto params = clientParams();
+    int calls = 0;
+    params.request_sent = [&] {
+        ++calls;
+        EXPECT_TRUE(eventually([&] { return script.held == 1; }));
+        script.released = true;
+    };
+    tcp::client client;
+    ASSERT_EQ(connect(client, params), "");
+    EXPECT_EQ(ask(client, "hold"), "hold");
+    EXPECT_EQ(ask(client, "next"), "next");
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_P(EitherTransport, BusyMayAskAboutTheConnectionButNotStartASecondRequest)
 {
     const auto client = connectedClient();

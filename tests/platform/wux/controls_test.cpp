@@ -1,6 +1,8 @@
+#include "platform/system/keep_alive.h"
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 using testing::ElementsAre;
@@ -278,6 +280,33 @@ TEST_F(GalleryTest, APageThatAppearsOrGoesDrawsOnlyItsOwnArea)
         EXPECT_EQ(counter.paints["Close"], 0) << "the caption";
         EXPECT_GT(counter.paints[shown == std::wstring{L"Other"} ? "Go on" : "Go to previous page"], 0);
     }
+}
+
+TEST_F(GalleryTest, CodeThatWaitsHasOnlyWhatIsPendingDrawnAndNothingSetAgainAsItStands)
+{
+    window.addPage(L"Other", procedure);
+    const wux::Page other{window, L"Other"};
+    other.addButton({.id = 1, .rect = row(0), .caption = L"Next", .tooltip = L"Go on"});
+    other.addStarRating({.id = 2, .rect = row(1), .rating = 3, .tooltip = L"Effort"});
+    run();
+    user.stayAway(std::chrono::milliseconds{50});
+
+    PaintCounter counter;
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    window.showPage(L"Other");
+    EXPECT_EQ(counter.paints["Go on"], 0);
+    drawPending();
+    EXPECT_EQ(counter.paints["Go on"], 1);
+    EXPECT_EQ(counter.paints["Effort"], 1);
+    EXPECT_FALSE(timerRan);
+
+    other.setStarRating(2, 3);
+    other.setVisible({1, 2}, true);
+    user.stayAway(std::chrono::milliseconds{50});
+    EXPECT_EQ(counter.paints["Go on"], 1);
+    EXPECT_EQ(counter.paints["Effort"], 1);
+    EXPECT_TRUE(timerRan);
 }
 
 TEST_F(ControlsTest, EditsFilterWhatIsTypedOrPastedButNotWhatIsStored)

@@ -23,6 +23,16 @@ namespace {
 
 thread_local bool onGuiThread = false;
 
+/// Only what Qt has queued to draw: no input, timer or command runs in the middle of the code that waits. A widget that
+/// has just appeared queues its area first, and that area is then queued for drawing.
+void drawPendingUpdates()
+{
+    if (!onGuiThread)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 class InputWatch : public QObject {
     using QObject::QObject;
 
@@ -62,6 +72,7 @@ Application startToolkit()
 
     onGuiThread = true;
     setKeepAlive(keep_alive);
+    setDrawPending(drawPendingUpdates);
     return {std::chrono::steady_clock::now(), QDesktopServices::openUrl};
 }
 

@@ -148,8 +148,9 @@ public:
 
     void change(int rating)
     {
-        if (std::exchange(record.rating, std::clamp(rating, 0, most)) != std::clamp(rating, 0, most))
-            send();
+        if (std::exchange(record.rating, std::clamp(rating, 0, most)) == record.rating)
+            return;
+        send();
         update();
     }
 
