@@ -62,9 +62,8 @@ void PaperRows::hide() const
 
 void PaperRows::show(const Papers& papers, const std::wstring& result) const
 {
-    hide();
-    showRow(0, true);
-    for (std::size_t row = 1; row <= std::min(papers.size(), shownPaperCount); ++row) {
+    const std::size_t paperRows = std::min(papers.size(), shownPaperCount);
+    for (std::size_t row = 1; row <= paperRows; ++row) {
         const MarkedPaper& paper = papers[row - 1];
         page.setText(idOf(row, nameColumn), paper.name);
         if (use == Use::typing)
@@ -72,8 +71,10 @@ void PaperRows::show(const Papers& papers, const std::wstring& result) const
         else
             page.setText(idOf(row, markColumn), numberAsShown(paper.mark));
         page.setText(idOf(row, totalColumn), numberAsShown(paper.total));
-        showRow(row, true);
     }
+    // Each row is shown or hidden once, so that a row that stays as it was is not drawn again.
+    for (std::size_t row = 0; row <= shownPaperCount; ++row)
+        showRow(row, row <= paperRows);
     page.setText(resultId(), result);
     page.setVisible(resultId(), true);
 }

@@ -167,11 +167,16 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
-                : updateStoredMark(mark, progress, error)) ||
-        !MarksTab{page.window()}.showSaved(held().choice, held().scheme, error))
+                : updateStoredMark(mark, progress, error)))
         return action.fail(error);
-    notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+    // Stored: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
+    // stays, as it does when the marks cannot be stored.
     page.leave();
+    if (!MarksTab{page.window()}.showSaved(held().choice, mark, held().scheme, error)) {
+        page.show();
+        return action.fail(error);
+    }
+    notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
 }
 
 void MarksForm::handle(int command) const

@@ -170,11 +170,18 @@ bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) cons
     return classRead;
 }
 
-bool MarksTab::showSaved(const ClassChoice& choice, const std::optional<CGrading::gradingScheme>& scheme,
-                         std::wstring& error) const
+bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
+                         const std::optional<CGrading::gradingScheme>& scheme, std::wstring& error) const
 {
     const auto selected = page.selectedRows(id::list);
     const auto student = selected.size() == 1 ? std::optional{studentOf(selected.front())} : std::nullopt;
+    if (std::wstring ignored; student && student->studentID == saved.StudentID && scheme) {
+        if (existsTextOf(selected.front()) == unmarked.text)
+            students.setExists(saved.StudentID, marked);
+        CMarks::mark shown = saved;
+        shown.course.papers = soundPapers(std::move(shown.course.papers));
+        showMark(choice, *student, shown, scheme, ignored);
+    }
     CMarks::courseOfClass course;
     const bool read = CMarks::readCourseOfClass(choice.termID, choice.classID, choice.courseText,
                                                 student ? student->studentID : L"", course, error);

@@ -186,6 +186,21 @@ TEST_F(MarksFormTest, KeepsWhatWasTypedUntilItIsSaved)
     EXPECT_EQ(user.click("Save").lastMessage().text, "There are no marks in the database for the current selection");
 }
 
+TEST_F(MarksFormTest, MarksStoredButNotReadBackLeaveTheFormAsItWas)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    const auto notified = user.notifications().size();
+    breakTable("Class06");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(user.notifications().size(), notified);
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
+    EXPECT_EQ(user.click("Go to previous page").page(), "Manage Marks");
+}
+
 TEST_F(MarksFormTest, CopesWithAPaperOutOfNothingAndWithoutAScheme)
 {
     ASSERT_OK(CCourse::updateCourse(
