@@ -54,17 +54,10 @@ void ClassRoll::clear() const
 void ClassRoll::setExists(const std::function<Exists(const std::wstring&)>& existsOf) const
 {
     for (const auto& row : page.rows(ids.list))
-        rewriteExists(row, existsOf(row.text(idColumn)));
+        setExists(row, existsOf(row.text(idColumn)));
 }
 
-void ClassRoll::setExists(const std::wstring& studentID, const Exists& exists) const
-{
-    for (const auto& row : page.rows(ids.list))
-        if (row.text(idColumn) == studentID)
-            rewriteExists(row, exists);
-}
-
-void ClassRoll::rewriteExists(const wux::listviewRow& row, const Exists& exists) const
+void ClassRoll::setExists(const wux::listviewRow& row, const Exists& exists) const
 {
     if (exists.text != row.text(existsColumn))
         page.setCell(ids.list, row.index(), {existsColumn, exists.text, exists.colour});

@@ -37,8 +37,8 @@ public:
     /// Rewrites only the cells whose text changes, and keeps the selection.
     void setExists(const std::function<Exists(const std::wstring& studentID)>& existsOf) const;
 
-    /// The same for one student's cell.
-    void setExists(const std::wstring& studentID, const Exists& exists) const;
+    /// The same for one row, as the list gave it.
+    void setExists(const wux::listviewRow& row, const Exists& exists) const;
 
     /// Sets the cells of each student's row, and keeps the selection.
     void setCells(const std::function<wux::listviewRow(const std::wstring& studentID)>& cellsOf) const;
@@ -53,8 +53,6 @@ public:
     bool runWithProgress(const std::function<bool(const Progress&)>& work) const;
 
 private:
-    void rewriteExists(const wux::listviewRow& row, const Exists& exists) const;
-
     wux::Page page;
     Ids ids;
 };

@@ -177,7 +177,7 @@ bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
     const auto student = selected.size() == 1 ? std::optional{studentOf(selected.front())} : std::nullopt;
     if (std::wstring ignored; student && student->studentID == saved.StudentID && scheme) {
         if (existsTextOf(selected.front()) == unmarked.text)
-            students.setExists(saved.StudentID, marked);
+            students.setExists(selected.front(), marked);
         CMarks::mark shown = saved;
         shown.course.papers = soundPapers(std::move(shown.course.papers));
         showMark(choice, *student, shown, scheme, ignored);
