@@ -293,19 +293,32 @@ TEST_F(GalleryTest, CodeThatWaitsHasOnlyWhatIsPendingDrawnAndNothingSetAgainAsIt
 
     PaintCounter counter;
     bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
-    window.showPage(L"Other");
-    EXPECT_EQ(counter.paints["Go on"], 0);
-    drawPending();
+    int drawnBefore = -1, drawnAfter = -1;
+    on[save] = [&](void*) {
+        QTimer::singleShot(0, [&] { timerRan = true; });
+        window.showPage(L"Other");
+        drawnBefore = counter.paints["Go on"];
+        drawPending();
+        drawnAfter = counter.paints["Effort"];
+        EXPECT_FALSE(timerRan);
+    };
+    user.click("Save");
+    EXPECT_EQ(drawnBefore, 0);
+    EXPECT_EQ(drawnAfter, 1);
     EXPECT_EQ(counter.paints["Go on"], 1);
-    EXPECT_EQ(counter.paints["Effort"], 1);
-    EXPECT_FALSE(timerRan);
 
-    other.setStarRating(2, 3);
+    // Outside a handler, as in the drawing itself, it leaves everything to the event loop.
+    other.setStarRating(2, 4);
+    drawPending();
+    EXPECT_EQ(counter.paints["Effort"], 1);
+    user.stayAway(std::chrono::milliseconds{50});
+    EXPECT_EQ(counter.paints["Effort"], 2);
+
+    other.setStarRating(2, 4);
     other.setVisible({1, 2}, true);
     user.stayAway(std::chrono::milliseconds{50});
     EXPECT_EQ(counter.paints["Go on"], 1);
-    EXPECT_EQ(counter.paints["Effort"], 1);
+    EXPECT_EQ(counter.paints["Effort"], 2);
     EXPECT_TRUE(timerRan);
 }
 

@@ -24,10 +24,11 @@ namespace {
 thread_local bool onGuiThread = false;
 
 /// Only what Qt has queued to draw: no input, timer or command runs in the middle of the code that waits. A widget that
-/// has just appeared queues its area first, and that area is then queued for drawing.
+/// has just appeared queues its area first, and that area is then queued for drawing. Only a handler's own requests
+/// draw, so that none is drawn from within the drawing or the events of a wait.
 void drawPendingUpdates()
 {
-    if (!onGuiThread)
+    if (!onGuiThread || !dispatcher().inHandler() || dispatcher().handlerWaiting())
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
