@@ -388,9 +388,12 @@ void Frame::paintEvent(QPaintEvent* event)
     painter.fillRect(0, 0, width(), captionHeight, band);
     painter.fillRect(0, height() - statusBarHeight, width(), statusBarHeight, band);
     // A control that repaints inside the border leaves it out. Its square corners need no smoothing.
+    // Filled as four lines, which the raster engine fills directly where it would stroke a pen's outline.
     if (!isMaximized() && !rect().adjusted(1, 1, -1, -1).contains(event->rect())) {
-        painter.setPen(blend(toQt(theme.line), toQt(theme.accent), 40));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        const QColor border = blend(toQt(theme.line), toQt(theme.accent), 40);
+        for (const QRect& edge : {QRect{0, 0, width(), 1}, QRect{0, height() - 1, width(), 1}, QRect{0, 0, 1, height()},
+                                  QRect{width() - 1, 0, 1, height()}})
+            painter.fillRect(edge, border);
     }
 }
 
