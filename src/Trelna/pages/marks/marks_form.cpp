@@ -159,7 +159,8 @@ void MarksForm::save() const
     CMarks::mark mark = held().mark;
     mark.Comments = comment.text();
     mark.EffortRating = effortRatingText(page.starRating(id::effort));
-    std::wstring author = held().author.value_or(L""), error;
+    std::wstring author = held().author.value_or(L"");
+    std::wstring error;
     if (!papers.readTypedMarks(mark.course.papers, error) ||
         (!held().author && !readAuthor(stateOf(page.window()), author, error)))
         return action.fail(error);

@@ -148,7 +148,8 @@ public:
 
     void change(int rating)
     {
-        if (std::exchange(record.rating, std::clamp(rating, 0, most)) == record.rating)
+        const int clamped = std::clamp(rating, 0, most);
+        if (std::exchange(record.rating, clamped) == clamped)
             return;
         send();
         update();
