@@ -139,7 +139,8 @@ void MarksForm::addControls() const
 
 void MarksForm::fill(const CClass::student& student, const CommentBox::Presets& presets) const
 {
-    const auto& [choice, mark, scheme, ofClass, author] = held();
+    const ClassChoice& choice = held().choice;
+    const CMarks::mark& mark = held().mark;
     page.setText(id::formTerm, choice.termID);
     page.setText(id::formCourse, choice.courseText);
     page.setText(id::formClass, choice.classID);
