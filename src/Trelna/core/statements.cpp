@@ -43,7 +43,9 @@ bool checkValues(const std::string& tableName, const std::vector<std::vector<std
 
 } // namespace
 
-Where::Where(std::initializer_list<ColumnValue> conditions)
+Where::Where(std::initializer_list<ColumnValue> conditions) : Where{ColumnValues(conditions)} {}
+
+Where::Where(const ColumnValues& conditions)
 {
     for (const auto& pair : conditions)
         add(equality(pair), " AND ");
@@ -172,13 +174,14 @@ bool insertRow(std::string& error, const std::string& tableName, const std::vect
     return insertRows(error, tableName, {values});
 }
 
-bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values)
+bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values,
+                   const Where& guard)
 {
     std::vector<std::string> assignments;
     for (const auto& pair : values)
         assignments.push_back(equality(pair));
     return checkKey(key, error) && executeStatement(error, "UPDATE " + tableName + " SET " + join(assignments, ", ") +
-                                                               Where{key}.clause() + ";");
+                                                               (Where{key} && guard).clause() + ";");
 }
 
 bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows)

@@ -22,6 +22,7 @@ public:
 
     /// Every column has its value, an empty one too: `{{"TermYear", year}, {"TermName", name}}`.
     Where(std::initializer_list<ColumnValue> conditions);
+    explicit Where(const ColumnValues& conditions);
 
     /// The same, but a pair with an empty value is left out.
     static Where skippingEmpty(const ColumnValues& conditions);
@@ -79,9 +80,10 @@ bool insertRows(std::string& error, const std::string& tableName, const std::vec
                 RowOrigin origin = RowOrigin::entered, const std::vector<std::string>* storedColumns = nullptr);
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values);
 
-/// One statement, so a record is never left half old and half new.
-bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key,
-                   const ColumnValues& values);
+/// One statement, so a record is never left half old and half new. With a guard, a row that no longer meets it keeps
+/// what it holds, and the update still succeeds.
+bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values,
+                   const Where& guard = {});
 
 struct RowUpdate {
     ColumnValue key;

@@ -29,8 +29,15 @@ void stampMark(CMarks::mark& mark, const std::wstring& author, bool isNew)
 
 bool readMarkOf(const ClassChoice& choice, const std::wstring& studentID, CMarks::mark& mark, std::wstring& error)
 {
+    std::vector<MarkedPaper> slots;
+    return readMarkOf(choice, studentID, mark, slots, error);
+}
+
+bool readMarkOf(const ClassChoice& choice, const std::wstring& studentID, CMarks::mark& mark,
+                std::vector<MarkedPaper>& slots, std::wstring& error)
+{
     // A school has no table of marks before its first mark.
-    return CMarks::readMark(markIdOf(choice, studentID), mark, error) || isMissingTableError(error);
+    return CMarks::readMarkWithSlots(markIdOf(choice, studentID), mark, slots, error) || isMissingTableError(error);
 }
 
 bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& studentIDs, std::wstring& error)

@@ -17,6 +17,9 @@ void stampMark(CMarks::mark& mark, const std::wstring& author, bool isNew);
 
 /// The record stays empty when the student has no mark.
 bool readMarkOf(const ClassChoice& choice, const std::wstring& studentID, CMarks::mark& mark, std::wstring& error);
+/// The same, with the stored row's slots, as CMarks::readMarkWithSlots gives them.
+bool readMarkOf(const ClassChoice& choice, const std::wstring& studentID, CMarks::mark& mark,
+                std::vector<MarkedPaper>& slots, std::wstring& error);
 
 /// One request.
 bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& studentIDs, std::wstring& error);

@@ -18,6 +18,7 @@ constexpr const wchar_t* noStoredMarks = L"There are no marks in the database fo
 struct MarkInHand {
     ClassChoice choice;
     CMarks::mark mark;
+    std::vector<MarkedPaper> slots;                ///< Of the stored row that an edited mark was read from.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
     std::optional<std::wstring> author;            ///< None when it could not be read; the Save reads it then.
@@ -60,10 +61,10 @@ bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::m
     return true;
 }
 
-bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::mark& mark, std::wstring& error)
+bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
 {
-    return readMarkOf(choice, studentOf(row).studentID, mark, error) &&
-           (!mark.MarkID.empty() || fail(error, noStoredMarks));
+    return readMarkOf(choice, studentOf(row).studentID, held.mark, held.slots, error) &&
+           (!held.mark.MarkID.empty() || fail(error, noStoredMarks));
 }
 
 /// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
@@ -72,6 +73,26 @@ bool updateStoredMark(const CMarks::mark& mark, const Progress& progress, std::w
     Presence stored{};
     return CMarks::updateMarksIfStored(mark, progress, stored, error) &&
            (stored == Presence::present || fail(error, noStoredMarks));
+}
+
+bool sameNumber(const std::wstring& first, const std::wstring& second)
+{
+    return first.empty() || second.empty() ? first == second : toDouble(first) == toDouble(second);
+}
+
+/// Whether the row as the list read it back holds what the Save wrote: it does not when the papers changed after the
+/// form opened, or the mark went, and the update left the row alone.
+bool holdsSaved(const CMarks::mark& stored, const CMarks::mark& saved)
+{
+    const auto& storedPapers = stored.course.papers;
+    const auto savedPapers = soundPapers(saved.course.papers);
+    const auto samePaper = [](const MarkedPaper& first, const MarkedPaper& second) {
+        return first.name == second.name && sameNumber(first.mark, second.mark) &&
+               sameNumber(first.total, second.total);
+    };
+    return stored.MarkID == saved.MarkID && stored.Comments == saved.Comments &&
+           stored.EffortRating == saved.EffortRating && stored.ModifiedBy == saved.ModifiedBy &&
+           stored.DateModified == saved.DateModified && std::ranges::equal(storedPapers, savedPapers, samePaper);
 }
 
 class MarksForm {
@@ -86,6 +107,7 @@ private:
     void fill(const CClass::student& student, const CommentBox::Presets& presets) const;
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
+    bool showStored(const CMarks::mark& mark, const Progress& progress, std::wstring& error) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
 
@@ -105,7 +127,8 @@ void MarksForm::open() const
         return;
     MarkInHand opened{*choice};
     if (std::wstring error;
-        !(isNew ? startMark : readStoredMark)(*choice, *row, opened.mark, error) || !readScheme(opened, error))
+        !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
+        !readScheme(opened, error))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -169,16 +192,29 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
-                : updateStoredMark(mark, progress, error)))
+                : CMarks::updateMarksInSlots(mark, held().slots, progress, error)))
         return action.fail(error);
-    // Stored: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
+    // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
-    if (!MarksTab{page.window()}.showSaved(held().choice, mark, held().scheme, error)) {
+    if (!showStored(mark, progress, error)) {
         page.show();
         return action.fail(error);
     }
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+}
+
+/// The list with the saved mark, as its refresh reads it. An edit that the refresh shows was not stored, its row having
+/// changed since the form opened, is written again into the row as it stands now.
+bool MarksForm::showStored(const CMarks::mark& mark, const Progress& progress, std::wstring& error) const
+{
+    const MarksTab tab{page.window()};
+    CMarks::mark stored;
+    if (!tab.showSaved(held().choice, mark, held().scheme, stored, error))
+        return false;
+    return isNew || holdsSaved(stored, mark) ||
+           (updateStoredMark(mark, progress, error) &&
+            tab.showSaved(held().choice, mark, held().scheme, stored, error));
 }
 
 void MarksForm::handle(int command) const

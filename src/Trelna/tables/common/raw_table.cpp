@@ -161,10 +161,11 @@ bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) c
     return false;
 }
 
-bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const
+bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error,
+                            const Where& guard) const
 {
     std::string reason;
-    return updateColumns(reason, name(), {keyColumn(), key}, values) || fail(error, toWide(reason));
+    return updateColumns(reason, name(), {keyColumn(), key}, values, guard) || fail(error, toWide(reason));
 }
 
 bool RawTable::updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const

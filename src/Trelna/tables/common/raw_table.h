@@ -67,7 +67,8 @@ public:
     bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
                       const TableSight& sight = {}) const;
 
-    bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error) const;
+    bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error,
+                      const Where& guard = {}) const;
     bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;
 
     /// An empty key succeeds, and nothing is sent.

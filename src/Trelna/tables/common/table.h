@@ -39,11 +39,12 @@ public:
         return insertValues(rows, origin, error, sight);
     }
 
-    /// Writes the named columns of the record's row, in one statement.
-    bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error) const
+    /// Writes the named columns of the record's row, in one statement; with a guard, only while the row meets it.
+    bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error,
+                const Where& guard = {}) const
     {
         ColumnValues values;
-        return writeColumns(record, names, values, error) && updateValues(keyOf(record), values, error);
+        return writeColumns(record, names, values, error) && updateValues(keyOf(record), values, error, guard);
     }
 
     /// The same for several records: all their rows change, or none.

@@ -240,6 +240,29 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
     return true;
 }
 
+bool CMarks::updateMarksInSlots(const mark& record, const std::vector<MarkedPaper>& slots, const Progress& progress,
+                                std::wstring& error)
+{
+    if (record.MarkID.empty())
+        return true;
+    // Which slots hold a complete paper is all that the placing of the marks goes by.
+    auto columns = editableMarkColumns();
+    ColumnValues papersAsRead;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        if (isCompletePaper(slots[slot]))
+            columns.push_back(paperMark.nameIn(slot));
+        papersAsRead.push_back({paperName.nameIn(slot), slots[slot].name});
+        papersAsRead.push_back({paperTotal.nameIn(slot), slots[slot].total});
+    }
+    reportSteps(progress, 1, columns.size(), columns.size() + 1);
+    TermMarkRow changed{record};
+    changed.course.papers = withMarksOf(record.course.papers, slots);
+    if (!marksTable.update(changed, columns, error, Where{papersAsRead}))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
 bool CMarks::deleteMarks(const std::wstring& markID, std::wstring& error)
 {
     return marksTable.remove(markID, error);
@@ -252,10 +275,19 @@ bool CMarks::deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstri
 
 bool CMarks::readMark(const std::wstring& markID, mark& record, std::wstring& error)
 {
-    std::vector<mark> found;
-    const bool read = markID.empty() ||
-                      selectMarks(marksTable.withKey(markID), found, error, {.missingTable = MissingTable::isError});
+    std::vector<MarkedPaper> slots;
+    return readMarkWithSlots(markID, record, slots, error);
+}
+
+bool CMarks::readMarkWithSlots(const std::wstring& markID, mark& record, std::vector<MarkedPaper>& slots,
+                               std::wstring& error)
+{
+    std::vector<TermMarkRow> found;
+    const bool read = markID.empty() || marksTable.select(marksTable.withKey(markID), found, error,
+                                                          {.missingTable = MissingTable::isError});
     record = found.size() == 1 ? found.front() : mark{};
+    slots = found.size() == 1 ? found.front().course.papers : std::vector<MarkedPaper>{};
+    record.course.papers = soundPapers(std::move(record.course.papers));
     return read;
 }
 

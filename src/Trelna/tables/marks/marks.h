@@ -72,6 +72,11 @@ public:
     static bool updateMarksIfStored(const mark& record, const Progress& progress, Presence& stored,
                                     std::wstring& error);
 
+    /// The same write without the read, into the slots as readMarkWithSlots gave them, in one request. A row whose
+    /// slots no longer hold those papers, or no row, is left as it is: only reading the row back tells.
+    static bool updateMarksInSlots(const mark& record, const std::vector<MarkedPaper>& slots, const Progress& progress,
+                                   std::wstring& error);
+
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 
     /// One statement: all go, or none.
@@ -80,6 +85,10 @@ public:
     /// A key without a row succeeds with an emptied record; a missing table is an error. Papers come as soundPapers
     /// gives them, and numbers in the database's form: "50" reads back as "50.0".
     static bool readMark(const std::wstring& markID, mark& record, std::wstring& error);
+
+    /// The same, with every slot of the stored row as it stands; none without a row.
+    static bool readMarkWithSlots(const std::wstring& markID, mark& record, std::vector<MarkedPaper>& slots,
+                                  std::wstring& error);
 
     static bool readMarksOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
                                           std::vector<mark>& records, std::wstring& error);

@@ -69,7 +69,7 @@ TEST_F(MarksFormTest, ASaveSendsItsWriteAndTheListsReadBackAlone)
     typeMarks("40", "60");
     EXPECT_EQ(requestsToSave(), 2u); // the insert, as the table stands now, and the list's refresh
     user.click(editMarks).type("Paper 2", "80");
-    EXPECT_EQ(requestsToSave(), 3u); // the stored slots, the update and the refresh
+    EXPECT_EQ(requestsToSave(), 2u); // the update, into the slots that the form read, and the refresh
 
     const auto saved = storedMaths(1, L"ST-0003");
     EXPECT_EQ(saved.CreatedBy, L"Mrs. Grace Moyo (T-01)");
@@ -77,6 +77,21 @@ TEST_F(MarksFormTest, ASaveSendsItsWriteAndTheListsReadBackAlone)
     EXPECT_EQ(saved.course.papers.at(1).mark, L"80.0");
     EXPECT_EQ(scalar("SELECT ClassYear || '|' || ClassStream FROM Marks06 WHERE StudentID = 'ST-0003'"),
               year() + "|" + toNarrow(school.streams.at(0)));
+}
+
+// The papers of a stored mark can lie in any slots. Moved after the form opened, they take the marks where they lie.
+TEST_F(MarksFormTest, AnEditOfPapersMovedMeanwhileIsStoredWhereTheyLieNow)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks).type("Paper 2", "80");
+    server.sql("UPDATE Marks06 SET PaperName03 = PaperName02, PaperMark03 = PaperMark02, PaperTotal03 = PaperTotal02, "
+               "PaperPerc03 = PaperPerc02, PaperName02 = '', PaperMark02 = '', PaperTotal02 = '', PaperPerc02 = ''");
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Manage Marks");
+    EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_TRUE(user.shows("68.0% [Grade C, 3 Points]"));
+    EXPECT_EQ(scalar("SELECT PaperMark01 || '|' || PaperMark02 || '|' || PaperMark03 FROM Marks06"), "40.0||80.0");
 }
 
 TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)
