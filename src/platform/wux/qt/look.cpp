@@ -110,6 +110,21 @@ bool isWhole(double value)
     return value == std::floor(value);
 }
 
+/// A square box on whole pixels is its area and four lines that do not overlap, which the raster engine fills directly
+/// where it would stroke an outline over a large box's whole height. Its corners come out whole, where the joins of a
+/// stroke leave them faint.
+void paintSquareBox(QPainter& painter, const QRect& rect, const QColor& fill, const QColor& border)
+{
+    if (fill.alpha())
+        painter.fillRect(rect, fill);
+    if (border.alpha())
+        for (const QRect& edge :
+             {QRect{rect.left(), rect.top(), rect.width(), 1}, QRect{rect.left(), rect.bottom(), rect.width(), 1},
+              QRect{rect.left(), rect.top() + 1, 1, rect.height() - 2},
+              QRect{rect.right(), rect.top() + 1, 1, rect.height() - 2}})
+            painter.fillRect(edge, border);
+}
+
 } // namespace
 
 void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
@@ -121,6 +136,8 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.device() &&
                           painter.device()->devicePixelRatio() == 1 && isWhole(rect.x()) && isWhole(rect.y()) &&
                           isWhole(rect.width()) && isWhole(rect.height()) && !rect.isEmpty();
+    if (copyable && radius <= 0)
+        return paintSquareBox(painter, rect.toRect(), fill, border);
     const QImage* box = copyable ? drawnBox(rect.size().toSize(), fill, border, radius) : nullptr;
     if (box)
         painter.drawImage(rect.topLeft(), *box);
