@@ -39,14 +39,24 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const Cell& cell = rows[index.row()][index.column()];
-        const auto colour = cell.colour ? cell.colour : columns[index.column()].colour;
         switch (role) {
-        case Qt::DisplayRole: return toQt(cell.text);
+        case Qt::DisplayRole: return toQt(textAt(index));
         case Qt::TextAlignmentRole: return alignmentOf(index.column());
-        case Qt::ForegroundRole: return colour ? toQt(*colour) : QVariant{};
+        case Qt::ForegroundRole: return colourAt(index) ? toQt(*colourAt(index)) : QVariant{};
         default: return {};
         }
+    }
+
+    /// What data gives, without a variant.
+    const std::wstring& textAt(const QModelIndex& index) const { return rows[index.row()][index.column()].text; }
+    std::optional<Colour> colourAt(const QModelIndex& index) const
+    {
+        const auto& colour = rows[index.row()][index.column()].colour;
+        return colour ? colour : columns[index.column()].colour;
+    }
+    int alignmentOf(int column) const
+    {
+        return Qt::AlignVCenter | (columns[column].type == columnType::number ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     listviewRow row(int index) const
@@ -105,11 +115,6 @@ private:
     int columnOf(const std::wstring& caption) const
     {
         return std::ranges::find(columns, caption, &listviewColumn::caption) - columns.begin();
-    }
-
-    int alignmentOf(int column) const
-    {
-        return Qt::AlignVCenter | (columns[column].type == columnType::number ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     std::vector<Cell> cellsOf(const listviewRow& items) const
@@ -188,32 +193,42 @@ QString elidedText(const QString& text, const QTextOption& option, const QFont& 
 /// A cell is drawn as the style draws it, but the glyphs of its text are kept from one paint to the next.
 class CellDelegate : public QStyledItemDelegate {
 public:
+    explicit CellDelegate(const ListModel& model) : model{model} {}
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
+        const std::optional<Colour> colour = plainOption(cell, index);
         const QWidget* view = cell.widget;
         QStyle* style = view ? view->style() : QApplication::style();
-        if (!isPlain(cell, *painter))
+        if (!isPlain(cell, *painter)) {
+            cell = option;
+            initStyleOption(&cell, index);
             return style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        }
 
-        painter->save();
-        // A clip of the view's own stays.
-        if (painter->hasClipping())
-            painter->setClipRegion(painter->clipRegion() & cell.rect);
-        else
-            painter->setClipRect(cell.rect);
+        // Setting a clip costs more than drawing the glyphs, and glyphs that lie inside the cell need none.
+        const Glyphs* glyphs = cell.text.isEmpty() ? nullptr : &glyphsOf(cell, *style);
+        const bool clipped = glyphs && !glyphs->inside;
+        if (clipped) {
+            painter->save();
+            if (painter->hasClipping()) // a clip of the view's own stays
+                painter->setClipRegion(painter->clipRegion() & cell.rect);
+            else
+                painter->setClipRect(cell.rect);
+        }
+        const QPen pen = painter->pen();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, view);
         const bool enabled = cell.state & QStyle::State_Enabled;
         const bool selected = cell.state & QStyle::State_Selected;
-        if (!cell.text.isEmpty()) {
+        if (glyphs) {
             const auto group = !enabled                            ? QPalette::Disabled
                                : cell.state & QStyle::State_Active ? QPalette::Normal
                                                                    : QPalette::Inactive;
-            painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-            const Glyphs& glyphs = glyphsOf(cell, *style);
-            for (const QGlyphRun& run : glyphs.runs)
-                painter->drawGlyphRun(cell.rect.topLeft() + glyphs.start, run);
+            // A selected cell keeps the colour of its text.
+            painter->setPen(colour ? toQt(*colour) : cell.palette.color(group, QPalette::Text));
+            for (const QGlyphRun& run : glyphs->runs)
+                painter->drawGlyphRun(cell.rect.topLeft() + glyphs->start, run);
         }
         if (cell.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -224,14 +239,33 @@ public:
                                                        selected ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
         }
-        painter->restore();
+        painter->setPen(pen);
+        if (clipped)
+            painter->restore();
     }
 
 private:
-    /// The glyphs of a cell's text, from the cell's corner.
+    /// What initStyleOption makes of a cell of the list's own model, which has neither font, check, decoration nor
+    /// background, without a variant for each role. The colour of the text, if it has one, comes apart, as setting it
+    /// would copy the palette.
+    std::optional<Colour> plainOption(QStyleOptionViewItem& cell, const QModelIndex& index) const
+    {
+        cell.index = index;
+        cell.displayAlignment = Qt::Alignment{model.alignmentOf(index.column())};
+        cell.features |= QStyleOptionViewItem::HasDisplay;
+        cell.text = plainText(toQt(model.textAt(index)));
+        cell.backgroundBrush = {};
+        cell.styleObject = nullptr;
+        return model.colourAt(index);
+    }
+
+    static QString plainText(QString text) { return text.remove('\r').replace('\n', ' '); }
+
+    /// The glyphs of a cell's text, from the cell's corner, and whether all their ink lies inside the cell.
     struct Glyphs {
         QList<QGlyphRun> runs;
         QPointF start;
+        bool inside = false;
     };
 
     /// A cell of text alone, which this delegate draws itself; any other is left to the style.
@@ -267,15 +301,18 @@ private:
             elidedText(cell.text, option, cell.font, box, cell.displayAlignment, cell.textElideMode, start), cell.font};
         layout.setTextOption(option);
         layOutLines(layout, box.width());
-        return Glyphs{layout.glyphRuns(), start - cell.rect.topLeft()};
+        Glyphs glyphs{layout.glyphRuns(), start - cell.rect.topLeft()};
+        QRectF ink;
+        for (const QGlyphRun& run : glyphs.runs)
+            ink |= run.boundingRect();
+        glyphs.inside = QRectF{QPointF{}, cell.rect.size()}.contains(ink.translated(glyphs.start));
+        return glyphs;
     }
 
+    const ListModel& model;
     mutable PaintMemo<Glyphs, QString, QFont, int, int, int, int, int> glyphs{5000};
 
-    QString displayText(const QVariant& value, const QLocale&) const override
-    {
-        return value.toString().remove('\r').replace('\n', ' ');
-    }
+    QString displayText(const QVariant& value, const QLocale&) const override { return plainText(value.toString()); }
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
@@ -401,7 +438,7 @@ private:
         menu->popup(event->globalPos());
     }
 
-    CellDelegate delegate;
+    CellDelegate delegate{table};
     std::vector<contextMenuItem> menuItems;
     QMenu* menu = nullptr;
 };
