@@ -2,13 +2,15 @@
 
 #include "platform/resources/icons.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -35,20 +37,27 @@ QPixmap transparentPixmap(QSize size)
     return pixmap;
 }
 
-/// Every drawing is square.
-QPixmap renderedIcon(int id, Colour tint, int pixels)
+/// Every drawing is square. A window shows a few icons again and again, so each stays rendered, in each of its tints
+/// and sizes, until there are more than a few pages could show; pixmaps must go before the toolkit does.
+const QPixmap& renderedIcon(int id, Colour tint, int pixels)
 {
-    const auto key = QStringLiteral("icon %1 %2 %3").arg(id).arg(tint).arg(pixels);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
+    using Rendered = std::map<std::tuple<int, Colour, int>, QPixmap>;
+    static Rendered& rendered = *[] {
+        qAddPostRoutine([] { rendered.clear(); });
+        return new Rendered;
+    }();
+    constexpr std::size_t most = 1000;
+    const auto key = std::tuple{id, tint, pixels};
+    if (const auto found = rendered.find(key); found != rendered.end())
+        return found->second;
+    if (rendered.size() >= most)
+        rendered.clear();
 
-    pixmap = transparentPixmap({pixels, pixels});
+    QPixmap pixmap = transparentPixmap({pixels, pixels});
     QPainter painter{&pixmap};
     QSvgRenderer{tintedDrawing(id, tint)}.render(&painter);
     painter.end();
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    return rendered[key] = std::move(pixmap);
 }
 
 class IconEngine : public QIconEngine {
@@ -100,7 +109,7 @@ void paintIcon(QPainter& painter, const QRectF& area, int id, Colour tint)
 
     const QPointF corner = deviceArea.center() - QPointF(pixels, pixels) / 2;
     const QRectF square{corner.toPoint(), QSizeF(pixels, pixels)};
-    const QPixmap pixmap = renderedIcon(id, tint, pixels);
+    const QPixmap& pixmap = renderedIcon(id, tint, pixels);
     painter.drawPixmap(toDevice.inverted().mapRect(square), pixmap, pixmap.rect());
 }
 

@@ -89,12 +89,20 @@ private:
             text.setLeft(image.right() + (record.tile ? 12 : 6));
         }
 
-        QFont titleFont = font();
-        if (record.tile && record.font.size == 0)
-            titleFont = fontOf({.size = 10.5, .bold = true, .name = record.font.name}, theme());
-        const TextBlock title = TextBlock::of(caption(), titleFont, text.size());
+        // Most images have no text, which needs neither a font nor a look among the blocks laid out.
+        const auto blockOf = [](const std::wstring& text, const auto& font, QSize box) {
+            return text.empty() ? TextBlock{{}, QFont{}, box} : TextBlock::of(toQt(text), font(), box);
+        };
+        const auto titleFont = [&] {
+            return record.tile && record.font.size == 0
+                       ? fontOf({.size = 10.5, .bold = true, .name = record.font.name}, theme())
+                       : font();
+        };
+        const TextBlock title = blockOf(record.caption, titleFont, text.size());
         const QSize rest = text.size() - QSize{0, title.size().height() + descriptionGap};
-        return {image, text, title, TextBlock::of(toQt(record.description), fontOf({.size = 8.25}, theme()), rest)};
+        return {image, text, title,
+                blockOf(
+                    record.description, [&] { return fontOf({.size = 8.25}, theme()); }, rest)};
     }
 
     Colour tint(bool hot) const
