@@ -127,15 +127,18 @@ void paintSquareBox(QPainter& painter, const QRect& rect, const QColor& fill, co
 
 } // namespace
 
+bool copiesExactly(const QPainter& painter)
+{
+    const QTransform& transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && isWhole(transform.dx()) && isWhole(transform.dy()) &&
+           painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter.device() && painter.device()->devicePixelRatio() == 1;
+}
+
 void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border, double radius)
 {
-    // A copy looks the same only where the painter draws whole pixels straight onto the device.
-    const QTransform& transform = painter.deviceTransform();
-    const bool copyable = transform.type() <= QTransform::TxTranslate && isWhole(transform.dx()) &&
-                          isWhole(transform.dy()) && painter.opacity() == 1 &&
-                          painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.device() &&
-                          painter.device()->devicePixelRatio() == 1 && isWhole(rect.x()) && isWhole(rect.y()) &&
-                          isWhole(rect.width()) && isWhole(rect.height()) && !rect.isEmpty();
+    const bool copyable = copiesExactly(painter) && isWhole(rect.x()) && isWhole(rect.y()) && isWhole(rect.width()) &&
+                          isWhole(rect.height()) && !rect.isEmpty();
     if (copyable && radius <= 0)
         return paintSquareBox(painter, rect.toRect(), fill, border);
     const QImage* box = copyable ? drawnBox(rect.size().toSize(), fill, border, radius) : nullptr;

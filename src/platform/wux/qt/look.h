@@ -58,6 +58,10 @@ QStyle* makeStyle();
 /// `base` with so many per cent of `colour` in it.
 QColor blend(const QColor& base, const QColor& colour, int percent);
 
+/// Whether the painter puts whole pixels straight onto its device, with nothing to blend them by: then an image of what
+/// it would draw, drawn once on a clear ground, looks the same.
+bool copiesExactly(const QPainter& painter);
+
 /// A rounded box whose one-pixel border lies just inside the rectangle.
 void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& border = Qt::transparent,
               double radius = cornerRadius);

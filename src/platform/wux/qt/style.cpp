@@ -1,6 +1,7 @@
 #include "platform/wux/qt/look.h"
 #include "platform/wux/qt/paint_memo.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QProxyStyle>
@@ -8,6 +9,7 @@
 #include <QStyleOption>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace libtov::wux {
 
@@ -57,18 +59,42 @@ void paintButton(QPainter& painter, const QStyleOption& option)
                  2);
 }
 
-void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& rect, double halfWidth, bool up)
+void drawChevron(QPainter& painter, QPointF centre, double halfWidth, bool up, const QColor& colour)
 {
-    const QPointF centre = rect.center();
     const double rise = (up ? halfWidth : -halfWidth) / 2;
     const QPointF points[] = {centre + QPointF{-halfWidth, rise}, centre - QPointF{0, rise},
                               centre + QPointF{halfWidth, rise}};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(
-        {blend(option.palette.base().color(), option.palette.text().color(), 65), 1.3, Qt::SolidLine, Qt::RoundCap});
+    painter.setPen({colour, 1.3, Qt::SolidLine, Qt::RoundCap});
     painter.drawPolyline(points, 3);
     painter.restore();
+}
+
+/// The arrow of a combo or spin box. Each field of a page has the same, which is drawn once on a clear ground, as it
+/// lies within its pixel, and copied.
+void paintChevron(QPainter& painter, const QStyleOption& option, const QRectF& rect, double halfWidth, bool up)
+{
+    const QColor colour = blend(option.palette.base().color(), option.palette.text().color(), 65);
+    const QPointF centre = rect.center();
+    if (!copiesExactly(painter))
+        return drawChevron(painter, centre, halfWidth, up, colour);
+    const QPointF corner{std::floor(centre.x()), std::floor(centre.y())};
+    const QPointF within = centre - corner;
+    const int side = 2 * static_cast<int>(std::ceil(halfWidth)) + 4;
+    using Chevrons = PaintMemo<QImage, double, bool, QRgb, double, double>;
+    static Chevrons& chevrons = *[] {
+        qAddPostRoutine([] { chevrons.clear(); });
+        return new Chevrons{100};
+    }();
+    const QImage& image = chevrons.get({halfWidth, up, colour.rgba(), within.x(), within.y()}, [&] {
+        QImage drawn{side, side, QImage::Format_ARGB32_Premultiplied};
+        drawn.fill(Qt::transparent);
+        QPainter onImage{&drawn};
+        drawChevron(onImage, QPointF(side / 2, side / 2) + within, halfWidth, up, colour);
+        return drawn;
+    });
+    painter.drawImage(corner - QPointF(side / 2, side / 2), image);
 }
 
 void paintRadio(QPainter& painter, const QStyleOption& option)
