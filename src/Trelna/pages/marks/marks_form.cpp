@@ -75,24 +75,13 @@ bool updateStoredMark(const CMarks::mark& mark, const Progress& progress, std::w
            (stored == Presence::present || fail(error, noStoredMarks));
 }
 
-bool sameNumber(const std::wstring& first, const std::wstring& second)
+/// Whether an update guarded by the slots as the form read them finds its row: one that holds the same papers in the
+/// same slots. What else the row holds may since have been written again by somebody else, whose write then stands.
+bool sameSlots(const std::vector<MarkedPaper>& stored, const std::vector<MarkedPaper>& read)
 {
-    return first.empty() || second.empty() ? first == second : toDouble(first) == toDouble(second);
-}
-
-/// Whether the row as the list read it back holds what the Save wrote: it does not when the papers changed after the
-/// form opened, or the mark went, and the update left the row alone.
-bool holdsSaved(const CMarks::mark& stored, const CMarks::mark& saved)
-{
-    const auto& storedPapers = stored.course.papers;
-    const auto savedPapers = soundPapers(saved.course.papers);
-    const auto samePaper = [](const MarkedPaper& first, const MarkedPaper& second) {
-        return first.name == second.name && sameNumber(first.mark, second.mark) &&
-               sameNumber(first.total, second.total);
-    };
-    return stored.MarkID == saved.MarkID && stored.Comments == saved.Comments &&
-           stored.EffortRating == saved.EffortRating && stored.ModifiedBy == saved.ModifiedBy &&
-           stored.DateModified == saved.DateModified && std::ranges::equal(storedPapers, savedPapers, samePaper);
+    return std::ranges::equal(stored, read, [](const MarkedPaper& first, const MarkedPaper& second) {
+        return first.name == second.name && first.total == second.total;
+    });
 }
 
 class MarksForm {
@@ -204,17 +193,17 @@ void MarksForm::save() const
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
 }
 
-/// The list with the saved mark, as its refresh reads it. An edit that the refresh shows was not stored, its row having
-/// changed since the form opened, is written again into the row as it stands now.
+/// The list with the saved mark, as its refresh reads it. An edit whose row the refresh shows has other papers now than
+/// when the form opened, or has gone, was not written: it is written again into the row as it stands now.
 bool MarksForm::showStored(const CMarks::mark& mark, const Progress& progress, std::wstring& error) const
 {
     const MarksTab tab{page.window()};
-    CMarks::mark stored;
-    if (!tab.showSaved(held().choice, mark, held().scheme, stored, error))
+    std::vector<MarkedPaper> storedSlots;
+    if (!tab.showSaved(held().choice, mark, held().scheme, storedSlots, error))
         return false;
-    return isNew || holdsSaved(stored, mark) ||
+    return isNew || sameSlots(storedSlots, held().slots) ||
            (updateStoredMark(mark, progress, error) &&
-            tab.showSaved(held().choice, mark, held().scheme, stored, error));
+            tab.showSaved(held().choice, mark, held().scheme, storedSlots, error));
 }
 
 void MarksForm::handle(int command) const

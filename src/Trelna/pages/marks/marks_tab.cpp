@@ -171,7 +171,7 @@ bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) cons
 }
 
 bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
-                         const std::optional<CGrading::gradingScheme>& scheme, CMarks::mark& stored,
+                         const std::optional<CGrading::gradingScheme>& scheme, std::vector<MarkedPaper>& storedSlots,
                          std::wstring& error) const
 {
     const auto selected = page.selectedRows(id::list);
@@ -187,7 +187,7 @@ bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
     const bool read = CMarks::readCourseOfClass(choice.termID, choice.classID, choice.courseText,
                                                 student ? student->studentID : L"", course, error);
     students.setExists(existsRule(read, course.markedStudentIDs, takersOf(course.studentCourses, choice.courseText)));
-    stored = course.shown;
+    storedSlots = course.shown.MarkID == saved.MarkID ? course.shownSlots : std::vector<MarkedPaper>{};
     if (!read || !student || course.shown.MarkID.empty()) {
         showDetails(false);
         return read;

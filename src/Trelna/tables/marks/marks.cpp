@@ -353,6 +353,7 @@ bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& c
         if (!marksTable.decode(row, stored, error))
             return false;
         course.shown = stored;
+        course.shownSlots = stored.course.papers;
         course.shown.course.papers = soundPapers(std::move(course.shown.course.papers));
     }
     return true;

@@ -52,6 +52,7 @@ public:
         std::set<std::wstring> markedStudentIDs;
         std::vector<CClass::studentCourse> studentCourses; ///< Of the class, by the students' IDs alone.
         mark shown;                                        ///< As readMark gives it; empty when the student has none.
+        std::vector<MarkedPaper> shownSlots;               ///< As readMarkWithSlots gives them.
     };
 
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.

@@ -302,9 +302,12 @@ private:
         layout.setTextOption(option);
         layOutLines(layout, box.width());
         Glyphs glyphs{layout.glyphRuns(), start - cell.rect.topLeft()};
+        // A run from a layout is bounded by its lines; without that bound it measures the glyphs' outlines.
         QRectF ink;
-        for (const QGlyphRun& run : glyphs.runs)
+        for (QGlyphRun run : glyphs.runs) {
+            run.setBoundingRect({});
             ink |= run.boundingRect();
+        }
         glyphs.inside = QRectF{QPointF{}, cell.rect.size()}.contains(ink.translated(glyphs.start));
         return glyphs;
     }

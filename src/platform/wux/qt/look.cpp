@@ -139,7 +139,9 @@ void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const Q
 {
     const bool copyable = copiesExactly(painter) && isWhole(rect.x()) && isWhole(rect.y()) && isWhole(rect.width()) &&
                           isWhole(rect.height()) && !rect.isEmpty();
-    if (copyable && radius <= 0)
+    // Colours that are partly see-through would blend where lines and area meet, unlike a stroke's.
+    const auto solid = [](const QColor& colour) { return colour.alpha() == 0 || colour.alpha() == 255; };
+    if (copyable && radius <= 0 && rect.width() > 2 && rect.height() > 2 && solid(fill) && solid(border))
         return paintSquareBox(painter, rect.toRect(), fill, border);
     const QImage* box = copyable ? drawnBox(rect.size().toSize(), fill, border, radius) : nullptr;
     if (box)

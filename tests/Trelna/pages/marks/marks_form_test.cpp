@@ -94,6 +94,20 @@ TEST_F(MarksFormTest, AnEditOfPapersMovedMeanwhileIsStoredWhereTheyLieNow)
     EXPECT_EQ(scalar("SELECT PaperMark01 || '|' || PaperMark02 || '|' || PaperMark03 FROM Marks06"), "40.0||80.0");
 }
 
+// Somebody who writes the mark between the Save's update and its refresh has the last word.
+TEST_F(MarksFormTest, AWriteThatFollowsTheUpdateOfAnEditStands)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks).type("Paper 2", "80");
+    server.sql("CREATE TABLE Fired (Times INTEGER)");
+    server.sql("CREATE TRIGGER later AFTER UPDATE ON Marks06 WHEN (SELECT count(*) FROM Fired) = 0 BEGIN "
+               "INSERT INTO Fired VALUES (1); UPDATE Marks06 SET PaperMark02 = 70 WHERE MarkID = NEW.MarkID; END");
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Manage Marks");
+    EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "70.0");
+}
+
 TEST_F(MarksFormTest, StartsAfreshForEachStudentAndTabsInReadingOrder)
 {
     chooseMaths(1);
