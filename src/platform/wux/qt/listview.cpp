@@ -340,12 +340,49 @@ private:
     }
 };
 
+/// The toolkit works a header's height out again, measuring every caption, whenever its list appears or goes. The
+/// captions of a list stay, so only its font and its style can change the height.
+class ListHeader : public QHeaderView {
+public:
+    /// As a tree view makes its own.
+    explicit ListHeader(QWidget* list) : QHeaderView{Qt::Horizontal, list}
+    {
+        setStretchLastSection(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!measured)
+            measured = QHeaderView::sizeHint();
+        return *measured;
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        measured.reset();
+        QHeaderView::setModel(model);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measured.reset();
+        return QHeaderView::event(event);
+    }
+
+private:
+    mutable std::optional<QSize> measured;
+};
+
 class ListControl : public ControlOf<QTreeView> {
 public:
     explicit ListControl(const Listview& record)
         : table{record.columns}, keyColumn{record.keyColumn}, menuItems{record.menu}
     {
         table.fill(record.rows);
+        setHeader(new ListHeader{this});
         setModel(&table);
         setItemDelegate(&delegate);
         setRootIsDecorated(false);
