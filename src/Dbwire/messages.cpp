@@ -10,6 +10,12 @@ void serialize(Archive& archive, CSQL& message)
 }
 
 template <class Archive>
+void serialize(Archive& archive, CSQLList& message)
+{
+    archive(message.statements, message.userName, message.machineId);
+}
+
+template <class Archive>
 void serialize(Archive& archive, CDbwire& message)
 {
     archive(message.success, message.error, message.columns, message.rows, message.blobKey, message.blobValue,
@@ -27,6 +33,11 @@ bool Serialize(const CSQL& message, std::string& text, std::string& error, bool 
     return pack(message, text, error, {compress, encode});
 }
 
+bool Serialize(const CSQLList& message, std::string& text, std::string& error, bool compress, bool encode)
+{
+    return pack(message, text, error, {compress, encode});
+}
+
 bool Serialize(const CDbwire& message, std::string& text, std::string& error, bool compress, bool encode)
 {
     return pack(message, text, error, {compress, encode});
@@ -38,6 +49,11 @@ bool Serialize(const CUpdate& message, std::string& text, std::string& error, bo
 }
 
 bool Deserialize(CSQL& message, const std::string& text, std::string& error, bool decompress, bool decode)
+{
+    return unpack(message, text, error, {decompress, decode});
+}
+
+bool Deserialize(CSQLList& message, const std::string& text, std::string& error, bool decompress, bool decode)
 {
     return unpack(message, text, error, {decompress, decode});
 }

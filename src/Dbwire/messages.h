@@ -16,6 +16,7 @@ enum class sqlMode {
     putBlob = 2,        ///< CDbwire with a key and a value
     uncheckedQuery = 3, ///< a query that skips the check of the client's version
     update = 4,         ///< CUpdate both ways, neither compressed nor encoded
+    transaction = 5,    ///< CSQLList, answered by CDbwire with the rows of all its statements
 };
 
 struct CSQL {
@@ -24,6 +25,15 @@ struct CSQL {
     std::string machineId;
 
     bool operator==(const CSQL&) const = default;
+};
+
+/// Statements that the server runs in order as one transaction: all of them take effect, or none.
+struct CSQLList {
+    std::vector<std::string> statements;
+    std::string userName;
+    std::string machineId;
+
+    bool operator==(const CSQLList&) const = default;
 };
 
 struct CDbwire {
@@ -47,10 +57,12 @@ struct CUpdate {
 };
 
 bool Serialize(const CSQL& message, std::string& text, std::string& error, bool compress, bool encode);
+bool Serialize(const CSQLList& message, std::string& text, std::string& error, bool compress, bool encode);
 bool Serialize(const CDbwire& message, std::string& text, std::string& error, bool compress, bool encode);
 bool Serialize(const CUpdate& message, std::string& text, std::string& error, bool compress, bool encode);
 
 bool Deserialize(CSQL& message, const std::string& text, std::string& error, bool decompress, bool decode);
+bool Deserialize(CSQLList& message, const std::string& text, std::string& error, bool decompress, bool decode);
 bool Deserialize(CDbwire& message, const std::string& text, std::string& error, bool decompress, bool decode);
 bool Deserialize(CUpdate& message, const std::string& text, std::string& error, bool decompress, bool decode);
 

@@ -57,6 +57,7 @@ void serialize(Archive& archive, Item& item)
 TEST(Messages, HaveTheirArchiveTexts)
 {
     EXPECT_EQ(archiveOf(CSQL{"SELECT 1;", "", "PC-01"}), header + "0 0 9 SELECT 1; 0  5 PC-01\n");
+    EXPECT_EQ(archiveOf(CSQLList{{"SELECT 1;", ""}, "ann", ""}), header + "0 0 0 0 2 0 9 SELECT 1; 0  3 ann 0 \n");
     EXPECT_EQ(archiveOf(CUpdate{"1.2", "a", "x\0y"s}), header + "0 0 3 1.2 1 a 3 x\0y\n"s);
     EXPECT_EQ(archiveOf(CDbwire{}), header + "0 0 0 0  0 0 0 0 0 0 0 0 0  0  0 \n");
 

@@ -53,6 +53,15 @@ bool executeSql(Rows& rows, std::string& error, const std::string& sql)
     return true;
 }
 
+bool executeTransaction(Rows& rows, std::string& error, const std::vector<std::string>& statements)
+{
+    CDbwire reply;
+    if (!ask(sqlMode::transaction, CSQLList{statements, connectionUser(), connectionMachineId()}, reply, error))
+        return false;
+    rows = std::move(reply.rows);
+    return true;
+}
+
 bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName)
 {
     columns.clear();

@@ -7,6 +7,10 @@
 /// Touches the rows only on success.
 bool executeSql(Rows& rows, std::string& error, const std::string& sql);
 
+/// Runs the statements in order as one transaction: all of them take effect, or none. The rows are those of every
+/// statement, one after the other, and are touched only on success.
+bool executeTransaction(Rows& rows, std::string& error, const std::vector<std::string>& statements);
+
 /// The names come from the table's first row, so a table without rows gives none.
 bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName);
 

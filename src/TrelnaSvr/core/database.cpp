@@ -32,46 +32,6 @@ constexpr int aborted = -1;
 constexpr int tooLarge = -2;
 constexpr int timedOut = -3;
 
-/// Looks in on a running statement, which may never come to a row or to its end, and has the engine give it up.
-class StatementWatch {
-public:
-    StatementWatch(sqlite3* connection, const std::atomic<bool>& closing, std::chrono::milliseconds limit)
-        : connection{connection}, closing{closing}, deadline{start + limit}
-    {
-        constexpr int instructionsBetweenLooks = 100;
-        sqlite3_progress_handler(connection, instructionsBetweenLooks, look, this);
-    }
-
-    StatementWatch(const StatementWatch&) = delete;
-    StatementWatch& operator=(const StatementWatch&) = delete;
-    ~StatementWatch() { sqlite3_progress_handler(connection, 0, nullptr, nullptr); }
-
-    /// The engine's result, or why it was interrupted.
-    int explain(int result) const { return result == SQLITE_INTERRUPT ? verdict : result; }
-
-private:
-    static int look(void* self)
-    {
-        auto& watch = *static_cast<StatementWatch*>(self);
-        const auto now = std::chrono::steady_clock::now();
-        if (watch.closing && now > watch.start + longestWhileClosing)
-            watch.verdict = aborted;
-        else if (now > watch.deadline)
-            watch.verdict = timedOut;
-        else if (sqlite3_memory_used() > watch.mostMemory)
-            watch.verdict = tooLarge;
-        return watch.verdict != SQLITE_OK;
-    }
-
-    sqlite3* connection;
-    const std::atomic<bool>& closing;
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    const std::chrono::steady_clock::time_point deadline;
-    /// The engine sorts in memory, so a result can grow there before its first row comes out.
-    const sqlite3_int64 mostMemory = sqlite3_memory_used() + 2 * messageLimit;
-    int verdict = SQLITE_OK;
-};
-
 bool isPlainAscii(std::string_view text)
 {
     return std::ranges::all_of(text, [](char byte) { return byte >= ' ' && byte <= '~'; });
@@ -152,6 +112,7 @@ int authorize(void* confinement, int action, const char* first, const char* seco
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
     case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
+        return known.ownTransaction ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_SAVEPOINT:
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VTABLE: return SQLITE_DENY;
@@ -195,6 +156,49 @@ bool checkFileExists(const std::filesystem::path& path, std::string& error)
 }
 
 } // namespace
+
+/// Looks in on running statements, which may never come to a row or to their end, and has the engine give them up.
+class CDatabase::Watch {
+public:
+    Watch(sqlite3* connection, const std::atomic<bool>& closing, std::chrono::milliseconds limit)
+        : connection{connection}, closing{closing}, timeLimit{limit}, deadline{start + limit}
+    {
+        constexpr int instructionsBetweenLooks = 100;
+        sqlite3_progress_handler(connection, instructionsBetweenLooks, look, this);
+    }
+
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    ~Watch() { sqlite3_progress_handler(connection, 0, nullptr, nullptr); }
+
+    /// The engine's result, or why it was interrupted.
+    int explain(int result) const { return result == SQLITE_INTERRUPT ? verdict : result; }
+
+    std::chrono::milliseconds limit() const { return timeLimit; }
+
+private:
+    static int look(void* self)
+    {
+        auto& watch = *static_cast<Watch*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (watch.closing && now > watch.start + longestWhileClosing)
+            watch.verdict = aborted;
+        else if (now > watch.deadline)
+            watch.verdict = timedOut;
+        else if (sqlite3_memory_used() > watch.mostMemory)
+            watch.verdict = tooLarge;
+        return watch.verdict != SQLITE_OK;
+    }
+
+    sqlite3* connection;
+    const std::atomic<bool>& closing;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds timeLimit;
+    const std::chrono::steady_clock::time_point deadline;
+    /// The engine sorts in memory, so a result can grow there before its first row comes out.
+    const sqlite3_int64 mostMemory = sqlite3_memory_used() + 2 * messageLimit;
+    int verdict = SQLITE_OK;
+};
 
 void CDatabase::Closer::operator()(sqlite3* connection) const
 {
@@ -284,14 +288,13 @@ std::string CDatabase::ErrorText(int code)
     return asErrorText(sqlite3_errstr(code));
 }
 
-bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string& error)
+bool CDatabase::retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error)
 {
     if (!handle)
         return fail(error, "Database not open");
-    const std::string storedSql = toStored(sql);
     for (int attempts = 1;; ++attempts) {
         std::string outcome;
-        const int result = runOnce(storedSql, attempt, outcome);
+        const int result = step(outcome);
         if (result == SQLITE_DONE)
             return true;
         if (result != SQLITE_BUSY || attempts == mostAttempts)
@@ -302,52 +305,115 @@ bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string&
     }
 }
 
+bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string& error)
+{
+    const std::string storedSql = toStored(sql);
+    return retryWhileBusy([&](std::string& outcome) { return runOnce(storedSql, attempt, outcome); }, error);
+}
+
 int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
 {
     const std::lock_guard lock{statementLock};
-    sqlite3_stmt* compiled = nullptr;
-    confinement.altering = false;
-    int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, nullptr);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
-    const auto limit = statementTimeLimit.load();
-    if (result == SQLITE_OK) {
-        StatementWatch watch{handle.get(), closing, limit};
-        // A text of blanks or comments compiles to nothing.
-        result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
+    const Watch watch{handle.get(), closing, statementTimeLimit.load()};
+    return runStatement(storedSql, attempt, watch, false, error);
+}
+
+int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, std::string& error)
+{
+    const std::lock_guard lock{statementLock};
+    if (const int begun = control("BEGIN IMMEDIATE;", error); begun != SQLITE_OK)
+        return begun;
+    int result = SQLITE_DONE;
+    {
+        const Watch watch{handle.get(), closing, statementTimeLimit.load()};
+        ReplySize size;
+        const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size); };
+        for (const std::string& statement : storedSql)
+            if ((result = runStatement(statement, readInto, watch, true, error)) != SQLITE_DONE)
+                break;
     }
+    if (result == SQLITE_DONE && (result = control("COMMIT;", error)) == SQLITE_OK)
+        return SQLITE_DONE;
+    // The engine has undone some failures itself, and ended the transaction with them.
+    if (std::string ignored; !sqlite3_get_autocommit(handle.get()))
+        control("ROLLBACK;", ignored);
+    return result;
+}
+
+int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt, const Watch& watch, bool alone,
+                            std::string& error)
+{
+    sqlite3_stmt* compiled = nullptr;
+    const char* rest = nullptr;
+    confinement.altering = false;
+    int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
+    if (result == SQLITE_OK && alone && rest && *rest) {
+        // What follows must compile to nothing: blanks and comments.
+        sqlite3_stmt* further = nullptr;
+        const int next = sqlite3_prepare_v2(handle.get(), rest, -1, &further, nullptr);
+        sqlite3_finalize(further);
+        if (next != SQLITE_OK || further)
+            return error = "Each statement of a transaction must stand alone", SQLITE_ERROR;
+    }
+    // A text of blanks or comments compiles to nothing.
+    if (result == SQLITE_OK)
+        result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
     if (result == aborted)
         error = abortedText;
     else if (result == tooLarge)
         error = tooLargeText;
     else if (result == timedOut)
-        error = timedOutText(limit);
+        error = timedOutText(watch.limit());
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
 }
 
-int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows) const
+int CDatabase::control(const char* statement, std::string& error)
 {
-    std::size_t bytes = 0, elements = 0;
+    confinement.ownTransaction = true;
+    const int result = sqlite3_exec(handle.get(), statement, nullptr, nullptr, nullptr);
+    confinement.ownTransaction = false;
+    if (result != SQLITE_OK)
+        error = asErrorText(sqlite3_errmsg(handle.get()));
+    return result;
+}
+
+int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size) const
+{
     int result = SQLITE_OK;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
         Row row;
         for (int column = 0; column < sqlite3_column_count(statement); ++column) {
             std::string name = fromStored(sqlite3_column_name(statement, column));
             std::string value = fromStored(sqlite3_column_text(statement, column));
-            bytes += name.size() + value.size();
-            if (bytes > messageLimit)
+            size.bytes += name.size() + value.size();
+            if (size.bytes > messageLimit)
                 return tooLarge;
             row.emplace(std::move(name), std::move(value));
             if (!keepAlive())
                 return aborted;
         }
-        elements += 1 + row.size();
-        if (elements > elementLimit)
+        size.elements += 1 + row.size();
+        if (size.elements > elementLimit)
             return tooLarge;
         rows.push_back(std::move(row));
     }
     return result;
+}
+
+bool CDatabase::keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error) const
+{
+    if (succeeded)
+        return true;
+    rows.resize(rowsBefore);
+    if (error == tooLargeText) {
+        // Rows of a failure are of no use, and these came close to what a message holds.
+        rows.shrink_to_fit();
+        giveBackFreeMemory();
+    }
+    return false;
 }
 
 bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error)
@@ -355,17 +421,23 @@ bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error)
     const auto rowsBefore = rows.size();
     const auto attempt = [&](sqlite3_stmt* statement) {
         rows.resize(rowsBefore);
-        return readRows(statement, rows);
+        ReplySize size;
+        return readRows(statement, rows, size);
     };
-    if (run(sql, attempt, error))
-        return true;
-    if (error == tooLargeText) {
-        // Rows of a failure are of no use, and these came close to what a message holds.
+    return keepRows(run(sql, attempt, error), rows, rowsBefore, error);
+}
+
+bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error)
+{
+    std::vector<std::string> storedSql;
+    for (const std::string& statement : statements)
+        storedSql.push_back(toStored(statement));
+    const auto rowsBefore = rows.size();
+    const auto step = [&](std::string& outcome) {
         rows.resize(rowsBefore);
-        rows.shrink_to_fit();
-        giveBackFreeMemory();
-    }
-    return false;
+        return runAllOnce(storedSql, rows, outcome);
+    };
+    return keepRows(retryWhileBusy(step, error), rows, rowsBefore, error);
 }
 
 bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +44,11 @@ public:
     /// Empties the rows, then Execute.
     bool Query(const std::string& sql, Rows& rows, std::string& error);
 
+    /// Runs the statements in order as one transaction that no other statement enters, and appends the rows of each.
+    /// A failure of any, the time limit (which is that of the whole list), too large a result or a stop undoes them
+    /// all and leaves the rows as they were. Each text holds one statement.
+    bool ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error);
+
     /// Replaces the stored value; an empty value deletes the key.
     bool PutBlob(const std::string& key, const std::string& value, std::string& error);
     bool GetBlob(const std::string& key, std::string& value, std::string& error);
@@ -61,11 +67,20 @@ public:
     struct Confinement {
         std::set<std::string> virtualTables; ///< Lower case.
         bool altering = false;               ///< The statement renames or extends a table, with the engine's helpers.
+        bool ownTransaction = false;         ///< The server itself begins or ends a transaction.
     };
 
 private:
     /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
     using Attempt = std::function<int(sqlite3_stmt*)>;
+
+    /// What a result has taken so far of what one message holds.
+    struct ReplySize {
+        std::size_t bytes = 0;
+        std::size_t elements = 0;
+    };
+
+    class Watch;
 
     struct Closer {
         void operator()(sqlite3* connection) const;
@@ -73,9 +88,18 @@ private:
 
     bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
     bool applyKey(const std::wstring& password, std::string& error);
+    /// Runs a step again while another program holds the file. A step gives the engine's result code.
+    bool retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error);
     bool run(const std::string& sql, const Attempt& attempt, std::string& error);
     int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
-    int readRows(sqlite3_stmt* statement, Rows& rows) const;
+    int runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, std::string& error);
+    /// Compiles and runs one statement under the watch; `alone` refuses a text that holds more than one.
+    int runStatement(const std::string& storedSql, const Attempt& attempt, const Watch& watch, bool alone,
+                     std::string& error);
+    /// BEGIN, COMMIT or ROLLBACK of the server's own.
+    int control(const char* statement, std::string& error);
+    int readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size) const;
+    bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error) const;
 
     bool confine(std::string& error);
 

@@ -80,6 +80,7 @@ private:
         switch (mode) {
         case sqlMode::query:
         case sqlMode::uncheckedQuery: return runQuery(text, mode == sqlMode::query, reply);
+        case sqlMode::transaction: return runTransaction(text, reply);
         case sqlMode::getBlob:
             return DeserializeBlobRequest(reply, text, reply.error) &&
                    state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error);
@@ -94,9 +95,22 @@ private:
     {
         CSQL query;
         Rows rows;
-        if (!Deserialize(query, text, reply.error, true, true) || (checkVersion && !acceptsVersion(reply.error)) ||
-            !claimUserName(query, reply.error) || !state.database->Query(query.sql, rows, reply.error))
-            return false;
+        return Deserialize(query, text, reply.error, true, true) && (!checkVersion || acceptsVersion(reply.error)) &&
+               claimUserName(query.userName, query.machineId, reply.error) &&
+               state.database->Query(query.sql, rows, reply.error) && answerWith(std::move(rows), reply);
+    }
+
+    bool runTransaction(const std::string& text, CDbwire& reply)
+    {
+        CSQLList list;
+        Rows rows;
+        return Deserialize(list, text, reply.error, true, true) && acceptsVersion(reply.error) &&
+               claimUserName(list.userName, list.machineId, reply.error) &&
+               state.database->ExecuteAll(list.statements, rows, reply.error) && answerWith(std::move(rows), reply);
+    }
+
+    static bool answerWith(Rows rows, CDbwire& reply)
+    {
         if (!rows.empty())
             for (const auto& [column, value] : rows.front())
                 reply.columns.push_back(column);
@@ -116,17 +130,17 @@ private:
     }
 
     /// A user is signed in from one address at a time.
-    bool claimUserName(const CSQL& query, std::string& error)
+    bool claimUserName(const std::string& userName, const std::string& machineId, std::string& error)
     {
-        if (query.userName.empty())
+        if (userName.empty())
             return true;
         const std::lock_guard lock{state.stateLock};
         for (const auto& [holder, held] : state.sessions)
-            if (held.userName == query.userName)
+            if (held.userName == userName)
                 return holder == address || fail(error, "Already logged in on address: " + holder);
         if (auto* own = session()) {
-            own->userName = query.userName;
-            own->machineId = query.machineId;
+            own->userName = userName;
+            own->machineId = machineId;
         }
         return true;
     }

@@ -172,6 +172,67 @@ TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough
     EXPECT_THAT(query("SELECT * FROM Marks"), ElementsAre(Row{{"Mark", "short"}}));
 }
 
+TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)
+{
+    query("CREATE TABLE Marks(Mark)");
+    Rows rows{Row{{"kept", "1"}}};
+    ASSERT_TRUE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", "SELECT count(*) AS n FROM Marks;",
+                                      "INSERT INTO Marks SELECT Mark || 'b' FROM Marks; -- and a comment",
+                                      "SELECT Mark FROM Marks ORDER BY Mark"},
+                                     rows, error))
+        << error;
+    EXPECT_THAT(rows, ElementsAre(Row{{"kept", "1"}}, Row{{"n", "1"}}, Row{{"Mark", "a"}}, Row{{"Mark", "ab"}}));
+    rows.clear();
+    EXPECT_TRUE(database->ExecuteAll({}, rows, error)) << error;
+    EXPECT_THAT(rows, ElementsAre());
+}
+
+TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
+{
+    query("CREATE TABLE Marks(Mark primary key)");
+    query("INSERT INTO Marks VALUES ('stored')");
+    const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
+    using namespace std::chrono_literals;
+    const std::tuple<std::string, std::string, std::chrono::milliseconds> failures[] = {
+        {"INSERT INTO Marks VALUES ('stored')", "UNIQUE constraint failed: Marks.Mark", 10s},
+        {"SELECT * FROM Absent", "No such table: Absent", 10s},
+        {endless + "INSERT INTO Marks SELECT i FROM n", "The statement ran longer than 1 second and was stopped", 1s},
+        {endless + "SELECT printf('%1000000d', i) FROM n", "The result is too large", 10s},
+        {"INSERT INTO Marks VALUES ('c'); DROP TABLE Marks", "Each statement of a transaction must stand alone", 10s},
+        {"COMMIT", "ot authorized", 10s},
+        {"END", "ot authorized", 10s},
+        {"BEGIN", "ot authorized", 10s},
+        {"SAVEPOINT s", "ot authorized", 10s},
+        {"PRAGMA synchronous = OFF", "ot authorized", 10s},
+        {"ATTACH '" + scratchPath(L"other.db").string() + "' AS other KEY ''", "ot authorized", 10s},
+    };
+    for (const auto& [failing, reason, limit] : failures) {
+        database->limitStatementTime(limit);
+        Rows rows{Row{{"kept", "1"}}};
+        error.clear();
+        EXPECT_FALSE(database->ExecuteAll(
+            {"INSERT INTO Marks VALUES ('a')", "SELECT Mark FROM Marks", failing, "INSERT INTO Marks VALUES ('b')"},
+            rows, error))
+            << failing;
+        EXPECT_THAT(error, HasSubstr(reason)) << failing;
+        EXPECT_THAT(rows, ElementsAre(Row{{"kept", "1"}})) << failing;
+        // No transaction stays open: this write stands on its own, and the next list can begin.
+        query("INSERT INTO Marks VALUES ('after')");
+        EXPECT_THAT(query("SELECT Mark FROM Marks ORDER BY rowid"),
+                    ElementsAre(Row{{"Mark", "stored"}}, Row{{"Mark", "after"}}))
+            << failing;
+        query("DELETE FROM Marks WHERE Mark = 'after'");
+    }
+
+    database->limitStatementTime(10s);
+    database->abortLongStatements();
+    Rows rows;
+    EXPECT_FALSE(
+        database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", endless + "SELECT i FROM n WHERE i < 0"}, rows, error));
+    EXPECT_EQ(error, "Operation aborted");
+    EXPECT_EQ(query("SELECT count(*) AS n FROM Marks").front().at("n"), "1");
+}
+
 TEST_F(DatabaseTest, AFailedBlobReplacementKeepsTheOldValue)
 {
     query("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");

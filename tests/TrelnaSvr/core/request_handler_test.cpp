@@ -29,8 +29,11 @@ protected:
 
 TEST_F(RequestTest, ABadRequestCostsOnlyItsOwnReply)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"5#", "Unknown operation mode"}, {"0#garbage", "zlib error"}, {"2#\0\xFF"s, "zlib error"}, {"", "zlib error"}};
+    const std::pair<std::string, std::string> cases[] = {{"6#", "Unknown operation mode"},
+                                                         {"0#garbage", "zlib error"},
+                                                         {"5#garbage", "zlib error"},
+                                                         {"2#\0\xFF"s, "zlib error"},
+                                                         {"", "zlib error"}};
     for (const auto& [message, expected] : cases) {
         CDbwire reply;
         std::string reason;
