@@ -22,18 +22,23 @@ void leaveTheRealNetwork(int argc, char** argv)
     std::exit(EXIT_FAILURE);
 }
 
-/// Gives every test settings, data and temporary folders of its own, and takes them away afterwards.
+/// Gives every test settings, data and temporary folders of its own, and takes them away afterwards. The desktop's
+/// shared data, where it looks up file types and their programs, is the test's too: the standard types and no
+/// programs, whatever this machine has installed.
 class PrivateFolders : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
-        for (const char* variable :
-             {"HOME", "TMPDIR", "XDG_CONFIG_DIRS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char* variable : {"HOME", "TMPDIR", "XDG_CONFIG_DIRS", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                     "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
             const auto folder = root.path() / variable;
             std::filesystem::remove_all(folder);
             std::wstring error;
             ASSERT_TRUE(createPrivateFolder(folder, error)) << error;
             setenv(variable, folder.c_str(), 1);
         }
+        std::error_code error;
+        std::filesystem::create_directory_symlink(FILE_TYPES, root.path() / "XDG_DATA_DIRS" / "mime", error);
+        ASSERT_FALSE(error) << FILE_TYPES << ": " << error.message();
     }
 
     TempFolder root{L"t"};

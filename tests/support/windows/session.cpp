@@ -43,8 +43,6 @@ void installViewer()
 
 WindowDriver::Session::Session()
 {
-    if (const char* dataFolders = std::getenv("XDG_DATA_DIRS"))
-        machineDataFolders = dataFolders;
     installViewer();
     qInstallMessageHandler(logWithoutPlatformRemarks);
     desktopOpener = std::exchange(wux::application().openUrl, [this](const QUrl& url) {
@@ -62,21 +60,13 @@ WindowDriver::Session::Session()
 WindowDriver::Session::~Session()
 {
     wux::application().openUrl = desktopOpener;
-    if (machineDataFolders)
-        setenv("XDG_DATA_DIRS", machineDataFolders->c_str(), 1);
-    else
-        unsetenv("XDG_DATA_DIRS");
 }
 
+/// Without the viewer, the desktop has only the programs that the test registered itself: its shared data folders hold
+/// file types alone (tests/support/main.cpp).
 void WindowDriver::Session::uninstallPrograms()
 {
     std::filesystem::remove(std::filesystem::path{std::getenv("XDG_DATA_HOME")} / "applications" / viewerEntry);
-    // The machine's types stay, but not its programs.
-    const auto folder = std::filesystem::path{std::getenv("TMPDIR")} / "data without programs";
-    std::filesystem::create_directories(folder);
-    std::error_code ignored;
-    std::filesystem::create_directory_symlink("/usr/share/mime", folder / "mime", ignored);
-    setenv("XDG_DATA_DIRS", folder.c_str(), 1);
 }
 
 void WindowDriver::Session::start(std::function<void()> body)

@@ -33,7 +33,6 @@ private:
 
     std::optional<Fiber> program;
     std::function<bool(const QUrl&)> desktopOpener;
-    std::optional<std::string> machineDataFolders;
     QTimer turnEnd;
 };
 
