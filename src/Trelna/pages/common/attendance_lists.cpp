@@ -59,10 +59,11 @@ bool readAttendanceRows(const std::vector<AttendanceEntry>& attendance, std::vec
 
     rows.clear();
     for (const auto& [studentID, status] : attendance) {
-        AttendanceRow& row = rows.emplace_back(AttendanceRow{studentID, {}, {}, status.present, status.reason});
+        AttendanceRow& row = rows.emplace_back(AttendanceRow{studentID, {}, {}, status.present, status.reason, false});
         if (const auto found = byId.find(studentID); found != byId.end()) {
             row.names = found->second->firstNames();
             row.surname = found->second->surname;
+            row.recorded = true;
         }
         if (row.present)
             row.reason.clear();

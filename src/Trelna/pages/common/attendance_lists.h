@@ -14,13 +14,14 @@ struct AttendanceRow {
     std::wstring names; ///< The first names.
     std::wstring surname;
     bool present = true;
-    std::wstring reason; ///< Why the student was absent.
+    std::wstring reason;  ///< Why the student was absent.
+    bool recorded = true; ///< Whether the student still has a record. A row without one has no names.
 
     bool operator==(const AttendanceRow&) const = default;
 };
 
 /// The rows of a stored attendance, in its order, with the students' names read in one request. A student who has no
-/// record any more is listed by ID, without names.
+/// record any more is listed by ID, without names, and not `recorded`.
 bool readAttendanceRows(const std::vector<AttendanceEntry>& attendance, std::vector<AttendanceRow>& rows,
                         std::wstring& error);
 

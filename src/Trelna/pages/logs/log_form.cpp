@@ -298,6 +298,7 @@ void LogForm::openStored(const std::wstring& logID) const
     lists.show(rows);
     setRegisterVisible(!log.attendance.empty());
     page.show();
+    tellOfStudentsWithoutRecord(action, rows);
 }
 
 void LogForm::enableRegister(const void* data) const

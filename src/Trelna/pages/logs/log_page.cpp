@@ -250,6 +250,7 @@ void LogPage::showSelected() const
         !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
     showLog(log, course, rows);
+    tellOfStudentsWithoutRecord(action, rows);
 }
 
 void LogPage::showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const

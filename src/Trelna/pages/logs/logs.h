@@ -6,6 +6,8 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/tables/teaching_logs.h"
 
+#include <algorithm>
+
 // The teaching logs: the Log page, where the logs of a lesson day are found and read, and the forms that add and edit
 // one, with its register and its attachment.
 
@@ -127,6 +129,14 @@ inline const AttendanceLists::Ids shownLogListIds{.presentCount = id::presentCou
                                                   .absentList = id::absentList,
                                                   .viewPresent = id::viewPresent,
                                                   .viewAbsent = id::viewAbsent};
+
+/// A log keeps the lines of students whose records are gone, so that a save stores them again, but its pages say once
+/// for each showing that the register could not be read whole, in the words that reading one of them gives.
+inline void tellOfStudentsWithoutRecord(const Action& action, const std::vector<AttendanceRow>& rows)
+{
+    if (std::ranges::any_of(rows, [](const AttendanceRow& row) { return !row.recorded; }))
+        action.fail(unexpectedResults);
+}
 
 /// What the Log page's filters choose, as a form is opened from it.
 struct LessonChoice {

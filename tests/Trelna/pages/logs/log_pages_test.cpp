@@ -233,16 +233,33 @@ TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
     EXPECT_EQ(listed().size(), 1U);
 }
 
-TEST_F(LogPagesTest, AStudentWithoutARecordKeepsHisLineAndASaveKeepsHim)
+TEST_F(LogPagesTest, StudentsWhoseRecordsAreGoneKeepTheirLinesAndAreToldOfOncePerOpening)
 {
-    const auto log = keep(today, {present(L"ST-0001"), absent(L"GONE-1", L"Moved"), absent(L"ST-0002")});
-    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log");
+    const auto log = keep(today, {present(L"ST-0001"), present(L"ST-0002"), absent(L"ST-0003", L"Moved")});
+    server.sql("DELETE FROM Students03 WHERE StudentID IN ('ST-0002', 'ST-0003')");
+    const auto toldOnce = [&](const std::string& where) {
+        EXPECT_THAT(user.lastMessage(), isMessage("Reading Log Failed", "Unexpected results from database query"))
+            << where;
+        EXPECT_FALSE(user.messageOpen()) << where << ": one box for both students";
+    };
+    const auto listsEveryone = [&](const std::string& where) {
+        user.click("Register");
+        EXPECT_TRUE(user.shows("2 Students present") && user.shows("1 Student absent")) << where;
+        EXPECT_EQ(user.rows(presentList).back(), (Texts{"2", "", "", "ST-0002"})) << where;
+        EXPECT_EQ(user.rows(absentList).front(), (Texts{"1", "", "", "Moved", "ST-0003"})) << where;
+    };
+
+    openLog().select(toNarrow(log.LogID));
+    toldOnce("Log");
+    listsEveryone("Log");
+    user.click("Click to edit the selected log");
+    toldOnce("Edit Log");
     ASSERT_EQ(user.page(), "Edit Log");
-    user.click("Register");
-    EXPECT_TRUE(user.shows("1 Student present") && user.shows("2 Students absent"));
-    EXPECT_EQ(user.rows(absentList).front(), (Texts{"1", "", "", "Moved", "GONE-1"}));
+    listsEveryone("Edit Log");
     user.click("Save");
     EXPECT_EQ(stored(log.LogID).attendance, log.attendance);
+    toldOnce("Log, showing the saved log");
+    EXPECT_EQ(user.page(), "Log");
 }
 
 TEST_F(LogPagesTest, ALongDescriptionRunsOntoFurtherPagesOfThePreview)
