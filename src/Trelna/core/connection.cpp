@@ -13,6 +13,7 @@ namespace tcp = libtov::tovnet::tcp;
 
 namespace {
 
+/// One for each thread: the program's windows use theirs, and a test may run several clients side by side.
 struct CServerConnection {
     /// Recursive, because a window may ask about the connection while its own thread waits on it.
     std::recursive_mutex connectionLock;
@@ -21,7 +22,8 @@ struct CServerConnection {
     std::string userName;
     std::size_t requests = 0;
     bool waiting = false;
-} connection;
+};
+thread_local CServerConnection connection;
 
 /// Holds the connection for one attempt to connect or one exchange, unless it is in use further up the stack.
 class Turn {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// The client's one connection to the server. It remembers how it was opened, and every exchange reopens it when it
-// finds it lost.
+// The client's one connection to the server, or one for each thread that connects. It remembers how it was opened, and
+// every exchange reopens it when it finds it lost.
 
 struct ConnectionSettings {
     std::wstring serverAddress;

@@ -5,6 +5,7 @@
 #include "platform/system/failure.h"
 #include "platform/system/text.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -24,8 +25,11 @@ bool checkKey(const ColumnValue& key, std::string& error)
     return toLowerAscii(key.column) != toLowerAscii(toNarrow(key.value)) || failWithConflict(key.column, error);
 }
 
-bool checkValues(const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
-                 const std::vector<std::string>* storedColumns, std::string& error)
+} // namespace
+
+bool checkInsertedValues(std::string& error, const std::string& tableName,
+                         const std::vector<std::vector<std::string>>& rows,
+                         const std::vector<std::string>* storedColumns)
 {
     std::vector<std::string> read;
     if (!storedColumns && !readColumnNames(read, error, tableName))
@@ -40,8 +44,6 @@ bool checkValues(const std::string& tableName, const std::vector<std::vector<std
             return failWithConflict(column, error);
     return true;
 }
-
-} // namespace
 
 Where::Where(std::initializer_list<ColumnValue> conditions) : Where{ColumnValues(conditions)} {}
 
@@ -87,12 +89,46 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
-Where Where::largestIn(const std::string& tableName, const std::string& column)
+Where Where::noneIn(const std::string& tableName, const Where& where)
+{
+    Where none;
+    none.condition = "NOT EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
+    return none;
+}
+
+Where Where::is(const std::string& column, const Computed& value)
 {
     Where where;
-    where.condition =
-        "rowid = (SELECT rowid from " + tableName + " ORDER BY CAST(" + column + " AS integer) DESC LIMIT 1)";
+    where.condition = column + " = " + value.sql();
     return where;
+}
+
+Where Where::lastStored()
+{
+    Where where;
+    where.condition = "rowid = last_insert_rowid()";
+    return where;
+}
+
+Computed Computed::nextNumber(const std::string& tableName, const std::string& column, const Where& where)
+{
+    return Computed{"(SELECT coalesce(max(CAST(" + column + " AS integer)), 0) + 1 FROM " + tableName + where.clause() +
+                    ")"};
+}
+
+Computed Computed::largestNumber(const std::string& tableName, const std::string& column, const Where& where)
+{
+    return Computed{"(SELECT max(CAST(" + column + " AS integer)) FROM " + tableName + where.clause() + ")"};
+}
+
+Computed Computed::number(int value)
+{
+    return Computed{std::to_string(value)};
+}
+
+Computed Computed::after(const std::wstring& text) const
+{
+    return Computed{"(" + sqlLiteral(toNarrow(text)) + " || " + expression + ")"};
 }
 
 Where Where::operator||(const Where& other) const
@@ -166,12 +202,24 @@ bool insertRows(std::string& error, const std::string& tableName, const std::vec
     const std::string target = "INTO " + tableName + " VALUES " + join(lists, ",") + ";";
     if (origin == RowOrigin::carriedOver)
         return executeStatement(error, "INSERT OR IGNORE " + target);
-    return checkValues(tableName, rows, storedColumns, error) && executeStatement(error, "INSERT " + target);
+    return checkInsertedValues(error, tableName, rows, storedColumns) && executeStatement(error, "INSERT " + target);
 }
 
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values)
 {
     return insertRows(error, tableName, {values});
+}
+
+std::string buildInsertSelectSql(const std::string& tableName, const std::vector<std::string>& columns,
+                                 const std::vector<std::string>& values, const std::vector<ComputedColumn>& computed,
+                                 const Where& condition)
+{
+    std::vector<std::string> terms;
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        const auto worked = std::ranges::find(computed, columns[index], &ComputedColumn::column);
+        terms.push_back(worked != computed.end() ? worked->value.sql() : sqlLiteral(values.at(index)));
+    }
+    return "INSERT INTO " + tableName + " SELECT " + join(terms, ", ") + condition.clause() + ";";
 }
 
 bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values,

@@ -15,6 +15,8 @@ struct ColumnValue {
 
 using ColumnValues = std::vector<ColumnValue>;
 
+class Computed;
+
 /// Which rows a statement is about. Without a condition it is about all of them.
 class Where {
 public:
@@ -36,8 +38,14 @@ public:
     /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
     static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
 
-    /// The row whose column holds the largest whole number; none when the table has no rows.
-    static Where largestIn(const std::string& tableName, const std::string& column);
+    /// No row of the table meets the condition.
+    static Where noneIn(const std::string& tableName, const Where& where);
+
+    /// The column holds the value that the server works out.
+    static Where is(const std::string& column, const Computed& value);
+
+    /// The row that the statement before stored last.
+    static Where lastStored();
 
     Where operator&&(const Where& other) const;
     Where operator||(const Where& other) const;
@@ -52,6 +60,35 @@ private:
     void add(const std::string& term, std::string_view connective);
 
     std::string condition;
+};
+
+/// A value that the server works out as it runs the statement, from what is stored at that moment. Only the builders
+/// make one, so no outside text becomes SQL through it.
+class Computed {
+public:
+    /// One above the largest whole number in the column among the matching rows, or 1 when none has one.
+    static Computed nextNumber(const std::string& tableName, const std::string& column, const Where& where = {});
+
+    /// The largest whole number in the column among the matching rows.
+    static Computed largestNumber(const std::string& tableName, const std::string& column, const Where& where = {});
+
+    /// The whole number itself.
+    static Computed number(int value);
+
+    /// The text followed by this value: a key such as "ST-001 <...> 3" from its prefix and number.
+    Computed after(const std::wstring& text) const;
+
+    const std::string& sql() const { return expression; }
+
+private:
+    explicit Computed(std::string expression) : expression{std::move(expression)} {}
+
+    std::string expression;
+};
+
+struct ComputedColumn {
+    std::string column;
+    Computed value;
 };
 
 /// The listed columns, or all, of the matching rows, in the order in which the rows were stored.
@@ -79,6 +116,17 @@ enum class RowOrigin {
 bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
                 RowOrigin origin = RowOrigin::entered, const std::vector<std::string>* storedColumns = nullptr);
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values);
+
+/// Refuses values as insertRows does: the stored column names are `storedColumns`, or read first without them.
+bool checkInsertedValues(std::string& error, const std::string& tableName,
+                         const std::vector<std::vector<std::string>>& rows,
+                         const std::vector<std::string>* storedColumns = nullptr);
+
+/// One row, stored only where the condition holds. `values` has one for each of the columns, which are those of the
+/// table in their order; a column that `computed` names takes its value from there instead.
+std::string buildInsertSelectSql(const std::string& tableName, const std::vector<std::string>& columns,
+                                 const std::vector<std::string>& values, const std::vector<ComputedColumn>& computed,
+                                 const Where& condition = {});
 
 /// One statement, so a record is never left half old and half new. With a guard, a row that no longer meets it keeps
 /// what it holds, and the update still succeeds.

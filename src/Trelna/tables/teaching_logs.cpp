@@ -55,12 +55,21 @@ Where ofDay(const CLog::lessonDay& day)
 bool CLog::insertInstructorLog(log& record, std::wstring& error)
 {
     const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
-    int highest = 0;
-    if (!isIncomplete(day) && !logTable.largestNumber("LogNumber", ofDay(day), highest, error))
-        return false;
     record.LogID = makeRecordId(L"LOG-");
-    record.LogNumber = std::to_wstring(highest + 1LL);
-    return logTable.insert(record, error);
+    // Numbered from what is stored as the row is, so that two clients at once never take the same number.
+    const Computed number =
+        isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
+    std::string sql;
+    Rows rows;
+    if (!logTable.inserting(record, {{"LogNumber", number}}, {}, sql, error) ||
+        !runTransaction({&logTable},
+                        {sql, buildSelectSql(logTable.name(), logTable.withKey(record.LogID), {"LogNumber"})}, rows,
+                        error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    record.LogNumber = valueOf(rows.front(), "LogNumber");
+    return true;
 }
 
 bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)

@@ -155,7 +155,6 @@ struct CAppState {
     /// The Fees page's last computation, which it alone writes. Payments and invoices go by `fees.combinedFees`.
     FeeStatus fees;
     CStudentPayments::studentPayment selectedPayment; ///< The payment whose receipt the receipt commands act on.
-    CStudentPayments::studentPayment unsentPayment;   ///< The last payment that failed, until one is stored.
     std::vector<CStudentPayments::studentPayment> paymentHistory; ///< As the payment history lists them.
 
     // Options

@@ -13,6 +13,7 @@
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
+#include "platform/system/uuid.h"
 #include "platform/wux/desktop.h"
 #include "platform/wux/print_dialog.h"
 
@@ -75,6 +76,9 @@ bool checkPaymentClearance(const CAppState& state, const PaymentChoice& choice, 
 /// The class that the payment page was opened for, which a payment need not read again.
 struct OpenedPayment {
     std::optional<PaymentChoice> choice;
+    /// The entry as it was first sent, with its mark and stamps, until it is stored or a field of the form changes:
+    /// Make Payment sends it again as it is, so that an entry whose reply was lost is stored once.
+    std::optional<CStudentPayments::studentPayment> unsent;
 };
 
 /// Opening reads the class afresh; a payment takes the class of the opening while the Fees page still shows it.
@@ -236,10 +240,14 @@ public:
     explicit PaymentPage(wux_raw& window) : window{window} {}
 
     void open() const;
+    void amountChanged() const;
+    void descriptionChanged() const;
     void showDueAfterPayment() const;
     void countCharacters() const;
     void pay() const;
     bool takePayment() const;
+    std::optional<CStudentPayments::studentPayment> newEntry(const Action& action, const PaymentChoice& choice,
+                                                             double amount) const;
     void printReceipt() const;
     void previewReceipt() const;
     void exportReceipt() const;
@@ -247,6 +255,8 @@ public:
 
 private:
     void addControls() const;
+    /// What is typed now is another entry.
+    void forgetUnsentEntry() const { stateOf(window).working<OpenedPayment>().unsent.reset(); }
 
     wux_raw& window;
     const wux::Page page{window, pageName};
@@ -293,7 +303,7 @@ void PaymentPage::open() const
     const auto* student = &choice->student;
     CAppState& state = stateOf(window);
 
-    state.working<OpenedPayment>().choice = *choice;
+    state.working<OpenedPayment>() = {.choice = *choice};
     buildOnce(page, studentPaymentPage, {icon::menuPay, Tint::fees, L"Make a Student Fees Payment"},
               [this] { addControls(); });
     const std::wstring studentID = student->text(L"Student ID");
@@ -318,6 +328,18 @@ void PaymentPage::open() const
     page.focus(id::amount);
 }
 
+void PaymentPage::amountChanged() const
+{
+    forgetUnsentEntry();
+    showDueAfterPayment();
+}
+
+void PaymentPage::descriptionChanged() const
+{
+    forgetUnsentEntry();
+    countCharacters();
+}
+
 void PaymentPage::showDueAfterPayment() const
 {
     const CAppState& state = stateOf(window);
@@ -340,6 +362,27 @@ void PaymentPage::pay() const
     }
 }
 
+std::optional<CStudentPayments::studentPayment> PaymentPage::newEntry(const Action& action, const PaymentChoice& choice,
+                                                                      double amount) const
+{
+    CAppState& state = stateOf(window);
+    CStudentPayments::studentPayment payment{.studentID = textInParentheses(page.text(id::student)),
+                                             .year = choice.classInfo.classYear,
+                                             .termID = choice.fees.termID,
+                                             .programmeID = textInParentheses(choice.classInfo.programme),
+                                             .streamID = choice.classInfo.stream,
+                                             .classID = choice.fees.classID,
+                                             .description = page.editText(id::description),
+                                             .amount = storedAmountText(amount),
+                                             .currency = state.fees.combinedFees.currency,
+                                             .entryMark = generateUuidText()};
+    if (std::wstring error; !readAuthor(state, payment.modifiedBy, error))
+        return action.check(false, error), std::nullopt;
+    payment.createdBy = payment.modifiedBy;
+    payment.dateCreated = payment.dateModified = currentTimeStampText();
+    return payment;
+}
+
 bool PaymentPage::takePayment() const
 {
     const Action action{page, L"Making Payment Failed", {backId, id::pay, id::amount}};
@@ -359,33 +402,16 @@ bool PaymentPage::takePayment() const
                                                L" for " + studentName + L". Are you sure?"}))
         return false;
 
-    CStudentPayments::studentPayment payment{.studentID = textInParentheses(studentText),
-                                             .year = choice->classInfo.classYear,
-                                             .termID = choice->fees.termID,
-                                             .programmeID = textInParentheses(choice->classInfo.programme),
-                                             .streamID = choice->classInfo.stream,
-                                             .classID = choice->fees.classID,
-                                             .description = page.editText(id::description),
-                                             .amount = storedAmountText(amount),
-                                             .currency = currency};
-    if (std::wstring error; !readAuthor(state, payment.modifiedBy, error))
-        return action.check(false, error);
-    // The same entry sent again after a failure carries the stamp of its first try, so that it is stored once.
-    CStudentPayments::studentPayment& unsent = state.unsentPayment;
-    payment.dateModified = currentTimeStampText();
-    payment.createdBy = payment.modifiedBy;
-    payment.dateCreated = payment.dateModified;
-    if (auto retried = unsent; !unsent.dateCreated.empty()) {
-        retried.dateCreated = retried.dateModified = payment.dateCreated;
-        if (retried == payment)
-            payment.dateCreated = payment.dateModified = unsent.dateCreated;
-    }
+    // Sent again as it was until it is stored or the form changes, so that an entry whose reply was lost is stored
+    // once.
+    auto& unsent = state.working<OpenedPayment>().unsent;
+    if (!unsent && !(unsent = newEntry(action, *choice, amount)))
+        return false;
+    CStudentPayments::studentPayment payment = *unsent;
     std::wstring paymentNumber, receiptNumber;
-    if (std::wstring error; !CStudentPayments::insertStudentPayment(payment, paymentNumber, receiptNumber, error)) {
-        unsent = payment;
+    if (std::wstring error; !CStudentPayments::insertStudentPayment(payment, paymentNumber, receiptNumber, error))
         return action.check(false, error);
-    }
-    unsent = {};
+    unsent.reset();
     payment.studentPaymentID =
         CStudentPayments::buildStudentPaymentId(payment.studentID, payment.paidFor(), toInt(paymentNumber));
     payment.paymentNumber = paymentNumber;
@@ -696,9 +722,9 @@ void studentPaymentPage(wux_raw& window, int command, void*)
     const PaymentPage page{window};
     switch (command) {
     case id::open: return page.open();
-    case id::amount:
+    case id::amount: return page.amountChanged();
     case id::recomputeDue: return page.showDueAfterPayment();
-    case id::description: return page.countCharacters();
+    case id::description: return page.descriptionChanged();
     case id::pay: return page.pay();
     case id::printReceipt: return page.printReceipt();
     case id::previewReceipt: return page.previewReceipt();

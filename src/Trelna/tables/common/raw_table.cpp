@@ -41,33 +41,6 @@ bool RawTable::selectRows(const Where& where, Rows& rows, std::wstring& error, c
     return query(buildSelectSql(name(), where, options.columns), rows, error, options.missingTable);
 }
 
-bool RawTable::selectRows(const Where& where, Rows& rows, TableSight& sight, std::wstring& error) const
-{
-    bool found = false;
-    if (!query(buildSelectSql(name(), where), rows, error, MissingTable::isEmpty, &found))
-        return false;
-    using enum TableSight::Found;
-    sight.table = found ? standing : missing;
-    sight.columns.reset();
-    if (!found)
-        sight.columns.emplace(); // made by the insert, it will have no rows
-    else if (!rows.empty())
-        for (auto& names = sight.columns.emplace(); const auto& [column, value] : rows.front())
-            names.push_back(column);
-    return true;
-}
-
-bool RawTable::selectWithLargest(const std::string& column, Rows& rows, TableSight& sight, std::wstring& error,
-                                 const std::optional<Where>& also) const
-{
-    const Where largest = Where::largestIn(name(), column);
-    if (!selectRows(also ? largest || *also : largest, rows, sight, error))
-        return false;
-    if (rows.empty())
-        sight.columns.emplace();
-    return true;
-}
-
 bool RawTable::selectColumn(const std::string& column, const Where& where, std::vector<std::wstring>& values,
                             std::wstring& error, std::optional<MissingTable> rule) const
 {
@@ -83,11 +56,6 @@ bool RawTable::selectColumn(const std::string& column, const Where& where, std::
 bool RawTable::count(const Where& where, int& count, std::wstring& error, std::optional<MissingTable> rule) const
 {
     return queryNumber("count(*)", where, count, error, rule);
-}
-
-bool RawTable::largestNumber(const std::string& column, const Where& where, int& largest, std::wstring& error) const
-{
-    return queryNumber("max(CAST(" + column + " AS integer))", where, largest, error, MissingTable::isEmpty);
 }
 
 bool RawTable::probe(const Where& where, Presence& presence, std::wstring& error) const
@@ -113,37 +81,77 @@ bool RawTable::probeTable(Presence& presence, std::wstring& error) const
     return answered;
 }
 
-bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
-                            const TableSight& sight) const
+bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin,
+                            std::wstring& error) const
 {
     if (rows.empty())
         return true;
-    using enum TableSight::Found;
     std::string reason;
-    TableSight known = sight;
-    // The stored names are those that the table was made with, so values that name none of them pass the check
-    // whatever the server would give: they go straight in, and only a missing table costs more.
-    if (!known.columns && origin == RowOrigin::entered && !namesAColumn(rows)) {
+    std::optional<std::vector<std::string>> columns;
+    bool standing = false;
+    if (origin == RowOrigin::entered && !namesAColumn(rows)) {
+        // The stored names are those that the table was made with, so values that name none of them pass the check
+        // whatever the server would give: they go straight in, and only a missing table costs more.
         if (const std::vector<std::string> unread; insertRows(reason, name(), rows, origin, &unread))
             return true;
         if (!isMissingTableError(toWide(reason)))
             return fail(error, toWide(reason));
-        known = {.table = missing, .columns = std::vector<std::string>{}};
-    }
-    // Rows carried over are not checked, so their columns are not read. Otherwise reading them also tells whether the
-    // table is there, and it is created only when it is not.
-    if (!known.columns && origin == RowOrigin::entered) {
-        if (readColumnNames(known.columns.emplace(), reason, name()))
-            known.table = standing;
-        else if (isMissingTableError(toWide(reason)))
-            known.table = missing;
-        else
+        columns.emplace(); // made now, it has no rows to show its names
+    } else if (origin == RowOrigin::entered) {
+        // Reading the names also tells whether the table is there, and it is created only when it is not.
+        standing = readColumnNames(columns.emplace(), reason, name());
+        if (!standing && !isMissingTableError(toWide(reason)))
             return fail(error, toWide(reason));
     }
-    const bool tableStands = known.table == standing || executeStatement(reason, buildCreateTableSql(schema)) ||
-                             contains(reason, "already exists");
-    const auto* columns = known.columns ? &*known.columns : nullptr;
-    return (tableStands && insertRows(reason, name(), rows, origin, columns)) || fail(error, toWide(reason));
+    // Rows carried over are not checked, so their columns are not read.
+    if (!standing && !create(error))
+        return false;
+    return insertRows(reason, name(), rows, origin, columns ? &*columns : nullptr) || fail(error, toWide(reason));
+}
+
+bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<ComputedColumn>& computed,
+                            const Where& condition, std::string& sql, std::wstring& error) const
+{
+    std::vector<std::string> columns;
+    for (std::size_t index = 0; index < schema.columns.size(); ++index) {
+        columns.push_back(schema.columns[index].name);
+        if (std::ranges::count(computed, columns.back(), &ComputedColumn::column))
+            row.at(index).clear(); // not sent
+    }
+    // As for an insert: the stored names are read only where a value could be one, and a table that is not there yet
+    // has none.
+    std::string reason;
+    if (namesAColumn({row})) {
+        std::vector<std::string> stored;
+        if (!readColumnNames(stored, reason, name()) && !isMissingTableError(toWide(reason)))
+            return fail(error, toWide(reason));
+        if (!checkInsertedValues(reason, name(), {row}, &stored))
+            return fail(error, toWide(reason));
+    }
+    sql = buildInsertSelectSql(name(), columns, row, computed, condition);
+    return true;
+}
+
+bool RawTable::create(std::wstring& error) const
+{
+    std::string reason;
+    return executeStatement(reason, buildCreateTableSql(schema)) || contains(reason, "already exists") ||
+           fail(error, toWide(reason));
+}
+
+bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
+                    std::wstring& error)
+{
+    std::string reason;
+    if (executeTransaction(rows, reason, statements))
+        return true;
+    if (!isMissingTableError(toWide(reason)))
+        return fail(error, toWide(reason));
+    // A table comes into being with its first row.
+    for (const RawTable* table : tables)
+        if (!table->create(error))
+            return false;
+    return executeTransaction(rows, reason, statements) || fail(error, toWide(reason));
 }
 
 bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) const

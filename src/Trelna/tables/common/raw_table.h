@@ -14,13 +14,6 @@ struct ReadOptions {
     std::optional<MissingTable> missingTable; ///< In place of the table's own rule.
 };
 
-/// What an operation's own reads have shown of a stored table, so that the insert which follows asks nothing again.
-struct TableSight {
-    enum class Found { unknown, missing, standing } table = Found::unknown;
-    /// The names that the server gives for its columns, which it gives only for a table with rows.
-    std::optional<std::vector<std::string>> columns;
-};
-
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -34,14 +27,6 @@ public:
     /// Empties the rows first.
     bool selectRows(const Where& where, Rows& rows, std::wstring& error, const ReadOptions& options = {}) const;
 
-    /// Whole rows, as selectRows reads them, and what they show of the table.
-    bool selectRows(const Where& where, Rows& rows, TableSight& sight, std::wstring& error) const;
-
-    /// The row with the largest whole number in a column, and those that `also` matches, in one read. It shows the
-    /// table whole, as no rows come back only when it has none.
-    bool selectWithLargest(const std::string& column, Rows& rows, TableSight& sight, std::wstring& error,
-                           const std::optional<Where>& also = {}) const;
-
     /// One column of the matching rows.
     bool selectColumn(const std::string& column, const Where& where, std::vector<std::wstring>& values,
                       std::wstring& error, std::optional<MissingTable> missingTable = {}) const;
@@ -49,9 +34,6 @@ public:
     /// The count is 0 after a failure.
     bool count(const Where& where, int& count, std::wstring& error,
                std::optional<MissingTable> missingTable = {}) const;
-
-    /// The largest whole number in a column of the matching rows; 0 without rows or without a table.
-    bool largestNumber(const std::string& column, const Where& where, int& largest, std::wstring& error) const;
 
     bool probe(const Where& where, Presence& presence, std::wstring& error) const;
 
@@ -62,10 +44,17 @@ public:
     bool probeTable(Presence& presence, std::wstring& error) const;
 
     /// Creates the table when it is not there. One request, or three for a new table. A value that is the name of one
-    /// of the table's columns makes the insert read the stored names first, unless the sight has shown them. Each row
-    /// has a value for every column.
-    bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error,
-                      const TableSight& sight = {}) const;
+    /// of the table's columns makes the insert read the stored names first. Each row has a value for every column.
+    bool insertValues(const std::vector<std::vector<std::string>>& rows, RowOrigin origin, std::wstring& error) const;
+
+    /// The statement that stores one row within a transaction, its values checked as insertValues checks them, but
+    /// with the `computed` columns worked out by the server and only where the condition holds. One request when a
+    /// value is the name of one of the table's columns, else none. runTransaction makes the table where it is missing.
+    bool insertingSql(std::vector<std::string> row, const std::vector<ComputedColumn>& computed, const Where& condition,
+                      std::string& sql, std::wstring& error) const;
+
+    /// A table that is there already is no failure.
+    bool create(std::wstring& error) const;
 
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error,
                       const Where& guard = {}) const;
@@ -91,6 +80,11 @@ private:
     TableSchema schema;
     MissingTable missingTable;
 };
+
+/// Runs the statements as one transaction: all of them take effect, or none. Where one of the tables is missing, it
+/// creates them and runs the statements once more. The rows are those of every statement, one after the other.
+bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
+                    std::wstring& error);
 
 /// A row's value as wide text; empty when the row lacks the column.
 std::wstring valueOf(const Row& row, const std::string& column);

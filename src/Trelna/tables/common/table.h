@@ -16,27 +16,25 @@ public:
     {
     }
 
-    /// What a read of this operation has shown of the table spares the requests that it answers.
-    bool insert(const Record& record, std::wstring& error, const TableSight& sight = {}) const
-    {
-        return insertAll({record}, error, RowOrigin::entered, sight);
-    }
+    bool insert(const Record& record, std::wstring& error) const { return insertAll({record}, error); }
 
     /// One statement: all the records are stored, or none.
-    bool insertAll(const std::vector<Record>& records, std::wstring& error, RowOrigin origin = RowOrigin::entered,
-                   const TableSight& sight = {}) const
+    bool insertAll(const std::vector<Record>& records, std::wstring& error, RowOrigin origin = RowOrigin::entered) const
     {
         std::vector<std::vector<std::string>> rows;
-        for (const Record& record : records) {
-            auto& values = rows.emplace_back();
-            for (const auto& column : columns) {
-                std::wstring text;
-                if (!write(column, record, text, error))
-                    return false;
-                values.push_back(toNarrow(text));
-            }
-        }
-        return insertValues(rows, origin, error, sight);
+        for (const Record& record : records)
+            if (!rowOf(record, rows.emplace_back(), error))
+                return false;
+        return insertValues(rows, origin, error);
+    }
+
+    /// The statement that stores the record within a transaction, with the `computed` columns worked out by the
+    /// server and only where the condition holds; see RawTable::insertingSql.
+    bool inserting(const Record& record, const std::vector<ComputedColumn>& computed, const Where& condition,
+                   std::string& sql, std::wstring& error) const
+    {
+        std::vector<std::string> row;
+        return rowOf(record, row, error) && insertingSql(std::move(row), computed, condition, sql, error);
     }
 
     /// Writes the named columns of the record's row, in one statement; with a guard, only while the row meets it.
@@ -76,14 +74,6 @@ public:
         records.clear();
         Rows rows;
         return selectRows(where, rows, error, options) && decodeAll(rows, records, error);
-    }
-
-    /// Whole records, and what they show of the table to the insert that follows.
-    bool select(const Where& where, std::vector<Record>& records, TableSight& sight, std::wstring& error) const
-    {
-        records.clear();
-        Rows rows;
-        return selectRows(where, rows, sight, error) && decodeAll(rows, records, error);
     }
 
     /// At most one row: none gives no record, and several are unexpected.
@@ -159,6 +149,17 @@ private:
     static bool write(const Column<Record>& column, const Record& record, std::wstring& text, std::wstring& error)
     {
         return !column.field.write || column.field.write(record, text, error);
+    }
+
+    bool rowOf(const Record& record, std::vector<std::string>& values, std::wstring& error) const
+    {
+        for (const auto& column : columns) {
+            std::wstring text;
+            if (!write(column, record, text, error))
+                return false;
+            values.push_back(toNarrow(text));
+        }
+        return true;
     }
 
     bool writeColumns(const Record& record, const std::vector<std::string>& names, ColumnValues& values,

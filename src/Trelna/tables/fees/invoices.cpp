@@ -47,20 +47,44 @@ const Table<Invoice> invoiceTable{"Invoices",
 
 bool CInvoice::insertInvoice(invoice record, std::wstring& invoiceID, std::wstring& error)
 {
-    Rows largest;
-    TableSight sight;
-    if (!nextDocumentNumber(invoiceTable, invoiceID, largest, sight, error))
+    std::string sql;
+    Rows rows;
+    if (!issuingInvoice(record, {}, sql, error) ||
+        !runTransaction({&invoiceTable}, {sql, buildSelectSql(invoiceTable.name(), Where::lastStored())}, rows, error))
         return false;
-    record.invoiceID = invoiceID;
-    return invoiceTable.insert(record, error, sight);
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    invoiceID = valueOf(rows.front(), invoiceTable.keyColumn());
+    return true;
+}
+
+bool CInvoice::issuingInvoice(const invoice& record, const Where& condition, std::string& sql, std::wstring& error)
+{
+    const Computed next = Computed::nextNumber(invoiceTable.name(), invoiceTable.keyColumn());
+    return invoiceTable.inserting(record, {{invoiceTable.keyColumn(), next}}, condition, sql, error);
+}
+
+Computed CInvoice::lastInvoiceNumber()
+{
+    return Computed::largestNumber(invoiceTable.name(), invoiceTable.keyColumn());
+}
+
+std::string CInvoice::readingInvoice(const Computed& invoiceID)
+{
+    return buildSelectSql(invoiceTable.name(), Where::is(invoiceTable.keyColumn(), invoiceID));
+}
+
+bool CInvoice::decodeInvoice(const Row& row, invoice& record, std::wstring& error)
+{
+    return invoiceTable.decode(row, record, error);
+}
+
+const RawTable& CInvoice::table()
+{
+    return invoiceTable;
 }
 
 bool CInvoice::readInvoice(const std::wstring& invoiceID, invoice& record, std::wstring& error)
 {
     return invoiceID.empty() || invoiceTable.readOne(invoiceTable.withKey(invoiceID), record, error);
-}
-
-bool CInvoice::withdrawInvoice(const std::wstring& invoiceID, std::wstring& error)
-{
-    return invoiceTable.remove(invoiceID, error);
 }

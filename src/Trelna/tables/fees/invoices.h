@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
+
 #include <string>
 #include <vector>
 
@@ -42,12 +44,24 @@ public:
         bool operator==(const invoice&) const = default;
     };
 
-    /// Stores the invoice under the next number, whatever number the record has.
+    /// Stores the invoice under the next number, whatever number the record has. The number is decided as the row is
+    /// stored, in one request, so that two clients at once never take the same one.
     static bool insertInvoice(invoice record, std::wstring& invoiceID, std::wstring& error);
+
+    /// For a transaction: the statement that stores the invoice as insertInvoice does, only where the condition holds.
+    static bool issuingInvoice(const invoice& record, const Where& condition, std::string& sql, std::wstring& error);
+
+    /// The number of the invoice stored last, within the transaction that stored it.
+    static Computed lastInvoiceNumber();
+
+    /// For a transaction: the statement that reads the invoice whose number the server works out.
+    static std::string readingInvoice(const Computed& invoiceID);
+
+    /// A row that readingInvoice gave.
+    static bool decodeInvoice(const Row& row, invoice& record, std::wstring& error);
+
+    static const RawTable& table();
 
     /// A number without a row fails. An empty number or a missing table leaves the record as it was.
     static bool readInvoice(const std::wstring& invoiceID, invoice& record, std::wstring& error);
-
-    /// Only for an invoice that nobody has seen yet: its number will be issued again.
-    static bool withdrawInvoice(const std::wstring& invoiceID, std::wstring& error);
 };

@@ -3,6 +3,7 @@
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/receipts.h"
 #include "Trelna/tables/fees/storage.h"
+#include "platform/system/uuid.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ const Table<Payment> paymentTable{"StudentPayments",
                                       required("Currency", &Payment::currency),
                                       stampColumns<Payment>(),
                                       required("ReceiptNumber", &Payment::receiptNumber),
-                                      spares("Other", 1, 10),
+                                      optional("Other1", &Payment::entryMark),
+                                      spares("Other", 2, 10),
                                   }};
 
 std::vector<std::wstring> textsOf(const ClassTerm& paidFor)
@@ -68,22 +70,19 @@ bool sumByStudent(const Where& where, std::map<std::wstring, Totals>& totals, st
     return true;
 }
 
+/// The receipt of a payment, whose key the transaction that stores them works out.
 CReceipts::receipt receiptFor(const Payment& payment)
 {
-    return {.paymentID = payment.studentPaymentID,
-            .paymentType = L"Student Fees",
+    return {.paymentType = L"Student Fees",
             .year = payment.year,
             .date = payment.dateCreated,
             .accessedBy = payment.modifiedBy,
             .dateAccessed = payment.dateModified};
 }
 
-/// The same entry, made by the same user at the same moment.
-bool isSameEntry(const Payment& stored, const Payment& payment)
+std::wstring keyPrefix(const std::wstring& studentID, const ClassTerm& paidFor)
 {
-    return stored.createdBy == payment.createdBy && stored.dateCreated == payment.dateCreated &&
-           stored.amount == payment.amount && stored.currency == payment.currency &&
-           stored.description == payment.description && stored.category == payment.category;
+    return studentID + L" <" + join(textsOf(paidFor), L" | ") + L"> ";
 }
 
 } // namespace
@@ -91,7 +90,7 @@ bool isSameEntry(const Payment& stored, const Payment& payment)
 std::wstring CStudentPayments::buildStudentPaymentId(const std::wstring& studentID, const classTerm& paidFor,
                                                      int number)
 {
-    return studentID + L" <" + join(textsOf(paidFor), L" | ") + L"> " + std::to_wstring(number);
+    return keyPrefix(studentID, paidFor) + std::to_wstring(number);
 }
 
 bool CStudentPayments::countStudentPayments(const std::wstring& studentID, const classTerm& paidFor, int& count,
@@ -105,30 +104,35 @@ bool CStudentPayments::countStudentPayments(const std::wstring& studentID, const
 bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring& paymentNumber,
                                             std::wstring& receiptNumber, std::wstring& error)
 {
-    std::vector<Payment> earlier;
-    TableSight sight;
-    if (!payment.studentID.empty() && isComplete(payment.paidFor()) &&
-        !paymentTable.select(paymentsOf(payment.studentID, payment.paidFor()), earlier, sight, error))
-        return false;
-    // An entry whose reply was lost is stored already; sending it again must not pay twice.
-    const auto stored = std::ranges::find_if(earlier, [&](const Payment& row) { return isSameEntry(row, payment); });
-    if (stored != earlier.end()) {
-        paymentNumber = stored->paymentNumber;
-        receiptNumber = stored->receiptNumber;
-        return true;
-    }
-    const int number = static_cast<int>(earlier.size()) + 1;
-    payment.paymentNumber = paymentNumber = std::to_wstring(number);
-    payment.studentPaymentID = buildStudentPaymentId(payment.studentID, payment.paidFor(), number);
+    if (payment.entryMark.empty())
+        payment.entryMark = generateUuidText();
+    const Where thisEntry{{"Other1", payment.entryMark}};
+    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry);
 
-    // A receipt without its payment was left by an entry that was cut off before the payment was stored: that entry
-    // goes on with it, so that the school's receipts keep one number for each payment.
-    if (!CReceipts::issueReceipt(receiptFor(payment), receiptNumber, error))
+    // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
+    // payment for an incomplete class and term counts no others, as the readers see none.
+    const ClassTerm paidFor = payment.paidFor();
+    const Computed number = isComplete(paidFor) ? Computed::nextNumber(paymentTable.name(), "PaymentNumber",
+                                                                       paymentsOf(payment.studentID, paidFor))
+                                                : Computed::number(1);
+    const Computed key = number.after(keyPrefix(payment.studentID, paidFor));
+    const std::vector<ComputedColumn> worked{
+        {"StudentPaymentID", key}, {"PaymentNumber", number}, {"ReceiptNumber", CReceipts::lastReceiptNumber()}};
+
+    std::string receiptSql, paymentSql;
+    Rows rows;
+    if (!CReceipts::issuingReceipt(receiptFor(payment), key, notStoredYet, receiptSql, error) ||
+        !paymentTable.inserting(payment, worked, notStoredYet, paymentSql, error) ||
+        !runTransaction({&CReceipts::table(), &paymentTable},
+                        {receiptSql, paymentSql,
+                         buildSelectSql(paymentTable.name(), thisEntry, {"PaymentNumber", "ReceiptNumber"})},
+                        rows, error))
         return false;
-    payment.receiptNumber = receiptNumber;
-    const auto withdraw = [&](std::wstring& reason) { return CReceipts::withdrawReceipt(receiptNumber, reason); };
-    const Where itsRow{{"StudentPaymentID", payment.studentPaymentID}, {"ReceiptNumber", receiptNumber}};
-    return insertOrWithdraw(paymentTable, payment, itsRow, withdraw, error, sight);
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    paymentNumber = valueOf(rows.front(), "PaymentNumber");
+    receiptNumber = valueOf(rows.front(), "ReceiptNumber");
+    return true;
 }
 
 bool CStudentPayments::readStudentPaymentAmounts(const std::wstring& studentID, const classTerm& paidFor,

@@ -36,6 +36,9 @@ public:
         std::wstring modifiedBy;
         std::wstring dateModified;
         std::wstring receiptNumber;
+        /// Made when the entry is first sent and kept for its retries, so that a resend is known by it alone; empty
+        /// in rows stored before payments had one.
+        std::wstring entryMark;
 
         classTerm paidFor() const { return {year, termID, programmeID, streamID, classID}; }
         bool operator==(const studentPayment&) const = default;
@@ -50,10 +53,10 @@ public:
     static bool countStudentPayments(const std::wstring& studentID, const classTerm& paidFor, int& count,
                                      std::wstring& error);
 
-    /// Issues the receipt and stores the payment; the record's own key and numbers are not used. A payment that is
-    /// refused leaves no receipt. Sending the same entry again (same user, creation stamp, amount, currency,
-    /// description and category) after a failure stores it once and gives back its numbers; a receipt left without
-    /// its payment by an entry that was cut off is the one the next entry for that payment key takes.
+    /// Numbers the payment, issues its receipt and stores both, in one transaction: the numbers are decided from what
+    /// is stored at that moment, so two clients at once never take the same one, and a payment is never stored without
+    /// its receipt or its receipt without it. The record's own key and numbers are not used. An entry sent again with
+    /// its mark, after its reply was lost, is stored once and gives back its numbers; without a mark it gets one.
     static bool insertStudentPayment(studentPayment payment, std::wstring& paymentNumber, std::wstring& receiptNumber,
                                      std::wstring& error);
 

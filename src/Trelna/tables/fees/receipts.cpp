@@ -27,41 +27,44 @@ const Table<Receipt> receiptTable{
         spares("Other", 1, 10),
     }};
 
-/// Stores the receipt under the next number, unless the same read finds one that `issued` matches.
-bool store(Receipt record, const std::optional<Where>& issued, std::wstring& receiptID, std::wstring& error)
+Computed nextReceiptNumber()
 {
-    Rows rows;
-    TableSight sight;
-    if (!nextDocumentNumber(receiptTable, receiptID, rows, sight, error, issued))
-        return false;
-    const auto found =
-        std::ranges::find_if(rows, [&](const Row& row) { return valueOf(row, "PaymentID") == record.paymentID; });
-    if (issued && found != rows.end()) {
-        receiptID = valueOf(*found, receiptTable.keyColumn());
-        return true;
-    }
-    record.receiptID = receiptID;
-    return receiptTable.insert(record, error, sight);
+    return Computed::nextNumber(receiptTable.name(), receiptTable.keyColumn());
 }
 
 } // namespace
 
 bool CReceipts::insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error)
 {
-    return store(record, {}, receiptID, error);
+    std::string sql;
+    Rows rows;
+    if (!receiptTable.inserting(record, {{receiptTable.keyColumn(), nextReceiptNumber()}}, {}, sql, error) ||
+        !runTransaction({&receiptTable}, {sql, buildSelectSql(receiptTable.name(), Where::lastStored())}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    receiptID = valueOf(rows.front(), receiptTable.keyColumn());
+    return true;
 }
 
-bool CReceipts::issueReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error)
+bool CReceipts::issuingReceipt(const receipt& record, const Computed& paymentID, const Where& condition,
+                               std::string& sql, std::wstring& error)
 {
-    return store(record, Where{{"PaymentID", record.paymentID}}, receiptID, error);
+    return receiptTable.inserting(record, {{receiptTable.keyColumn(), nextReceiptNumber()}, {"PaymentID", paymentID}},
+                                  condition, sql, error);
+}
+
+Computed CReceipts::lastReceiptNumber()
+{
+    return Computed::largestNumber(receiptTable.name(), receiptTable.keyColumn());
+}
+
+const RawTable& CReceipts::table()
+{
+    return receiptTable;
 }
 
 bool CReceipts::readReceipt(const std::wstring& receiptID, receipt& record, std::wstring& error)
 {
     return receiptID.empty() || receiptTable.readOne(receiptTable.withKey(receiptID), record, error);
-}
-
-bool CReceipts::withdrawReceipt(const std::wstring& receiptID, std::wstring& error)
-{
-    return receiptTable.remove(receiptID, error);
 }

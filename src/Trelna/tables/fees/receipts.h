@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
+
 #include <string>
 
 /// The receipts that the school has issued, numbered from 1. A receipt never changes.
@@ -20,16 +22,20 @@ public:
         bool operator==(const receipt&) const = default;
     };
 
-    /// Stores the receipt as made and under the next number, whatever status and number the record has.
+    /// Stores the receipt as made and under the next number, whatever status and number the record has. The number is
+    /// decided as the row is stored, in one request, so that two clients at once never take the same one.
     static bool insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error);
 
-    /// The same for a payment's receipt, unless one for that payment is stored already, left by an entry that was cut
-    /// off before its payment was stored: then that one's number comes back, and nothing is stored. Two requests.
-    static bool issueReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error);
+    /// For a payment's transaction: the statement that stores its receipt as insertReceipt does, for the payment
+    /// whose key the server works out, and only where the condition holds.
+    static bool issuingReceipt(const receipt& record, const Computed& paymentID, const Where& condition,
+                               std::string& sql, std::wstring& error);
+
+    /// The number of the receipt stored last, within the transaction that stored it.
+    static Computed lastReceiptNumber();
+
+    static const RawTable& table();
 
     /// A number without a row fails. An empty number or a missing table leaves the record as it was.
     static bool readReceipt(const std::wstring& receiptID, receipt& record, std::wstring& error);
-
-    /// Only for a receipt that nobody has seen yet: its number will be issued again.
-    static bool withdrawReceipt(const std::wstring& receiptID, std::wstring& error);
 };

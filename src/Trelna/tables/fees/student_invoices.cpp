@@ -37,17 +37,6 @@ Where matching(const StudentInvoice& request)
             {"Pending", request.pending}};
 }
 
-/// Two clients that ask at the same moment each store a row; from then on the later invoice holds.
-bool findStudentInvoice(const StudentInvoice& request, std::optional<StudentInvoice>& found, std::wstring& error)
-{
-    std::vector<StudentInvoice> rows;
-    if (!studentInvoiceTable.select(matching(request), rows, error))
-        return false;
-    if (!rows.empty())
-        found = std::ranges::max(rows, {}, [](const StudentInvoice& row) { return toInt(row.studentInvoiceID); });
-    return true;
-}
-
 CInvoice::invoice draftInvoice(const StudentInvoice& request, const CStudent::student& student,
                                const studentFeeSummary& summary)
 {
@@ -71,16 +60,39 @@ CInvoice::invoice draftInvoice(const StudentInvoice& request, const CStudent::st
             .pending = invoicePending(summary.totalFees, summary.paid)};
 }
 
-bool issueInvoice(StudentInvoice row, CInvoice::invoice draft, CInvoice::invoice& issued, std::wstring& error)
+/// Issues the invoice and stores the student's row for it unless one matches the request already, and reads the row
+/// that matches and its invoice, in one transaction: two clients that ask at once for the same invoice get one, and
+/// never is a number given twice.
+bool issueOrRead(StudentInvoice& request, const CInvoice::invoice& draft, CInvoice::invoice& invoice,
+                 std::wstring& error)
 {
-    if (!CInvoice::insertInvoice(draft, draft.invoiceID, error))
+    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
+    // Rows that an earlier release stored for the same request, at the same moment, are told apart by their numbers.
+    const Computed itsNumber =
+        Computed::largestNumber(studentInvoiceTable.name(), "StudentInvoiceID", matching(request));
+    const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
+    std::string invoiceSql, rowSql;
+    if (!CInvoice::issuingInvoice(draft, noneYet, invoiceSql, error) ||
+        !studentInvoiceTable.inserting(request, itsInvoice, noneYet, rowSql, error))
         return false;
-    row.studentInvoiceID = draft.invoiceID;
-    const auto withdraw = [&](std::wstring& reason) { return CInvoice::withdrawInvoice(draft.invoiceID, reason); };
-    const Where itsRow = studentInvoiceTable.withKey(row.studentInvoiceID) && matching(row);
-    if (!insertOrWithdraw(studentInvoiceTable, row, itsRow, withdraw, error))
+    const std::vector<std::string> statements{
+        invoiceSql, rowSql, "SELECT changes() AS Stored",
+        buildSelectSql(studentInvoiceTable.name(), Where::is("StudentInvoiceID", itsNumber)),
+        CInvoice::readingInvoice(itsNumber)};
+    Rows rows;
+    if (!runTransaction({&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
         return false;
-    issued = std::move(draft);
+    // Whether this request stored the row, the row, then its invoice.
+    StudentInvoice row;
+    CInvoice::invoice stored;
+    if (rows.size() != 3)
+        return fail(error, unexpectedResults);
+    if (!studentInvoiceTable.decode(rows[1], row, error) || !CInvoice::decodeInvoice(rows[2], stored, error))
+        return false;
+    // A request that finds its invoice takes the row that it found; one that issues it stays as it was.
+    if (valueOf(rows[0], "Stored") == L"0")
+        request = std::move(row);
+    invoice = std::move(stored);
     return true;
 }
 
@@ -92,25 +104,12 @@ bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const 
     if (!isComplete(request))
         return fail(error, L"An invoice needs a student, a term, a class, a total and a pending amount");
 
-    // Both readers succeed on a missing table and read nothing; an invoice must not come out without a name or number.
+    // The reader succeeds on a missing table and reads nothing; an invoice must not come out without a name.
     CStudent::student student;
     if (!CStudent::readStudent(request.studentID, student, error))
         return false;
     if (student.studentID.empty())
         return fail(error, unexpectedResults);
 
-    std::optional<studentInvoice> found;
-    if (!findStudentInvoice(request, found, error))
-        return false;
-    if (!found)
-        return issueInvoice(request, draftInvoice(request, student, summary), invoice, error);
-
-    CInvoice::invoice stored;
-    if (!CInvoice::readInvoice(found->studentInvoiceID, stored, error))
-        return false;
-    if (stored.invoiceID.empty())
-        return fail(error, unexpectedResults);
-    request = *found;
-    invoice = std::move(stored);
-    return true;
+    return issueOrRead(request, draftInvoice(request, student, summary), invoice, error);
 }

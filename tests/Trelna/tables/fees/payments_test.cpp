@@ -12,11 +12,10 @@ namespace {
 
 class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
 protected:
-    /// A new entry each time: the first is stamped "created", the later ones "created 2" and so on.
+    /// A new entry each time, with a mark of its own: "entry 1", "entry 2" and so on. What it says stays the same.
     bool pay()
     {
-        if (entries++ > 0)
-            payment.dateCreated = L"created " + std::to_wstring(entries);
+        payment.entryMark = L"entry " + std::to_wstring(++entries);
         return sendAgain();
     }
 
@@ -128,22 +127,13 @@ TEST_F(PaymentsTest, ARefusalLeavesNeitherPaymentNorReceipt)
     payment.description = L"amount";
     EXPECT_FAILS_WITH(pay(), L"Value conflict with column Amount");
 
-    // As when another client has just stored a payment under the same number.
+    // A key that is taken, however that came about, leaves nothing of the entry either.
     payment.description = L"cash";
     server.sql("UPDATE StudentPayments01 SET StudentPaymentID = 'S1 <2021 | T1 | SCI | Form 1 | 1 Green> 2'");
     EXPECT_FAILS_WITH(pay(), L"UNIQUE");
 
     EXPECT_EQ(rowCount("StudentPayments01"), 1);
     EXPECT_EQ(scalar("SELECT group_concat(ReceiptID) FROM Receipts01"), "1");
-}
-
-TEST_F(PaymentsTest, OneThatWasStoredDespiteAnErrorKeepsItsReceipt)
-{
-    ASSERT_OK(pay());
-    server.sql("CREATE TRIGGER late AFTER INSERT ON StudentPayments01 BEGIN SELECT RAISE(FAIL, 'Too late'); END");
-    ASSERT_OK(pay());
-    EXPECT_EQ(rowCount("StudentPayments01"), 2);
-    EXPECT_EQ(rowCount("Receipts01"), 2);
 }
 
 TEST_F(PaymentsTest, ReceiptsAreStoredAsMadeAndReadWithAnyStatus)
@@ -162,55 +152,64 @@ TEST_F(PaymentsTest, ReceiptsAreStoredAsMadeAndReadWithAnyStatus)
     }
 }
 
-TEST_F(PaymentsTest, AnEntrySentAgainIsStoredOnce)
+TEST_F(PaymentsTest, AnEntrySentAgainIsStoredOnceButAnEqualEntryIsAnother)
 {
     ASSERT_OK(pay());
     ASSERT_OK(pay());
     ASSERT_OK(sendAgain());
     EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
     EXPECT_EQ(storedRows(), "2 2 2");
+
+    // The same amount, description, author and minute: two instalments, not a resend.
+    ASSERT_OK(pay());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"3 3");
+    // An entry without a mark is given one, so that it is one payment of its own too.
+    payment.entryMark.clear();
+    for (const auto* expected : {L"4 4", L"5 5"}) {
+        ASSERT_OK(sendAgain());
+        EXPECT_EQ(paymentNumber + L" " + receiptNumber, expected);
+    }
+    EXPECT_EQ(storedRows(), "5 5 5");
+    EXPECT_EQ(scalar("SELECT count(DISTINCT Other1) FROM StudentPayments01 WHERE Other1 <> ''"), "5");
 }
 
-TEST_F(PaymentsTest, AReceiptStoredWithoutItsReplyServesTheRetry)
+TEST_F(PaymentsTest, AReceiptThatAnEarlierReleaseLeftWithoutItsPaymentStaysAsItIs)
 {
     ASSERT_OK(pay());
-    server.sql("CREATE TRIGGER lost AFTER INSERT ON Receipts01 BEGIN SELECT RAISE(FAIL, 'Connection lost'); END");
-    EXPECT_FAILS_WITH(pay(), L"Connection lost");
-    EXPECT_EQ(rowCount("Receipts01"), 2);
-    server.sql("DROP TRIGGER lost");
-    ASSERT_OK(sendAgain());
-    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
-    EXPECT_EQ(storedRows(), "2 2 2");
+    // Such a release issued the receipt, and then lost the payment that was to take its number.
+    server.sql("INSERT INTO Receipts01 SELECT '2', 'S1 <2021 | T1 | SCI | Form 1 | 1 Green> 2', PaymentType, "
+               "ReceiptStatus, Year, Date, AccessedBy, DateAccessed, '', '', '', '', '', '', '', '', '', '' "
+               "FROM Receipts01");
+    ASSERT_OK(pay());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 3");
+    EXPECT_EQ(scalar("SELECT group_concat(ReceiptID) FROM Receipts01 WHERE ReceiptID NOT IN "
+                     "(SELECT ReceiptNumber FROM StudentPayments01)"),
+              "2");
 }
 
-class CutOffPaymentTest : public PaymentsTest, public testing::WithParamInterface<std::vector<const char*>> {};
+class CutOffPaymentTest : public PaymentsTest, public testing::WithParamInterface<const char*> {};
 
-// The events refused stand for a connection that is lost at that write: nothing after it reaches the server.
+// A refused write stands for a connection that is lost there: nothing after it reaches the server.
 TEST_P(CutOffPaymentTest, StoresBothOrNeitherAndOnceOnARetry)
 {
     ASSERT_OK(pay());
     ASSERT_OK(pay());
-    int trigger = 0;
-    for (const char* event : GetParam())
-        server.sql("CREATE TRIGGER cut" + std::to_string(++trigger) + " BEFORE " + event +
-                   " BEGIN SELECT RAISE(ABORT, 'Connection lost'); END");
+    server.sql(std::string{"CREATE TRIGGER cut "} + GetParam() + " BEGIN SELECT RAISE(FAIL, 'Connection lost'); END");
     EXPECT_FAILS_WITH(pay(), L"Connection lost");
-    EXPECT_EQ(rowCount("StudentPayments01"), 2);
-    EXPECT_EQ(scalar("SELECT count(*) FROM Receipts01 r JOIN StudentPayments01 p ON p.StudentPaymentID = r.PaymentID"),
-              "2");
+    EXPECT_EQ(storedRows(), "2 2 2");
     EXPECT_FAILS_WITH(sendAgain(), L"Connection lost");
 
-    while (trigger > 0)
-        server.sql("DROP TRIGGER cut" + std::to_string(trigger--));
+    server.sql("DROP TRIGGER cut");
     ASSERT_OK(sendAgain());
     EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"3 3");
+    // And once its reply is lost, after it was stored.
     ASSERT_OK(sendAgain());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"3 3");
     EXPECT_EQ(storedRows(), "3 3 3");
     ASSERT_OK(readStudentPayments(L"S1", L"T1", L"1 Green", payments, error));
-    EXPECT_EQ(payments.back().dateCreated, L"created 3");
+    EXPECT_EQ(payments.back().entryMark, L"entry 3");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachWrite, CutOffPaymentTest,
-                         testing::Values(std::vector{"INSERT ON Receipts01"},
-                                         std::vector{"INSERT ON StudentPayments01"},
-                                         std::vector{"INSERT ON StudentPayments01", "DELETE ON Receipts01"}));
+                         testing::Values("BEFORE INSERT ON Receipts01", "AFTER INSERT ON Receipts01",
+                                         "BEFORE INSERT ON StudentPayments01", "AFTER INSERT ON StudentPayments01"));
