@@ -1,0 +1,283 @@
+// Several clients, each with its own connection to the real server, writing numbered records at the same moment.
+
+#include "Trelna/core/executor.h"
+#include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/fees/student_invoices.h"
+#include "Trelna/tables/students.h"
+#include "Trelna/tables/teaching_logs.h"
+#include "local_server/server_process.h"
+#include "platform/system/text.h"
+#include "support/scratch.h"
+#include "support/server/server_test.h"
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+using testing::Each;
+using testing::ElementsAre;
+using testing::SizeIs;
+
+namespace {
+
+using Payment = CStudentPayments::studentPayment;
+
+/// Runs the work on that many threads at once, each a client of its own.
+void atOnce(const ConnectionSettings& server, int clients, const std::function<void(int client)>& work)
+{
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client)
+        threads.emplace_back([&, client] {
+            std::string error;
+            ASSERT_TRUE(connectToServer(server, error)) << error;
+            work(client);
+            disconnectFromServer();
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+Payment paymentOf(const std::wstring& studentID, const std::wstring& mark)
+{
+    return {.studentID = studentID,
+            .year = L"2026",
+            .termID = L"2026 Term 1",
+            .programmeID = L"SCI",
+            .streamID = L"Form 1",
+            .classID = L"2026 Form 1 Green",
+            .description = L"Instalment",
+            .amount = L"250.000000",
+            .currency = L"US$",
+            .createdBy = L"cashier",
+            .dateCreated = L"29-Dec-2026 10:15",
+            .modifiedBy = L"cashier",
+            .dateModified = L"29-Dec-2026 10:15",
+            .entryMark = mark};
+}
+
+/// An entry and the numbers that the server acknowledged it with, once it has.
+struct Entry {
+    Payment payment;
+    std::wstring paymentNumber;
+    std::wstring receiptNumber;
+};
+
+bool take(Entry& entry, std::wstring& error)
+{
+    return CStudentPayments::insertStudentPayment(entry.payment, entry.paymentNumber, entry.receiptNumber, error);
+}
+
+Rows query(const std::string& sql)
+{
+    Rows rows;
+    std::string error;
+    EXPECT_TRUE(executeSql(rows, error, sql)) << error;
+    return rows;
+}
+
+/// What must hold of the stored payments however many clients took them at once: each acknowledged entry is stored
+/// once, with the numbers that it was acknowledged with; a student's numbers run from 1 without a gap; and each payment
+/// has its one receipt, and each receipt its payment.
+void expectWhole(const std::vector<Entry>& acknowledged)
+{
+    std::map<std::string, Row> byMark;
+    for (Row& row : query("SELECT Other1, PaymentNumber, ReceiptNumber FROM StudentPayments01"))
+        EXPECT_TRUE(byMark.emplace(row.at("Other1"), row).second) << "stored twice: " << row.at("Other1");
+    for (const Entry& entry : acknowledged) {
+        const auto stored = byMark.find(toNarrow(entry.payment.entryMark));
+        ASSERT_NE(stored, byMark.end()) << "acknowledged and lost: " << toNarrow(entry.payment.entryMark);
+        EXPECT_EQ(stored->second.at("PaymentNumber"), toNarrow(entry.paymentNumber));
+        EXPECT_EQ(stored->second.at("ReceiptNumber"), toNarrow(entry.receiptNumber));
+    }
+    EXPECT_EQ(byMark.size(), acknowledged.size());
+
+    for (const Row& student : query("SELECT StudentID, count(*) AS payments, count(DISTINCT PaymentNumber) AS numbers, "
+                                    "min(CAST(PaymentNumber AS integer)) AS first, "
+                                    "max(CAST(PaymentNumber AS integer)) AS last FROM StudentPayments01 "
+                                    "GROUP BY StudentID"))
+        EXPECT_EQ(student.at("first") + " " + student.at("numbers") + " " + student.at("last"),
+                  "1 " + student.at("payments") + " " + student.at("payments"))
+            << student.at("StudentID");
+
+    EXPECT_THAT(query("SELECT (SELECT count(*) FROM StudentPayments01) AS payments, "
+                      "(SELECT count(DISTINCT ReceiptNumber) FROM StudentPayments01) AS receiptsTaken, "
+                      "(SELECT count(*) FROM Receipts01) AS receipts, "
+                      "(SELECT count(*) FROM StudentPayments01 p JOIN Receipts01 r "
+                      "ON r.ReceiptID = p.ReceiptNumber AND r.PaymentID = p.StudentPaymentID) AS matched"),
+                ElementsAre(Each(testing::Field(&Row::value_type::second, std::to_string(acknowledged.size())))));
+}
+
+struct Round {
+    int cashiers;
+    int entriesEach;
+    /// The student whom a cashier's entry is for.
+    std::wstring (*studentOf)(int cashier, int entry);
+};
+
+class PaymentsAtOnceTest : public ServerTest, public testing::WithParamInterface<Round> {};
+
+TEST_P(PaymentsAtOnceTest, AreEachStoredOnceWithTheNumbersTheyWereAcknowledgedWith)
+{
+    const Round round = GetParam();
+    std::mutex lock;
+    std::vector<Entry> acknowledged;
+    atOnce(server.clientSettings(), round.cashiers, [&](int cashier) {
+        for (int number = 0; number < round.entriesEach; ++number) {
+            Entry entry{paymentOf(round.studentOf(cashier, number),
+                                  L"c" + std::to_wstring(cashier) + L"-" + std::to_wstring(number))};
+            std::wstring error;
+            ASSERT_TRUE(take(entry, error)) << toNarrow(error);
+            const std::lock_guard hold{lock};
+            acknowledged.push_back(entry);
+        }
+    });
+    expectWhole(acknowledged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cashiers, PaymentsAtOnceTest,
+                         testing::Values(Round{4, 25, [](int, int) { return std::wstring{L"ST-1"}; }},
+                                         Round{6, 20,
+                                               [](int, int entry) { return L"ST-" + std::to_wstring(entry % 3); }},
+                                         Round{4, 25, [](int cashier, int entry) {
+                                                   return L"ST-" + std::to_wstring(cashier) + L"-" +
+                                                          std::to_wstring(entry % 5);
+                                               }}));
+
+// The server process is killed, as by kill -9, at random moments during the cashiers' work; each cashier sends his
+// entry again, with its mark, once a new server runs on the same file.
+TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
+{
+    constexpr int cashiers = 4, entriesEach = 60, kills = 6;
+    const auto file = scratchPath(L"school.tndb");
+    std::vector<std::vector<Entry>> entries(cashiers);
+    for (int cashier = 0; cashier < cashiers; ++cashier)
+        for (int number = 0; number < entriesEach; ++number)
+            entries[cashier].push_back({paymentOf(L"ST-" + std::to_wstring(number % 3),
+                                                  L"c" + std::to_wstring(cashier) + L"-" + std::to_wstring(number))});
+    std::vector<std::size_t> taken(cashiers, 0);
+    std::mt19937 random{31};
+
+    for (int round = 0;; ++round) {
+        // Made while no other thread runs, as a process that forks must be.
+        ServerProcess server{{.dbFile = file}};
+        std::atomic<bool> killed = false;
+        std::vector<std::thread> threads;
+        for (int cashier = 0; cashier < cashiers; ++cashier)
+            threads.emplace_back([&, cashier] {
+                std::string reason;
+                if (!connectToServer(server.clientSettings(), reason))
+                    return;
+                for (std::wstring error; taken[cashier] < entries[cashier].size(); ++taken[cashier])
+                    if (!take(entries[cashier][taken[cashier]], error)) {
+                        EXPECT_TRUE(killed) << toNarrow(error);
+                        break;
+                    }
+                disconnectFromServer();
+            });
+        const bool last = round == kills;
+        if (!last) {
+            std::this_thread::sleep_for(std::chrono::milliseconds{std::uniform_int_distribution{20, 100}(random)});
+            killed = true;
+            server.kill();
+        }
+        for (auto& thread : threads)
+            thread.join();
+        if (!last)
+            continue;
+
+        std::vector<Entry> acknowledged;
+        for (int cashier = 0; cashier < cashiers; ++cashier) {
+            ASSERT_EQ(taken[cashier], entries[cashier].size());
+            acknowledged.insert(acknowledged.end(), entries[cashier].begin(), entries[cashier].end());
+        }
+        std::string error;
+        ASSERT_TRUE(connectToServer(server.clientSettings(), error)) << error;
+        expectWhole(acknowledged);
+        disconnectFromServer();
+        break;
+    }
+}
+
+class NumberedAtOnceTest : public ServerTest {
+protected:
+    static constexpr int clients = 6;
+    std::mutex lock;
+};
+
+TEST_F(NumberedAtOnceTest, TeachingLogsOfOneDayTakeOneNumberEach)
+{
+    std::vector<CLog::log> logs;
+    atOnce(server.clientSettings(), clients, [&](int client) {
+        for (int lesson = 0; lesson < 10; ++lesson) {
+            CLog::log log;
+            log.Year = L"2026";
+            log.TermID = L"2026 Term 1";
+            log.ClassID = L"2026 Form 1 Green";
+            log.CourseID = L"MUS";
+            log.LessonTitle = L"Lesson of " + std::to_wstring(client);
+            log.LessonDate = L"29-Dec-2026";
+            std::wstring error;
+            ASSERT_TRUE(CLog::insertInstructorLog(log, error)) << toNarrow(error);
+            const std::lock_guard hold{lock};
+            logs.push_back(log);
+        }
+    });
+    std::set<std::wstring> numbers;
+    for (const CLog::log& log : logs) {
+        EXPECT_TRUE(numbers.insert(log.LogNumber).second) << "given twice: " << toNarrow(log.LogNumber);
+        EXPECT_EQ(scalar("SELECT LogNumber FROM InstructorLog02 WHERE LogID = '" + toNarrow(log.LogID) + "'"),
+                  toNarrow(log.LogNumber));
+    }
+    EXPECT_EQ(numbers.size(), 60u);
+    EXPECT_EQ(scalar("SELECT max(CAST(LogNumber AS integer)) FROM InstructorLog02"), "60");
+}
+
+TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStudents)
+{
+    std::vector<CStudent::student> students;
+    for (const auto* id : {L"ST-1", L"ST-2", L"ST-3"})
+        students.push_back({.studentID = id, .name = L"Pupil", .surname = id});
+    ASSERT_OK(CStudent::insertStudents(students, error));
+
+    // Every client asks for the same student's invoice, and for one of another student's, several times over.
+    std::vector<std::pair<std::wstring, std::wstring>> issued; // student, number
+    atOnce(server.clientSettings(), clients, [&](int client) {
+        for (const std::wstring studentID : {L"ST-1", client % 2 ? L"ST-2" : L"ST-3"})
+            for (int again = 0; again < 3; ++again) {
+                CStudentInvoices::studentInvoice request{.studentID = studentID,
+                                                         .year = L"2026",
+                                                         .termID = L"2026 Term 1",
+                                                         .programmeID = L"SCI",
+                                                         .streamID = L"Form 1",
+                                                         .classID = L"2026 Form 1 Green",
+                                                         .total = L"1000.000000",
+                                                         .pending = L"1000.000000",
+                                                         .currency = L"US$",
+                                                         .createdBy = L"clerk",
+                                                         .dateCreated = L"29-Dec-2026 10:15",
+                                                         .modifiedBy = L"clerk",
+                                                         .dateModified = L"29-Dec-2026 10:15"};
+                CInvoice::invoice invoice;
+                std::wstring error;
+                ASSERT_TRUE(CStudentInvoices::getOrCreateStudentInvoice(request, {.totalFees = 1000}, invoice, error))
+                    << toNarrow(error);
+                EXPECT_EQ(invoice.invoiceRef, studentID);
+                const std::lock_guard hold{lock};
+                issued.emplace_back(studentID, invoice.invoiceID);
+            }
+    });
+    std::map<std::wstring, std::set<std::wstring>> numbers;
+    for (const auto& [studentID, number] : issued)
+        numbers[studentID].insert(number);
+    ASSERT_THAT(numbers, SizeIs(3));
+    for (const auto& [studentID, ofStudent] : numbers)
+        EXPECT_THAT(ofStudent, SizeIs(1)) << toNarrow(studentID);
+    EXPECT_EQ(scalar("SELECT count(*) || ' ' || count(DISTINCT InvoiceID) || ' ' || max(CAST(InvoiceID AS integer)) "
+                     "FROM Invoices01"),
+              "3 3 3");
+    EXPECT_EQ(rowCount("StudentInvoices01"), 3);
+}
+
+} // namespace
