@@ -254,6 +254,50 @@ TEST_F(PaymentPageTest, WithTheServerGoneShowsTheErrorAndStoresOnceWhenItIsBack)
     EXPECT_FALSE(user.enabled("Make Payment"));
 }
 
+TEST_F(PaymentPageTest, TwoEqualInstalmentsInOneMinuteAreTwoPaymentsWithTwoReceipts)
+{
+    for (int instalment = 0; instalment < 2; ++instalment) {
+        openPayment().type("e.g. 20", "250").type("Payment description:", "Instalment").click("Make Payment");
+        user.click("Yes");
+        EXPECT_FALSE(user.enabled("Make Payment"));
+    }
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 250.000000/2 "));
+}
+
+TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgain)
+{
+    // The server takes longer over the payment than the client waits for it, and stores it all the same.
+    CStudentPayments::studentPayment another{.studentID = classInfo.students[1].studentID, .amount = L"1"};
+    std::wstring paymentNumber, receiptNumber;
+    ASSERT_TRUE(CStudentPayments::insertStudentPayment(another, paymentNumber, receiptNumber, error));
+    server.state().database->limitStatementTime(std::chrono::minutes{2});
+    server.sql("CREATE TABLE filler(x)");
+    server.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+               "INSERT INTO filler SELECT i FROM n");
+    ConnectionSettings impatient = server.clientSettings();
+    impatient.sendReceiveTimeOut = 1;
+    std::string reason;
+    ASSERT_TRUE(connectToServer(impatient, reason)) << reason;
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash").click("Make Payment");
+    server.sql("CREATE TRIGGER slow AFTER INSERT ON StudentPayments01 BEGIN "
+               "SELECT count(*) FROM filler a, filler b, filler c; END");
+    user.click("Yes");
+    EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+
+    // Once the server has finished with it, the same entry goes again.
+    server.sql("DROP TRIGGER slow");
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 "));
+    ASSERT_TRUE(connectToServer(server.clientSettings(), reason)) << reason;
+    user.click("Make Payment").click("Yes");
+    EXPECT_FALSE(user.enabled("Make Payment"));
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 "));
+
+    // A changed field makes another entry, even when it is changed back.
+    openPayment().type("e.g. 20", "25").type("e.g. 20", "250").type("Payment description:", "Cash");
+    user.click("Make Payment").click("Yes");
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 250.000000/3 "));
+}
+
 TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
 {
     SmtpServer smtp{{.mode = SmtpMode::startTls}};
