@@ -55,20 +55,14 @@ Where ofDay(const CLog::lessonDay& day)
 bool CLog::insertInstructorLog(log& record, std::wstring& error)
 {
     const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
-    record.LogID = makeRecordId(L"LOG-");
+    log stored = record;
+    stored.LogID = makeRecordId(L"LOG-");
     // Numbered from what is stored as the row is, so that two clients at once never take the same number.
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
-    std::string sql;
-    Rows rows;
-    if (!logTable.inserting(record, {{"LogNumber", number}}, {}, sql, error) ||
-        !runTransaction({&logTable},
-                        {sql, buildSelectSql(logTable.name(), logTable.withKey(record.LogID), {"LogNumber"})}, rows,
-                        error))
+    if (!logTable.insertComputed(stored, {{"LogNumber", number}}, "LogNumber", stored.LogNumber, error))
         return false;
-    if (rows.size() != 1)
-        return fail(error, unexpectedResults);
-    record.LogNumber = valueOf(rows.front(), "LogNumber");
+    record = std::move(stored);
     return true;
 }
 

@@ -52,7 +52,8 @@ public:
         std::wstring LessonDate;
     };
 
-    /// Gives the record a new ID, and the number after its day's highest.
+    /// Gives the record a new ID, and the number after its day's highest as it is stored; after a failure the record is
+    /// as it was.
     static bool insertInstructorLog(log& record, std::wstring& error);
 
     /// A log stays in its lesson day, and keeps its number, its category and its creation stamp.

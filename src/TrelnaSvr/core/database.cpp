@@ -108,11 +108,11 @@ int authorize(void* confinement, int action, const char* first, const char* seco
 {
     auto& known = *static_cast<CDatabase::Confinement*>(confinement);
     switch (action) {
+    case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
+        return known.ownTransaction ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_PRAGMA:
-    case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
-        return known.ownTransaction ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_SAVEPOINT:
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VTABLE: return SQLITE_DENY;

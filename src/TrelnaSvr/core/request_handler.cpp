@@ -80,7 +80,7 @@ private:
         switch (mode) {
         case sqlMode::query:
         case sqlMode::uncheckedQuery: return runQuery(text, mode == sqlMode::query, reply);
-        case sqlMode::transaction: return runTransaction(text, reply);
+        case sqlMode::transaction: return runStatementList(text, reply);
         case sqlMode::getBlob:
             return DeserializeBlobRequest(reply, text, reply.error) &&
                    state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error);
@@ -100,7 +100,7 @@ private:
                state.database->Query(query.sql, rows, reply.error) && answerWith(std::move(rows), reply);
     }
 
-    bool runTransaction(const std::string& text, CDbwire& reply)
+    bool runStatementList(const std::string& text, CDbwire& reply)
     {
         CSQLList list;
         Rows rows;

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cashiers, PaymentsAtOnceTest,
 // entry again, with its mark, once a new server runs on the same file.
 TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
 {
-    constexpr int cashiers = 4, entriesEach = 60, kills = 6;
+    constexpr int cashiers = 4, entriesEach = 80, kills = 6;
     const auto file = scratchPath(L"school.tndb");
     std::vector<std::vector<Entry>> entries(cashiers);
     for (int cashier = 0; cashier < cashiers; ++cashier)
@@ -158,6 +158,7 @@ TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
                                                   L"c" + std::to_wstring(cashier) + L"-" + std::to_wstring(number))});
     std::vector<std::size_t> taken(cashiers, 0);
     std::mt19937 random{31};
+    std::atomic<int> cutOff = 0; // entries that a kill interrupted or kept from being sent
 
     for (int round = 0;; ++round) {
         // Made while no other thread runs, as a process that forks must be.
@@ -172,6 +173,7 @@ TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
                 for (std::wstring error; taken[cashier] < entries[cashier].size(); ++taken[cashier])
                     if (!take(entries[cashier][taken[cashier]], error)) {
                         EXPECT_TRUE(killed) << toNarrow(error);
+                        ++cutOff;
                         break;
                     }
                 disconnectFromServer();
@@ -187,6 +189,8 @@ TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
         if (!last)
             continue;
 
+        // Most kills came while the cashiers were at work.
+        EXPECT_GE(cutOff, kills * cashiers / 2);
         std::vector<Entry> acknowledged;
         for (int cashier = 0; cashier < cashiers; ++cashier) {
             ASSERT_EQ(taken[cashier], entries[cashier].size());

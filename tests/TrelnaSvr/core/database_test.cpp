@@ -151,6 +151,37 @@ TEST_F(DatabaseTest, ALockedFileIsTriedSixTimes)
     EXPECT_EQ(pauses, 5);
 }
 
+TEST_F(DatabaseTest, ALockedFileIsTriedSixTimesForAWholeList)
+{
+    int pauses = 0;
+    keepGoing = [&] { return ++pauses > 0; };
+    const auto writeDuringRead = [&] {
+        Rows rows;
+        error.clear();
+        EXPECT_FALSE(database->ExecuteAll({"UPDATE School04 SET Email = 'x'", "DELETE FROM School04"}, rows, error));
+        return error == "Database is locked";
+    };
+    const auto reader = CDatabase::Open(file, password, writeDuringRead, opened, error);
+    Rows rows;
+    EXPECT_TRUE(reader->Query("SELECT SchoolID FROM School04", rows, error)) << error;
+    EXPECT_EQ(pauses, 5);
+    EXPECT_EQ(query("SELECT count(*) AS n FROM School04").front().at("n"), "1");
+}
+
+TEST_F(DatabaseTest, TheTimeLimitIsThatOfTheWholeList)
+{
+    // Each takes a small part of the limit, and all of them together far more than it.
+    query("CREATE TABLE filler(x)");
+    query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) INSERT INTO filler SELECT i "
+          "FROM n");
+    const std::string slow = "SELECT count(*) AS n FROM filler a, filler b, filler c";
+    database->limitStatementTime(std::chrono::seconds{1});
+    Rows rows;
+    EXPECT_TRUE(database->ExecuteAll({slow}, rows, error)) << error;
+    EXPECT_FALSE(database->ExecuteAll(std::vector<std::string>(100, slow), rows, error));
+    EXPECT_EQ(error, "The statement ran longer than 1 second and was stopped");
+}
+
 TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
 {
     const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";

@@ -22,6 +22,17 @@ namespace {
 
 class RequestTest : public ServerTest {
 protected:
+    /// Statements that the server is to run as one transaction.
+    CDbwire askAll(Peer& client, const CSQLList& request)
+    {
+        std::string text, reason;
+        CDbwire reply;
+        EXPECT_TRUE(Serialize(request, text, reason, true, true)) << reason;
+        setMode(text, sqlMode::transaction);
+        EXPECT_TRUE(Deserialize(reply, client.send(text), reason, true, true)) << reason;
+        return reply;
+    }
+
     Peer peer{server.clientSettings()};
 };
 
@@ -83,6 +94,8 @@ TEST_F(RequestTest, AUserIsSignedInFromOneAddressAndARefusedStatementDoesNotRun)
 
     const CSQL change{"UPDATE School04 SET Email = 'changed'", "ann", "PC-B"};
     EXPECT_THAT(peer.query(change).error, testing::StartsWith("Already logged in on address: 127.0.0.1:"));
+    EXPECT_THAT(askAll(peer, {{change.sql}, "ann", "PC-B"}).error,
+                testing::StartsWith("Already logged in on address: 127.0.0.1:"));
     EXPECT_EQ(scalar("SELECT Email FROM School04"), "");
 
     first.reset();
@@ -94,13 +107,17 @@ TEST_F(RequestTest, AUserIsSignedInFromOneAddressAndARefusedStatementDoesNotRun)
 TEST_F(RequestTest, AClientThatIsTooOldMayOnlyAskUnchecked)
 {
     peer.exchangeUpdate("1.2.1.1");
-    EXPECT_EQ(peer.query({"SELECT 1"}).error,
-              "Message from Server: Trelna 1.2.1.1 is incompatible with this server. The lowest supported version is "
-              "1.2.1.2. Please contact your system administrator.");
+    const std::string refusal =
+        "Message from Server: Trelna 1.2.1.1 is incompatible with this server. The lowest supported version is "
+        "1.2.1.2. Please contact your system administrator.";
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, refusal);
+    EXPECT_EQ(askAll(peer, {{"SELECT 1"}}).error, refusal);
     EXPECT_TRUE(peer.query({"SELECT 1"}, sqlMode::uncheckedQuery).success);
 
     peer.exchangeUpdate("1.2.1.2");
     EXPECT_TRUE(peer.query({"SELECT 1"}).success);
+    EXPECT_EQ(askAll(peer, {{"SELECT 1 AS a", "SELECT 2 AS a"}}),
+              (CDbwire{true, "", {"a"}, {{{"a", "1"}}, {{"a", "2"}}}}));
 }
 
 TEST_F(RequestTest, OffersThePackageInDistributionToOtherVersions)

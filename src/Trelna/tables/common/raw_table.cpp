@@ -139,6 +139,18 @@ bool RawTable::create(std::wstring& error) const
            fail(error, toWide(reason));
 }
 
+bool RawTable::storeAndRead(const std::string& insert, const std::string& column, std::wstring& value,
+                            std::wstring& error) const
+{
+    Rows rows;
+    if (!runTransaction({this}, {insert, buildSelectSql(name(), Where::lastStored(), {column})}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    value = valueOf(rows.front(), column);
+    return true;
+}
+
 bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
                     std::wstring& error)
 {

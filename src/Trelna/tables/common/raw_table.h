@@ -56,6 +56,11 @@ public:
     /// A table that is there already is no failure.
     bool create(std::wstring& error) const;
 
+    /// Runs an insert that insertingSql made, in a transaction of its own, and gives the stored value of one column of
+    /// the row: the number that the server gave it. The value is written only on success.
+    bool storeAndRead(const std::string& insert, const std::string& column, std::wstring& value,
+                      std::wstring& error) const;
+
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error,
                       const Where& guard = {}) const;
     bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;

@@ -28,6 +28,15 @@ public:
         return insertValues(rows, origin, error);
     }
 
+    /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
+    /// value of one column. The value is written only on success.
+    bool insertComputed(const Record& record, const std::vector<ComputedColumn>& computed, const std::string& column,
+                        std::wstring& value, std::wstring& error) const
+    {
+        std::string sql;
+        return inserting(record, computed, {}, sql, error) && storeAndRead(sql, column, value, error);
+    }
+
     /// The statement that stores the record within a transaction, with the `computed` columns worked out by the
     /// server and only where the condition holds; see RawTable::insertingSql.
     bool inserting(const Record& record, const std::vector<ComputedColumn>& computed, const Where& condition,

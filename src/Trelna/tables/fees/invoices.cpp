@@ -43,25 +43,22 @@ const Table<Invoice> invoiceTable{"Invoices",
                                       spares("Other", 1, 10),
                                   }};
 
+Computed nextInvoiceNumber()
+{
+    return Computed::nextNumber(invoiceTable.name(), invoiceTable.keyColumn());
+}
+
 } // namespace
 
 bool CInvoice::insertInvoice(invoice record, std::wstring& invoiceID, std::wstring& error)
 {
-    std::string sql;
-    Rows rows;
-    if (!issuingInvoice(record, {}, sql, error) ||
-        !runTransaction({&invoiceTable}, {sql, buildSelectSql(invoiceTable.name(), Where::lastStored())}, rows, error))
-        return false;
-    if (rows.size() != 1)
-        return fail(error, unexpectedResults);
-    invoiceID = valueOf(rows.front(), invoiceTable.keyColumn());
-    return true;
+    const std::string& number = invoiceTable.keyColumn();
+    return invoiceTable.insertComputed(record, {{number, nextInvoiceNumber()}}, number, invoiceID, error);
 }
 
 bool CInvoice::issuingInvoice(const invoice& record, const Where& condition, std::string& sql, std::wstring& error)
 {
-    const Computed next = Computed::nextNumber(invoiceTable.name(), invoiceTable.keyColumn());
-    return invoiceTable.inserting(record, {{invoiceTable.keyColumn(), next}}, condition, sql, error);
+    return invoiceTable.inserting(record, {{invoiceTable.keyColumn(), nextInvoiceNumber()}}, condition, sql, error);
 }
 
 Computed CInvoice::lastInvoiceNumber()

@@ -45,7 +45,7 @@ public:
     };
 
     /// Stores the invoice under the next number, whatever number the record has. The number is decided as the row is
-    /// stored, in one request, so that two clients at once never take the same one.
+    /// stored, in one request, so that two clients at once never take the same one; it is written only on success.
     static bool insertInvoice(invoice record, std::wstring& invoiceID, std::wstring& error);
 
     /// For a transaction: the statement that stores the invoice as insertInvoice does, only where the condition holds.

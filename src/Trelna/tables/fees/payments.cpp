@@ -110,11 +110,12 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
     const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
-    // payment for an incomplete class and term counts no others, as the readers see none.
+    // payment without a student, class or term counts no others, as the readers see none.
     const ClassTerm paidFor = payment.paidFor();
-    const Computed number = isComplete(paidFor) ? Computed::nextNumber(paymentTable.name(), "PaymentNumber",
-                                                                       paymentsOf(payment.studentID, paidFor))
-                                                : Computed::number(1);
+    const Computed number =
+        !payment.studentID.empty() && isComplete(paidFor)
+            ? Computed::nextNumber(paymentTable.name(), "PaymentNumber", paymentsOf(payment.studentID, paidFor))
+            : Computed::number(1);
     const Computed key = number.after(keyPrefix(payment.studentID, paidFor));
     const std::vector<ComputedColumn> worked{
         {"StudentPaymentID", key}, {"PaymentNumber", number}, {"ReceiptNumber", CReceipts::lastReceiptNumber()}};

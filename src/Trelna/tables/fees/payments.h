@@ -56,7 +56,8 @@ public:
     /// Numbers the payment, issues its receipt and stores both, in one transaction: the numbers are decided from what
     /// is stored at that moment, so two clients at once never take the same one, and a payment is never stored without
     /// its receipt or its receipt without it. The record's own key and numbers are not used. An entry sent again with
-    /// its mark, after its reply was lost, is stored once and gives back its numbers; without a mark it gets one.
+    /// its mark, after its reply was lost, is stored once and gives back its numbers; without a mark it gets one. The
+    /// numbers are written only on success.
     static bool insertStudentPayment(studentPayment payment, std::wstring& paymentNumber, std::wstring& receiptNumber,
                                      std::wstring& error);
 

@@ -36,15 +36,8 @@ Computed nextReceiptNumber()
 
 bool CReceipts::insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error)
 {
-    std::string sql;
-    Rows rows;
-    if (!receiptTable.inserting(record, {{receiptTable.keyColumn(), nextReceiptNumber()}}, {}, sql, error) ||
-        !runTransaction({&receiptTable}, {sql, buildSelectSql(receiptTable.name(), Where::lastStored())}, rows, error))
-        return false;
-    if (rows.size() != 1)
-        return fail(error, unexpectedResults);
-    receiptID = valueOf(rows.front(), receiptTable.keyColumn());
-    return true;
+    const std::string& number = receiptTable.keyColumn();
+    return receiptTable.insertComputed(record, {{number, nextReceiptNumber()}}, number, receiptID, error);
 }
 
 bool CReceipts::issuingReceipt(const receipt& record, const Computed& paymentID, const Where& condition,

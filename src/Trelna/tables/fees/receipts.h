@@ -23,7 +23,8 @@ public:
     };
 
     /// Stores the receipt as made and under the next number, whatever status and number the record has. The number is
-    /// decided as the row is stored, in one request, so that two clients at once never take the same one.
+    /// decided as the row is stored, in one request, so that two clients at once never take the same one; it is
+    /// written only on success.
     static bool insertReceipt(const receipt& record, std::wstring& receiptID, std::wstring& error);
 
     /// For a payment's transaction: the statement that stores its receipt as insertReceipt does, for the payment

@@ -60,39 +60,62 @@ CInvoice::invoice draftInvoice(const StudentInvoice& request, const CStudent::st
             .pending = invoicePending(summary.totalFees, summary.paid)};
 }
 
-/// Issues the invoice and stores the student's row for it unless one matches the request already, and reads the row
-/// that matches and its invoice, in one transaction: two clients that ask at once for the same invoice get one, and
-/// never is a number given twice.
-bool issueOrRead(StudentInvoice& request, const CInvoice::invoice& draft, CInvoice::invoice& invoice,
-                 std::wstring& error)
+/// The statements that read the row that matches the request, of those the one with the largest number, and its
+/// invoice. Two clients of an earlier release could each store a row for the same request; the later one holds.
+std::vector<std::string> readingIssued(const StudentInvoice& request)
 {
-    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
-    // Rows that an earlier release stored for the same request, at the same moment, are told apart by their numbers.
     const Computed itsNumber =
         Computed::largestNumber(studentInvoiceTable.name(), "StudentInvoiceID", matching(request));
-    const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
-    std::string invoiceSql, rowSql;
-    if (!CInvoice::issuingInvoice(draft, noneYet, invoiceSql, error) ||
-        !studentInvoiceTable.inserting(request, itsInvoice, noneYet, rowSql, error))
-        return false;
-    const std::vector<std::string> statements{
-        invoiceSql, rowSql, "SELECT changes() AS Stored",
-        buildSelectSql(studentInvoiceTable.name(), Where::is("StudentInvoiceID", itsNumber)),
-        CInvoice::readingInvoice(itsNumber)};
-    Rows rows;
+    return {buildSelectSql(studentInvoiceTable.name(), Where::is("StudentInvoiceID", itsNumber)),
+            CInvoice::readingInvoice(itsNumber)};
+}
+
+/// Runs the statements, with readingIssued after them, as one transaction. `before` are the rows of the statements,
+/// which give `rowsBefore` rows; `rows` those of readingIssued: none, or the row and its invoice.
+bool runAndReadIssued(std::vector<std::string> statements, std::size_t rowsBefore, const StudentInvoice& request,
+                      Rows& before, Rows& rows, std::wstring& error)
+{
+    std::ranges::move(readingIssued(request), std::back_inserter(statements));
     if (!runTransaction({&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
         return false;
-    // Whether this request stored the row, the row, then its invoice.
-    StudentInvoice row;
-    CInvoice::invoice stored;
-    if (rows.size() != 3)
+    if (rows.size() != rowsBefore && rows.size() != rowsBefore + 2)
         return fail(error, unexpectedResults);
-    if (!studentInvoiceTable.decode(rows[1], row, error) || !CInvoice::decodeInvoice(rows[2], stored, error))
+    before.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
+    return true;
+}
+
+bool decodeIssued(const Rows& rows, StudentInvoice& row, CInvoice::invoice& invoice, std::wstring& error)
+{
+    return studentInvoiceTable.decode(rows[0], row, error) && CInvoice::decodeInvoice(rows[1], invoice, error);
+}
+
+/// Issues the invoice and stores the student's row for it unless one matches the request by now, in one transaction:
+/// two clients that ask at once for the same invoice get one, and never is a number given twice.
+bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error)
+{
+    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
+    const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
+    std::string invoiceSql, rowSql;
+    Rows stored, issued;
+    if (!CInvoice::issuingInvoice(draft, noneYet, invoiceSql, error) ||
+        !studentInvoiceTable.inserting(request, itsInvoice, noneYet, rowSql, error) ||
+        !runAndReadIssued({invoiceSql, rowSql, "SELECT changes() AS Stored"}, 1, request, stored, issued, error))
         return false;
-    // A request that finds its invoice takes the row that it found; one that issues it stays as it was.
-    if (valueOf(rows[0], "Stored") == L"0")
-        request = std::move(row);
-    invoice = std::move(stored);
+    StudentInvoice row;
+    CInvoice::invoice found;
+    if (issued.empty())
+        return fail(error, unexpectedResults);
+    if (!decodeIssued(issued, row, found, error))
+        return false;
+    // This request issued it: the built invoice with its new number, and the request as it was.
+    if (valueOf(stored.front(), "Stored") == L"1") {
+        draft.invoiceID = row.studentInvoiceID;
+        invoice = std::move(draft);
+        return true;
+    }
+    request = std::move(row);
+    invoice = std::move(found);
     return true;
 }
 
@@ -111,5 +134,17 @@ bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const 
     if (student.studentID.empty())
         return fail(error, unexpectedResults);
 
-    return issueOrRead(request, draftInvoice(request, student, summary), invoice, error);
+    // An invoice issued already is read, and nothing is stored for it.
+    Rows none, issued;
+    StudentInvoice row;
+    CInvoice::invoice found;
+    if (!runAndReadIssued({}, 0, request, none, issued, error))
+        return false;
+    if (issued.empty())
+        return issue(request, draftInvoice(request, student, summary), invoice, error);
+    if (!decodeIssued(issued, row, found, error))
+        return false;
+    request = std::move(row);
+    invoice = std::move(found);
+    return true;
 }

@@ -264,9 +264,9 @@ TEST_F(PaymentPageTest, TwoEqualInstalmentsInOneMinuteAreTwoPaymentsWithTwoRecei
     EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 250.000000/2 "));
 }
 
-TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgain)
+TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgainAsItWas)
 {
-    // The server takes longer over the payment than the client waits for it, and stores it all the same.
+    // The server takes longer over a payment than the client waits for it, and stores it all the same.
     CStudentPayments::studentPayment another{.studentID = classInfo.students[1].studentID, .amount = L"1"};
     std::wstring paymentNumber, receiptNumber;
     ASSERT_TRUE(CStudentPayments::insertStudentPayment(another, paymentNumber, receiptNumber, error));
@@ -274,28 +274,32 @@ TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgain)
     server.sql("CREATE TABLE filler(x)");
     server.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                "INSERT INTO filler SELECT i FROM n");
-    ConnectionSettings impatient = server.clientSettings();
-    impatient.sendReceiveTimeOut = 1;
-    std::string reason;
-    ASSERT_TRUE(connectToServer(impatient, reason)) << reason;
-    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash").click("Make Payment");
-    server.sql("CREATE TRIGGER slow AFTER INSERT ON StudentPayments01 BEGIN "
-               "SELECT count(*) FROM filler a, filler b, filler c; END");
-    user.click("Yes");
-    EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+    const auto loseTheReply = [&] {
+        ConnectionSettings impatient = server.clientSettings();
+        impatient.sendReceiveTimeOut = 1;
+        std::string reason;
+        ASSERT_TRUE(connectToServer(impatient, reason)) << reason;
+        server.sql("CREATE TRIGGER slow AFTER INSERT ON StudentPayments01 BEGIN "
+                   "SELECT count(*) FROM filler a, filler b, filler c; END");
+        user.click("Make Payment").click("Yes");
+        EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+        server.sql("DROP TRIGGER slow"); // once the server has finished with the payment
+        ASSERT_TRUE(connectToServer(server.clientSettings(), reason)) << reason;
+    };
 
-    // Once the server has finished with it, the same entry goes again.
-    server.sql("DROP TRIGGER slow");
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    loseTheReply();
     EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 "));
-    ASSERT_TRUE(connectToServer(server.clientSettings(), reason)) << reason;
     user.click("Make Payment").click("Yes");
     EXPECT_FALSE(user.enabled("Make Payment"));
     EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 "));
 
-    // A changed field makes another entry, even when it is changed back.
-    openPayment().type("e.g. 20", "25").type("e.g. 20", "250").type("Payment description:", "Cash");
-    user.click("Make Payment").click("Yes");
-    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 250.000000/3 "));
+    // A field that is changed, even back to what it was, makes the form another entry.
+    openPayment().type("e.g. 20", "100").type("Payment description:", "Cash");
+    loseTheReply();
+    user.type("e.g. 20", "10").type("e.g. 20", "100").click("Make Payment").click("Yes");
+    EXPECT_FALSE(user.enabled("Make Payment"));
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/2 100.000000/3 100.000000/4 "));
 }
 
 TEST_F(PaymentPageTest, EmailsTheReceiptToTheGuardian)
