@@ -31,7 +31,9 @@ constexpr Setting portSetting{L"Port"};
 constexpr Setting encryptionSetting{L"Encryption"};
 constexpr Setting statementTimeSetting{L"StatementTimeLimit"};
 constexpr Setting connectionSetting{L"ConnectionLimit"};
+constexpr Setting addressConnectionSetting{L"AddressConnectionLimit"};
 constexpr Setting receiveBudgetSetting{L"ReceiveBudget"};
+constexpr Setting replyBudgetSetting{L"ReplyBudget"};
 
 int readPositive(const Setting& setting, int fallback)
 {
@@ -73,7 +75,9 @@ ServerLimits readServerLimits()
     const ServerLimits defaults;
     return {readPositive(statementTimeSetting, defaults.statementSeconds),
             readPositive(connectionSetting, defaults.connections),
-            readPositive(receiveBudgetSetting, defaults.receiveMegabytes)};
+            readPositive(addressConnectionSetting, defaults.addressConnections),
+            readPositive(receiveBudgetSetting, defaults.receiveMegabytes),
+            readPositive(replyBudgetSetting, defaults.replyMegabytes)};
 }
 
 std::filesystem::path certificateFolder()

@@ -24,6 +24,11 @@ constexpr wux::Size windowSize{1000, 600};
 constexpr int refreshMilliseconds = 250;
 constexpr int announceMilliseconds = 890;
 
+std::size_t mebibytes(int count)
+{
+    return static_cast<std::size_t>(count) * 1024 * 1024;
+}
+
 bool hasAnyCertificateFile()
 {
     const auto files = {+tovnet::ca_cert_file, +tovnet::ca_key_file, +tovnet::server_cert_file,
@@ -168,14 +173,15 @@ bool ServerWindow::tryToStart(std::wstring& error)
     const ServerLimits limits = readServerLimits();
     state.statementTimeLimit = std::chrono::seconds{limits.statementSeconds};
     std::string reason;
-    const bool started =
-        startServer(state, network.useSsl,
-                    {.port = static_cast<std::uint16_t>(network.port),
-                     .server_cert = certificateFolder() / tovnet::server_cert_file,
-                     .server_cert_key = certificateFolder() / tovnet::server_key_file,
-                     .connection_limit = limits.connections,
-                     .receive_budget = static_cast<std::size_t>(limits.receiveMegabytes) * 1024 * 1024},
-                    reason);
+    const bool started = startServer(state, network.useSsl,
+                                     {.port = static_cast<std::uint16_t>(network.port),
+                                      .server_cert = certificateFolder() / tovnet::server_cert_file,
+                                      .server_cert_key = certificateFolder() / tovnet::server_key_file,
+                                      .connection_limit = limits.connections,
+                                      .address_connection_limit = limits.addressConnections,
+                                      .receive_budget = mebibytes(limits.receiveMegabytes),
+                                      .reply_budget = mebibytes(limits.replyMegabytes)},
+                                     reason);
     refresh();
     return started || fail(error, explainDatabaseError(reason));
 }

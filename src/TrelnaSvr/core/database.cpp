@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -31,6 +32,22 @@ constexpr const char* tooLargeText = "The result is too large";
 constexpr int aborted = -1;
 constexpr int tooLarge = -2;
 constexpr int timedOut = -3;
+constexpr int noRoom = -4;
+
+/// What a row's map holds for each value beyond its two texts.
+constexpr std::size_t bytesPerValue = 96;
+
+/// A result is refused as it passes what a message holds, while its rows are copied. One that would pass it by more
+/// than this is refused before its row is copied at all. Refusing every result before its last row is copied leaves
+/// the allocator holding what the rows took, in the heaps of the handlers' threads, where trimming does not reach.
+constexpr std::size_t largestValue = 16 * 1024 * 1024;
+
+/// The stored bytes of a value and its column's name, which are no more than their texts once read.
+std::size_t measure(sqlite3_stmt* statement, int column)
+{
+    const char* name = sqlite3_column_name(statement, column);
+    return (name ? std::strlen(name) : 0) + sqlite3_column_bytes(statement, column);
+}
 
 bool isPlainAscii(std::string_view text)
 {
@@ -318,7 +335,8 @@ int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std
     return runStatement(storedSql, attempt, watch, false, error);
 }
 
-int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, std::string& error)
+int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room,
+                          std::string& error)
 {
     const std::lock_guard lock{statementLock};
     if (const int begun = control("BEGIN IMMEDIATE;", error); begun != SQLITE_OK)
@@ -327,7 +345,7 @@ int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows,
     {
         const Watch watch{handle.get(), closing, statementTimeLimit.load()};
         ReplySize size;
-        const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size); };
+        const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size, room); };
         for (const std::string& statement : storedSql)
             if ((result = runStatement(statement, readInto, watch, true, error)) != SQLITE_DONE)
                 break;
@@ -361,8 +379,10 @@ int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt
         result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
     if (result == aborted)
         error = abortedText;
-    else if (result == tooLarge)
+    else if (result == tooLarge || result == SQLITE_NOMEM) // the engine's memory is bounded: see engine_memory.h
         error = tooLargeText;
+    else if (result == noRoom)
+        error = noRoomText;
     else if (result == timedOut)
         error = timedOutText(watch.limit());
     else if (result != SQLITE_DONE)
@@ -380,12 +400,21 @@ int CDatabase::control(const char* statement, std::string& error)
     return result;
 }
 
-int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size) const
+int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, const RowRoom& room) const
 {
     int result = SQLITE_OK;
     while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        // A value may be as long as a message, and a row may have many, so the row is measured before it is copied.
+        const int columns = sqlite3_column_count(statement);
+        std::size_t measured = 0;
+        for (int column = 0; column < columns; ++column)
+            measured += measure(statement, column);
+        if (size.bytes + measured > messageLimit + largestValue)
+            return tooLarge;
+        if (room && !room(measured + columns * bytesPerValue))
+            return noRoom;
         Row row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        for (int column = 0; column < columns; ++column) {
             std::string name = fromStored(sqlite3_column_name(statement, column));
             std::string value = fromStored(sqlite3_column_text(statement, column));
             size.bytes += name.size() + value.size();
@@ -408,7 +437,7 @@ bool CDatabase::keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, con
     if (succeeded)
         return true;
     rows.resize(rowsBefore);
-    if (error == tooLargeText) {
+    if (error == tooLargeText || error == noRoomText) {
         // Rows of a failure are of no use, and these came close to what a message holds.
         rows.shrink_to_fit();
         giveBackFreeMemory();
@@ -416,18 +445,19 @@ bool CDatabase::keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, con
     return false;
 }
 
-bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error)
+bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
 {
     const auto rowsBefore = rows.size();
     const auto attempt = [&](sqlite3_stmt* statement) {
         rows.resize(rowsBefore);
         ReplySize size;
-        return readRows(statement, rows, size);
+        return readRows(statement, rows, size, room);
     };
     return keepRows(run(sql, attempt, error), rows, rowsBefore, error);
 }
 
-bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error)
+bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
+                           const RowRoom& room)
 {
     std::vector<std::string> storedSql;
     for (const std::string& statement : statements)
@@ -435,15 +465,15 @@ bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& row
     const auto rowsBefore = rows.size();
     const auto step = [&](std::string& outcome) {
         rows.resize(rowsBefore);
-        return runAllOnce(storedSql, rows, outcome);
+        return runAllOnce(storedSql, rows, room, outcome);
     };
     return keepRows(retryWhileBusy(step, error), rows, rowsBefore, error);
 }
 
-bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error)
+bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
 {
     rows.clear();
-    return Execute(sql, rows, error);
+    return Execute(sql, rows, error, room);
 }
 
 bool CDatabase::PutBlob(const std::string& key, const std::string& value, std::string& error)

@@ -38,16 +38,24 @@ public:
 
     static std::string ErrorText(int code);
 
-    /// Runs the first statement of the text and appends its rows. It fails once they outgrow what a message holds.
-    bool Execute(const std::string& sql, Rows& rows, std::string& error);
+    /// Asked before the rows of a result hold so many more bytes of memory; false refuses the result.
+    using RowRoom = std::function<bool(std::size_t bytes)>;
+
+    /// Why a result was refused when the room asked for was not given.
+    static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
+
+    /// Runs the first statement of the text and appends its rows. It fails once they outgrow what a message holds,
+    /// or the room.
+    bool Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room = {});
 
     /// Empties the rows, then Execute.
-    bool Query(const std::string& sql, Rows& rows, std::string& error);
+    bool Query(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room = {});
 
     /// Runs the statements in order as one transaction that no other statement enters, and appends the rows of each.
     /// A failure of any, the time limit (which is that of the whole list), too large a result or a stop undoes them
     /// all and leaves the rows as they were. Each text holds one statement.
-    bool ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error);
+    bool ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
+                    const RowRoom& room = {});
 
     /// Replaces the stored value; an empty value deletes the key.
     bool PutBlob(const std::string& key, const std::string& value, std::string& error);
@@ -92,13 +100,13 @@ private:
     bool retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error);
     bool run(const std::string& sql, const Attempt& attempt, std::string& error);
     int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
-    int runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, std::string& error);
+    int runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room, std::string& error);
     /// Compiles and runs one statement under the watch; `alone` refuses a text that holds more than one.
     int runStatement(const std::string& storedSql, const Attempt& attempt, const Watch& watch, bool alone,
                      std::string& error);
     /// BEGIN, COMMIT or ROLLBACK of the server's own.
     int control(const char* statement, std::string& error);
-    int readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size) const;
+    int readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, const RowRoom& room) const;
     bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error) const;
 
     bool confine(std::string& error);

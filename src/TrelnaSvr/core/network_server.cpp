@@ -1,6 +1,7 @@
 #include "TrelnaSvr/core/network_server.h"
 
 #include "Dbwire/broadcast.h"
+#include "TrelnaSvr/core/engine_memory.h"
 #include "TrelnaSvr/core/request_handler.h"
 #include "platform/system/failure.h"
 #include "platform/system/keep_alive.h"
@@ -11,6 +12,9 @@
 namespace tcp = libtov::tovnet::tcp;
 
 namespace {
+
+/// Before anything uses the engine.
+[[maybe_unused]] const bool engineMemoryBounded = boundEngineMemory(engineMemoryBound);
 
 /// The network layer waits for the requests under way, and a statement need never end by itself.
 void stopServing(tcp::server& server, CServerState& state)
@@ -34,9 +38,10 @@ private:
         state.activityLog.push_back({toWide(time), toWide(event)});
     }
 
-    std::string onReceive(const std::string& address, const std::string& data) override
+    std::string onReceive(const std::string& address, const std::string& data,
+                          const tcp::server::reply_room& room) override
     {
-        return handleRequest(data, address, state);
+        return handleRequest(data, address, state, room);
     }
 
     CServerState& state;

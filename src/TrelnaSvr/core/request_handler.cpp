@@ -7,6 +7,8 @@
 #include <array>
 #include <set>
 
+namespace tcp = libtov::tovnet::tcp;
+
 namespace {
 
 /// Clients of these versions may not run queries.
@@ -30,7 +32,10 @@ std::string serializeReply(const Message& reply, bool enveloped)
 
 class Request {
 public:
-    Request(const std::string& address, CServerState& state) : address{address}, state{state} {}
+    Request(const std::string& address, CServerState& state, const tcp::server::reply_room& room)
+        : address{address}, state{state}, room{room}
+    {
+    }
 
     std::string answer(std::string message)
     {
@@ -40,7 +45,7 @@ public:
             return serializeReply(exchangeUpdate(message), false);
 
         CDbwire reply;
-        reply.success = process(mode, message, reply);
+        reply.success = process(mode, message, reply) && roomToSerialize(reply);
         if (reply.success)
             reply.error.clear();
         return serializeReply(reply, true);
@@ -97,7 +102,7 @@ private:
         Rows rows;
         return Deserialize(query, text, reply.error, true, true) && (!checkVersion || acceptsVersion(reply.error)) &&
                claimUserName(query.userName, query.machineId, reply.error) &&
-               state.database->Query(query.sql, rows, reply.error) && answerWith(std::move(rows), reply);
+               state.database->Query(query.sql, rows, reply.error, roomForRows()) && answerWith(std::move(rows), reply);
     }
 
     bool runStatementList(const std::string& text, CDbwire& reply)
@@ -106,7 +111,8 @@ private:
         Rows rows;
         return Deserialize(list, text, reply.error, true, true) && acceptsVersion(reply.error) &&
                claimUserName(list.userName, list.machineId, reply.error) &&
-               state.database->ExecuteAll(list.statements, rows, reply.error) && answerWith(std::move(rows), reply);
+               state.database->ExecuteAll(list.statements, rows, reply.error, roomForRows()) &&
+               answerWith(std::move(rows), reply);
     }
 
     static bool answerWith(Rows rows, CDbwire& reply)
@@ -161,16 +167,37 @@ private:
         return updateOfferFor(request.version, state.updateDistributionFolder);
     }
 
+    CDatabase::RowRoom roomForRows()
+    {
+        return [this](std::size_t bytes) {
+            rowBytes += bytes;
+            return !room || room(bytes);
+        };
+    }
+
+    /// For a value read or written, and for the archive of the reply and that compressed and encoded, beside its rows.
+    bool roomToSerialize(CDbwire& reply)
+    {
+        const std::size_t value = reply.blobValue.size();
+        if (!room || room(value + 2 * (rowBytes + value)))
+            return true;
+        reply = {};
+        return fail(reply.error, CDatabase::noRoomText);
+    }
+
     const std::string& address;
     CServerState& state;
+    const tcp::server::reply_room& room;
+    std::size_t rowBytes = 0; ///< What the rows of the reply hold
 };
 
 } // namespace
 
-std::string handleRequest(std::string message, const std::string& address, CServerState& state)
+std::string handleRequest(std::string message, const std::string& address, CServerState& state,
+                          const tcp::server::reply_room& room)
 {
     try {
-        return Request{address, state}.answer(std::move(message));
+        return Request{address, state, room}.answer(std::move(message));
     } catch (const std::exception&) { // in practice, a result too large for the memory
         return serializeReply(CDbwire{.error = "Data not processed"}, true);
     }

@@ -7,7 +7,12 @@
 void returnLargeBlocksWhenFreed()
 {
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeBlock)); });
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(largeBlock));
+        // Trimming gives back the free pages within the heaps of other threads, but not those at their ends, where
+        // most of what a large result took lies once it is freed. One heap for all threads is trimmed whole.
+        mallopt(M_ARENA_MAX, 1);
+    });
 }
 
 void giveBackFreeMemory()

@@ -7,11 +7,12 @@
 #include "platform/tovnet/internal/channel.h"
 #include "platform/tovnet/internal/handler_gate.h"
 
-#include <boost/asio/steady_timer.hpp>
 #include <poll.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
 #include <thread>
 
 namespace libtov::tovnet::tcp {
@@ -22,31 +23,69 @@ constexpr int networkThreads = 2;
 
 constexpr std::chrono::milliseconds acceptRetryPause{100};
 
+/// How often the connections are looked over for one that has taken too long.
+constexpr std::chrono::milliseconds watchInterval{250};
+
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
 }
 
+/// Why the server ended a connection, if it did.
+enum class Verdict { none, closed, silent, messageStalled, messageTooSlow, replyNotTaken };
+
 /// What other threads may see of a connection.
 struct Peer {
     Peer(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-         std::string address, TrafficCounter& total, ReceiveBudget& budget)
-        : address{std::move(address)}, traffic{&total}, channel{loop,           std::move(socket), tls,
-                                                                identification, traffic,           &budget}
+         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget)
+        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total}, channel{loop,    std::move(socket),
+                                                                                   tls,     identification,
+                                                                                   traffic, &budget,
+                                                                                   &pace}
     {
     }
 
-    void close()
+    void close(Verdict why = Verdict::closed)
     {
-        closed = true;
+        Verdict none = Verdict::none;
+        verdict.compare_exchange_strong(none, why);
         channel.shutDown();
     }
 
+    bool closed() const { return verdict != Verdict::none; }
+
     const std::string address;
+    const std::string ip;
+    const Pace::Clock::time_point opened = Pace::Clock::now();
     TrafficCounter traffic;
+    Pace pace;
     Channel channel;
     std::atomic<bool> established = false;
-    std::atomic<bool> closed = false;
+    std::atomic<bool> spoken = false; ///< Its first message has come whole.
+    std::atomic<Verdict> verdict = Verdict::none;
+};
+
+/// How long a connection may take over what, from the server's parameters.
+struct Patience {
+    std::chrono::milliseconds firstMessage;
+    std::chrono::milliseconds messagePause;
+    std::chrono::milliseconds message;
+    std::chrono::milliseconds replyPause;
+
+    Verdict judge(const Peer& peer, Pace::Clock::time_point now) const
+    {
+        if (!peer.spoken && now - peer.opened > firstMessage)
+            return Verdict::silent;
+        if (const auto receiving = peer.pace.receiving()) {
+            if (now - receiving->last > messagePause)
+                return Verdict::messageStalled;
+            if (now - receiving->since > message)
+                return Verdict::messageTooSlow;
+        }
+        if (const auto sending = peer.pace.sending(); sending && now - sending->last > replyPause)
+            return Verdict::replyNotTaken;
+        return Verdict::none;
+    }
 };
 
 /// The open connections. One leaves before its socket is closed, so the sockets are safe to use under the lock.
@@ -64,10 +103,11 @@ public:
         std::erase(peers, &peer);
     }
 
-    std::size_t count() const
+    /// All of them, and those from the IP address.
+    std::pair<std::size_t, std::size_t> count(const std::string& ip) const
     {
         const std::lock_guard lock{mutex};
-        return peers.size();
+        return {peers.size(), std::ranges::count(peers, ip, &Peer::ip)};
     }
 
     /// Without an address, closes them all.
@@ -77,6 +117,16 @@ public:
         for (Peer* peer : peers)
             if (!address || peer->address == *address)
                 peer->close();
+    }
+
+    /// Closes those that have taken too long over something.
+    void closeOverdue(const Patience& patience)
+    {
+        const auto now = Pace::Clock::now();
+        const std::lock_guard lock{mutex};
+        for (Peer* peer : peers)
+            if (const Verdict verdict = patience.judge(*peer, now); verdict != Verdict::none)
+                peer->close(verdict);
     }
 
     /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
@@ -108,7 +158,9 @@ struct Service {
     Service(server& owner, Roster& roster, TlsContext tls, const server::server_params& params)
         : owner{owner}, roster{roster}, tls{std::move(tls)}, identification{params.identification},
           connectionLimit{static_cast<std::size_t>(std::max(params.connection_limit, 1))},
-          firstMessageTime{params.first_message_time}, budget{params.receive_budget}
+          addressConnectionLimit{static_cast<std::size_t>(std::max(params.address_connection_limit, 1))},
+          patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause},
+          receiveBudget{params.receive_budget}, replyBudget{params.reply_budget}
     {
     }
 
@@ -117,8 +169,10 @@ struct Service {
     TlsContext tls;
     std::uint32_t identification;
     std::size_t connectionLimit;
-    std::chrono::milliseconds firstMessageTime;
-    ReceiveBudget budget;
+    std::size_t addressConnectionLimit;
+    Patience patience;
+    MessageBudget receiveBudget;
+    MessageBudget replyBudget;
     EventLoop loop{};
     HandlerGate gate{loop, server::max_handlers};
 };
@@ -127,28 +181,18 @@ struct Service {
 /// needed, and that step owns the connection.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(Service& service, FileDescriptor socket, std::string address)
-        : service{service}, peer{service.loop,       std::move(socket),      service.tls,   service.identification,
-                                 std::move(address), service.roster.traffic, service.budget},
-          firstMessageDeadline{service.loop.context()}
+    Connection(Service& service, FileDescriptor socket, std::string address, std::string ip)
+        : service{service}, peer{service.loop,           std::move(socket),    service.tls,
+                                 service.identification, std::move(address),   std::move(ip),
+                                 service.roster.traffic, service.receiveBudget},
+          replyShare{&service.replyBudget}
     {
         service.roster.add(peer);
     }
 
     ~Connection() { service.roster.remove(peer); }
 
-    void start()
-    {
-        // Until a client has sent its first message, it holds a connection without having proved anything.
-        firstMessageDeadline.expires_after(service.firstMessageTime);
-        firstMessageDeadline.async_wait([weak = weak_from_this()](const boost::system::error_code& cancelled) {
-            if (const auto self = weak.lock(); self && !cancelled) {
-                self->tooSlow = true;
-                self->peer.close();
-            }
-        });
-        peer.channel.handshake(Channel::Role::server, then(&Connection::welcome));
-    }
+    void start() { peer.channel.handshake(Channel::Role::server, then(&Connection::welcome)); }
 
 private:
     Channel::Done then(void (Connection::*step)())
@@ -171,42 +215,59 @@ private:
 
     void queueRequest()
     {
-        if (!tooSlow)
-            firstMessageDeadline.cancel();
+        peer.spoken = true;
         service.gate.submit([self = shared_from_this()] { self->answer(); });
     }
 
     void answer()
     {
-        if (peer.closed)
+        if (peer.closed())
             return end({});
         try {
             Message taken = std::move(request);
-            std::string reply = service.owner.onReceive(peer.address, taken.payload);
-            const bool large = taken.payload.size() + reply.size() >= largeExchange;
+            const server::reply_room room = [this](std::size_t bytes) {
+                return replyShare.resize(replyShare.bytes() + bytes);
+            };
+            std::string reply = service.owner.onReceive(peer.address, taken.payload, room);
+            // A reply that was refused or shrank in its building may have needed much memory all the same.
+            large = taken.payload.size() + std::max(reply.size(), replyShare.bytes()) >= largeExchange;
+            replyShare.force(reply.size());
             std::string{}.swap(taken.payload);
-            peer.channel.write({taken.number, std::move(reply)},
-                               then(large ? &Connection::giveBackMemory : &Connection::readRequest));
+            peer.channel.write({taken.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
     }
 
-    /// What the exchange was made of is free by now, but the allocator would keep it.
-    void giveBackMemory()
+    void sent()
     {
-        giveBackFreeMemory();
+        replyShare.resize(0);
+        // What the exchange was made of is free by now, but the allocator would keep it.
+        if (large)
+            giveBackFreeMemory();
         readRequest();
     }
 
     void end(const std::string& reason)
     {
         const std::string event = peer.established ? " disconnected: " : " could not connect: ";
-        const std::string cause = tooSlow       ? "No request within " + secondsText(service.firstMessageTime)
-                                  : peer.closed ? "Closed by the server"
-                                                : reason;
+        const std::string why = cause(reason);
         peer.close();
-        logEvent(service.owner, peer.address + event + cause);
+        logEvent(service.owner, peer.address + event + why);
+    }
+
+    std::string cause(const std::string& reason) const
+    {
+        const Patience& patience = service.patience;
+        switch (peer.verdict) {
+        case Verdict::silent: return "No request within " + secondsText(patience.firstMessage);
+        case Verdict::messageStalled: return "A message stopped arriving for " + secondsText(patience.messagePause);
+        case Verdict::messageTooSlow: return "A message did not arrive whole within " + secondsText(patience.message);
+        case Verdict::replyNotTaken: return "No byte of the reply was taken for " + secondsText(patience.replyPause);
+        case Verdict::closed: return "Closed by the server";
+        case Verdict::none: break;
+        }
+        return reason;
     }
 
     static std::string secondsText(std::chrono::milliseconds time)
@@ -218,26 +279,57 @@ private:
     Service& service;
     Peer peer;
     Message request;
-    boost::asio::steady_timer firstMessageDeadline;
-    std::atomic<bool> tooSlow = false;
+    MessageBudget::Share replyShare; ///< Of the reply being built or sent
+    bool large = false;              ///< The exchange under way
 };
 
-/// The threads of a running server: one accepts, the others run the event loop.
+/// Says once a minute for each address that the server refuses its connections, however many it makes.
+class RefusalLog {
+public:
+    explicit RefusalLog(server& owner) : owner{owner} {}
+
+    void refuse(const std::string& ip, const std::string& event)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (logged.size() > mostAddresses)
+            std::erase_if(logged, [&](const auto& entry) { return now - entry.second >= quiet; });
+        const auto [entry, added] = logged.try_emplace(ip, now);
+        if (!added && now - entry->second < quiet)
+            return;
+        entry->second = now;
+        logEvent(owner, event);
+    }
+
+private:
+    static constexpr std::chrono::minutes quiet{1};
+    static constexpr std::size_t mostAddresses = 4096;
+
+    server& owner;
+    std::map<std::string, std::chrono::steady_clock::time_point> logged;
+};
+
+/// The threads of a running server: one accepts, one watches the connections, the others run the event loop.
 class Workers {
 public:
     Workers(std::unique_ptr<Service> shared, FileDescriptor socket)
-        : service{std::move(shared)}, listener{std::move(socket)}
+        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner}
     {
         for (int count = 0; count < server::max_handlers + networkThreads; ++count)
             threads.emplace_back([this] { serve(); });
         acceptor = std::thread{[this] { acceptClients(); }};
+        watchman = std::thread{[this] { watchClients(); }};
     }
 
     ~Workers()
     {
-        stopping = true;
+        {
+            const std::lock_guard lock{stopMutex};
+            stopping = true;
+        }
+        stopped.notify_all();
         ::shutdown(listener.get(), SHUT_RDWR);
         acceptor.join();
+        watchman.join();
         // Handlers finish before the connections close, so that a client still hears of work done for it.
         service->gate.close();
         service->roster.close();
@@ -257,6 +349,13 @@ private:
                 logEvent(service->owner, std::string{"A connection failed: "} + failure.what());
             }
         }
+    }
+
+    void watchClients()
+    {
+        std::unique_lock lock{stopMutex};
+        while (!stopped.wait_for(lock, watchInterval, [this] { return stopping.load(); }))
+            service->roster.closeOverdue(service->patience);
     }
 
     void acceptClients()
@@ -283,14 +382,21 @@ private:
         if (!socket)
             return fail(error, errnoText());
         try {
-            const std::string address = ipText(from.sin_addr) + ':' + std::to_string(ntohs(from.sin_port));
-            if (service->roster.count() >= service->connectionLimit) {
-                logEvent(service->owner, address + " refused: the server has " +
-                                             std::to_string(service->connectionLimit) +
-                                             " connections, as many as it takes");
+            std::string ip = ipText(from.sin_addr);
+            const std::string address = ip + ':' + std::to_string(ntohs(from.sin_port));
+            const auto [all, fromAddress] = service->roster.count(ip);
+            if (all >= service->connectionLimit) {
+                refusals.refuse(ip, address + " refused: the server has " + std::to_string(service->connectionLimit) +
+                                        " connections, as many as it takes");
                 return true;
             }
-            std::make_shared<Connection>(*service, std::move(socket), address)->start();
+            if (fromAddress >= service->addressConnectionLimit) {
+                refusals.refuse(ip, address + " refused: " + ip + " has " +
+                                        std::to_string(service->addressConnectionLimit) +
+                                        " connections, as many as one address may have");
+                return true;
+            }
+            std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
             return true;
         } catch (const std::exception& failure) {
             return fail(error, failure.what());
@@ -299,9 +405,13 @@ private:
 
     std::unique_ptr<Service> service;
     FileDescriptor listener;
+    RefusalLog refusals; ///< The acceptor's
+    std::mutex stopMutex;
+    std::condition_variable stopped;
     std::atomic<bool> stopping = false;
     std::vector<std::thread> threads;
     std::thread acceptor;
+    std::thread watchman;
 };
 
 /// Each connection takes a file descriptor, and the usual soft limit of 1,024 is soon reached.

@@ -3,6 +3,7 @@
 #include "platform/tovnet/traffic.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,13 +21,22 @@ public:
         std::string server_cert;          ///< This and the key are paths of PEM files, and matter only with TLS.
         std::string server_cert_key;
         std::string server_cert_key_password;
-        /// Beyond so many connections a new one is refused, with a line in the log.
+        /// Beyond so many connections a new one is refused, as it is beyond so many from one IP address. The log
+        /// has a line for each address and minute with refusals.
         int connection_limit = 500;
+        int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes. A message that would exceed it costs its
-        /// connection.
+        /// connection. Messages of an ordinary size, up to 16 MiB, always find a quarter of it.
         std::size_t receive_budget = 512 * 1024 * 1024;
+        /// What all replies may hold together, in bytes, from their building until they are sent. Shared alike.
+        std::size_t reply_budget = 512 * 1024 * 1024;
         /// A connection whose handshake and first message take longer is closed.
         std::chrono::milliseconds first_message_time{10'000};
+        /// So is one whose message stops arriving for the pause, or has not arrived whole in the time after its
+        /// first byte, and one that takes no byte of its reply for the reply pause.
+        std::chrono::milliseconds message_pause{10'000};
+        std::chrono::milliseconds message_time{60'000};
+        std::chrono::milliseconds reply_pause{30'000};
     };
 
     struct client_info {
@@ -66,8 +76,13 @@ public:
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
-    /// Returns the reply. The requests of one client come one at a time, in order.
-    virtual std::string onReceive(const std::string& address, const std::string& data) = 0;
+    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else. False
+    /// when the reply budget has no room for them.
+    using reply_room = std::function<bool(std::size_t bytes)>;
+
+    /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
+    /// it is built it holds of the budget anyway, until it has been sent.
+    virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
 
 protected:
     enum class transport { plain, tls };

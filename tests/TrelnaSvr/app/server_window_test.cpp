@@ -256,14 +256,17 @@ TEST_F(ServerWindowTest, ChecksTheFileAsOpenDatabaseDoesBeforeItServesIt)
 
 TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
 {
-    EXPECT_THAT(readServerLimits(), FieldsAre(60, 500, 512));
+    EXPECT_THAT(readServerLimits(), FieldsAre(60, 500, 32, 512, 512));
 
     const CSettings settings{CSettings::enScope::currentUser, CSettings::enEncryptionSetting::plain, serverModule};
     std::wstring error;
-    for (const auto& [name, value] :
-         {std::pair{L"StatementTimeLimit", L"1"}, {L"ConnectionLimit", L"1"}, {L"ReceiveBudget", L"none"}})
+    for (const auto& [name, value] : {std::pair{L"StatementTimeLimit", L"1"},
+                                      {L"ConnectionLimit", L"1"},
+                                      {L"AddressConnectionLimit", L"-3"},
+                                      {L"ReceiveBudget", L"none"},
+                                      {L"ReplyBudget", L"64"}})
         ASSERT_TRUE(settings.WriteConfigValue(L"", name, value, error)) << error;
-    EXPECT_THAT(readServerLimits(), FieldsAre(1, 1, 512));
+    EXPECT_THAT(readServerLimits(), FieldsAre(1, 1, 32, 512, 64));
 
     setUpServer();
     launch({L"/autostart"});

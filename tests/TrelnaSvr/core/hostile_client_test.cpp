@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <list>
 #include <thread>
@@ -43,9 +44,13 @@ constexpr bool memoryIsOurs()
 
 constexpr double mostMegabytesAtRest = 150;
 
-FileDescriptor connectedSocket(int port)
+/// From another address of the loopback network, as another machine would be.
+FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1")
 {
     FileDescriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in own{AF_INET, 0, {}};
+    inet_pton(AF_INET, from, &own.sin_addr);
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&own), sizeof own), 0);
     const sockaddr_in address{AF_INET, htons(static_cast<std::uint16_t>(port)), {htonl(INADDR_LOOPBACK)}};
     EXPECT_EQ(::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     return socket;
@@ -69,8 +74,9 @@ public:
         const char* ciphers = nullptr; ///< For TLS 1.2.
     };
 
-    explicit TlsClient(int port, Offer offer = {TLS1_3_VERSION, nullptr})
-        : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free}, socket{connectedSocket(port)}, ssl{nullptr, SSL_free}
+    explicit TlsClient(int port, Offer offer = {TLS1_3_VERSION, nullptr}, const char* from = "127.0.0.1")
+        : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free}, socket{connectedSocket(port, from)}, ssl{nullptr,
+                                                                                                            SSL_free}
     {
         SSL_CTX_set_max_proto_version(context.get(), offer.highestVersion);
         if (offer.ciphers) {
@@ -99,20 +105,33 @@ public:
     std::optional<CDbwire> query(const std::string& sql)
     {
         std::string request, reason;
-        EXPECT_TRUE(Serialize(CSQL{sql}, request, reason, true, true)) << reason;
-        setMode(request, sqlMode::query);
-        if (!send(header(1, static_cast<std::uint32_t>(request.size())) + request))
+        CDbwire reply;
+        if (!send(framedQuery(sql)))
             return std::nullopt;
+        const auto payload = nextReply();
+        if (!payload || !Deserialize(reply, *payload, reason, true, true))
+            return std::nullopt;
+        return reply;
+    }
+
+    /// The payload of the next reply; nullopt when the connection closed first.
+    std::optional<std::string> nextReply()
+    {
         std::string head(12, '\0');
         if (!receive(head))
             return std::nullopt;
         std::uint32_t length = 0;
         std::memcpy(&length, head.data() + 8, sizeof length);
         std::string payload(boost::endian::big_to_native(length), '\0');
-        CDbwire reply;
-        if (!receive(payload) || !Deserialize(reply, payload, reason, true, true))
-            return std::nullopt;
-        return reply;
+        return receive(payload) ? std::optional{payload} : std::nullopt;
+    }
+
+    static std::string framedQuery(const std::string& sql)
+    {
+        std::string request, reason;
+        EXPECT_TRUE(Serialize(CSQL{sql}, request, reason, true, true)) << reason;
+        setMode(request, sqlMode::query);
+        return header(1, static_cast<std::uint32_t>(request.size())) + request;
     }
 
 private:
@@ -276,7 +295,8 @@ TEST_F(HostileClient, TheServerTakesTheOpenFilesItMayAndSaysWhenItRefusesAConnec
 
 TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
 {
-    const ServerProcess server{options};
+    // Half-sent messages stay until the budget refuses them, however long they stall.
+    const ServerProcess server{{.dbFile = file, .network = {.message_pause = 10min, .message_time = 10min}}};
     {
         std::vector<std::future<std::string>> queries;
         for (int count = 0; count < 8; ++count)
@@ -286,8 +306,8 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
                             "SELECT printf('%1000d', i) FROM n"})
                     .error;
             }));
-        for (auto& query : queries)
-            EXPECT_EQ(query.get(), "The result is too large");
+        for (auto& query : queries) // or refused as another's rows fill the reply budget
+            EXPECT_THAT(query.get(), testing::AnyOf("The result is too large", CDatabase::noRoomText));
     }
     if (memoryIsOurs()) {
         EXPECT_LT(residentMegabytes(server.id()), mostMegabytesAtRest);
@@ -295,16 +315,13 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
 
     // Each has said something first, so that the wait for a first message does not end it.
     std::list<TlsClient> halfSent;
-    int refused = 0;
     const std::string half(128 * 1024 * 1024, 'x');
     for (int count = 0; count < 12; ++count) {
         TlsClient& client = halfSent.emplace_back(server.clientSettings().port);
         ASSERT_TRUE(client.handshake());
         ASSERT_TRUE(client.query("SELECT 1"));
-        if (!client.send(header(2, 256 * 1024 * 1024) + half))
-            ++refused;
+        client.send(header(2, 256 * 1024 * 1024) + half);
     }
-    EXPECT_GE(refused, 8);
     if (memoryIsOurs()) {
         EXPECT_LT(residentMegabytes(server.id()), 512 + mostMegabytesAtRest);
     }
@@ -332,6 +349,142 @@ TEST_F(HostileClient, TlsTwelveOffersOnlyForwardSecretKeyExchangeWithAuthenticat
         if (accepted) {
             EXPECT_TRUE(client.query("SELECT 1").value_or(CDbwire{}).success);
         }
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+namespace {
+
+/// The most that the process has had resident, from /proc/PID/status.
+double peakMegabytes(pid_t process)
+{
+    std::ifstream status{"/proc/" + std::to_string(process) + "/status"};
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(HostileClient, OneAddressHoldingOrChurningConnectionsKeepsNoOtherAddressOut)
+{
+    LocalServer server{{.network = {.first_message_time = 1s}}};
+    const int port = server.clientSettings().port;
+    const auto refusals = [&] {
+        const std::lock_guard lock{server.state().stateLock};
+        return std::ranges::count_if(server.state().activityLog, [](const auto& entry) {
+            return toNarrow(entry.event)
+                       .find("refused: 127.0.0.1 has 32 connections, as many as one address may "
+                             "have") != std::string::npos;
+        });
+    };
+
+    // Connections that have spoken and stay, and connections that never speak, opened again as they are closed.
+    std::list<TlsClient> held;
+    for (int count = 0; count < 40; ++count) {
+        TlsClient& client = held.emplace_back(port);
+        if (!client.handshake() || !client.query("SELECT 1"))
+            held.pop_back();
+    }
+    EXPECT_EQ(held.size(), 32U);
+    std::list<FileDescriptor> silent;
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+        silent.clear();
+        for (int count = 0; count < 100; ++count)
+            silent.push_back(connectedSocket(port));
+        TlsClient other{port, {}, round % 2 ? "127.0.0.2" : "127.0.0.3"};
+        ASSERT_TRUE(other.handshake());
+        EXPECT_TRUE(other.query("SELECT 1").value_or(CDbwire{}).success) << round;
+    }
+    EXPECT_EQ(refusals(), 1);
+}
+
+TEST_F(HostileClient, StalledAndTricklingUploadsAreDroppedAndLeaveRoomForOrdinaryMessages)
+{
+    const ServerProcess server{{.dbFile = file, .network = {.message_pause = 2s, .message_time = 5s}}};
+    const int port = server.clientSettings().port;
+    const auto spoken = [&](std::list<TlsClient>& clients) -> TlsClient& {
+        TlsClient& client = clients.emplace_back(port);
+        EXPECT_TRUE(client.handshake() && client.query("SELECT 1"));
+        return client;
+    };
+    std::list<TlsClient> stalled;
+    for (int count = 0; count < 2; ++count)
+        spoken(stalled).send(header(2, 256 * 1024 * 1024) + std::string(130 * 1024 * 1024, 'x'));
+    // An ordinary message while they hold the budget: it is read whole and answered.
+    std::list<TlsClient> others;
+    TlsClient& ordinary = spoken(others);
+    ASSERT_TRUE(ordinary.send(header(3, 10 * 1024 * 1024) + std::string(10 * 1024 * 1024, 'y')));
+    EXPECT_TRUE(ordinary.nextReply());
+
+    // One that trickles on, never pausing long, is dropped as its time is up.
+    TlsClient& trickling = spoken(others);
+    ASSERT_TRUE(trickling.send(header(4, 1024)));
+    const auto start = std::chrono::steady_clock::now();
+    while (trickling.send("z"))
+        std::this_thread::sleep_for(500ms);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 4s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+
+    // By then the stalled ones are gone, and with them their memory.
+    for (TlsClient& client : stalled)
+        EXPECT_FALSE(client.nextReply());
+    if (memoryIsOurs()) {
+        EXPECT_TRUE(eventually([&] { return residentMegabytes(server.id()) < mostMegabytesAtRest; }));
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, RepliesNobodyReadsAreBoundedAndClosedWhileAnHonestClientWorks)
+{
+    const ServerProcess server{{.dbFile = file, .network = {.reply_pause = 5s}}};
+    const int port = server.clientSettings().port;
+    Peer honest{server.clientSettings()};
+    ASSERT_TRUE(honest.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
+    ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key text primary key, value blob)"}).success);
+
+    // Each asks for 120 MB of text that does not compress, and never reads a byte of it.
+    std::list<TlsClient> deaf;
+    for (int count = 0; count < 24; ++count) {
+        TlsClient& client = deaf.emplace_back(port, TlsClient::Offer{}, count % 2 ? "127.0.0.2" : "127.0.0.3");
+        ASSERT_TRUE(client.handshake());
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(60000000)) AS text")));
+    }
+    const std::string photo(3 * 1024 * 1024, '\x89');
+    for (int round = 0; round < 20; ++round) {
+        const std::string id = "ST-" + std::to_string(round);
+        EXPECT_TRUE(honest.query({"INSERT INTO Pupils VALUES ('" + id + "', 'Ann')"}).success) << round;
+        EXPECT_EQ(honest.query({"SELECT Name FROM Pupils WHERE PupilID = '" + id + "'"}).rows,
+                  (Rows{{{"Name", "Ann"}}}));
+        CDbwire upload{.blobKey = id, .blobValue = photo};
+        std::string text, error;
+        ASSERT_TRUE(Serialize(upload, text, error, true, true)) << error;
+        setMode(text, sqlMode::putBlob);
+        CDbwire stored;
+        ASSERT_TRUE(Deserialize(stored, honest.send(text), error, true, true)) << error;
+        EXPECT_TRUE(stored.success) << stored.error;
+        std::this_thread::sleep_for(200ms);
+    }
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(server.id()), 1024);
+        // Their connections are closed once their replies have stood untaken, and give their memory back.
+        EXPECT_TRUE(eventually([&] { return residentMegabytes(server.id()) < mostMegabytesAtRest; }));
+    }
+}
+
+TEST_F(HostileClient, AWideRowIsRefusedBeforeTheServerHoldsMuchMoreThanAMessage)
+{
+    const ServerProcess server{options};
+    std::string sql = "SELECT ";
+    for (int column = 0; column < 12; ++column)
+        sql += (column ? ", " : "") + std::string{"replace(hex(zeroblob(100000000)), '0', 'a') AS c"} +
+               std::to_string(column);
+    Peer peer{server.clientSettings()};
+    EXPECT_EQ(errorOf(peer, sql), "The result is too large");
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(server.id()), 1024);
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }

@@ -19,7 +19,7 @@ public:
 private:
     void log(const std::string&, const std::string& event) override { script.record(event); }
 
-    std::string onReceive(const std::string& address, const std::string& data) override
+    std::string onReceive(const std::string& address, const std::string& data, const tcp::server::reply_room&) override
     {
         return script.answer(*this, address, data);
     }
@@ -113,7 +113,10 @@ void NetworkTest::startServer(bool tls)
 
 tcp::server::server_params NetworkTest::serverParams(std::uint16_t port)
 {
-    return {port, identification, scratchPath(L"keys") / server_cert_file, scratchPath(L"keys") / server_key_file};
+    tcp::server::server_params params{port, identification, scratchPath(L"keys") / server_cert_file,
+                                      scratchPath(L"keys") / server_key_file};
+    params.address_connection_limit = 500; // The tests' clients all come from 127.0.0.1.
+    return params;
 }
 
 tcp::client::client_params NetworkTest::clientParams() const

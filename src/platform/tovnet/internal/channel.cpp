@@ -40,9 +40,9 @@ std::string errorText(const error_code& code)
 class Channel::Stream {
 public:
     Stream(EventLoop& loop, FileDescriptor opened, const TlsContext& context, std::uint32_t identification,
-           TrafficCounter& traffic, ReceiveBudget* budget)
+           TrafficCounter& traffic, MessageBudget* budget, Pace* pace)
         : descriptor{opened.get()}, loop{loop}, socket{loop.context()},
-          identification{identification}, traffic{traffic}, budget{budget}
+          identification{identification}, traffic{traffic}, share{budget}, pace{pace}
     {
         tuneConnection(descriptor);
         socket.assign(asio::ip::tcp::v4(), descriptor);
@@ -56,7 +56,6 @@ public:
 
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
-    ~Stream() { giveBackBudget(); }
 
     void connect(const sockaddr_in& address, Done done)
     {
@@ -75,7 +74,7 @@ public:
     void read(Message& message, Done done)
     {
         message = {};
-        giveBackBudget();
+        share.resize(0);
         receive(asio::buffer(&incoming, sizeof incoming), std::move(done), [this, &message](Done done) {
             if (incoming.identification != identification)
                 return done("The other side does not speak this protocol");
@@ -94,6 +93,8 @@ public:
         traffic.add({.out = sizeof outgoing + message.payload.size()});
         // The secure layer seals and sends each buffer by itself, and the other side would wake up for the header
         // alone. So a message that fits under one seal goes out as one buffer.
+        if (pace)
+            pace->sent();
         const bool oneBuffer = tls && sizeof outgoing + message.payload.size() <= sealedPieceSize;
         if (oneBuffer) {
             outgoingPayload.reserve(sizeof outgoing + message.payload.size());
@@ -106,12 +107,19 @@ public:
             oneBuffer ? asio::const_buffer{} : asio::buffer(&outgoing, sizeof outgoing), asio::buffer(outgoingPayload)};
         Transferred sent = [this, done = std::move(done)](const error_code& code, std::size_t) {
             std::string{}.swap(outgoingPayload); // An idle connection keeps no buffer.
+            if (pace)
+                pace->sentWhole();
             done(errorText(code));
         };
+        const auto moving = [this](const error_code& code, std::size_t bytes) {
+            if (pace && bytes > 0)
+                pace->sent();
+            return asio::transfer_all()(code, bytes);
+        };
         if (tls)
-            asio::async_write(*tls, buffers, std::move(sent));
+            asio::async_write(*tls, buffers, moving, std::move(sent));
         else
-            asio::async_write(socket, buffers, std::move(sent));
+            asio::async_write(socket, buffers, moving, std::move(sent));
     }
 
     const int descriptor;
@@ -125,14 +133,22 @@ private:
         Transferred received = [this, done = std::move(done), next = std::move(next)](const error_code& code,
                                                                                       std::size_t size) mutable {
             traffic.add({.in = size});
+            if (pace && size > 0)
+                pace->received();
             if (code)
                 return done(errorText(code));
             next(std::move(done));
         };
+        // Asks after each piece of a buffer but the last, which the completion sees.
+        const auto moving = [this](const error_code& code, std::size_t bytes) {
+            if (pace && bytes > 0)
+                pace->received();
+            return asio::transfer_all()(code, bytes);
+        };
         if (tls)
-            asio::async_read(*tls, buffer, std::move(received));
+            asio::async_read(*tls, buffer, moving, std::move(received));
         else
-            asio::async_read(socket, buffer, std::move(received));
+            asio::async_read(socket, buffer, moving, std::move(received));
     }
 
     /// The announced length is only a claim, so the buffer doubles as it really fills.
@@ -140,15 +156,14 @@ private:
     {
         const std::size_t filled = payload.size();
         if (filled == incoming.length) {
-            giveBackBudget();
+            share.resize(0);
+            if (pace)
+                pace->receivedWhole();
             return done("");
         }
         const std::size_t size = std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled));
-        // A first piece is not counted, so that short messages go on whatever the long ones take.
-        const std::size_t counted = size > firstPieceSize ? size - std::max(filled, firstPieceSize) : 0;
-        if (budget && !budget->take(counted))
+        if (!share.resize(size))
             return done("The server is receiving too much at once");
-        budgetTaken += budget ? counted : 0;
         payload.resize(size);
         receive(asio::buffer(payload) + filled, std::move(done),
                 [this, &payload](Done done) { readPayload(payload, std::move(done)); });
@@ -163,28 +178,21 @@ private:
         return "TLS handshake failed: " + errorText(code);
     }
 
-    void giveBackBudget()
-    {
-        if (budget)
-            budget->giveBack(budgetTaken);
-        budgetTaken = 0;
-    }
-
     EventLoop& loop;
     asio::ip::tcp::socket socket;
     std::optional<asio::ssl::stream<asio::ip::tcp::socket&>> tls;
     const std::uint32_t identification;
     TrafficCounter& traffic;
-    ReceiveBudget* const budget;
-    std::size_t budgetTaken = 0;
+    MessageBudget::Share share; ///< Of the message being received
+    Pace* const pace;
     Header incoming{};
     Header outgoing{};
     std::string outgoingPayload;
 };
 
 Channel::Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-                 TrafficCounter& traffic, ReceiveBudget* budget)
-    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic, budget)}
+                 TrafficCounter& traffic, MessageBudget* budget, Pace* pace)
+    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic, budget, pace)}
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/tovnet/internal/event_loop.h"
-#include "platform/tovnet/internal/receive_budget.h"
+#include "platform/tovnet/internal/message_budget.h"
+#include "platform/tovnet/internal/pace.h"
 #include "platform/tovnet/internal/sockets.h"
 #include "platform/tovnet/internal/tls.h"
 #include "platform/tovnet/internal/traffic_counter.h"
@@ -26,9 +27,10 @@ public:
     enum class Role { client, server };
 
     /// Throws when the system has no room for another connection. With a budget, a message being read holds its
-    /// share of it until it is complete, and a message that finds no room fails the read.
+    /// share of it until it is complete, and a message that finds no room fails the read. With a pace, the channel
+    /// notes there how its messages move.
     Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-            TrafficCounter& traffic, ReceiveBudget* budget = nullptr);
+            TrafficCounter& traffic, MessageBudget* budget = nullptr, Pace* pace = nullptr);
     ~Channel();
 
     void connect(const sockaddr_in& address, Done done);
