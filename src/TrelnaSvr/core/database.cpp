@@ -37,9 +37,9 @@ constexpr int noRoom = -4;
 /// What a row's map holds for each value beyond its two texts.
 constexpr std::size_t bytesPerValue = 96;
 
-/// A result is refused as it passes what a message holds, while its rows are copied. One that would pass it by more
-/// than this is refused before its row is copied at all. Refusing every result before its last row is copied leaves
-/// the allocator holding what the rows took, in the heaps of the handlers' threads, where trimming does not reach.
+/// A result is refused as it passes what a message holds, while its rows are copied. A row whose measure passes it by
+/// more than this is refused before it is copied at all, which is what counts for a row of values of the longest
+/// length: one value beyond the bound is the most that is ever copied.
 constexpr std::size_t largestValue = 16 * 1024 * 1024;
 
 /// The stored bytes of a value and its column's name, which are no more than their texts once read.

@@ -164,11 +164,13 @@ TEST_F(RequestTest, APackageThatCannotBeStoredLeavesTheOldOneOnOffer)
 
 TEST_F(RequestTest, AHundredClientsEachGetTheirOwnResultsAndErrors)
 {
+    // Here they all come from one address, as they would not from a hundred machines.
+    LocalServer server{{.network = {.address_connection_limit = 100}}};
     server.sql("CREATE TABLE Visits(Client)");
     {
         std::vector<std::jthread> clients;
         for (int number = 0; number < 100; ++number)
-            clients.emplace_back([this, id = std::to_string(number)] {
+            clients.emplace_back([&server, id = std::to_string(number)] {
                 Peer client{server.clientSettings()};
                 EXPECT_TRUE(client.query({"INSERT INTO Visits VALUES (" + id + ")", "user" + id}).success);
                 for (int round = 0; round < 10; ++round) {
@@ -178,7 +180,7 @@ TEST_F(RequestTest, AHundredClientsEachGetTheirOwnResultsAndErrors)
                 }
             });
     }
-    EXPECT_EQ(scalar("SELECT count(DISTINCT Client) FROM Visits"), "100");
+    EXPECT_EQ(server.sql("SELECT count(DISTINCT Client) AS n FROM Visits"), (Rows{{{"n", "100"}}}));
 }
 
 TEST_F(RequestTest, TheServerAnnouncesItselfOnlyWhileItRuns)
