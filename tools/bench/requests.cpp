@@ -127,7 +127,8 @@ int main()
 {
     // Both fork, before any thread starts.
     const ServerProcess refusing{{}};
-    const ServerProcess server{{}};
+    // A hundred clients of one address, as they would be of a hundred machines.
+    const ServerProcess server{{.network = {.address_connection_limit = 128}}};
     std::string error;
     require(connectToServer(server.clientSettings(), error), error);
     run("CREATE TABLE Pupils(PupilID text primary key not null, Name text, Surname text, Email text, DOB text)");

@@ -38,8 +38,8 @@ constexpr int noRoom = -4;
 constexpr std::size_t bytesPerValue = 96;
 
 /// A result is refused as it passes what a message holds, while its rows are copied. A row whose measure passes it by
-/// more than this is refused before it is copied at all, which is what counts for a row of values of the longest
-/// length: one value beyond the bound is the most that is ever copied.
+/// more than this is refused before it is copied at all, so that no more than this is ever copied beyond the bound,
+/// however many values of the longest length a row has.
 constexpr std::size_t largestValue = 16 * 1024 * 1024;
 
 /// The stored bytes of a value and its column's name, which are no more than their texts once read.
