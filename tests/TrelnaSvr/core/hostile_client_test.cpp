@@ -2,12 +2,14 @@
 // with another client being answered.
 
 #include "Dbwire/envelope.h"
+#include "Trelna/reports/results/term_report_engine.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "platform/system/file_descriptor.h"
 #include "platform/system/text.h"
+#include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
 
@@ -487,4 +489,37 @@ TEST_F(HostileClient, AWideRowIsRefusedBeforeTheServerHoldsMuchMoreThanAMessage)
         EXPECT_LT(peakMegabytes(server.id()), 1024);
     }
     EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAndRepliesLieUnread)
+{
+    const ServerProcess server{{.dbFile = file, .network = {.reply_pause = 20s}}};
+    const int port = server.clientSettings().port;
+    std::string reason;
+    ASSERT_TRUE(connectToServer(server.clientSettings(), reason)) << reason;
+    const SampleSchool school = fillSampleSchool({.students = 2000, .studentsPerClass = 400, .termsWithMarks = 1});
+
+    // One address holds all the connections that it may, and others ask for replies that they never read.
+    std::list<TlsClient> held, deaf;
+    for (int count = 0; count < 40; ++count) {
+        TlsClient& client = held.emplace_back(port, TlsClient::Offer{}, "127.0.0.4");
+        if (client.handshake())
+            client.query("SELECT 1");
+    }
+    for (int count = 0; count < 24; ++count) {
+        TlsClient& client = deaf.emplace_back(port, TlsClient::Offer{}, count % 2 ? "127.0.0.2" : "127.0.0.3");
+        ASSERT_TRUE(client.handshake());
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(60000000)) AS text")));
+    }
+
+    CTermReportEngine::streamResult stream;
+    std::wstring error;
+    ASSERT_TRUE(
+        CTermReportEngine{false}.CollectStream(school.streams.front(), school.termIDs.front(), {}, stream, {}, error))
+        << toNarrow(error);
+    EXPECT_EQ(stream.studentCount, 2000);
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(server.id()), 1024);
+    }
+    disconnectFromServer();
 }
