@@ -73,8 +73,12 @@ void LocalServer::connectClient() const
 Rows LocalServer::sql(const std::string& statement)
 {
     require(serverState.database != nullptr, L"The server is stopped");
-    Rows rows;
+    bool opened = false;
     std::string error;
-    require(serverState.database->Query(statement, rows, error), error);
+    const auto owner = CDatabase::Open(
+        serverState.dbFile, serverState.dbPassword, [] { return true; }, opened, error, CDatabase::Statements::owners);
+    require(opened, error);
+    Rows rows;
+    require(owner->Query(statement, rows, error), error);
     return rows;
 }

@@ -30,7 +30,9 @@ public:
     /// Points this process's one client connection at the server, with nobody signed in.
     void connectClient() const;
 
-    /// Runs a statement directly on the database, past the network and the client's connection.
+    /// Runs a statement on the database file as a program that holds its key would: past the network, the client's
+    /// connection and what the server allows clients, so that a test can shape the file as an older version, a
+    /// damaged disk or another program would leave it, and read it back.
     Rows sql(const std::string& statement);
 
     CServerState& state() { return serverState; }

@@ -30,7 +30,7 @@ bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error);
 /// What one client may take of the server. Set by hand in the settings, where a value that is not a positive number
 /// counts as missing.
 struct ServerLimits {
-    int statementSeconds = 60;   ///< "StatementTimeLimit": a statement that runs longer fails
+    int statementSeconds = 10;   ///< "StatementTimeLimit": a statement that runs longer fails
     int connections = 500;       ///< "ConnectionLimit": beyond these a new connection is refused
     int addressConnections = 32; ///< "AddressConnectionLimit": as many from one IP address
     int receiveMegabytes = 512;  ///< "ReceiveBudget", in MiB: what all connections may be receiving at once

@@ -2,6 +2,7 @@
 
 #include "Dbwire/envelope.h"
 #include "Dbwire/schema.h"
+#include "TrelnaSvr/core/statement_grammar.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/memory.h"
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -24,14 +26,10 @@ namespace {
 
 constexpr int mostAttempts = 6;
 constexpr auto pauseWhileLocked = 100ms;
-constexpr auto longestWhileClosing = 1s;
 constexpr const char* abortedText = "Operation aborted";
 constexpr const char* tooLargeText = "The result is too large";
 
-// Beside the engine's own result codes.
-constexpr int aborted = -1;
-constexpr int tooLarge = -2;
-constexpr int timedOut = -3;
+// Beside the engine's own result codes and the watch's.
 constexpr int noRoom = -4;
 
 /// What a row's map holds for each value beyond its two texts.
@@ -75,35 +73,6 @@ std::string asErrorText(const char* message)
     return text;
 }
 
-/// What clients' statements use of the engine's functions: the core, aggregate and date functions. The helpers of the
-/// full-text and R*Tree modules, the cipher's and any other extension's are left out.
-constexpr std::array permittedFunctions{
-    "abs",          "avg",          "changes",
-    "char",         "coalesce",     "count",
-    "current_date", "current_time", "current_timestamp",
-    "date",         "datetime",     "glob",
-    "group_concat", "hex",          "ifnull",
-    "instr",        "julianday",    "last_insert_rowid",
-    "length",       "like",         "likelihood",
-    "likely",       "lower",        "ltrim",
-    "max",          "min",          "nullif",
-    "printf",       "quote",        "random",
-    "randomblob",   "replace",      "round",
-    "rtrim",        "soundex",      "sqlite_version",
-    "strftime",     "substr",       "sum",
-    "time",         "total",        "total_changes",
-    "trim",         "typeof",       "unicode",
-    "unlikely",     "upper",        "zeroblob",
-};
-
-/// Which the engine calls itself, besides some of the above, to rewrite the schema when a table is renamed.
-constexpr std::array alteringFunctions{"sqlite_rename_table", "sqlite_rename_trigger", "sqlite_rename_parent"};
-
-bool isAmong(const auto& names, const char* name)
-{
-    return name && std::ranges::any_of(names, [&](const char* known) { return sqlite3_stricmp(name, known) == 0; });
-}
-
 std::string lowerCase(std::string text)
 {
     std::ranges::transform(text, text.begin(), [](unsigned char byte) { return std::tolower(byte); });
@@ -121,9 +90,21 @@ bool isVirtual(const std::set<std::string>& virtualTables, const char* table)
     });
 }
 
+/// The engine's own tables, which only it writes: its statistics and its counters. It writes the schema table as it
+/// makes or drops a table, with statements that the authorizer is asked about, and refuses any other write to it.
+bool isInternal(const char* table)
+{
+    return table && sqlite3_strnicmp(table, "sqlite_", 7) == 0 && sqlite3_stricmp(table, "sqlite_master") != 0 &&
+           sqlite3_stricmp(table, "sqlite_temp_master") != 0;
+}
+
 int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char*)
 {
     auto& known = *static_cast<CDatabase::Confinement*>(confinement);
+    // Compiling can take as long as running: a query that names a common table expression twice, which names another
+    // twice, and so on, compiles each use of each. The authorizer is asked at each.
+    if (known.watch && known.watch->mustStop())
+        return SQLITE_DENY;
     switch (action) {
     case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
         return known.ownTransaction ? SQLITE_OK : SQLITE_DENY;
@@ -132,19 +113,45 @@ int authorize(void* confinement, int action, const char* first, const char* seco
     case SQLITE_PRAGMA:
     case SQLITE_SAVEPOINT:
     case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
-    case SQLITE_ALTER_TABLE: known.altering = true; return SQLITE_OK;
-    case SQLITE_FUNCTION:
-        return isAmong(permittedFunctions, second) || (known.altering && isAmong(alteringFunctions, second))
-                   ? SQLITE_OK
-                   : SQLITE_DENY;
-    case SQLITE_READ:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_ANALYZE:
+    case SQLITE_REINDEX: return SQLITE_DENY;
+    case SQLITE_CREATE_INDEX: // only the one that the engine makes for a table's key, which no other may be named as
+        return first && sqlite3_strnicmp(first, "sqlite_autoindex_", 17) == 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION: return isPermittedFunction(second) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE: return isInternal(first) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE: return isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DELETE: return isInternal(first) || isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_READ: return isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_OK;
     }
 }
+
+/// The engine's progress handler: a statement that must stop is interrupted.
+int look(void* watch)
+{
+    return static_cast<StatementWatch*>(watch)->mustStop();
+}
+
+/// Arms the watch for as long as it lives.
+class Armed {
+public:
+    Armed(StatementWatch& watch, std::chrono::milliseconds limit) : watch{watch} { watch.arm(limit); }
+    Armed(const Armed&) = delete;
+    Armed& operator=(const Armed&) = delete;
+    ~Armed() { watch.disarm(); }
+
+private:
+    StatementWatch& watch;
+};
 
 void bindKey(sqlite3_stmt* statement, const std::string& key)
 {
@@ -174,58 +181,17 @@ bool checkFileExists(const std::filesystem::path& path, std::string& error)
 
 } // namespace
 
-/// Looks in on running statements, which may never come to a row or to their end, and has the engine give them up.
-class CDatabase::Watch {
-public:
-    Watch(sqlite3* connection, const std::atomic<bool>& closing, std::chrono::milliseconds limit)
-        : connection{connection}, closing{closing}, timeLimit{limit}, deadline{start + limit}
-    {
-        constexpr int instructionsBetweenLooks = 100;
-        sqlite3_progress_handler(connection, instructionsBetweenLooks, look, this);
-    }
-
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-    ~Watch() { sqlite3_progress_handler(connection, 0, nullptr, nullptr); }
-
-    /// The engine's result, or why it was interrupted.
-    int explain(int result) const { return result == SQLITE_INTERRUPT ? verdict : result; }
-
-    std::chrono::milliseconds limit() const { return timeLimit; }
-
-private:
-    static int look(void* self)
-    {
-        auto& watch = *static_cast<Watch*>(self);
-        const auto now = std::chrono::steady_clock::now();
-        if (watch.closing && now > watch.start + longestWhileClosing)
-            watch.verdict = aborted;
-        else if (now > watch.deadline)
-            watch.verdict = timedOut;
-        else if (sqlite3_memory_used() > watch.mostMemory)
-            watch.verdict = tooLarge;
-        return watch.verdict != SQLITE_OK;
-    }
-
-    sqlite3* connection;
-    const std::atomic<bool>& closing;
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    const std::chrono::milliseconds timeLimit;
-    const std::chrono::steady_clock::time_point deadline;
-    /// The engine sorts in memory, so a result can grow there before its first row comes out.
-    const sqlite3_int64 mostMemory = sqlite3_memory_used() + 2 * messageLimit;
-    int verdict = SQLITE_OK;
-};
-
 void CDatabase::Closer::operator()(sqlite3* connection) const
 {
     sqlite3_close(connection);
 }
 
 std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, const std::wstring& password,
-                                           KeepAlive keepAlive, bool& ok, std::string& error)
+                                           KeepAlive keepAlive, bool& ok, std::string& error, Statements statements)
 {
+    StatementWatch::watchEngineAllocations();
     auto database = std::make_unique<CDatabase>(std::move(keepAlive));
+    database->statements = statements;
     ok = checkFileExists(path, error) && database->connect(path, password, SQLITE_OPEN_READWRITE, error);
     return database;
 }
@@ -233,6 +199,7 @@ std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, co
 std::unique_ptr<CDatabase> CDatabase::Create(const std::filesystem::path& path, const std::wstring& password,
                                              KeepAlive keepAlive, bool& ok, std::string& error)
 {
+    StatementWatch::watchEngineAllocations();
     auto database = std::make_unique<CDatabase>(std::move(keepAlive));
     ok = database->connect(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     return database;
@@ -246,26 +213,73 @@ bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& p
     if (file.empty())
         return fail(error, ErrorText(SQLITE_CANTOPEN));
 
+    // The engine keeps what it has read of the statistics until the connection closes.
+    bool emptied = false;
+    if (!open(file, password, flags, error) || !emptyStatistics(emptied, error) ||
+        (emptied && !open(file, password, flags, error)) || !confine(error)) {
+        handle.reset();
+        functions.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CDatabase::open(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error)
+{
+    handle.reset();
+    functions.reset();
     sqlite3* connection = nullptr;
     int result = sqlite3_open_v2(file.c_str(), &connection, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     handle.reset(connection);
-    if (result == SQLITE_OK && !password.empty() && !applyKey(password, error)) {
-        handle.reset();
+    if (result == SQLITE_OK && !password.empty() && !applyKey(password, error))
         return false;
-    }
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
+    // Before the engine reads the schema, whose columns and indexes may call any function.
+    if (result == SQLITE_OK && !watchFunctions(error))
+        return false;
     // The first read is what shows a wrong password.
     if (result == SQLITE_OK)
         result = sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) {
-        handle.reset();
-        return fail(error, ErrorText(result));
-    }
-    if (!confine(error)) {
-        handle.reset();
+    return result == SQLITE_OK || fail(error, ErrorText(result));
+}
+
+bool CDatabase::watchFunctions(std::string& error)
+{
+    if (!refuseEngineFunctions(handle.get(), error))
         return false;
-    }
-    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
+    functions = WatchedFunctions::Install(handle.get(), watch, error);
+    if (!functions)
+        return false;
+    constexpr int instructionsBetweenLooks = 100;
+    sqlite3_progress_handler(handle.get(), instructionsBetweenLooks, look, &watch);
     return true;
+}
+
+bool CDatabase::emptyStatistics(bool& emptied, std::string& error)
+{
+    // Neither the client nor the server makes statistics: the client's tables have no index beyond their keys. The
+    // engine divides by what a row of them says as it plans a query, so a row that a client could once write would
+    // stop the server at every start. Counting and deleting every row plans nothing.
+    std::vector<std::string> tables;
+    const auto keepName = [](void* names, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(names)->push_back(values[0] ? values[0] : "");
+        return 0;
+    };
+    int result = sqlite3_exec(handle.get(),
+                              "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite~_stat%' "
+                              "ESCAPE '~';",
+                              keepName, &tables, nullptr);
+    for (const auto& table : tables) {
+        if (result != SQLITE_OK)
+            break;
+        const std::string name = "\"" + table + "\"";
+        if (askEngine(handle.get(), ("SELECT count(*) FROM " + name + ";").c_str()) == "0")
+            continue;
+        result = sqlite3_exec(handle.get(), ("DELETE FROM " + name + ";").c_str(), nullptr, nullptr, nullptr);
+        emptied = true;
+    }
+    return result == SQLITE_OK || fail(error, "The engine's statistics in the file cannot be removed: " +
+                                                  asErrorText(sqlite3_errmsg(handle.get())));
 }
 
 bool CDatabase::confine(std::string& error)
@@ -279,7 +293,8 @@ bool CDatabase::confine(std::string& error)
                      &confinement.virtualTables, nullptr);
     if (result != SQLITE_OK)
         return fail(error, ErrorText(result));
-    sqlite3_set_authorizer(handle.get(), authorize, &confinement);
+    if (statements == Statements::clients)
+        sqlite3_set_authorizer(handle.get(), authorize, &confinement);
     return true;
 }
 
@@ -331,8 +346,8 @@ bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string&
 int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
 {
     const std::lock_guard lock{statementLock};
-    const Watch watch{handle.get(), closing, statementTimeLimit.load()};
-    return runStatement(storedSql, attempt, watch, false, error);
+    const Armed armed{watch, statementTimeLimit.load()};
+    return runStatement(storedSql, attempt, false, error);
 }
 
 int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room,
@@ -343,11 +358,11 @@ int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows,
         return begun;
     int result = SQLITE_DONE;
     {
-        const Watch watch{handle.get(), closing, statementTimeLimit.load()};
+        const Armed armed{watch, statementTimeLimit.load()}; // one limit for them all
         ReplySize size;
         const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size, room); };
         for (const std::string& statement : storedSql)
-            if ((result = runStatement(statement, readInto, watch, true, error)) != SQLITE_DONE)
+            if ((result = runStatement(statement, readInto, true, error)) != SQLITE_DONE)
                 break;
     }
     if (result == SQLITE_DONE && (result = control("COMMIT;", error)) == SQLITE_OK)
@@ -358,12 +373,15 @@ int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows,
     return result;
 }
 
-int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt, const Watch& watch, bool alone,
-                            std::string& error)
+int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
+    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql) : "";
+        !refusal.empty()) {
+        error = std::move(refusal);
+        return SQLITE_AUTH;
+    }
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
-    confinement.altering = false;
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {
@@ -376,14 +394,16 @@ int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt
     }
     // A text of blanks or comments compiles to nothing.
     if (result == SQLITE_OK)
-        result = statement ? watch.explain(attempt(compiled)) : SQLITE_DONE;
-    if (result == aborted)
+        result = statement ? attempt(compiled) : SQLITE_DONE;
+    if (result != SQLITE_DONE && watch.verdictCode() != 0)
+        result = watch.verdictCode();
+    if (result == StatementWatch::aborted)
         error = abortedText;
-    else if (result == tooLarge || result == SQLITE_NOMEM) // the engine's memory is bounded: see engine_memory.h
+    else if (result == StatementWatch::tooLarge || result == SQLITE_NOMEM) // see engine_memory.h
         error = tooLargeText;
     else if (result == noRoom)
         error = noRoomText;
-    else if (result == timedOut)
+    else if (result == StatementWatch::timedOut)
         error = timedOutText(watch.limit());
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
@@ -410,7 +430,7 @@ int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, co
         for (int column = 0; column < columns; ++column)
             measured += measure(statement, column);
         if (size.bytes + measured > messageLimit + largestValue)
-            return tooLarge;
+            return StatementWatch::tooLarge;
         if (room && !room(measured + columns * bytesPerValue))
             return noRoom;
         Row row;
@@ -419,14 +439,14 @@ int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, co
             std::string value = fromStored(sqlite3_column_text(statement, column));
             size.bytes += name.size() + value.size();
             if (size.bytes > messageLimit)
-                return tooLarge;
+                return StatementWatch::tooLarge;
             row.emplace(std::move(name), std::move(value));
             if (!keepAlive())
-                return aborted;
+                return StatementWatch::aborted;
         }
         size.elements += 1 + row.size();
         if (size.elements > elementLimit)
-            return tooLarge;
+            return StatementWatch::tooLarge;
         rows.push_back(std::move(row));
     }
     return result;
@@ -526,8 +546,11 @@ std::wstring getSqliteVersionText()
 
 std::wstring getSqlCipherVersionText()
 {
+    StatementWatch::watchEngineAllocations();
     sqlite3* connection = nullptr;
     sqlite3_open(":memory:", &connection);
+    std::string ignored;
+    refuseEngineFunctions(connection, ignored); // as on every connection of the server, though this one runs nothing
     const std::string version = askEngine(connection, "PRAGMA cipher_version;");
     sqlite3_close(connection);
     return L"SQLCipher " + toWide(version);

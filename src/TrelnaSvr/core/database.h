@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/engine_functions.h"
+#include "TrelnaSvr/core/statement_watch.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,17 +20,27 @@ struct sqlite3_stmt;
 ///
 /// Texts are UTF-8 on this side and stored text in the file. Statements come from the network, so they can reach the
 /// tables of this file and nothing else: no other file, no pragma, no transaction that outlasts them, no function
-/// beyond the core and date functions, no virtual table and no table behind one. Nor can one run without end.
+/// beyond the core and date functions, no virtual table and no table behind one, no internal table. They can make
+/// tables as the client makes them, and nothing else that the schema would hold: no index, view or trigger, no
+/// statistics, nothing that the file would run on a later statement. What a file already holds of that fails
+/// whenever it would run. Nor can a statement run longer than its limit, compiling or running.
 class CDatabase {
 public:
-    static constexpr std::chrono::seconds defaultStatementTimeLimit{60};
+    /// Below the client's wait for a reply, so that the others' requests are answered meanwhile.
+    static constexpr std::chrono::seconds defaultStatementTimeLimit{10};
 
     /// Called between the steps of a long operation; false aborts it.
     using KeepAlive = std::function<bool()>;
 
+    /// Whose statements an object runs. Clients' are confined as above. The owner's are run as any program that holds
+    /// the key would run them: for the tools and tests that shape a file as an older version, a damaged disk or such
+    /// a program would leave it. Nothing from the network reaches an object of the owner's.
+    enum class Statements { clients, owners };
+
     /// An empty password means no encryption. After a failure the object answers everything with "Database not open".
     static std::unique_ptr<CDatabase> Open(const std::filesystem::path& path, const std::wstring& password,
-                                           KeepAlive keepAlive, bool& ok, std::string& error);
+                                           KeepAlive keepAlive, bool& ok, std::string& error,
+                                           Statements statements = Statements::clients);
 
     /// Like Open, but a missing file is created.
     static std::unique_ptr<CDatabase> Create(const std::filesystem::path& path, const std::wstring& password,
@@ -71,11 +83,12 @@ public:
     /// The error of a statement that has outrun the limit.
     static std::string timedOutText(std::chrono::milliseconds limit);
 
-    /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them.
+    /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
+    /// and the watch of the statement that it compiles.
     struct Confinement {
         std::set<std::string> virtualTables; ///< Lower case.
-        bool altering = false;               ///< The statement renames or extends a table, with the engine's helpers.
         bool ownTransaction = false;         ///< The server itself begins or ends a transaction.
+        StatementWatch* watch = nullptr;
     };
 
 private:
@@ -88,22 +101,22 @@ private:
         std::size_t elements = 0;
     };
 
-    class Watch;
-
     struct Closer {
         void operator()(sqlite3* connection) const;
     };
 
     bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
+    bool open(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error);
     bool applyKey(const std::wstring& password, std::string& error);
+    bool watchFunctions(std::string& error);
+    bool emptyStatistics(bool& emptied, std::string& error);
     /// Runs a step again while another program holds the file. A step gives the engine's result code.
     bool retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error);
     bool run(const std::string& sql, const Attempt& attempt, std::string& error);
     int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
     int runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room, std::string& error);
-    /// Compiles and runs one statement under the watch; `alone` refuses a text that holds more than one.
-    int runStatement(const std::string& storedSql, const Attempt& attempt, const Watch& watch, bool alone,
-                     std::string& error);
+    /// Compiles and runs one statement under the armed watch; `alone` refuses a text that holds more than one.
+    int runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error);
     /// BEGIN, COMMIT or ROLLBACK of the server's own.
     int control(const char* statement, std::string& error);
     int readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, const RowRoom& room) const;
@@ -112,10 +125,13 @@ private:
     bool confine(std::string& error);
 
     KeepAlive keepAlive;
+    Statements statements = Statements::clients;
     std::atomic<bool> closing = false;
     std::atomic<std::chrono::milliseconds> statementTimeLimit{defaultStatementTimeLimit};
-    Confinement confinement;
+    StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
+    Confinement confinement{.watch = &watch};
     std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
+    std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
 };
 

@@ -256,7 +256,7 @@ TEST_F(ServerWindowTest, ChecksTheFileAsOpenDatabaseDoesBeforeItServesIt)
 
 TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
 {
-    EXPECT_THAT(readServerLimits(), FieldsAre(60, 500, 32, 512, 512));
+    EXPECT_THAT(readServerLimits(), FieldsAre(10, 500, 32, 512, 512));
 
     const CSettings settings{CSettings::enScope::currentUser, CSettings::enEncryptionSetting::plain, serverModule};
     std::wstring error;

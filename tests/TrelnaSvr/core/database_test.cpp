@@ -194,7 +194,7 @@ TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
 
 TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough)
 {
-    query("CREATE TABLE Marks(Mark)");
+    query("CREATE TABLE Marks(Mark text)");
     database->abortLongStatements();
     EXPECT_EQ(errorOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                       "INSERT INTO Marks SELECT i FROM n WHERE i < 1000"),
@@ -270,7 +270,12 @@ TEST_F(DatabaseTest, AFailedBlobReplacementKeepsTheOldValue)
     ASSERT_TRUE(database->PutBlob("O'Dvořák", "first", error));
     ASSERT_TRUE(database->PutBlob("O'Dvořák", "a\0\xFF"s, error));
 
-    query("CREATE TRIGGER full BEFORE INSERT ON blobs BEGIN SELECT RAISE(ABORT, 'full'); END");
+    const auto owner = CDatabase::Open(
+        file, password, [] { return true; }, opened, error, CDatabase::Statements::owners);
+    Rows none;
+    ASSERT_TRUE(
+        owner->Query("CREATE TRIGGER full BEFORE INSERT ON blobs BEGIN SELECT RAISE(ABORT, 'full'); END", none, error))
+        << error;
     EXPECT_FALSE(database->PutBlob("O'Dvořák", "third", error));
     std::string value;
     ASSERT_TRUE(database->GetBlob("O'Dvořák", value, error));

@@ -181,37 +181,102 @@ protected:
 
 TEST_F(HostileClient, ExtensionFunctionsAndVirtualTablesAreRefusedAndTheServerLives)
 {
-    auto server = std::make_unique<ServerProcess>(options);
-    {
-        Peer peer{server->clientSettings()};
-        EXPECT_THAT(errorOf(peer, "SELECT rtreenode(2, NULL)"), HasSubstr("ot authorized"));
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    EXPECT_THAT(errorOf(peer, "SELECT rtreenode(2, NULL)"), HasSubstr("ot authorized"));
+    EXPECT_THAT(errorOf(peer, "CREATE VIRTUAL TABLE ft USING fts3(a)"), HasSubstr("ot authorized"));
+    EXPECT_EQ(errorOf(peer, "INSERT INTO ft_segdir VALUES (0, 0, 0, 0, 0, x'ff')"), "No such table: ft_segdir");
+    EXPECT_EQ(errorOf(peer, "SELECT * FROM ft WHERE ft MATCH 'a'"), "No such table: ft");
 
-        ASSERT_TRUE(peer.query({"CREATE TABLE t(x)"}).success);
-        ASSERT_TRUE(peer.query({"CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END"}).success);
-        EXPECT_THAT(errorOf(peer, "INSERT INTO t VALUES (1)"), HasSubstr("ot authorized"));
-
-        EXPECT_THAT(errorOf(peer, "CREATE VIRTUAL TABLE ft USING fts3(a)"), HasSubstr("ot authorized"));
-        EXPECT_EQ(errorOf(peer, "INSERT INTO ft_segdir VALUES (0, 0, 0, 0, 0, x'ff')"), "No such table: ft_segdir");
-        EXPECT_EQ(errorOf(peer, "SELECT * FROM ft WHERE ft MATCH 'a'"), "No such table: ft");
-
-        // What the client's own statements use still works.
-        EXPECT_EQ(peer.query({"SELECT upper(substr('xab', 2)) || count(*) || date('2024-03-07', '+1 day') || "
-                              "ifnull(NULL, replace('a-b', '-', char(32))) || max(CAST('7' AS integer)) AS v"})
-                      .rows,
-                  (Rows{{{"v", "AB12024-03-08a b7"}}}));
-        EXPECT_TRUE(peer.query({"CREATE TABLE Renamed(a)"}).success);
-        EXPECT_TRUE(peer.query({"ALTER TABLE Renamed ADD COLUMN b"}).success);
-        EXPECT_TRUE(peer.query({"ALTER TABLE Renamed RENAME TO Renamed2"}).success);
-    }
-    // The trigger stays in the file, and fails its insert after every start.
-    server = std::make_unique<ServerProcess>(options);
-    Peer peer{server->clientSettings()};
-    EXPECT_THAT(errorOf(peer, "INSERT INTO t VALUES (2)"), HasSubstr("ot authorized"));
-    EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
-    EXPECT_TRUE(answers(server->clientSettings()));
+    // What the client's own statements use still works.
+    EXPECT_EQ(peer.query({"SELECT upper(substr('xab', 2)) || count(*) || date('2024-03-07', '+1 day') || "
+                          "ifnull(NULL, replace('a-b', '-', char(32))) || max(CAST('7' AS integer)) AS v"})
+                  .rows,
+              (Rows{{{"v", "AB12024-03-08a b7"}}}));
+    EXPECT_TRUE(answers(server.clientSettings()));
 }
 
-TEST_F(HostileClient, AFileThatHoldsAVirtualTableOrACallOfAnExtensionAlreadyFailsEachUseOfThem)
+TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWouldRunLater)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    const auto values = [](int rows) {
+        std::string list = "VALUES (1)";
+        for (int row = 1; row < rows; ++row)
+            list += ",(1)";
+        return list;
+    };
+    for (const char* sql :
+         {"CREATE TABLE t(a text, b text)", "INSERT INTO t VALUES ('1', '2')", "CREATE TABLE d(x text)"})
+        ASSERT_TRUE(peer.query({sql}).success) << sql;
+    const std::string refused[] = {
+        // a refused function carried in the schema, and every other clause that the file would evaluate later
+        "CREATE TABLE k(y text, x text DEFAULT (rtreenode(2, NULL)))",
+        "CREATE TABLE k(x text DEFAULT 'a')",
+        "CREATE TABLE k(x text CHECK (x > 0))",
+        "CREATE TABLE k(x text COLLATE nocase)",
+        "CREATE TABLE k(x)",
+        "CREATE TABLE k(x integer primary key)",
+        "CREATE TABLE k(x text UNIQUE)",
+        "CREATE TABLE k(x text) WITHOUT ROWID",
+        "CREATE TABLE k(x text, PRIMARY KEY (x))",
+        "CREATE TABLE k(x text REFERENCES t(a))",
+        "CREATE TABLE k AS SELECT 1 AS x",
+        "CREATE TEMP TABLE k(x text)",
+        "CREATE TABLE main.k(x text)",
+        "ALTER TABLE t ADD COLUMN c CHECK (rtreenode(2, NULL))",
+        "ALTER TABLE t RENAME TO u",
+        "CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END",
+        "CREATE TEMP TRIGGER boom AFTER INSERT ON t BEGIN SELECT 1; END",
+        "CREATE VIEW v AS SELECT 1",
+        "CREATE TEMP VIEW v AS SELECT 1",
+        "CREATE INDEX ta ON t(a)",
+        "CREATE INDEX ta ON t(upper(a))",
+        "REINDEX",
+        // the engine's own statistics
+        "ANALYZE",
+        "ANALYZE t",
+        // a long VALUES list where the engine compiles it as a chain of selects
+        "WITH x(a) AS (" + values(501) + ") SELECT count(*) FROM x",
+        "WITH x(a) AS (" + values(200000) + ") SELECT count(*) FROM x",
+        "SELECT count(*) FROM (" + values(501) + ")",
+        "SELECT 2 UNION ALL " + values(501),
+        "SELECT 1 WHERE 1 IN (" + values(501) + ")",
+    };
+    for (const auto& sql : refused)
+        EXPECT_THAT(errorOf(peer, sql), HasSubstr("ot authorized")) << sql.substr(0, 100);
+    EXPECT_EQ(peer.query({"SELECT group_concat(type || ' ' || name) AS objects FROM sqlite_master"}).rows,
+              (Rows{{{"objects", "table TrelnaDBVersion,index sqlite_autoindex_TrelnaDBVersion_1,table School04,index "
+                                 "sqlite_autoindex_School04_1,table t,table d"}}}));
+
+    // What the client sends: its tables and the blob store's, multi-row inserts, numbered rows, cases and lists.
+    const std::string taken[] = {
+        "CREATE TABLE Term03(TermID text primary key not null, TermYear text not null, Marks real, Other1 text);",
+        "CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)",
+        "CREATE TABLE Kept (Mark text);",
+        "INSERT INTO Kept " + values(20000),
+        "INSERT INTO Term03 SELECT 'T1', '2026', '1.5', (SELECT coalesce(max(CAST(TermID AS integer)), 0) + 1 "
+        "FROM Term03 WHERE TermYear = '2026') WHERE NOT EXISTS (SELECT 1 FROM Term03 WHERE TermID = 'T1')",
+        "INSERT OR IGNORE INTO Term03 VALUES ('T2','2026','2',''),('T3','2026','3','')",
+        "UPDATE Term03 SET Other1 = CASE WHEN TermID = 'T2' THEN 'x' WHEN TermID = 'T3' THEN 'y' END "
+        "WHERE TermID IN ('T2','T3');",
+        "SELECT * from Term03 WHERE rowid = (SELECT rowid from Term03 ORDER BY CAST(TermID AS integer) DESC LIMIT 1) "
+        "ORDER BY rowid",
+        "SELECT (SELECT group_concat(replace(ifnull(Other1, ''), '|', ' ') || '|', '') from Term03) AS packed",
+        "SELECT count(*) AS Number from Term03 WHERE TermYear >= '2025' AND TermYear < '2027'",
+        "WITH x(a) AS (" + values(500) + ") SELECT count(*) FROM x",
+        "DELETE FROM Term03 WHERE TermID = 'T3';",
+        "DROP TABLE Kept;",
+    };
+    for (const auto& sql : taken) {
+        const CDbwire reply = peer.query({sql});
+        EXPECT_TRUE(reply.success) << sql.substr(0, 100) << ": " << reply.error;
+    }
+    EXPECT_EQ(peer.query({"SELECT a FROM t ORDER BY a"}).rows, (Rows{{{"a", "1"}}}));
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, AFileThatAlreadyHoldsAPlantedSchemaAndBadStatisticsIsServedAndEachUseOfThemFails)
 {
     std::string reason;
     ASSERT_TRUE(createDatabase(file, options.password, L"Hillcrest", reason)) << reason;
@@ -222,23 +287,47 @@ TEST_F(HostileClient, AFileThatHoldsAVirtualTableOrACallOfAnExtensionAlreadyFail
                                "UPDATE ft_segdir SET root = x'ff00ff00ff';\n"
                                "CREATE VIEW boomview AS SELECT rtreenode(2, NULL) AS r;\n"
                                "CREATE TABLE t(x);\n"
-                               "CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END;\n");
+                               "CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END;\n"
+                               "CREATE TABLE k(y, x DEFAULT (rtreenode(2, NULL)));\n"
+                               "CREATE TABLE c(a); ALTER TABLE c ADD COLUMN b CHECK (rtreenode(2, NULL));\n"
+                               "CREATE TABLE Receipts01(ReceiptID text primary key not null, Amount text);\n"
+                               "CREATE TRIGGER paid AFTER INSERT ON Receipts01 BEGIN SELECT rtreenode(2, NULL); END;\n"
+                               "CREATE TABLE q(id INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO q VALUES (NULL);\n"
+                               "CREATE TABLE s(a, b); CREATE INDEX sa ON s(a); INSERT INTO s VALUES (1, 2); ANALYZE;\n"
+                               "INSERT INTO sqlite_stat1 VALUES ('s', NULL, '10 sz=1'), ('s', 'sa', '5 5 sz=0');\n"
+                               "CREATE TABLE d(x); ANALYZE d;\n");
     outputOf("sqlcipher " + file.native() + " < " + script.native());
 
-    const ServerProcess server{options};
-    Peer peer{server.clientSettings()};
-    for (const char* sql :
-         {"SELECT * FROM ft", "SELECT * FROM ft WHERE ft MATCH 'apple'", "INSERT INTO ft VALUES ('x')",
-          "SELECT * FROM ft_segdir", "UPDATE FT_SEGDIR SET root = x'00'", "DELETE FROM ft_content", "DROP TABLE ft",
-          "SELECT * FROM boomview", "INSERT INTO t VALUES (1)"})
-        EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("is prohibited"))) << sql;
-    EXPECT_TRUE(answers(server.clientSettings()));
+    for (int start = 0; start < 2; ++start) { // the second start finds what the first one left
+        const ServerProcess server{options};
+        Peer peer{server.clientSettings()};
+        for (const char* sql :
+             {"SELECT * FROM ft", "SELECT * FROM ft WHERE ft MATCH 'apple'", "INSERT INTO ft VALUES ('x')",
+              "SELECT * FROM ft_segdir", "UPDATE FT_SEGDIR SET root = x'00'", "DELETE FROM ft_content", "DROP TABLE ft",
+              "SELECT * FROM boomview", "INSERT INTO t VALUES (1)", "INSERT INTO k(y) VALUES (1)",
+              "INSERT INTO c(a, b) VALUES (1, 1)", "INSERT INTO Receipts01 VALUES ('R1', '5')",
+              // nor can a client write the engine's own tables, now that the file has them
+              "INSERT INTO sqlite_stat1 VALUES ('s', NULL, '10 sz=1')", "UPDATE sqlite_stat1 SET stat = '1'",
+              "DELETE FROM sqlite_stat1", "DROP TABLE sqlite_stat1", "INSERT INTO sqlite_sequence VALUES ('q', 1)",
+              "UPDATE sqlite_sequence SET seq = -1"})
+            EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("is prohibited")))
+                << sql;
+        EXPECT_EQ(peer.query({"SELECT (SELECT count(*) FROM k) + (SELECT count(*) FROM c) + (SELECT count(*) FROM "
+                              "Receipts01) AS n"})
+                      .rows,
+                  (Rows{{{"n", "0"}}}));
+        // The statistics are gone, and the engine plans as without them.
+        EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM sqlite_stat1"}).rows, (Rows{{{"n", "0"}}}));
+        EXPECT_EQ(peer.query({"SELECT a FROM s ORDER BY a"}).rows, (Rows{{{"a", "1"}}}));
+        EXPECT_EQ(peer.query({"SELECT b FROM s WHERE a = 1"}).rows, (Rows{{{"b", "2"}}}));
+        EXPECT_TRUE(answers(server.clientSettings()));
+    }
 }
 
 TEST_F(HostileClient, AnEndlessStatementIsStoppedAtTheLimitAndTheOthersGoOn)
 {
     const ServerProcess server{{.dbFile = file, .statementTimeLimit = 2s}};
-    Peer{server.clientSettings()}.query({"CREATE TABLE t(x)"});
+    Peer{server.clientSettings()}.query({"CREATE TABLE t(x text)"});
     const auto endless = [settings = server.clientSettings()](std::string sql) {
         return std::async(std::launch::async, [=] { return Peer{settings}.query({sql}).error; });
     };

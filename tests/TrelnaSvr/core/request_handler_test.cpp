@@ -207,7 +207,7 @@ TEST(Durability, AnAcknowledgedWriteSurvivesAKilledServer)
     const LocalServer::Options options{.dbFile = scratchPath(L"school.tndb")};
     ServerProcess process{options};
     Peer peer{process.clientSettings()};
-    ASSERT_TRUE(peer.query({"CREATE TABLE Marks(Mark)"}).success);
+    ASSERT_TRUE(peer.query({"CREATE TABLE Marks(Mark text)"}).success);
     for (int mark = 0; mark < 20; ++mark)
         ASSERT_TRUE(peer.query({"INSERT INTO Marks VALUES (1)"}).success);
     process.kill();

@@ -1,0 +1,728 @@
+#include "TrelnaSvr/core/engine_functions.h"
+
+#include "TrelnaSvr/core/statement_watch.h"
+#include "platform/system/failure.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr std::array permittedFunctions{
+    "abs",          "avg",          "changes",
+    "char",         "coalesce",     "count",
+    "current_date", "current_time", "current_timestamp",
+    "date",         "datetime",     "glob",
+    "group_concat", "hex",          "ifnull",
+    "instr",        "julianday",    "last_insert_rowid",
+    "length",       "like",         "likelihood",
+    "likely",       "lower",        "ltrim",
+    "max",          "min",          "nullif",
+    "printf",       "quote",        "random",
+    "randomblob",   "replace",      "round",
+    "rtrim",        "soundex",      "sqlite_version",
+    "strftime",     "substr",       "sum",
+    "time",         "total",        "total_changes",
+    "trim",         "typeof",       "unicode",
+    "unlikely",     "upper",        "zeroblob",
+};
+
+struct EngineFunction {
+    const char* name;
+    std::initializer_list<int> argumentCounts;
+};
+
+/// The functions of the linked engine outside the permitted ones, with the argument counts it registers them for
+/// (-1: any). Found by calling each name that the library holds with each count; a test does that again.
+const EngineFunction refusedFunctions[] = {
+    {"fts3_tokenizer", {1, 2}},
+    {"load_extension", {1, 2}},
+    {"match", {2}},
+    {"matchinfo", {1, 2}},
+    {"offsets", {1}},
+    {"optimize", {1}},
+    {"rtreedepth", {1}},
+    {"rtreenode", {2}},
+    {"snippet", {-1}},
+    {"sqlcipher_export", {1}},
+    {"sqlite_compileoption_get", {1}},
+    {"sqlite_compileoption_used", {1}},
+    {"sqlite_log", {2}},
+    {"sqlite_rename_parent", {3}},
+    {"sqlite_rename_table", {2}},
+    {"sqlite_rename_trigger", {2}},
+    {"sqlite_source_id", {0}},
+};
+
+void refuse(sqlite3_context* context, int, sqlite3_value**)
+{
+    const std::string message =
+        "not authorized to use function " + std::string{static_cast<const char*>(sqlite3_user_data(context))};
+    sqlite3_result_error(context, message.c_str(), -1);
+}
+
+// What every watched function shares.
+
+struct Call;
+using Body = void (*)(sqlite3_context*, std::span<sqlite3_value*>, Call&);
+
+struct Call {
+    StatementWatch& watch;
+    WatchedFunctions::Parts& parts;
+    const char* name;
+    Body body;
+    int variant = 0; ///< Which of a family: the matching rules, or the ends that a trim takes from.
+};
+
+/// The statement's watch has given its verdict, which the database object reads once the statement has failed.
+void stop(sqlite3_context* context)
+{
+    sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+}
+
+void callWatched(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto& call = *static_cast<Call*>(sqlite3_user_data(context));
+    if (call.watch.mustStop())
+        return stop(context);
+    call.body(context, {argv, static_cast<std::size_t>(argc)}, call);
+}
+
+int lengthLimit(sqlite3_context* context)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+}
+
+/// A value's bytes as text, null for NULL. A blob that zeroblob() made is written out first: its text would otherwise
+/// hold none of its zeros, while its length counts them.
+std::optional<std::string_view> textOf(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_BLOB)
+        sqlite3_value_blob(value);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (!text)
+        return std::nullopt;
+    return std::string_view{text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+std::string_view blobOf(sqlite3_value* value)
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return bytes ? std::string_view{bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))} : std::string_view{};
+}
+
+/// The first place at or after `from` where `needle` begins, or npos.
+std::size_t findBytes(std::string_view haystack, std::string_view needle, std::size_t from)
+{
+    if (needle.empty())
+        return from <= haystack.size() ? from : std::string_view::npos;
+    if (from >= haystack.size())
+        return std::string_view::npos;
+    const void* found = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return found ? static_cast<const char*>(found) - haystack.data() : std::string_view::npos;
+}
+
+bool isContinuationByte(unsigned char byte)
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+// The engine's reading of UTF-8: a lead byte takes every continuation byte that follows, and what decodes to an
+// overlong, surrogate or non-character becomes U+FFFD.
+
+constexpr unsigned char leadBits[] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00,
+};
+
+std::uint32_t readCharacter(const unsigned char*& text)
+{
+    std::uint32_t c = *text++;
+    if (c >= 0xc0) {
+        c = leadBits[c - 0xc0];
+        while (isContinuationByte(*text))
+            c = (c << 6) + (0x3f & *text++);
+        if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
+            c = 0xFFFD;
+    }
+    return c;
+}
+
+void skipCharacter(const unsigned char*& text)
+{
+    if (*text++ >= 0xc0)
+        while (isContinuationByte(*text))
+            ++text;
+}
+
+std::uint32_t asciiLower(std::uint32_t c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+std::uint32_t asciiUpper(std::uint32_t c)
+{
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+// LIKE and GLOB, as the engine matches them.
+
+struct PatternRules {
+    std::uint32_t matchAll;
+    std::uint32_t matchOne;
+    std::uint32_t matchSet; ///< 0 for LIKE, which has an escape character instead
+    bool noCase;            ///< ASCII letters only, as the engine folds them
+};
+
+constexpr PatternRules globRules{'*', '?', '[', false};
+constexpr PatternRules likeRules{'%', '_', 0, true};
+constexpr PatternRules patternRules[] = {globRules, likeRules};
+
+/// The engine's backtracking match. It gives up on an earlier wildcard once a later one has tried every rest of the
+/// text, which changes no result and keeps the search within the text's length times the pattern's; the watch bounds
+/// whatever is left.
+class PatternMatch {
+public:
+    enum class Outcome { match, noMatch, noWildcardMatch, stopped };
+
+    PatternMatch(const PatternRules& rules, StatementWatch& watch) : rules{rules}, watch{watch} {}
+
+    Outcome compare(const unsigned char* pattern, const unsigned char* text, std::uint32_t matchOther)
+    {
+        using enum Outcome;
+        const unsigned char* escaped = nullptr;
+        std::uint32_t c = 0, c2 = 0;
+        while ((c = readCharacter(pattern)) != 0) {
+            if (watch.mustStopAfter(1))
+                return stopped;
+            if (c == rules.matchAll) {
+                while ((c = readCharacter(pattern)) == rules.matchAll || c == rules.matchOne)
+                    if (c == rules.matchOne && readCharacter(text) == 0)
+                        return noWildcardMatch;
+                if (c == 0)
+                    return match;
+                if (c == matchOther) {
+                    if (rules.matchSet == 0) {
+                        c = readCharacter(pattern);
+                        if (c == 0)
+                            return noWildcardMatch;
+                    } else {
+                        while (*text) {
+                            if (const Outcome outcome = compare(pattern - 1, text, matchOther); outcome != noMatch)
+                                return outcome;
+                            skipCharacter(text);
+                        }
+                        return noWildcardMatch;
+                    }
+                }
+                return searchFrom(c, pattern, text, matchOther);
+            }
+            if (c == matchOther) {
+                if (rules.matchSet == 0) {
+                    c = readCharacter(pattern);
+                    if (c == 0)
+                        return noMatch;
+                    escaped = pattern;
+                } else {
+                    if (!matchesSet(pattern, text))
+                        return noMatch;
+                    continue;
+                }
+            }
+            c2 = readCharacter(text);
+            if (c == c2)
+                continue;
+            if (rules.noCase && asciiLower(c) == asciiLower(c2) && c < 0x80 && c2 < 0x80)
+                continue;
+            if (c == rules.matchOne && pattern != escaped && c2 != 0)
+                continue;
+            return noMatch;
+        }
+        return *text == 0 ? match : noMatch;
+    }
+
+private:
+    /// After a wildcard: each place where the next pattern character occurs may start the rest.
+    Outcome searchFrom(std::uint32_t c, const unsigned char* pattern, const unsigned char* text,
+                       std::uint32_t matchOther)
+    {
+        using enum Outcome;
+        std::uint32_t c2 = 0;
+        if (c <= 0x80) { // the engine looks for it byte by byte
+            const std::uint32_t other = rules.noCase ? asciiUpper(c) : c;
+            c = rules.noCase ? asciiLower(c) : c;
+            while ((c2 = *text++) != 0) {
+                if (watch.mustStopAfter(1))
+                    return stopped;
+                if (c2 != c && c2 != other)
+                    continue;
+                if (const Outcome outcome = compare(pattern, text, matchOther); outcome != noMatch)
+                    return outcome;
+            }
+        } else {
+            while ((c2 = readCharacter(text)) != 0) {
+                if (watch.mustStopAfter(1))
+                    return stopped;
+                if (c2 != c)
+                    continue;
+                if (const Outcome outcome = compare(pattern, text, matchOther); outcome != noMatch)
+                    return outcome;
+            }
+        }
+        return noWildcardMatch;
+    }
+
+    /// A GLOB class such as [^a-c]], which takes one character of the text.
+    bool matchesSet(const unsigned char*& pattern, const unsigned char*& text)
+    {
+        const std::uint32_t c = readCharacter(text);
+        if (c == 0)
+            return false;
+        std::uint32_t prior = 0;
+        bool seen = false, invert = false;
+        std::uint32_t c2 = readCharacter(pattern);
+        if (c2 == '^') {
+            invert = true;
+            c2 = readCharacter(pattern);
+        }
+        if (c2 == ']') {
+            seen = c == ']';
+            c2 = readCharacter(pattern);
+        }
+        while (c2 && c2 != ']') {
+            if (c2 == '-' && pattern[0] != ']' && pattern[0] != 0 && prior > 0) {
+                c2 = readCharacter(pattern);
+                seen = seen || (c >= prior && c <= c2);
+                prior = 0;
+            } else {
+                seen = seen || c == c2;
+                prior = c2;
+            }
+            c2 = readCharacter(pattern);
+        }
+        return c2 != 0 && seen != invert;
+    }
+
+    const PatternRules& rules;
+    StatementWatch& watch;
+};
+
+/// glob(P, X), like(P, X) and like(P, X, E).
+void matchPattern(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    const PatternRules& rules = patternRules[call.variant];
+    // As the engine reads them: up to the first zero byte.
+    const auto* pattern = sqlite3_value_text(argv[0]);
+    const auto* text = sqlite3_value_text(argv[1]);
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
+    if (patternBytes > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1))
+        return sqlite3_result_error(context, "LIKE or GLOB pattern too complex", -1);
+
+    std::uint32_t escape = rules.matchSet;
+    if (argv.size() == 3) {
+        const auto* given = sqlite3_value_text(argv[2]);
+        if (!given)
+            return;
+        int characters = 0;
+        for (const unsigned char* at = given; *at; skipCharacter(at))
+            ++characters;
+        if (characters != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        escape = readCharacter(given);
+    }
+    if (!pattern || !text)
+        return;
+    const auto outcome = PatternMatch{rules, call.watch}.compare(pattern, text, escape);
+    if (outcome == PatternMatch::Outcome::stopped)
+        return stop(context);
+    sqlite3_result_int(context, outcome == PatternMatch::Outcome::match);
+}
+
+/// instr(X, Y): where Y first occurs in X, in characters from 1, or in bytes when both are blobs; 0 when it does not.
+void findText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    const int haystackType = sqlite3_value_type(argv[0]), needleType = sqlite3_value_type(argv[1]);
+    if (haystackType == SQLITE_NULL || needleType == SQLITE_NULL)
+        return;
+    const bool isText = haystackType != SQLITE_BLOB || needleType != SQLITE_BLOB;
+    std::string_view haystack, needle;
+    if (isText) {
+        const auto text = textOf(argv[0]), wanted = textOf(argv[1]);
+        if (!text || !wanted)
+            return sqlite3_result_error_nomem(context);
+        haystack = *text;
+        needle = *wanted;
+    } else {
+        haystack = blobOf(argv[0]);
+        needle = blobOf(argv[1]);
+    }
+    // The engine tries the places where a character begins, and the first place whatever it holds.
+    std::size_t at = findBytes(haystack, needle, 0);
+    while (isText && at != std::string_view::npos && at > 0 &&
+           isContinuationByte(static_cast<unsigned char>(haystack[at]))) {
+        if (call.watch.mustStopAfter(needle.size() + 1))
+            return stop(context);
+        at = findBytes(haystack, needle, at + 1);
+    }
+    if (at == std::string_view::npos)
+        return sqlite3_result_int(context, 0);
+    if (!isText || at == 0)
+        return sqlite3_result_int64(context, static_cast<sqlite3_int64>(at) + 1);
+    const auto beginnings = std::ranges::count_if(
+        haystack.substr(1, at), [](char byte) { return !isContinuationByte(static_cast<unsigned char>(byte)); });
+    sqlite3_result_int64(context, 1 + beginnings);
+}
+
+/// replace(X, Y, Z): every Y in X, from the left and without overlap, becomes Z; bytes, not characters.
+void replaceText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    const auto text = textOf(argv[0]);
+    if (!text)
+        return;
+    const auto pattern = textOf(argv[1]);
+    if (!pattern)
+        return;
+    if (pattern->empty() || pattern->front() == '\0') // the engine takes a pattern from its first zero byte on
+        return sqlite3_result_value(context, argv[0]);
+    const auto replacement = textOf(argv[2]);
+    if (!replacement)
+        return;
+
+    const std::size_t most = lengthLimit(context);
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t at; (at = findBytes(*text, *pattern, from)) != std::string_view::npos;) {
+        result.append(text->substr(from, at - from)).append(*replacement);
+        if (call.watch.mustStopAfter(at - from + pattern->size() + replacement->size()))
+            return stop(context);
+        from = at + pattern->size();
+        if (result.size() + (text->size() - from) > most)
+            return sqlite3_result_error_toobig(context);
+    }
+    result.append(text->substr(from));
+    sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+enum TrimEnds { trimStart = 1, trimEnd = 2, trimBoth = 3 };
+
+/// The characters that a trim takes away: for each length, which of them has that length, by its place in the set.
+class TrimSet {
+public:
+    explicit TrimSet(const unsigned char* set)
+    {
+        for (std::size_t place = 0; *set; ++place) {
+            const auto* start = set;
+            skipCharacter(set);
+            const std::string_view character{reinterpret_cast<const char*>(start),
+                                             static_cast<std::size_t>(set - start)};
+            byLength[character.size()].try_emplace(character, place);
+        }
+    }
+
+    bool empty() const { return byLength.empty(); }
+
+    /// The length of the character that the engine would take from the start (or end) of the text: of those that
+    /// fit there, the one that comes first in the set. 0 when none fits.
+    std::size_t fitting(std::string_view text, bool atEnd) const
+    {
+        std::size_t length = 0, firstPlace = SIZE_MAX;
+        for (const auto& [size, characters] : byLength) {
+            if (size > text.size())
+                break;
+            const auto found = characters.find(atEnd ? text.substr(text.size() - size) : text.substr(0, size));
+            if (found != characters.end() && found->second < firstPlace) {
+                firstPlace = found->second;
+                length = size;
+            }
+        }
+        return length;
+    }
+
+    std::size_t lengths() const { return byLength.size(); }
+
+private:
+    std::map<std::size_t, std::unordered_map<std::string_view, std::size_t>> byLength;
+};
+
+/// trim(X), trim(X, Y) and the ltrim and rtrim of both.
+void trimText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto text = textOf(argv[0]);
+    if (!text)
+        return;
+    const auto* set = argv.size() == 1 ? reinterpret_cast<const unsigned char*>(" ") : sqlite3_value_text(argv[1]);
+    if (!set)
+        return;
+    const TrimSet characters{set};
+    std::string_view rest = *text;
+    for (const bool atEnd : {false, true}) {
+        if (characters.empty() || !(call.variant & (atEnd ? trimEnd : trimStart)))
+            continue;
+        while (const std::size_t length = characters.fitting(rest, atEnd)) {
+            if (call.watch.mustStopAfter(characters.lengths()))
+                return stop(context);
+            rest = atEnd ? rest.substr(0, rest.size() - length) : rest.substr(length);
+        }
+    }
+    sqlite3_result_text64(context, rest.data(), rest.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+/// What a printf format asks of the engine, in bytes written or looked at, following the engine's reading of it. The
+/// engine sizes a number's field before it writes it, and looks at a whole text before it finds that the result
+/// has outgrown the limit.
+std::int64_t formatWork(const unsigned char* format, std::span<sqlite3_value*> arguments)
+{
+    std::size_t next = 0;
+    const auto takeNumber = [&]() -> std::int64_t {
+        return next < arguments.size() ? static_cast<int>(sqlite3_value_int64(arguments[next++])) : 0;
+    };
+    const auto takeText = [&](std::int64_t precision) -> std::int64_t {
+        if (next >= arguments.size())
+            return 0;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[next++]));
+        if (!text)
+            return 6;
+        return static_cast<std::int64_t>(strnlen(text, precision >= 0 ? precision : SIZE_MAX));
+    };
+    const auto takeDigits = [&]() -> std::int64_t {
+        std::uint32_t value = 0;
+        for (; *format >= '0' && *format <= '9'; ++format)
+            value = value * 10 + (*format - '0');
+        return value & 0x7fffffff;
+    };
+
+    std::int64_t work = 0;
+    while (*format) {
+        if (*format++ != '%') {
+            ++work;
+            continue;
+        }
+        if (*format == 0)
+            return work + 1;
+        while (*format && std::strchr("-+ #!0", *format))
+            ++format;
+        std::int64_t width = 0;
+        if (*format == '*') {
+            width = std::abs(takeNumber());
+            ++format;
+        } else {
+            width = takeDigits();
+        }
+        std::int64_t precision = -1;
+        if (*format == '.') {
+            ++format;
+            if (*format == '*') {
+                precision = std::abs(takeNumber());
+                ++format;
+            } else {
+                precision = takeDigits();
+            }
+        }
+        for (int longs = 0; longs < 2 && *format == 'l'; ++longs)
+            ++format;
+        if (*format == 0)
+            return work; // the engine ends the result at a conversion that is cut off
+        const std::int64_t digits = std::max<std::int64_t>(precision, 0);
+        const auto isOneOf = [conversion = static_cast<char>(*format++)](std::string_view kinds) {
+            return kinds.find(conversion) != std::string_view::npos;
+        };
+        if (isOneOf("diuoxXpfeEgGc"))
+            takeNumber();
+        if (isOneOf("diuoxXp"))
+            work += std::max(width, digits) + 70; // a 64-bit number in octal, its sign and its prefix
+        else if (isOneOf("feEgG"))
+            work += width + digits + 350; // the largest double written out
+        else if (isOneOf("c"))
+            work += std::max(width, digits) + 1;
+        else if (isOneOf("sz"))
+            work += width + takeText(precision);
+        else if (isOneOf("qQw"))
+            work += width + 2 * takeText(precision) + 6;
+        else if (isOneOf("%"))
+            work += width + 1;
+        else if (!isOneOf("n"))
+            return work; // nor one that is not for the SQL function
+    }
+    return work;
+}
+
+/// printf(F, ...): the engine's, once the format is known to ask for no more than the longest text. One that asks
+/// for more has a result longer than that, which the engine gives as NULL.
+void formatText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call);
+
+/// The permitted functions whose work is bounded by the length of their arguments and of their result, called on an
+/// engine connection of their own once the watch has been asked: the engine's results, with the server's look in.
+void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call);
+
+struct OwnFunction {
+    const char* name;
+    int arguments;
+    Body body;
+    int variant = 0;
+    bool deterministic = true;
+};
+
+const OwnFunction ownFunctions[] = {
+    {"glob", 2, matchPattern, 0},
+    {"like", 2, matchPattern, 1},
+    {"like", 3, matchPattern, 1},
+    {"instr", 2, findText},
+    {"replace", 3, replaceText},
+    {"trim", 1, trimText, trimBoth},
+    {"trim", 2, trimText, trimBoth},
+    {"ltrim", 1, trimText, trimStart},
+    {"ltrim", 2, trimText, trimStart},
+    {"rtrim", 1, trimText, trimEnd},
+    {"rtrim", 2, trimText, trimEnd},
+    {"printf", -1, formatText},
+    {"substr", 2, forward},
+    {"substr", 3, forward},
+    {"upper", 1, forward},
+    {"lower", 1, forward},
+    {"hex", 1, forward},
+    {"quote", 1, forward},
+    {"soundex", 1, forward},
+    {"zeroblob", 1, forward},
+    {"randomblob", 1, forward, 0, false},
+};
+
+} // namespace
+
+struct WatchedFunctions::Parts {
+    explicit Parts(StatementWatch& watch) : watch{watch} {}
+    ~Parts()
+    {
+        for (const auto& [key, statement] : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(engine);
+    }
+
+    /// "SELECT name(?, ...)" on the engine's own connection, compiled once.
+    sqlite3_stmt* statementFor(const char* name, std::size_t arguments)
+    {
+        auto& statement = statements[{name, arguments}];
+        if (!statement) {
+            std::string sql = std::string{"SELECT "} + name + "(";
+            for (std::size_t argument = 0; argument < arguments; ++argument)
+                sql += argument == 0 ? "?" : ",?";
+            sql += ")";
+            sqlite3_prepare_v2(engine, sql.c_str(), -1, &statement, nullptr);
+        }
+        return statement;
+    }
+
+    StatementWatch& watch;
+    sqlite3* engine = nullptr; ///< Without the server's functions, so that its own are reached.
+    std::map<std::pair<const char*, std::size_t>, sqlite3_stmt*> statements; ///< By the name's own text
+    std::deque<Call> calls;
+};
+
+namespace {
+
+void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    sqlite3_stmt* statement = call.parts.statementFor(call.name, argv.size());
+    if (!statement)
+        return sqlite3_result_error_nomem(context);
+    // Texts and blobs are lent, not copied: they stay while the call lasts.
+    for (std::size_t argument = 0; argument < argv.size(); ++argument) {
+        sqlite3_value* value = argv[argument];
+        const int place = static_cast<int>(argument) + 1;
+        if (sqlite3_value_type(value) == SQLITE_BLOB) {
+            const std::string_view bytes = blobOf(value); // with a zeroblob's zeros, as in textOf
+            sqlite3_bind_blob64(statement, place, bytes.data(), bytes.size(), SQLITE_STATIC);
+        } else if (sqlite3_value_type(value) == SQLITE_TEXT) {
+            const auto text = textOf(value);
+            sqlite3_bind_text64(statement, place, text ? text->data() : "", text ? text->size() : 0, SQLITE_STATIC,
+                                SQLITE_UTF8);
+        } else {
+            sqlite3_bind_value(statement, place, value);
+        }
+    }
+    if (const int result = sqlite3_step(statement); result == SQLITE_ROW) {
+        sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+    } else if (result == SQLITE_NOMEM) {
+        sqlite3_result_error_nomem(context);
+    } else {
+        sqlite3_result_error(context, sqlite3_errmsg(call.parts.engine), -1);
+        sqlite3_result_error_code(context, result);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+void formatText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    if (argv.empty())
+        return;
+    if (const auto* format = sqlite3_value_text(argv[0]);
+        format && formatWork(format, argv.subspan(1)) > lengthLimit(context))
+        return;
+    forward(context, argv, call);
+}
+
+} // namespace
+
+bool isPermittedFunction(const char* name)
+{
+    return name && std::ranges::any_of(permittedFunctions,
+                                       [&](const char* known) { return sqlite3_stricmp(name, known) == 0; });
+}
+
+bool refuseEngineFunctions(sqlite3* connection, std::string& error)
+{
+    for (const auto& [name, counts] : refusedFunctions)
+        for (const int count : counts)
+            for (const int arguments : {count, -1})
+                if (const int result =
+                        sqlite3_create_function_v2(connection, name, arguments, SQLITE_UTF8, const_cast<char*>(name),
+                                                   refuse, nullptr, nullptr, nullptr);
+                    result != SQLITE_OK)
+                    return fail(error, sqlite3_errstr(result));
+    return true;
+}
+
+WatchedFunctions::WatchedFunctions(std::unique_ptr<Parts> parts) : parts{std::move(parts)} {}
+
+WatchedFunctions::~WatchedFunctions() = default;
+
+std::unique_ptr<WatchedFunctions> WatchedFunctions::Install(sqlite3* connection, StatementWatch& watch,
+                                                            std::string& error)
+{
+    auto parts = std::make_unique<Parts>(watch);
+    if (const int opened = sqlite3_open_v2(":memory:", &parts->engine,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        opened != SQLITE_OK) {
+        fail(error, sqlite3_errstr(opened));
+        return nullptr;
+    }
+    sqlite3_limit(parts->engine, SQLITE_LIMIT_LENGTH, sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, -1));
+    if (!refuseEngineFunctions(parts->engine, error))
+        return nullptr;
+
+    for (const auto& [name, arguments, body, variant, deterministic] : ownFunctions) {
+        auto& call = parts->calls.emplace_back(Call{watch, *parts, name, body, variant});
+        const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+        if (const int result = sqlite3_create_function_v2(connection, name, arguments, flags, &call, callWatched,
+                                                          nullptr, nullptr, nullptr);
+            result != SQLITE_OK) {
+            fail(error, sqlite3_errstr(result));
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<WatchedFunctions>{new WatchedFunctions{std::move(parts)}};
+}

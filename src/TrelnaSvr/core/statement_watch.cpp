@@ -1,0 +1,129 @@
+#include "TrelnaSvr/core/statement_watch.h"
+
+#include "Dbwire/envelope.h"
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto longestWhileClosing = 1s;
+constexpr std::uint32_t allocationsBetweenLooks = 64;
+
+sqlite3_mem_methods engineAllocator{};
+bool allocatorWatched = false;
+std::atomic<std::int64_t> engineBytes{0}; ///< What the engine holds, when its allocations are watched
+thread_local StatementWatch* armedWatch = nullptr;
+
+std::int64_t engineMemory()
+{
+    return allocatorWatched ? engineBytes.load(std::memory_order_relaxed) : sqlite3_memory_used();
+}
+
+void* watchedMalloc(int bytes)
+{
+    if (armedWatch && armedWatch->mustStopAllocating())
+        return nullptr;
+    void* block = engineAllocator.xMalloc(bytes);
+    if (block)
+        engineBytes.fetch_add(engineAllocator.xSize(block), std::memory_order_relaxed);
+    return block;
+}
+
+void watchedFree(void* block)
+{
+    if (block)
+        engineBytes.fetch_sub(engineAllocator.xSize(block), std::memory_order_relaxed);
+    engineAllocator.xFree(block);
+}
+
+void* watchedRealloc(void* block, int bytes)
+{
+    if (armedWatch && armedWatch->mustStopAllocating())
+        return nullptr; // the block stays as it was
+    const int before = block ? engineAllocator.xSize(block) : 0;
+    void* moved = engineAllocator.xRealloc(block, bytes);
+    if (moved)
+        engineBytes.fetch_add(engineAllocator.xSize(moved) - before, std::memory_order_relaxed);
+    return moved;
+}
+
+int watchedSize(void* block)
+{
+    return engineAllocator.xSize(block);
+}
+
+int watchedRoundup(int bytes)
+{
+    return engineAllocator.xRoundup(bytes);
+}
+
+int watchedInit(void* data)
+{
+    return engineAllocator.xInit(data);
+}
+
+void watchedShutdown(void* data)
+{
+    engineAllocator.xShutdown(data);
+}
+
+} // namespace
+
+bool StatementWatch::watchEngineAllocations()
+{
+    static const bool installed = [] {
+        static const sqlite3_mem_methods watched{watchedMalloc,  watchedFree, watchedRealloc,  watchedSize,
+                                                 watchedRoundup, watchedInit, watchedShutdown, nullptr};
+        allocatorWatched = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &engineAllocator) == SQLITE_OK &&
+                           sqlite3_config(SQLITE_CONFIG_MALLOC, &watched) == SQLITE_OK;
+        return allocatorWatched;
+    }();
+    return installed;
+}
+
+void StatementWatch::arm(std::chrono::milliseconds limit)
+{
+    timeLimit = limit;
+    start = std::chrono::steady_clock::now();
+    deadline = start + limit;
+    // The engine sorts in memory, so a result can grow there before its first row comes out.
+    mostMemory = engineMemory() + 2 * static_cast<std::int64_t>(messageLimit);
+    pendingWork = 0;
+    allocations = 0;
+    verdict = 0;
+    armed = true;
+    armedWatch = this;
+}
+
+void StatementWatch::disarm()
+{
+    armed = false;
+    armedWatch = nullptr;
+}
+
+bool StatementWatch::mustStop()
+{
+    if (!armed || verdict != 0)
+        return verdict != 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (closing && now > start + longestWhileClosing)
+        verdict = aborted;
+    else if (now > deadline)
+        verdict = timedOut;
+    else if (engineMemory() > mostMemory)
+        verdict = tooLarge;
+    return verdict != 0;
+}
+
+bool StatementWatch::mustStopAllocating()
+{
+    if (!armed || verdict != 0)
+        return verdict != 0;
+    if (engineBytes.load(std::memory_order_relaxed) > mostMemory)
+        verdict = tooLarge;
+    else if (++allocations % allocationsBetweenLooks == 0)
+        return mustStop();
+    return verdict != 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+/// Whether the statement under way may go on. The database object arms it before a statement is compiled and disarms
+/// it when the outcome is known, under its statement lock; the engine's progress handler, the authorizer while the
+/// statement compiles and the server's own functions while it runs all look at it, on the thread that runs it.
+///
+/// The engine looks in only between the steps of a loop, and a statement can spend as long as it likes between two of
+/// them: in the compiler, or in one call of a function. So every part of the server that the engine calls into asks.
+class StatementWatch {
+public:
+    /// Beside the engine's own result codes.
+    static constexpr int aborted = -1;
+    static constexpr int tooLarge = -2;
+    static constexpr int timedOut = -3;
+
+    /// `closing`: from when it is set, a statement that has run for a second is stopped.
+    explicit StatementWatch(const std::atomic<bool>& closing) : closing{closing} {}
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+    /// Has the engine ask the armed watch of its thread before each allocation, and fail it once the statement
+    /// must stop: the compiler can copy a query's parts without end, and without asking anyone. Only before the
+    /// engine has started in this process; true when it took.
+    static bool watchEngineAllocations();
+
+    void arm(std::chrono::milliseconds limit);
+    void disarm();
+
+    /// True once the statement must stop; the verdict says why. Cheap enough to ask often.
+    bool mustStop();
+
+    /// Like mustStop, but looks at the clock only every so many calls, for the inner loops of a function.
+    bool mustStopAfter(std::uint64_t work)
+    {
+        pendingWork += work;
+        if (pendingWork < workBetweenLooks)
+            return verdict != 0;
+        pendingWork = 0;
+        return mustStop();
+    }
+
+    /// 0 while the statement may go on, else one of the codes above.
+    int verdictCode() const { return verdict; }
+
+    /// As it was last armed.
+    std::chrono::milliseconds limit() const { return timeLimit; }
+
+    /// From the engine's allocator, which holds the lock that the engine's own count of its memory takes.
+    bool mustStopAllocating();
+
+private:
+    static constexpr std::uint64_t workBetweenLooks = 1 << 16;
+
+    const std::atomic<bool>& closing;
+    bool armed = false;
+    std::chrono::milliseconds timeLimit{0};
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point deadline;
+    std::int64_t mostMemory = 0;
+    std::uint64_t pendingWork = 0;
+    std::uint32_t allocations = 0;
+    int verdict = 0;
+};

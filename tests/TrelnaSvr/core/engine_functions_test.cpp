@@ -1,0 +1,241 @@
+// The server's own versions of the engine's functions, against the engine's, and what the server does about a
+// statement that would run long in one call or in its compiler.
+
+#include "Dbwire/envelope.h"
+#include "TrelnaSvr/core/database.h"
+#include "TrelnaSvr/core/new_database.h"
+#include "platform/system/files.h"
+#include "support/scratch.h"
+
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <regex>
+#include <set>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+/// A connection to the engine as it comes: its own functions, no limit beyond the server's on a text's length.
+class PlainEngine {
+public:
+    PlainEngine()
+    {
+        sqlite3_open(":memory:", &connection);
+        sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
+    }
+    PlainEngine(const PlainEngine&) = delete;
+    PlainEngine& operator=(const PlainEngine&) = delete;
+    ~PlainEngine() { sqlite3_close(connection); }
+
+    /// The first column of the first row, or the error with its first letter in upper case, as the server gives it.
+    std::string answer(const std::string& sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        int result = sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr);
+        std::string answer;
+        if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            answer = text ? reinterpret_cast<const char*>(text) : "";
+        } else {
+            answer = sqlite3_errmsg(connection);
+            answer[0] = static_cast<char>(std::toupper(answer[0]));
+        }
+        sqlite3_finalize(statement);
+        return answer;
+    }
+
+    sqlite3* connection = nullptr;
+};
+
+class EngineFunctionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(createDatabase(file, L"", L"Hillcrest", error)) << error;
+        database = CDatabase::Open(
+            file, L"", [] { return true; }, opened, error);
+        ASSERT_TRUE(opened) << error;
+    }
+
+    /// The first column of the first row, or the error.
+    std::string answer(const std::string& sql)
+    {
+        Rows rows;
+        if (!database->Query(sql, rows, error))
+            return error;
+        return rows.empty() ? "" : rows.front().begin()->second;
+    }
+
+    const std::filesystem::path file = scratchPath(L"school.tndb");
+    std::unique_ptr<CDatabase> database;
+    bool opened = false;
+    std::string error;
+};
+
+} // namespace
+
+TEST_F(EngineFunctionsTest, TheServersOwnGiveTheEnginesResults)
+{
+    // Pure ASCII, so that the server's stored text and the engine's UTF-8 are the same bytes; other characters come
+    // from char() and blobs, valid UTF-8 and not.
+    const char* expressions[] = {
+        // LIKE: case folding of ASCII letters only, wildcards, and an escape character that is itself a wildcard
+        "'abc' LIKE 'a%'", "'ABC' LIKE 'a_c'", "'abc' LIKE '%B%'", "'abc' LIKE 'ab'", "'' LIKE '%'", "'a' LIKE ''",
+        "'a%c' LIKE 'a!%c' ESCAPE '!'", "'abc' LIKE 'a!%c' ESCAPE '!'", "'a_c' LIKE 'a__' ESCAPE '_'",
+        "'abc' LIKE 'ab%' ESCAPE '%'", "'ab' LIKE 'a%_' ESCAPE '_'", "'ab' LIKE 'ab!' ESCAPE '!'",
+        "'x' LIKE 'x' ESCAPE 'ab'", "'x' LIKE 'x' ESCAPE NULL", "char(233) LIKE char(201)", "'aXbXc' LIKE '%x%X%'",
+        "char(233, 98) LIKE '%B'", "like('a%', 'abc')", "like('a_', 'ab', '_')", "NULL LIKE 'a'", "'a' LIKE NULL",
+        "12 LIKE '1_'", "x'616263' LIKE 'a%'", "'a' LIKE printf('%.*c', 50001, 'a')",
+        // GLOB: classes with ranges, negation and a leading ], byte-wise search for what follows a star
+        "'abc' GLOB 'a*'", "'abc' GLOB 'A*'", "'a]c' GLOB 'a[]]c'", "'abc' GLOB 'a[^x]c'", "'abc' GLOB 'a[a-c]c'",
+        "'a-c' GLOB 'a[a-]c'", "'a' GLOB '[a'", "'abc' GLOB '*[c]'", "'abc' GLOB '*[^c]'", "'a?c' GLOB 'a[?]c'",
+        "'abc' GLOB '?b?'", "'' GLOB '*'", "'x' GLOB ''", "'x' GLOB '*?'", "'' GLOB '*?'", "1.5 GLOB '1*'",
+        "char(1000) GLOB '[' || char(999) || '-' || char(1001) || ']'", "char(320) GLOB '*' || char(128)",
+        "char(128) || 'x' GLOB '*' || char(128) || 'x'", "CAST(x'C380' AS TEXT) GLOB '*' || CAST(x'80' AS TEXT)",
+        "'abcabd' GLOB '*ab[d]'", "printf('%.*c', 30, 'a') GLOB '*a*a*a*a*ab'", "glob('*b', 'ab')",
+        // instr: characters for text, bytes for two blobs, and the engine's tries at where a character begins
+        "instr('abcabc', 'ca')", "instr('abc', '')", "instr('', '')", "instr('', 'a')", "instr(NULL, 'a')",
+        "instr('a', NULL)", "instr(12345, 34)", "instr(x'010203', x'0203')", "instr(x'0102', x'')",
+        "instr('a' || char(233) || 'b', 'b')", "instr(CAST(x'A9C3A9' AS TEXT), CAST(x'A9' AS TEXT))",
+        "instr(char(233, 233), CAST(x'A9' AS TEXT))", "instr(x'41', 'A')", "instr('abcdef', 'def')",
+        // replace: bytes, from the left, without overlap; an empty pattern gives the first value as it is
+        "replace('aaaa', 'aa', 'b')", "replace('abc', '', 'x')", "replace(123, '', 'x')", "replace(x'6162', '', 'x')",
+        "replace('abc', 'b', NULL)", "replace(NULL, 'b', 'x')", "replace('abc', NULL, 'x')", "replace('abc', 'b', '')",
+        "replace(12345, 3, 9)", "replace('a' || char(0) || 'b', char(0), 'x')", "replace('abc', 'abcd', 'x')",
+        "replace(char(233, 97), CAST(x'A9' AS TEXT), 'x')", "replace('abab', 'ab', 'abab')",
+        // trim: the set's characters in its order, lead bytes on their own among them
+        "trim('  a  ')", "ltrim('  a  ')", "rtrim('  a  ')", "trim('xxaxx', 'x')", "ltrim('abcba', 'ab')",
+        "rtrim('abcba', 'ab')", "trim('abc', '')", "trim(NULL)", "trim('a', NULL)", "trim(123, '1')",
+        "trim(char(233, 97, 233), char(233))", "ltrim(CAST(x'C3A9C3' AS TEXT), CAST(x'C3' AS TEXT))",
+        "ltrim(CAST(x'C3A9C3' AS TEXT), CAST(x'C3C3A9' AS TEXT))", "trim(x'20612020')", "rtrim('a..', '.')",
+        // printf: the engine's, for what does not ask for too much
+        "printf('%d|%5d|%-5d|%05d|%+d|% d', 42, 42, 42, 42, 42, 42)", "printf('%x %X %o %#x %#o', 255, 255, 8, 255, 8)",
+        "printf('%f %.2f %10.3f %-10.1f| %e %E %g %G', 3.14159, 3.14159, 3.14159, 3.14159, 31.4, 31.4, 1e-7, 1e20)",
+        "printf('%s|%10s|%-10s|%.2s', 'abc', 'abc', 'abc', 'abc')", "printf('%q %Q %Q %w', 'a''b', 'x', NULL, 'x\"y')",
+        "printf('%c%c', 'hello', '')", "printf('%.3c', 'x')", "printf('%5%')", "printf('%n%s', 'a')",
+        "printf('%T%s', 'a')", "printf('%k%s', 'a')", "printf('abc%')", "printf('%5')", "printf('%d %d', 1)",
+        "printf('%*d|%-*d|%.*f', 5, 1, 5, 2, 3, 3.14159)", "printf('%s')", "printf(NULL)", "printf()",
+        "printf('%lld %lu %li', 9223372036854775807, -1, 5)", "printf('%!.20e %!.3g', 0.1, 1.0)", "printf('%p', 255)",
+        "printf('%r', 1)", "printf('%,d', 1234567)", "printf('%z', 'x')", "printf('%.*f', 300000000, 1.0)",
+        "printf('%0*d', 300000000, 1)", "printf('%.*c', 300000000, 'a')", "printf('%*s', 300000000, 'a')",
+        "printf('%d', 'x', 'y')",
+        // the rest, the engine's own behind a look at the clock
+        "substr('abcdef', 2, 3)", "substr(char(233, 98, 99), 2)", "substr(x'010203', 2, 1)", "substr('abc', -2)",
+        "upper('abc' || char(233))", "lower('ABC')", "upper(12)", "upper(NULL)", "hex(12)", "hex(x'00ff')",
+        "quote(1.5)", "quote('a''b')", "quote(x'00ff')", "quote(NULL)", "soundex('Robert')", "soundex('')",
+        "zeroblob(3)", "zeroblob(-1)", "length(randomblob(10))", "randomblob(300000000)"};
+
+    const PlainEngine engine;
+    for (const char* expression : expressions) {
+        const std::string e = expression;
+        const std::string sql = "SELECT typeof(" + e + ") || ' ' || hex(" + e + ")";
+        EXPECT_EQ(answer(sql), engine.answer(sql)) << expression;
+    }
+}
+
+TEST_F(EngineFunctionsTest, AZeroblobReadsAsItsZerosAndNothingBeyond)
+{
+    // The engine's own read the text of a zeroblob as empty, while counting its length, and so read past its end.
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT instr(zeroblob(100000000), 'a')", "0"}, {"SELECT instr(zeroblob(3), x'00')", "1"},
+        {"SELECT hex(upper(zeroblob(2)))", "0000"},      {"SELECT hex(replace(zeroblob(3), 'a', 'b'))", "000000"},
+        {"SELECT hex(trim(zeroblob(2), 'a'))", "0000"},  {"SELECT length(substr(zeroblob(5), 2))", "4"},
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(answer(sql), expected) << sql;
+}
+
+TEST_F(EngineFunctionsTest, EveryEngineFunctionOutsideThePermittedOnesFailsWhereverItIsCalled)
+{
+    // Every name that the linked library holds, and each ending of one, since the linker shares the ends of texts.
+    Dl_info library{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &library), 0);
+    const std::string bytes = contentsOf(library.dli_fname);
+    std::set<std::string> names;
+    static const std::regex word{"[A-Za-z_][A-Za-z0-9_]{1,40}"};
+    for (auto found = std::sregex_iterator(bytes.begin(), bytes.end(), word); found != std::sregex_iterator(); ++found)
+        for (std::string name = found->str(); !name.empty(); name.erase(0, 1))
+            if (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')
+                names.insert(name);
+
+    // A connection as the server opens it, but without the authorizer, which would refuse the direct calls.
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &connection), SQLITE_OK);
+    ASSERT_TRUE(refuseEngineFunctions(connection, error)) << error;
+    const std::set<std::string> keywords{"all", "distinct", "not"}; // SELECT ALL (2) is no call
+    const auto lowerCase = [](std::string text) {
+        std::ranges::transform(text, text.begin(), [](unsigned char byte) { return std::tolower(byte); });
+        return text;
+    };
+    int refused = 0;
+    for (const auto& name : names) {
+        for (const int arguments : {0, 1, 2, 3, 4, 9}) {
+            std::string sql = "SELECT " + name + "(";
+            for (int argument = 0; argument < arguments; ++argument)
+                sql += argument == 0 ? "2" : ", NULL";
+            sql += ")";
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK ||
+                isPermittedFunction(name.c_str()) || keywords.contains(lowerCase(name))) {
+                sqlite3_finalize(statement);
+                continue;
+            }
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_ERROR) << sql;
+            EXPECT_THAT(sqlite3_errmsg(connection), HasSubstr("not authorized")) << sql;
+            sqlite3_finalize(statement);
+            ++refused;
+        }
+    }
+    sqlite3_close(connection);
+    EXPECT_GE(refused, 17); // rtreenode, fts3_tokenizer, sqlcipher_export, load_extension and the others, at least once
+}
+
+TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStoppedOneWritesNothing)
+{
+    ASSERT_EQ(answer("CREATE TABLE Marks(Mark text)"), "");
+    database->limitStatementTime(1s);
+    const std::string uppers = [] { // no loop of the engine's between them
+        std::string sum = "0";
+        for (int term = 0; term < 200; ++term)
+            sum += " + length(upper(x))";
+        return sum;
+    }();
+    const std::string doubled = [] { // each names the one before twice, and each use compiles it again
+        std::string sql = "WITH a0(x) AS (SELECT 1)";
+        for (int level = 1; level <= 40; ++level)
+            sql += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
+                   " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
+        return sql + " SELECT count(*) FROM a40";
+    }();
+    const std::string statements[] = {
+        "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
+        "SELECT printf('%.*c', 100000000, 'a') LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
+        "INSERT INTO Marks SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
+        "WITH t(x) AS (SELECT printf('%.*c', 50000000, 'a')) SELECT " + uppers + " FROM t",
+        doubled,
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) INSERT INTO Marks SELECT x FROM r",
+    };
+    for (const auto& sql : statements) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(answer(sql), "The statement ran longer than 1 second and was stopped") << sql.substr(0, 80);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << sql.substr(0, 80);
+    }
+    EXPECT_EQ(answer("SELECT count(*) FROM Marks"), "0");
+
+    // What would have run for hours in the engine's own ends well within the limit.
+    database->limitStatementTime(10s);
+    const std::pair<std::string, std::string> quick[] = {
+        {"SELECT printf('%.*c', 300, 'a') GLOB '*a*a*a*a*ab'", "0"},
+        {"SELECT instr(printf('%.*c', 100000000, 'a') || 'b', printf('%.*c', 1000000, 'a') || 'b')", "99000001"},
+        {"SELECT length(replace(printf('%.*c', 100000000, 'a'), printf('%.*c', 1000000, 'a') || 'b', ''))",
+         "100000000"},
+        {"SELECT length(rtrim(printf('%.*c', 1000000, 'a'), printf('%.*c', 1000000, 'b') || 'a'))", "0"},
+        {"SELECT printf('%.*f', 300000000, 1.0) IS NULL", "1"},
+    };
+    for (const auto& [sql, expected] : quick)
+        EXPECT_EQ(answer(sql), expected) << sql;
+}
