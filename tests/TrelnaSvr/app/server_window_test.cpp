@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -348,6 +349,36 @@ TEST_F(ServerWindowTest, AsksBeforeClosingWhileItRunsButASignalEndsEvenTheQuesti
         ASSERT_TRUE(user.closeWindow().messageOpen());
         std::raise(signal);
         user.waitUntil([&] { return succeeded; });
+        EXPECT_ANY_THROW(Peer{client});
+    }
+}
+
+TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhateverRuns)
+{
+    setUpServer();
+    const std::string inOneCall = "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'";
+    const auto runLong = [&] {
+        return std::async(std::launch::async, [&] {
+            try {
+                return Peer{client}.query({inOneCall, "ann"}).error;
+            } catch (const std::runtime_error&) { // the server has gone before it answered
+                return std::string{"gone"};
+            }
+        });
+    };
+    for (const bool bySignal : {true, false}) {
+        launch({L"/autostart"});
+        auto reply = runLong();
+        user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
+        const auto ending = std::chrono::steady_clock::now();
+        if (bySignal) {
+            std::raise(SIGTERM);
+            user.waitUntil([&] { return succeeded; });
+        } else {
+            user.click("Stop Server").click("Yes");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
+        EXPECT_THAT(reply.get(), testing::AnyOf("Operation aborted", "gone"));
         EXPECT_ANY_THROW(Peer{client});
     }
 }

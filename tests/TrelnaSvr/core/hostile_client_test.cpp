@@ -324,22 +324,33 @@ TEST_F(HostileClient, AFileThatAlreadyHoldsAPlantedSchemaAndBadStatisticsIsServe
     }
 }
 
-TEST_F(HostileClient, AnEndlessStatementIsStoppedAtTheLimitAndTheOthersGoOn)
+TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthersAreAnsweredWithinTheClientsWait)
 {
-    const ServerProcess server{{.dbFile = file, .statementTimeLimit = 2s}};
+    const ServerProcess server{options};
     Peer{server.clientSettings()}.query({"CREATE TABLE t(x text)"});
-    const auto endless = [settings = server.clientSettings()](std::string sql) {
-        return std::async(std::launch::async, [=] { return Peer{settings}.query({sql}).error; });
+    const auto timed = [settings = server.clientSettings()](std::string sql) {
+        return std::async(std::launch::async, [=] {
+            const auto start = std::chrono::steady_clock::now();
+            std::string error = Peer{settings}.query({sql}).error;
+            return std::pair{error, std::chrono::steady_clock::now() - start};
+        });
     };
-    auto reading = endless("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT count(*) FROM r");
-    auto writing =
-        endless("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(answers(server.clientSettings()));
-
-    EXPECT_EQ(reading.get(), "The statement ran longer than 2 seconds and was stopped");
-    EXPECT_EQ(writing.get(), "The statement ran longer than 2 seconds and was stopped");
+    const std::string statements[] = {
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r",
+        "INSERT INTO t SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
+    };
+    for (const auto& sql : statements) {
+        auto running = timed(sql);
+        std::this_thread::sleep_for(500ms);
+        auto other = timed("SELECT 1");
+        EXPECT_LT(other.get().second, 20s); // the client program's wait for a reply
+        const auto [error, took] = running.get();
+        EXPECT_EQ(error, "The statement ran longer than 10 seconds and was stopped");
+        EXPECT_LT(took, 11s);
+    }
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
+    EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT printf('%.*c', 300, 'a') GLOB '*a*a*a*a*ab' AS m"}).rows,
+              (Rows{{{"m", "0"}}}));
 }
 
 TEST_F(HostileClient, ConnectionsThatNeverSpeakKeepNobodyOutForLong)

@@ -66,7 +66,7 @@ TEST_F(RequestTest, ABlobRequestCannotFillTheMemoryWithEmptyRows)
     }
 }
 
-TEST_F(RequestTest, AnEndlessStatementKeepsTheServerNeitherFromStoppingNorFromEnding)
+TEST_F(RequestTest, NoStatementKeepsTheServerFromStoppingOrEndingWithinFiveSeconds)
 {
     CServerState& state = server.state();
     const std::function<void()> endings[] = {[&] { server.stop(); }, [&] { state.server.reset(); }};
@@ -74,17 +74,29 @@ TEST_F(RequestTest, AnEndlessStatementKeepsTheServerNeitherFromStoppingNorFromEn
         const std::lock_guard lock{state.stateLock};
         return std::ranges::any_of(state.sessions, [](const auto& entry) { return entry.second.userName == "ann"; });
     };
-    for (const auto& end : endings) {
-        server.start();
-        auto reply = std::async([settings = server.clientSettings()] {
-            return Peer{settings}.query(
-                {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) SELECT count(*) FROM n", "ann"});
-        });
-        while (!hasBegun())
-            std::this_thread::yield();
-        end();
-        EXPECT_EQ(reply.get(), CDbwire{.error = "Operation aborted"});
-    }
+    std::string doubled = "WITH a0(x) AS (SELECT 1)"; // compiled without end
+    for (int level = 1; level <= 40; ++level)
+        doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
+                   " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
+    doubled += " SELECT count(*) FROM a40";
+    const std::string statements[] = {
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) SELECT count(*) FROM n",
+        "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'", // in one call
+        doubled,
+    };
+    for (const auto& sql : statements)
+        for (const auto& end : endings) {
+            server.start();
+            auto reply = std::async([settings = server.clientSettings(), &sql] {
+                return Peer{settings}.query({sql, "ann"});
+            });
+            while (!hasBegun())
+                std::this_thread::yield();
+            const auto ending = std::chrono::steady_clock::now();
+            end();
+            EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5}) << sql.substr(0, 60);
+            EXPECT_EQ(reply.get(), CDbwire{.error = "Operation aborted"}) << sql.substr(0, 60);
+        }
 }
 
 TEST_F(RequestTest, AUserIsSignedInFromOneAddressAndARefusedStatementDoesNotRun)
