@@ -6,6 +6,7 @@
 #include "platform/tovnet/certificates.h"
 
 #include <stdexcept>
+#include <thread>
 
 void require(bool succeeded, const std::string& error)
 {
@@ -78,7 +79,12 @@ Rows LocalServer::sql(const std::string& statement)
     const auto owner = CDatabase::Open(
         serverState.dbFile, serverState.dbPassword, [] { return true; }, opened, error, CDatabase::Statements::owners);
     require(opened, error);
+    // As a tool would, it waits while the server writes; the server's statement may run up to its limit.
     Rows rows;
-    require(owner->Query(statement, rows, error), error);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes{2};
+    while (!owner->Query(statement, rows, error)) {
+        require(error == "Database is locked" && std::chrono::steady_clock::now() < giveUp, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    }
     return rows;
 }

@@ -382,6 +382,7 @@ int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt
     }
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
+    watch.compiling(storedSql.size());
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {
@@ -392,6 +393,7 @@ int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt
         if (next != SQLITE_OK || further)
             return error = "Each statement of a transaction must stand alone", SQLITE_ERROR;
     }
+    watch.compiled();
     // A text of blanks or comments compiles to nothing.
     if (result == SQLITE_OK)
         result = statement ? attempt(compiled) : SQLITE_DONE;
@@ -405,6 +407,8 @@ int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt
         error = noRoomText;
     else if (result == StatementWatch::timedOut)
         error = timedOutText(watch.limit());
+    else if (result == StatementWatch::tooComplex)
+        error = "The statement is too complex to compile";
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;

@@ -11,6 +11,11 @@ namespace {
 constexpr auto longestWhileClosing = 1s;
 constexpr std::uint32_t allocationsBetweenLooks = 64;
 
+/// What the compiler may take beyond a few times the statement's text. Freeing what a runaway compiler has built
+/// takes about as long as building it, so this also bounds the time that a stopped statement takes to end.
+constexpr std::int64_t compilerMemory = 64 * 1024 * 1024;
+constexpr std::int64_t compilerMemoryPerByte = 16;
+
 sqlite3_mem_methods engineAllocator{};
 bool allocatorWatched = false;
 std::atomic<std::int64_t> engineBytes{0}; ///< What the engine holds, when its allocations are watched
@@ -90,11 +95,17 @@ void StatementWatch::arm(std::chrono::milliseconds limit)
     deadline = start + limit;
     // The engine sorts in memory, so a result can grow there before its first row comes out.
     mostMemory = engineMemory() + 2 * static_cast<std::int64_t>(messageLimit);
+    mostWhileCompiling = 0;
     pendingWork = 0;
     allocations = 0;
     verdict = 0;
     armed = true;
     armedWatch = this;
+}
+
+void StatementWatch::compiling(std::size_t bytes)
+{
+    mostWhileCompiling = engineMemory() + compilerMemory + compilerMemoryPerByte * static_cast<std::int64_t>(bytes);
 }
 
 void StatementWatch::disarm()
@@ -105,25 +116,36 @@ void StatementWatch::disarm()
 
 bool StatementWatch::mustStop()
 {
-    if (!armed || verdict != 0)
-        return verdict != 0;
+    if (!armed)
+        return false;
+    if (verdict != 0)
+        return true;
     const auto now = std::chrono::steady_clock::now();
     if (closing && now > start + longestWhileClosing)
         verdict = aborted;
     else if (now > deadline)
         verdict = timedOut;
-    else if (engineMemory() > mostMemory)
-        verdict = tooLarge;
+    else
+        checkMemory(engineMemory());
     return verdict != 0;
 }
 
 bool StatementWatch::mustStopAllocating()
 {
-    if (!armed || verdict != 0)
-        return verdict != 0;
-    if (engineBytes.load(std::memory_order_relaxed) > mostMemory)
-        verdict = tooLarge;
-    else if (++allocations % allocationsBetweenLooks == 0)
+    if (!armed)
+        return false;
+    if (verdict != 0)
+        return true;
+    checkMemory(engineBytes.load(std::memory_order_relaxed));
+    if (verdict == 0 && ++allocations % allocationsBetweenLooks == 0)
         return mustStop();
     return verdict != 0;
+}
+
+void StatementWatch::checkMemory(std::int64_t used)
+{
+    if (mostWhileCompiling > 0 && used > mostWhileCompiling)
+        verdict = tooComplex;
+    else if (used > mostMemory)
+        verdict = tooLarge;
 }

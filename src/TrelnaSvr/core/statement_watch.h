@@ -16,6 +16,7 @@ public:
     static constexpr int aborted = -1;
     static constexpr int tooLarge = -2;
     static constexpr int timedOut = -3;
+    static constexpr int tooComplex = -4; ///< Its compiler took more memory than any statement of the client's does
 
     /// `closing`: from when it is set, a statement that has run for a second is stopped.
     explicit StatementWatch(const std::atomic<bool>& closing) : closing{closing} {}
@@ -30,7 +31,12 @@ public:
     void arm(std::chrono::milliseconds limit);
     void disarm();
 
-    /// True once the statement must stop; the verdict says why. Cheap enough to ask often.
+    /// While a statement of so many bytes compiles, it has less memory than it may have to run.
+    void compiling(std::size_t bytes);
+    void compiled() { mostWhileCompiling = 0; }
+
+    /// True once the statement must stop; the verdict says why. Never while disarmed: what the server runs of its own
+    /// after a statement, such as the rollback of a transaction, must go through. Cheap enough to ask often.
     bool mustStop();
 
     /// Like mustStop, but looks at the clock only every so many calls, for the inner loops of a function.
@@ -38,7 +44,7 @@ public:
     {
         pendingWork += work;
         if (pendingWork < workBetweenLooks)
-            return verdict != 0;
+            return armed && verdict != 0;
         pendingWork = 0;
         return mustStop();
     }
@@ -55,12 +61,15 @@ public:
 private:
     static constexpr std::uint64_t workBetweenLooks = 1 << 16;
 
+    void checkMemory(std::int64_t used);
+
     const std::atomic<bool>& closing;
     bool armed = false;
     std::chrono::milliseconds timeLimit{0};
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point deadline;
     std::int64_t mostMemory = 0;
+    std::int64_t mostWhileCompiling = 0; ///< 0 once it runs
     std::uint64_t pendingWork = 0;
     std::uint32_t allocations = 0;
     int verdict = 0;

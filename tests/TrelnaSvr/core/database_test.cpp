@@ -171,7 +171,7 @@ TEST_F(DatabaseTest, ALockedFileIsTriedSixTimesForAWholeList)
 TEST_F(DatabaseTest, TheTimeLimitIsThatOfTheWholeList)
 {
     // Each takes a small part of the limit, and all of them together far more than it.
-    query("CREATE TABLE filler(x)");
+    query("CREATE TABLE filler(x text)");
     query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) INSERT INTO filler SELECT i "
           "FROM n");
     const std::string slow = "SELECT count(*) AS n FROM filler a, filler b, filler c";
@@ -205,7 +205,7 @@ TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough
 
 TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)
 {
-    query("CREATE TABLE Marks(Mark)");
+    query("CREATE TABLE Marks(Mark text)");
     Rows rows{Row{{"kept", "1"}}};
     ASSERT_TRUE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", "SELECT count(*) AS n FROM Marks;",
                                       "INSERT INTO Marks SELECT Mark || 'b' FROM Marks; -- and a comment",
@@ -220,7 +220,7 @@ TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)
 
 TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
 {
-    query("CREATE TABLE Marks(Mark primary key)");
+    query("CREATE TABLE Marks(Mark text primary key)");
     query("INSERT INTO Marks VALUES ('stored')");
     const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
     using namespace std::chrono_literals;

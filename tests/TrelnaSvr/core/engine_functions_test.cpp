@@ -216,14 +216,31 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         "SELECT printf('%.*c', 100000000, 'a') LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
         "INSERT INTO Marks SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
         "WITH t(x) AS (SELECT printf('%.*c', 50000000, 'a')) SELECT " + uppers + " FROM t",
-        doubled,
-        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) INSERT INTO Marks SELECT x FROM r",
     };
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(answer(sql), "The statement ran longer than 1 second and was stopped") << sql.substr(0, 80);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << sql.substr(0, 80);
     }
+    // A compiler that would copy the query's parts without end is stopped long before the time limit.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(answer(doubled), "The statement is too complex to compile");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+
+    // A list that the client sends as one transaction has one limit, which its compiler and its calls keep too.
+    Rows rows;
+    const std::pair<std::string, std::string> inLists[] = {
+        {statements[1], "The statement ran longer than 1 second and was stopped"},
+        {doubled, "The statement is too complex to compile"},
+    };
+    for (const auto& [sql, expected] : inLists) {
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_FALSE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", sql}, rows, error));
+        EXPECT_EQ(error, expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s) << sql.substr(0, 80);
+    }
+    EXPECT_FALSE(database->ExecuteAll({"CREATE TABLE k(x text DEFAULT 'a')"}, rows, error));
+    EXPECT_THAT(error, HasSubstr("ot authorized"));
     EXPECT_EQ(answer("SELECT count(*) FROM Marks"), "0");
 
     // What would have run for hours in the engine's own ends well within the limit.

@@ -74,15 +74,9 @@ TEST_F(RequestTest, NoStatementKeepsTheServerFromStoppingOrEndingWithinFiveSecon
         const std::lock_guard lock{state.stateLock};
         return std::ranges::any_of(state.sessions, [](const auto& entry) { return entry.second.userName == "ann"; });
     };
-    std::string doubled = "WITH a0(x) AS (SELECT 1)"; // compiled without end
-    for (int level = 1; level <= 40; ++level)
-        doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
-                   " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
-    doubled += " SELECT count(*) FROM a40";
     const std::string statements[] = {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i FROM n) SELECT count(*) FROM n",
         "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'", // in one call
-        doubled,
     };
     for (const auto& sql : statements)
         for (const auto& end : endings) {
