@@ -256,3 +256,23 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
     for (const auto& [sql, expected] : quick)
         EXPECT_EQ(answer(sql), expected) << sql;
 }
+
+TEST_F(EngineFunctionsTest, AnIndexedColumnGivesTheRowsThatMatch)
+{
+    // The engine would look a prefix up in the key's index; the server's own LIKE and GLOB match every row.
+    ASSERT_EQ(answer("CREATE TABLE Keys(Key text primary key not null)"), "");
+    ASSERT_EQ(answer("INSERT INTO Keys VALUES ('a'), ('A'), ('a*'), ('ab'), ('b'), ('a%'), ('/%'), ('/a'), ('1'), "
+                     "('10'), ('2')"),
+              "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Key GLOB 'a*'", "a,a%,a*,ab"},   {"Key GLOB 'a[*]'", "a*"},
+        {"Key LIKE 'a%'", "A,a,a%,a*,ab"}, {"Key LIKE 'a!%' ESCAPE '!'", "a%"},
+        {"Key LIKE '/%'", "/%,/a"},        {"Key LIKE '1%'", "1,10"},
+        {"Key GLOB '1?'", "10"},           {"Key >= '1' AND Key GLOB '[12]'", "1,2"},
+    };
+    for (const auto& [condition, expected] : cases)
+        EXPECT_EQ(answer(std::string{"SELECT group_concat(Key) FROM (SELECT Key FROM Keys WHERE "} + condition +
+                         " ORDER BY Key)"),
+                  expected)
+            << condition;
+}

@@ -233,6 +233,7 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
         "CREATE INDEX ta ON t(a)",
         "CREATE INDEX ta ON t(upper(a))",
         "REINDEX",
+        "VACUUM",
         // the engine's own statistics
         "ANALYZE",
         "ANALYZE t",
@@ -243,8 +244,9 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
         "SELECT 2 UNION ALL " + values(501),
         "SELECT 1 WHERE 1 IN (" + values(501) + ")",
     };
-    for (const auto& sql : refused)
-        EXPECT_THAT(errorOf(peer, sql), HasSubstr("ot authorized")) << sql.substr(0, 100);
+    for (const auto& sql : refused) // VACUUM is refused as it runs: it attaches a file of its own
+        EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("Authorization denied")))
+            << sql.substr(0, 100);
     EXPECT_EQ(peer.query({"SELECT group_concat(type || ' ' || name) AS objects FROM sqlite_master"}).rows,
               (Rows{{{"objects", "table TrelnaDBVersion,index sqlite_autoindex_TrelnaDBVersion_1,table School04,index "
                                  "sqlite_autoindex_School04_1,table t,table d"}}}));
