@@ -12,11 +12,11 @@
 /// them: in the compiler, or in one call of a function. So every part of the server that the engine calls into asks.
 class StatementWatch {
 public:
-    /// Beside the engine's own result codes.
+    /// Beside the engine's own result codes; the database object has -4 for a reply that finds no room.
     static constexpr int aborted = -1;
     static constexpr int tooLarge = -2;
     static constexpr int timedOut = -3;
-    static constexpr int tooComplex = -4; ///< Its compiler took more memory than any statement of the client's does
+    static constexpr int tooComplex = -5; ///< Its compiler took more memory than any statement of the client's does
 
     /// `closing`: from when it is set, a statement that has run for a second is stopped.
     explicit StatementWatch(const std::atomic<bool>& closing) : closing{closing} {}
