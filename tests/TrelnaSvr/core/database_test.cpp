@@ -184,6 +184,8 @@ TEST_F(DatabaseTest, TheTimeLimitIsThatOfTheWholeList)
 
 TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
 {
+    // On the size, however slowly this build reaches it.
+    database->limitStatementTime(std::chrono::minutes{2});
     const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
     for (const char* select : {"SELECT printf('%1000000d', i) FROM n",
                                "SELECT printf('%1000000d', i) FROM n ORDER BY -i", "SELECT i FROM n"})
