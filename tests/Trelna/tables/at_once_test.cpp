@@ -39,22 +39,30 @@ void atOnce(const ConnectionSettings& server, int clients, const std::function<v
         thread.join();
 }
 
+/// A payment's or an invoice's record for a student of the one class and term of these tests, made by `author`.
+template <class Record>
+Record ofTheClass(const std::wstring& studentID, const std::wstring& author)
+{
+    Record record;
+    record.studentID = studentID;
+    record.year = L"2026";
+    record.termID = L"2026 Term 1";
+    record.programmeID = L"SCI";
+    record.streamID = L"Form 1";
+    record.classID = L"2026 Form 1 Green";
+    record.currency = L"US$";
+    record.createdBy = record.modifiedBy = author;
+    record.dateCreated = record.dateModified = L"29-Dec-2026 10:15";
+    return record;
+}
+
 Payment paymentOf(const std::wstring& studentID, const std::wstring& mark)
 {
-    return {.studentID = studentID,
-            .year = L"2026",
-            .termID = L"2026 Term 1",
-            .programmeID = L"SCI",
-            .streamID = L"Form 1",
-            .classID = L"2026 Form 1 Green",
-            .description = L"Instalment",
-            .amount = L"250.000000",
-            .currency = L"US$",
-            .createdBy = L"cashier",
-            .dateCreated = L"29-Dec-2026 10:15",
-            .modifiedBy = L"cashier",
-            .dateModified = L"29-Dec-2026 10:15",
-            .entryMark = mark};
+    auto payment = ofTheClass<Payment>(studentID, L"cashier");
+    payment.description = L"Instalment";
+    payment.amount = L"250.000000";
+    payment.entryMark = mark;
+    return payment;
 }
 
 /// An entry and the numbers that the server acknowledged it with, once it has.
@@ -250,19 +258,8 @@ TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStude
     atOnce(server.clientSettings(), clients, [&](int client) {
         for (const std::wstring studentID : {L"ST-1", client % 2 ? L"ST-2" : L"ST-3"})
             for (int again = 0; again < 3; ++again) {
-                CStudentInvoices::studentInvoice request{.studentID = studentID,
-                                                         .year = L"2026",
-                                                         .termID = L"2026 Term 1",
-                                                         .programmeID = L"SCI",
-                                                         .streamID = L"Form 1",
-                                                         .classID = L"2026 Form 1 Green",
-                                                         .total = L"1000.000000",
-                                                         .pending = L"1000.000000",
-                                                         .currency = L"US$",
-                                                         .createdBy = L"clerk",
-                                                         .dateCreated = L"29-Dec-2026 10:15",
-                                                         .modifiedBy = L"clerk",
-                                                         .dateModified = L"29-Dec-2026 10:15"};
+                auto request = ofTheClass<CStudentInvoices::studentInvoice>(studentID, L"clerk");
+                request.total = request.pending = L"1000.000000";
                 CInvoice::invoice invoice;
                 std::wstring error;
                 ASSERT_TRUE(CStudentInvoices::getOrCreateStudentInvoice(request, {.totalFees = 1000}, invoice, error))
