@@ -23,11 +23,11 @@ TEST(PackageTest, HoldsTheProgramsWithTheirDesktopEntriesAndFileTypesAndTheyStar
 
     const std::string contents = outputOf("dpkg-deb -c " + shellWord(package) + " | awk '{print $6}'");
     for (const std::string file :
-         {"./opt/trelna/TrelnaLauncher32", "./opt/trelna/TrelnaSvrLauncher32", "./opt/trelna/TrelnaUpdLauncher32",
-          "./opt/trelna/libTrelna32.so", "./opt/trelna/VERSION", "./opt/trelna/user-guide.html",
-          "./usr/share/applications/trelna.desktop", "./usr/share/applications/trelna-server.desktop",
-          "./usr/share/icons/hicolor/scalable/apps/trelna.svg", "./usr/share/icons/hicolor/48x48/apps/trelna.png",
-          "./usr/share/mime/packages/trelna.xml"})
+         {"./opt/trelna/TrelnaLauncher32", "./opt/trelna/TrelnaSvrLauncher32", "./opt/trelna/TrelnaSvrEngine32",
+          "./opt/trelna/TrelnaUpdLauncher32", "./opt/trelna/libTrelna32.so", "./opt/trelna/VERSION",
+          "./opt/trelna/user-guide.html", "./usr/share/applications/trelna.desktop",
+          "./usr/share/applications/trelna-server.desktop", "./usr/share/icons/hicolor/scalable/apps/trelna.svg",
+          "./usr/share/icons/hicolor/48x48/apps/trelna.png", "./usr/share/mime/packages/trelna.xml"})
         EXPECT_THAT(contents, HasSubstr("\n" + file + "\n"));
     const std::string depends = outputOf("dpkg-deb -f " + shellWord(package) + " Depends");
     EXPECT_THAT(depends, AllOf(HasSubstr("libqt6widgets6 (>="), HasSubstr("libsqlcipher0 (>="),

@@ -1,467 +1,40 @@
 #include "TrelnaSvr/core/database.h"
 
-#include "Dbwire/envelope.h"
-#include "Dbwire/schema.h"
-#include "TrelnaSvr/core/statement_grammar.h"
+#include "TrelnaSvr/core/engine_connection.h"
+#include "TrelnaSvr/core/engine_functions.h"
+#include "TrelnaSvr/core/engine_process.h"
+#include "TrelnaSvr/core/statement_watch.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/memory.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 
-#include <Poco/Exception.h>
-#include <Poco/File.h>
 #include <sqlcipher/sqlite3.h>
-
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstring>
-#include <thread>
-#include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int mostAttempts = 6;
-constexpr auto pauseWhileLocked = 100ms;
-constexpr const char* abortedText = "Operation aborted";
-constexpr const char* tooLargeText = "The result is too large";
-
-// Beside the engine's own result codes and the watch's.
-constexpr int noRoom = -4;
-
-/// What a row's map holds for each value beyond its two texts.
-constexpr std::size_t bytesPerValue = 96;
-
-/// A result is refused as it passes what a message holds, while its rows are copied. A row whose measure passes it by
-/// more than this is refused before it is copied at all, so that no more than this is ever copied beyond the bound,
-/// however many values of the longest length a row has.
-constexpr std::size_t largestValue = 16 * 1024 * 1024;
-
-/// The stored bytes of a value and its column's name, which are no more than their texts once read.
-std::size_t measure(sqlite3_stmt* statement, int column)
-{
-    const char* name = sqlite3_column_name(statement, column);
-    return (name ? std::strlen(name) : 0) + sqlite3_column_bytes(statement, column);
-}
-
-bool isPlainAscii(std::string_view text)
-{
-    return std::ranges::all_of(text, [](char byte) { return byte >= ' ' && byte <= '~'; });
-}
-
-std::string toStored(const std::string& text)
-{
-    return isPlainAscii(text) ? text : toStoredText(toWide(text));
-}
-
-std::string fromStored(const void* stored)
-{
-    const std::string_view text = stored ? static_cast<const char*>(stored) : "";
-    return isPlainAscii(text) ? std::string{text} : toNarrow(fromStoredText(text));
-}
-
-std::string asErrorText(const char* message)
-{
-    std::string text = fromStored(message);
-    if (text == "not an error")
-        return {};
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] += 'A' - 'a';
-    return text;
-}
-
-std::string lowerCase(std::string text)
-{
-    std::ranges::transform(text, text.begin(), [](unsigned char byte) { return std::tolower(byte); });
-    return text;
-}
-
-/// A virtual table, or one of the tables that its module keeps behind it, whose names begin with its own and "_".
-bool isVirtual(const std::set<std::string>& virtualTables, const char* table)
-{
-    if (!table)
-        return false;
-    const std::string name = lowerCase(table);
-    return std::ranges::any_of(virtualTables, [&](const std::string& known) {
-        return name == known || (name.starts_with(known) && name[known.size()] == '_');
-    });
-}
-
-/// The engine's own tables, which only it writes: its statistics and its counters. It writes the schema table as it
-/// makes or drops a table, with statements that the authorizer is asked about, and refuses any other write to it.
-bool isInternal(const char* table)
-{
-    return table && sqlite3_strnicmp(table, "sqlite_", 7) == 0 && sqlite3_stricmp(table, "sqlite_master") != 0 &&
-           sqlite3_stricmp(table, "sqlite_temp_master") != 0;
-}
-
-int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char*)
-{
-    auto& known = *static_cast<CDatabase::Confinement*>(confinement);
-    // Compiling can take as long as running: a query that names a common table expression twice, which names another
-    // twice, and so on, compiles each use of each. The authorizer is asked at each.
-    if (known.watch && known.watch->mustStop())
-        return SQLITE_DENY;
-    switch (action) {
-    case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
-        return known.ownTransaction ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_ANALYZE:
-    case SQLITE_REINDEX: return SQLITE_DENY;
-    case SQLITE_CREATE_INDEX: // only the one that the engine makes for a table's key, which no other may be named as
-        return first && sqlite3_strnicmp(first, "sqlite_autoindex_", 17) == 0 ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_FUNCTION: return isPermittedFunction(second) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE: return isInternal(first) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE: return isInternal(first) || isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_READ: return isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
-    default: return SQLITE_OK;
-    }
-}
-
-/// The engine's progress handler: a statement that must stop is interrupted.
-int look(void* watch)
-{
-    return static_cast<StatementWatch*>(watch)->mustStop();
-}
-
-/// Arms the watch for as long as it lives.
-class Armed {
+/// The rows of a request that runs in this process.
+class RowsInto final : public RowSink {
 public:
-    Armed(StatementWatch& watch, std::chrono::milliseconds limit) : watch{watch} { watch.arm(limit); }
-    Armed(const Armed&) = delete;
-    Armed& operator=(const Armed&) = delete;
-    ~Armed() { watch.disarm(); }
+    RowsInto(Rows& rows, const CDatabase::RowRoom& room) : rows{rows}, before{rows.size()}, asked{room} {}
+
+    bool room(std::size_t bytes) override { return !asked || asked(bytes); }
+    void take(Row row) override { rows.push_back(std::move(row)); }
+    void restart() override { rows.resize(before); }
 
 private:
-    StatementWatch& watch;
+    Rows& rows;
+    const std::size_t before;
+    const CDatabase::RowRoom& asked;
 };
 
-void bindKey(sqlite3_stmt* statement, const std::string& key)
-{
-    sqlite3_bind_text(statement, 1, toStored(key).c_str(), -1, SQLITE_TRANSIENT);
-}
-
-/// The answer to a pragma that only asks; empty when the engine does not know it.
-std::string askEngine(sqlite3* connection, const char* pragma)
-{
-    std::string answer;
-    const auto keepFirstValue = [](void* target, int, char** values, char**) {
-        *static_cast<std::string*>(target) = fromStored(values[0]);
-        return 0;
-    };
-    sqlite3_exec(connection, pragma, keepFirstValue, &answer, nullptr);
-    return answer;
-}
-
-bool checkFileExists(const std::filesystem::path& path, std::string& error)
-{
-    try {
-        return (!path.empty() && Poco::File{path.native()}.isFile()) || fail(error, "File not found");
-    } catch (const Poco::Exception& exception) {
-        return fail(error, exception.displayText());
-    }
-}
-
-} // namespace
-
-void CDatabase::Closer::operator()(sqlite3* connection) const
-{
-    sqlite3_close(connection);
-}
-
-std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, const std::wstring& password,
-                                           KeepAlive keepAlive, bool& ok, std::string& error, Statements statements)
-{
-    StatementWatch::watchEngineAllocations();
-    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
-    database->statements = statements;
-    ok = checkFileExists(path, error) && database->connect(path, password, SQLITE_OPEN_READWRITE, error);
-    return database;
-}
-
-std::unique_ptr<CDatabase> CDatabase::Create(const std::filesystem::path& path, const std::wstring& password,
-                                             KeepAlive keepAlive, bool& ok, std::string& error)
-{
-    StatementWatch::watchEngineAllocations();
-    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
-    ok = database->connect(path, password, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
-    return database;
-}
-
-bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error)
-{
-    // Made absolute, a name can be neither a URI nor one of the engine's names for a database that is not kept.
-    std::error_code ignored;
-    const auto file = std::filesystem::absolute(path, ignored);
-    if (file.empty())
-        return fail(error, ErrorText(SQLITE_CANTOPEN));
-
-    // The engine keeps what it has read of the statistics until the connection closes.
-    bool emptied = false;
-    if (!open(file, password, flags, error) || !emptyStatistics(emptied, error) ||
-        (emptied && !open(file, password, flags, error)) || !confine(error)) {
-        handle.reset();
-        functions.reset();
-        return false;
-    }
-    return true;
-}
-
-bool CDatabase::open(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error)
-{
-    handle.reset();
-    functions.reset();
-    sqlite3* connection = nullptr;
-    int result = sqlite3_open_v2(file.c_str(), &connection, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
-    handle.reset(connection);
-    if (result == SQLITE_OK && !password.empty() && !applyKey(password, error))
-        return false;
-    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
-    // Before the engine reads the schema, whose columns and indexes may call any function.
-    if (result == SQLITE_OK && !watchFunctions(error))
-        return false;
-    // The first read is what shows a wrong password.
-    if (result == SQLITE_OK)
-        result = sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-    return result == SQLITE_OK || fail(error, ErrorText(result));
-}
-
-bool CDatabase::watchFunctions(std::string& error)
-{
-    if (!refuseEngineFunctions(handle.get(), error))
-        return false;
-    functions = WatchedFunctions::Install(handle.get(), watch, error);
-    if (!functions)
-        return false;
-    constexpr int instructionsBetweenLooks = 100;
-    sqlite3_progress_handler(handle.get(), instructionsBetweenLooks, look, &watch);
-    return true;
-}
-
-bool CDatabase::emptyStatistics(bool& emptied, std::string& error)
-{
-    // Neither the client nor the server makes statistics: the client's tables have no index beyond their keys. The
-    // engine divides by what a row of them says as it plans a query, so a row that a client could once write would
-    // stop the server at every start. Counting and deleting every row plans nothing.
-    std::vector<std::string> tables;
-    const auto keepName = [](void* names, int, char** values, char**) {
-        static_cast<std::vector<std::string>*>(names)->push_back(values[0] ? values[0] : "");
-        return 0;
-    };
-    int result = sqlite3_exec(handle.get(),
-                              "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite~_stat%' "
-                              "ESCAPE '~';",
-                              keepName, &tables, nullptr);
-    for (const auto& table : tables) {
-        if (result != SQLITE_OK)
-            break;
-        const std::string name = "\"" + table + "\"";
-        if (askEngine(handle.get(), ("SELECT count(*) FROM " + name + ";").c_str()) == "0")
-            continue;
-        result = sqlite3_exec(handle.get(), ("DELETE FROM " + name + ";").c_str(), nullptr, nullptr, nullptr);
-        emptied = true;
-    }
-    return result == SQLITE_OK || fail(error, "The engine's statistics in the file cannot be removed: " +
-                                                  asErrorText(sqlite3_errmsg(handle.get())));
-}
-
-bool CDatabase::confine(std::string& error)
-{
-    const auto keepName = [](void* names, int, char** values, char**) {
-        static_cast<std::set<std::string>*>(names)->insert(lowerCase(values[0] ? values[0] : ""));
-        return 0;
-    };
-    const int result =
-        sqlite3_exec(handle.get(), "SELECT name FROM sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%';", keepName,
-                     &confinement.virtualTables, nullptr);
-    if (result != SQLITE_OK)
-        return fail(error, ErrorText(result));
-    if (statements == Statements::clients)
-        sqlite3_set_authorizer(handle.get(), authorize, &confinement);
-    return true;
-}
-
-std::string CDatabase::timedOutText(std::chrono::milliseconds limit)
-{
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    return "The statement ran longer than " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-           " and was stopped";
-}
-
-bool CDatabase::applyKey(const std::wstring& password, std::string& error)
-{
-    // Both later pragmas select the version 2 file format; each release of the engine ignores the one it lacks.
-    const std::string pragmas = "PRAGMA key = " + sqlLiteral(toStoredText(password)) +
-                                "; PRAGMA cipher_compatibility = 2; PRAGMA kdf_iter = 4000;";
-    sqlite3_exec(handle.get(), pragmas.c_str(), nullptr, nullptr, nullptr);
-    return !askEngine(handle.get(), "PRAGMA cipher_provider;").empty() ||
-           fail(error, "Database encryption is disabled");
-}
-
-std::string CDatabase::ErrorText(int code)
-{
-    return asErrorText(sqlite3_errstr(code));
-}
-
-bool CDatabase::retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error)
-{
-    if (!handle)
-        return fail(error, "Database not open");
-    for (int attempts = 1;; ++attempts) {
-        std::string outcome;
-        const int result = step(outcome);
-        if (result == SQLITE_DONE)
-            return true;
-        if (result != SQLITE_BUSY || attempts == mostAttempts)
-            return fail(error, outcome);
-        if (!keepAlive())
-            return fail(error, abortedText);
-        std::this_thread::sleep_for(pauseWhileLocked);
-    }
-}
-
-bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string& error)
-{
-    const std::string storedSql = toStored(sql);
-    return retryWhileBusy([&](std::string& outcome) { return runOnce(storedSql, attempt, outcome); }, error);
-}
-
-int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
-{
-    const std::lock_guard lock{statementLock};
-    const Armed armed{watch, statementTimeLimit.load()};
-    return runStatement(storedSql, attempt, false, error);
-}
-
-int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room,
-                          std::string& error)
-{
-    const std::lock_guard lock{statementLock};
-    if (const int begun = control("BEGIN IMMEDIATE;", error); begun != SQLITE_OK)
-        return begun;
-    int result = SQLITE_DONE;
-    {
-        const Armed armed{watch, statementTimeLimit.load()}; // one limit for them all
-        ReplySize size;
-        const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size, room); };
-        for (const std::string& statement : storedSql)
-            if ((result = runStatement(statement, readInto, true, error)) != SQLITE_DONE)
-                break;
-    }
-    if (result == SQLITE_DONE && (result = control("COMMIT;", error)) == SQLITE_OK)
-        return SQLITE_DONE;
-    // The engine has undone some failures itself, and ended the transaction with them.
-    if (std::string ignored; !sqlite3_get_autocommit(handle.get()))
-        control("ROLLBACK;", ignored);
-    return result;
-}
-
-int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
-{
-    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql) : "";
-        !refusal.empty()) {
-        error = std::move(refusal);
-        return SQLITE_AUTH;
-    }
-    sqlite3_stmt* compiled = nullptr;
-    const char* rest = nullptr;
-    watch.compiling(storedSql.size());
-    int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
-    if (result == SQLITE_OK && alone && rest && *rest) {
-        // What follows must compile to nothing: blanks and comments.
-        sqlite3_stmt* further = nullptr;
-        const int next = sqlite3_prepare_v2(handle.get(), rest, -1, &further, nullptr);
-        sqlite3_finalize(further);
-        if (next != SQLITE_OK || further)
-            return error = "Each statement of a transaction must stand alone", SQLITE_ERROR;
-    }
-    watch.compiled();
-    // A text of blanks or comments compiles to nothing.
-    if (result == SQLITE_OK)
-        result = statement ? attempt(compiled) : SQLITE_DONE;
-    if (result != SQLITE_DONE && watch.verdictCode() != 0)
-        result = watch.verdictCode();
-    if (result == StatementWatch::aborted)
-        error = abortedText;
-    else if (result == StatementWatch::tooLarge || result == SQLITE_NOMEM) // see engine_memory.h
-        error = tooLargeText;
-    else if (result == noRoom)
-        error = noRoomText;
-    else if (result == StatementWatch::timedOut)
-        error = timedOutText(watch.limit());
-    else if (result == StatementWatch::tooComplex)
-        error = "The statement is too complex to compile";
-    else if (result != SQLITE_DONE)
-        error = asErrorText(sqlite3_errmsg(handle.get()));
-    return result;
-}
-
-int CDatabase::control(const char* statement, std::string& error)
-{
-    confinement.ownTransaction = true;
-    const int result = sqlite3_exec(handle.get(), statement, nullptr, nullptr, nullptr);
-    confinement.ownTransaction = false;
-    if (result != SQLITE_OK)
-        error = asErrorText(sqlite3_errmsg(handle.get()));
-    return result;
-}
-
-int CDatabase::readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, const RowRoom& room) const
-{
-    int result = SQLITE_OK;
-    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-        // A value may be as long as a message, and a row may have many, so the row is measured before it is copied.
-        const int columns = sqlite3_column_count(statement);
-        std::size_t measured = 0;
-        for (int column = 0; column < columns; ++column)
-            measured += measure(statement, column);
-        if (size.bytes + measured > messageLimit + largestValue)
-            return StatementWatch::tooLarge;
-        if (room && !room(measured + columns * bytesPerValue))
-            return noRoom;
-        Row row;
-        for (int column = 0; column < columns; ++column) {
-            std::string name = fromStored(sqlite3_column_name(statement, column));
-            std::string value = fromStored(sqlite3_column_text(statement, column));
-            size.bytes += name.size() + value.size();
-            if (size.bytes > messageLimit)
-                return StatementWatch::tooLarge;
-            row.emplace(std::move(name), std::move(value));
-            if (!keepAlive())
-                return StatementWatch::aborted;
-        }
-        size.elements += 1 + row.size();
-        if (size.elements > elementLimit)
-            return StatementWatch::tooLarge;
-        rows.push_back(std::move(row));
-    }
-    return result;
-}
-
-bool CDatabase::keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error) const
+bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error)
 {
     if (succeeded)
         return true;
     rows.resize(rowsBefore);
-    if (error == tooLargeText || error == noRoomText) {
+    if (error == EngineConnection::tooLargeText || error == EngineConnection::noRoomText) {
         // Rows of a failure are of no use, and these came close to what a message holds.
         rows.shrink_to_fit();
         giveBackFreeMemory();
@@ -469,29 +42,72 @@ bool CDatabase::keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, con
     return false;
 }
 
+} // namespace
+
+CDatabase::CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)} {}
+
+CDatabase::~CDatabase() = default;
+
+std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, const std::wstring& password,
+                                           KeepAlive keepAlive, bool& ok, std::string& error, Statements statements)
+{
+    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
+    if (statements == Statements::owners) {
+        database->local = std::make_unique<EngineConnection>(database->keepAlive);
+        ok = database->local->open(path, password, false, EngineConnection::Statements::owners, error);
+    } else {
+        database->engine = std::make_unique<EngineProcess>(path, password, database->keepAlive);
+        ok = database->engine->start(error);
+    }
+    if (!ok) {
+        database->local.reset();
+        database->engine.reset();
+    }
+    return database;
+}
+
+std::unique_ptr<CDatabase> CDatabase::Create(const std::filesystem::path& path, const std::wstring& password,
+                                             KeepAlive keepAlive, bool& ok, std::string& error)
+{
+    auto database = std::make_unique<CDatabase>(std::move(keepAlive));
+    database->local = std::make_unique<EngineConnection>(database->keepAlive);
+    ok = database->local->open(path, password, true, EngineConnection::Statements::clients, error);
+    if (!ok)
+        database->local.reset();
+    return database;
+}
+
+std::string CDatabase::ErrorText(int code)
+{
+    return EngineConnection::ErrorText(code);
+}
+
+std::string CDatabase::timedOutText(std::chrono::milliseconds limit)
+{
+    return EngineConnection::timedOutText(limit);
+}
+
+template <class OnLocal, class OnEngine>
+bool CDatabase::run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error)
+{
+    const std::lock_guard lock{statementLock};
+    if (local)
+        return onLocal(*local);
+    if (engine)
+        return onEngine(*engine);
+    return fail(error, EngineConnection::notOpenText);
+}
+
 bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
 {
     const auto rowsBefore = rows.size();
-    const auto attempt = [&](sqlite3_stmt* statement) {
-        rows.resize(rowsBefore);
-        ReplySize size;
-        return readRows(statement, rows, size, room);
-    };
-    return keepRows(run(sql, attempt, error), rows, rowsBefore, error);
-}
-
-bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
-                           const RowRoom& room)
-{
-    std::vector<std::string> storedSql;
-    for (const std::string& statement : statements)
-        storedSql.push_back(toStored(statement));
-    const auto rowsBefore = rows.size();
-    const auto step = [&](std::string& outcome) {
-        rows.resize(rowsBefore);
-        return runAllOnce(storedSql, rows, room, outcome);
-    };
-    return keepRows(retryWhileBusy(step, error), rows, rowsBefore, error);
+    const bool succeeded = run(
+        [&](EngineConnection& connection) {
+            RowsInto sink{rows, room};
+            return connection.execute(sql, sink, error);
+        },
+        [&](EngineProcess& process) { return process.execute(sql, rows, error, room); }, error);
+    return keepRows(succeeded, rows, rowsBefore, error);
 }
 
 bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
@@ -500,42 +116,56 @@ bool CDatabase::Query(const std::string& sql, Rows& rows, std::string& error, co
     return Execute(sql, rows, error, room);
 }
 
-bool CDatabase::PutBlob(const std::string& key, const std::string& value, std::string& error)
+bool CDatabase::ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
+                           const RowRoom& room)
 {
-    if (value.empty())
-        return DeleteBlob(key, error);
-    const auto attempt = [&](sqlite3_stmt* statement) {
-        bindKey(statement, key);
-        const int bound = sqlite3_bind_blob64(statement, 2, value.data(), value.size(), SQLITE_STATIC);
-        return bound == SQLITE_OK ? sqlite3_step(statement) : bound;
-    };
-    return run("INSERT OR REPLACE INTO blobs(key, value) VALUES(?, ?)", attempt, error);
+    const auto rowsBefore = rows.size();
+    const bool succeeded = run(
+        [&](EngineConnection& connection) {
+            RowsInto sink{rows, room};
+            return connection.executeAll(statements, sink, error);
+        },
+        [&](EngineProcess& process) { return process.executeAll(statements, rows, error, room); }, error);
+    return keepRows(succeeded, rows, rowsBefore, error);
 }
 
-bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string& error)
+bool CDatabase::PutBlob(const std::string& key, const std::string& value, std::string& error)
 {
-    bool found = false;
-    const auto attempt = [&](sqlite3_stmt* statement) {
-        bindKey(statement, key);
-        if (const int result = sqlite3_step(statement); result != SQLITE_ROW)
-            return result;
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-        found = bytes != nullptr;
-        if (found)
-            value.assign(bytes, sqlite3_column_bytes(statement, 0));
-        return SQLITE_DONE;
-    };
-    return run("SELECT value FROM blobs WHERE key = ?", attempt, error) &&
-           (found || fail(error, "No such database entry: " + key));
+    return run([&](EngineConnection& connection) { return connection.putBlob(key, value, error); },
+               [&](EngineProcess& process) { return process.putBlob(key, value, error); }, error);
+}
+
+bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)
+{
+    return run([&](EngineConnection& connection) { return connection.getBlob(key, value, error, room); },
+               [&](EngineProcess& process) { return process.getBlob(key, value, error, room); }, error);
 }
 
 bool CDatabase::DeleteBlob(const std::string& key, std::string& error)
 {
-    const auto attempt = [&](sqlite3_stmt* statement) {
-        bindKey(statement, key);
-        return sqlite3_step(statement);
-    };
-    return run("DELETE FROM blobs WHERE key = ?", attempt, error);
+    return run([&](EngineConnection& connection) { return connection.deleteBlob(key, error); },
+               [&](EngineProcess& process) { return process.deleteBlob(key, error); }, error);
+}
+
+void CDatabase::abortLongStatements()
+{
+    if (local)
+        local->abortLongStatements();
+    if (engine)
+        engine->abortLongStatements();
+}
+
+void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
+{
+    if (local)
+        local->limitStatementTime(limit);
+    if (engine)
+        engine->limitStatementTime(limit);
+}
+
+int CDatabase::engineProcessId() const
+{
+    return engine ? engine->processId() : 0;
 }
 
 std::wstring getSqliteVersionText()
@@ -555,7 +185,12 @@ std::wstring getSqlCipherVersionText()
     sqlite3_open(":memory:", &connection);
     std::string ignored;
     refuseEngineFunctions(connection, ignored); // as on every connection of the server, though this one runs nothing
-    const std::string version = askEngine(connection, "PRAGMA cipher_version;");
+    std::string version;
+    const auto keepFirstValue = [](void* target, int, char** values, char**) {
+        *static_cast<std::string*>(target) = values[0] ? values[0] : "";
+        return 0;
+    };
+    sqlite3_exec(connection, "PRAGMA cipher_version;", keepFirstValue, &version, nullptr);
     sqlite3_close(connection);
     return L"SQLCipher " + toWide(version);
 }

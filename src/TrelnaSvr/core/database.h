@@ -1,20 +1,16 @@
 #pragma once
 
 #include "Dbwire/messages.h"
-#include "TrelnaSvr/core/engine_functions.h"
-#include "TrelnaSvr/core/statement_watch.h"
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class EngineConnection;
+class EngineProcess;
 
 /// The server's one connection to its SQLCipher file. Any thread may use it.
 ///
@@ -23,7 +19,9 @@ struct sqlite3_stmt;
 /// beyond the core and date functions, no virtual table and no table behind one, no internal table. They can make
 /// tables as the client makes them, and nothing else that the schema would hold: no index, view or trigger, no
 /// statistics, nothing that the file would run on a later statement. What a file already holds of that fails
-/// whenever it would run. Nor can a statement run longer than its limit, compiling or running.
+/// whenever it would run. Nor can a statement run longer than its limit, compiling or running: the engine runs them
+/// in a process of its own, which is killed a second past the limit, or when the statement brings it down, and
+/// started again. Nor can a statement take more memory than that process is allowed.
 class CDatabase {
 public:
     /// Below the client's wait for a reply, so that the others' requests are answered meanwhile.
@@ -33,8 +31,8 @@ public:
     using KeepAlive = std::function<bool()>;
 
     /// Whose statements an object runs. Clients' are confined as above. The owner's are run as any program that holds
-    /// the key would run them: for the tools and tests that shape a file as an older version, a damaged disk or such
-    /// a program would leave it. Nothing from the network reaches an object of the owner's.
+    /// the key would run them, in this process: for the tools and tests that shape a file as an older version, a
+    /// damaged disk or such a program would leave it. Nothing from the network reaches an object of the owner's.
     enum class Statements { clients, owners };
 
     /// An empty password means no encryption. After a failure the object answers everything with "Database not open".
@@ -42,11 +40,14 @@ public:
                                            KeepAlive keepAlive, bool& ok, std::string& error,
                                            Statements statements = Statements::clients);
 
-    /// Like Open, but a missing file is created.
+    /// Like Open, but a missing file is created, and the statements, the server's own, run in this process.
     static std::unique_ptr<CDatabase> Create(const std::filesystem::path& path, const std::wstring& password,
                                              KeepAlive keepAlive, bool& ok, std::string& error);
 
-    explicit CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)} {}
+    explicit CDatabase(KeepAlive keepAlive);
+    ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
 
     static std::string ErrorText(int code);
 
@@ -56,83 +57,46 @@ public:
     /// Why a result was refused when the room asked for was not given.
     static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
 
-    /// Runs the first statement of the text and appends its rows. It fails once they outgrow what a message holds,
-    /// or the room.
+    /// Runs the statement and appends its rows. A text holds one statement. It fails once they outgrow what a message
+    /// holds, or the room.
     bool Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room = {});
 
     /// Empties the rows, then Execute.
     bool Query(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room = {});
 
     /// Runs the statements in order as one transaction that no other statement enters, and appends the rows of each.
-    /// A failure of any, the time limit (which is that of the whole list), too large a result or a stop undoes them
-    /// all and leaves the rows as they were. Each text holds one statement.
+    /// A failure of any, the time limit (which is that of the whole list), too large a result, a refused room or a
+    /// stop undoes them all and leaves the rows as they were. Each text holds one statement.
     bool ExecuteAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
                     const RowRoom& room = {});
 
     /// Replaces the stored value; an empty value deletes the key.
     bool PutBlob(const std::string& key, const std::string& value, std::string& error);
-    bool GetBlob(const std::string& key, std::string& value, std::string& error);
+    /// With a room, that is asked with the stored size before the value is read.
+    bool GetBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room = {});
     bool DeleteBlob(const std::string& key, std::string& error);
 
     /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
-    void abortLongStatements() { closing = true; }
+    void abortLongStatements();
 
     /// A statement that runs longer fails, and changes nothing.
-    void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+    void limitStatementTime(std::chrono::milliseconds limit);
 
     /// The error of a statement that has outrun the limit.
     static std::string timedOutText(std::chrono::milliseconds limit);
 
-    /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
-    /// and the watch of the statement that it compiles.
-    struct Confinement {
-        std::set<std::string> virtualTables; ///< Lower case.
-        bool ownTransaction = false;         ///< The server itself begins or ends a transaction.
-        StatementWatch* watch = nullptr;
-    };
+    /// The engine's process of a clients' object, while one runs; 0 otherwise.
+    int engineProcessId() const;
 
 private:
-    /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
-    using Attempt = std::function<int(sqlite3_stmt*)>;
-
-    /// What a result has taken so far of what one message holds.
-    struct ReplySize {
-        std::size_t bytes = 0;
-        std::size_t elements = 0;
-    };
-
-    struct Closer {
-        void operator()(sqlite3* connection) const;
-    };
-
-    bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
-    bool open(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error);
-    bool applyKey(const std::wstring& password, std::string& error);
-    bool watchFunctions(std::string& error);
-    bool emptyStatistics(bool& emptied, std::string& error);
-    /// Runs a step again while another program holds the file. A step gives the engine's result code.
-    bool retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error);
-    bool run(const std::string& sql, const Attempt& attempt, std::string& error);
-    int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
-    int runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room, std::string& error);
-    /// Compiles and runs one statement under the armed watch; `alone` refuses a text that holds more than one.
-    int runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error);
-    /// BEGIN, COMMIT or ROLLBACK of the server's own.
-    int control(const char* statement, std::string& error);
-    int readRows(sqlite3_stmt* statement, Rows& rows, ReplySize& size, const RowRoom& room) const;
-    bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::string& error) const;
-
-    bool confine(std::string& error);
+    /// Runs one request, one at a time, on whichever engine the object has.
+    template <class OnLocal, class OnEngine>
+    bool run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error);
 
     KeepAlive keepAlive;
-    Statements statements = Statements::clients;
-    std::atomic<bool> closing = false;
-    std::atomic<std::chrono::milliseconds> statementTimeLimit{defaultStatementTimeLimit};
-    StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
-    Confinement confinement{.watch = &watch};
-    std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
-    std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
-    std::unique_ptr<sqlite3, Closer> handle;
+    std::mutex statementLock;
+    std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
+    std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
 };
 
 std::wstring getSqliteVersionText();    ///< "SQLite 3.15.2 28 Nov 2016"

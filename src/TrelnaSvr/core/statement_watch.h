@@ -44,13 +44,18 @@ public:
     {
         pendingWork += work;
         if (pendingWork < workBetweenLooks)
-            return armed && verdict != 0;
+            return armed && (verdict != 0 || interrupted());
         pendingWork = 0;
         return mustStop();
     }
 
-    /// 0 while the statement may go on, else one of the codes above.
-    int verdictCode() const { return verdict; }
+    /// 0 while the statement may go on, else one of the codes above or an interruption's.
+    int verdictCode() const { return verdict != 0 ? verdict : interruption.load(std::memory_order_relaxed); }
+
+    /// From any thread: the statement under way stops with this code, as do those after it until cleared.
+    void interrupt(int code) { interruption.store(code, std::memory_order_relaxed); }
+    void clearInterruption() { interruption.store(0, std::memory_order_relaxed); }
+    bool interrupted() const { return interruption.load(std::memory_order_relaxed) != 0; }
 
     /// As it was last armed.
     std::chrono::milliseconds limit() const { return timeLimit; }
@@ -73,4 +78,5 @@ private:
     std::uint64_t pendingWork = 0;
     std::uint32_t allocations = 0;
     int verdict = 0;
+    std::atomic<int> interruption = 0;
 };

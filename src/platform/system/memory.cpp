@@ -1,6 +1,7 @@
 #include "platform/system/memory.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <mutex>
 
@@ -18,4 +19,10 @@ void returnLargeBlocksWhenFreed()
 void giveBackFreeMemory()
 {
     malloc_trim(0);
+}
+
+bool limitAddressSpace(std::size_t bytes)
+{
+    const rlimit limit{bytes, bytes};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }

@@ -16,3 +16,6 @@ constexpr std::size_t largeExchange = 64 * 1024;
 /// Hands the free pages that the allocator keeps, in a heap for each thread, back to the system. It takes a while on a
 /// large heap, so call it after work that needed much memory.
 void giveBackFreeMemory();
+
+/// From now on this process may map no more than so many bytes: beyond them an allocation fails, and may end it.
+bool limitAddressSpace(std::size_t bytes);

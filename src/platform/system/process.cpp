@@ -1,11 +1,13 @@
 #include "platform/system/process.h"
 
 #include "platform/system/failure.h"
+#include "platform/system/file_descriptor.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -43,15 +47,21 @@ private:
     std::vector<char*> pointers;
 };
 
-/// Starts programs without our descriptors, our session, or the signals that we block or ignore.
+/// Starts programs without our descriptors, or the signals that we block or ignore.
 class Spawner {
 public:
-    Spawner()
+    /// A detached program gets a session of its own and /dev/null for its streams. A child keeps our standard error,
+    /// and gets a process group of its own and the descriptor given as its descriptor 3.
+    explicit Spawner(int childSocket = -1)
     {
+        const bool child = childSocket >= 0;
         posix_spawn_file_actions_init(&actions);
         for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+            if (!child || stream != STDERR_FILENO)
+                posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
+        if (child)
+            posix_spawn_file_actions_adddup2(&actions, childSocket, childSocketDescriptor);
+        posix_spawn_file_actions_addclosefrom_np(&actions, (child ? childSocketDescriptor : STDERR_FILENO) + 1);
 
         sigset_t signals;
         posix_spawnattr_init(&attributes);
@@ -59,7 +69,9 @@ public:
         posix_spawnattr_setsigmask(&attributes, &signals);
         sigfillset(&signals);
         posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, static_cast<short>((child ? POSIX_SPAWN_SETPGROUP : POSIX_SPAWN_SETSID) |
+                                                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
     }
 
     Spawner(const Spawner&) = delete;
@@ -71,6 +83,12 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
+    /// 0 or an errno value.
+    int spawn(pid_t& program, char* const* argv) const
+    {
+        return ::posix_spawn(&program, argv[0], &actions, &attributes, argv, environ);
+    }
+
     /// 0 or an errno value. A go-between starts the program and ends at once with that number, so the program is
     /// nobody's child here and cannot become our zombie.
     int spawnOrphan(char* const* argv) const
@@ -79,7 +97,7 @@ public:
         if (goBetween < 0)
             return errno;
         if (pid_t program = 0; goBetween == 0)
-            ::_exit(::posix_spawn(&program, argv[0], &actions, &attributes, argv, environ));
+            ::_exit(spawn(program, argv));
 
         int status = 0;
         while (::waitpid(goBetween, &status, 0) < 0)
@@ -127,4 +145,75 @@ bool hasSwitch(std::wstring_view name)
 {
     const auto arguments = commandLineArguments();
     return std::ranges::find(arguments, name) != arguments.end();
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
+                                                  const std::vector<std::wstring>& arguments, std::wstring& error)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = systemErrorText(errno);
+        return nullptr;
+    }
+    FileDescriptor ours{ends[0]}, theirs{ends[1]};
+    // Above the descriptor that it becomes in the child, where duplicating it would keep it closed on exec.
+    if (theirs.get() <= childSocketDescriptor)
+        theirs = FileDescriptor{::fcntl(theirs.get(), F_DUPFD_CLOEXEC, childSocketDescriptor + 1)};
+    pid_t pid = 0;
+    const int code = theirs ? Spawner{theirs.get()}.spawn(pid, ArgumentVector{program, arguments}.get()) : errno;
+    if (code != 0) {
+        error = systemErrorText(code);
+        return nullptr;
+    }
+    return std::unique_ptr<ChildProcess>{new ChildProcess{pid, ours.release()}};
+}
+
+ChildProcess::~ChildProcess()
+{
+    kill();
+    closeSocket();
+}
+
+void ChildProcess::closeSocket()
+{
+    if (ourEnd >= 0)
+        ::close(std::exchange(ourEnd, -1));
+}
+
+bool ChildProcess::reap(bool wait)
+{
+    while (!ended) {
+        const pid_t result = ::waitpid(pid, &status, wait ? 0 : WNOHANG);
+        if (result == pid)
+            ended = true;
+        else if (result == 0 || errno != EINTR)
+            break;
+    }
+    return ended;
+}
+
+void ChildProcess::kill()
+{
+    if (reap(false))
+        return;
+    ::kill(pid, SIGKILL);
+    reap(true);
+}
+
+bool ChildProcess::waitForEnd(std::chrono::milliseconds longest)
+{
+    const auto until = std::chrono::steady_clock::now() + longest;
+    while (!reap(false) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    return ended;
+}
+
+std::wstring ChildProcess::howItEnded() const
+{
+    if (!ended)
+        return {};
+    if (WIFSIGNALED(status))
+        return L"it was ended by signal " + std::to_wstring(WTERMSIG(status)) + L" (" +
+               toWide(::strsignal(WTERMSIG(status))) + L")";
+    return L"it ended with code " + std::to_wstring(WEXITSTATUS(status));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,3 +25,44 @@ void setCommandLineArguments(std::vector<std::wstring> arguments);
 
 /// Only a whole argument counts, in the same case: "/home/a/cleanup/x" is a path, not "/cleanup".
 bool hasSwitch(std::wstring_view name);
+
+/// A program that this process started and owns, with one end of a local stream socket as its descriptor 3. It runs
+/// in a process group of its own, so that a terminal's Ctrl-C reaches only us; its standard error is ours, its other
+/// streams are on /dev/null, and it has none of our other descriptors.
+class ChildProcess {
+public:
+    /// Null when it cannot be started, with the system's message.
+    static std::unique_ptr<ChildProcess> start(const std::filesystem::path& program,
+                                               const std::vector<std::wstring>& arguments, std::wstring& error);
+
+    /// Kills it unless it has ended.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// Our end of the socket, which this object closes.
+    int socket() const { return ourEnd; }
+    void closeSocket();
+    pid_t id() const { return pid; }
+
+    /// As `kill -9` does, and waits for the end.
+    void kill();
+
+    /// Waits up to so long for it to end by itself; true once it has.
+    bool waitForEnd(std::chrono::milliseconds longest);
+
+    /// How it ended, in words: "it ended with code 3", "it was ended by signal 9 (Killed)". Empty while it runs.
+    std::wstring howItEnded() const;
+
+private:
+    ChildProcess(pid_t pid, int ourEnd) : pid{pid}, ourEnd{ourEnd} {}
+    bool reap(bool wait);
+
+    pid_t pid;
+    int ourEnd;
+    bool ended = false;
+    int status = 0;
+};
+
+/// The descriptor that a ChildProcess has as its end of the socket.
+inline constexpr int childSocketDescriptor = 3;

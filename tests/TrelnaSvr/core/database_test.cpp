@@ -5,6 +5,7 @@
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
+#include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -139,33 +140,26 @@ TEST_F(DatabaseTest, StatementsCannotReachBeyondTheTables)
     EXPECT_TRUE(opened) << error;
 }
 
-TEST_F(DatabaseTest, ALockedFileIsTriedSixTimes)
+TEST_F(DatabaseTest, ALockedFileIsTriedSixTimesAndAListLeavesNothing)
 {
-    // A second connection that is in the middle of a read keeps the first from writing.
-    int pauses = 0;
-    keepGoing = [&] { return ++pauses > 0; };
-    const auto writeDuringRead = [&] { return errorOf("DELETE FROM School04") == "Database is locked"; };
-    const auto reader = CDatabase::Open(file, password, writeDuringRead, opened, error);
-    Rows rows;
-    EXPECT_TRUE(reader->Query("SELECT SchoolID FROM School04", rows, error)) << error;
-    EXPECT_EQ(pauses, 5);
-}
+    // Another program that is in the middle of a write keeps the server from writing.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    const auto exec = [&](const char* sql) { return sqlite3_exec(other, sql, nullptr, nullptr, nullptr); };
+    exec("PRAGMA key = 'it''s secret'; PRAGMA cipher_compatibility = 2; PRAGMA kdf_iter = 4000;");
+    ASSERT_EQ(exec("BEGIN IMMEDIATE; UPDATE School04 SET Email = 'other';"), SQLITE_OK);
 
-TEST_F(DatabaseTest, ALockedFileIsTriedSixTimesForAWholeList)
-{
-    int pauses = 0;
-    keepGoing = [&] { return ++pauses > 0; };
-    const auto writeDuringRead = [&] {
-        Rows rows;
-        error.clear();
-        EXPECT_FALSE(database->ExecuteAll({"UPDATE School04 SET Email = 'x'", "DELETE FROM School04"}, rows, error));
-        return error == "Database is locked";
-    };
-    const auto reader = CDatabase::Open(file, password, writeDuringRead, opened, error);
+    int asked = 0;
+    keepGoing = [&] { return ++asked > 0; };
+    EXPECT_EQ(errorOf("DELETE FROM School04"), "Database is locked");
+    EXPECT_EQ(asked, 6) << "once as it starts and before each of the five waits";
     Rows rows;
-    EXPECT_TRUE(reader->Query("SELECT SchoolID FROM School04", rows, error)) << error;
-    EXPECT_EQ(pauses, 5);
-    EXPECT_EQ(query("SELECT count(*) AS n FROM School04").front().at("n"), "1");
+    EXPECT_FALSE(database->ExecuteAll({"UPDATE School04 SET Email = 'x'", "DELETE FROM School04"}, rows, error));
+    EXPECT_EQ(error, "Database is locked");
+
+    exec("ROLLBACK;");
+    sqlite3_close(other);
+    EXPECT_THAT(query("SELECT count(*) AS n, Email FROM School04"), ElementsAre(Row{{"n", "1"}, {"Email", ""}}));
 }
 
 TEST_F(DatabaseTest, TheTimeLimitIsThatOfTheWholeList)

@@ -3,6 +3,7 @@
 
 #include "Dbwire/envelope.h"
 #include "TrelnaSvr/core/database.h"
+#include "TrelnaSvr/core/engine_functions.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "platform/system/files.h"
 #include "support/scratch.h"

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+#include "TrelnaSvr/core/engine_functions.h"
+#include "TrelnaSvr/core/statement_watch.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/// Where the rows of a result go as they are read.
+class RowSink {
+public:
+    /// Asked before a row whose names and values hold so many bytes is copied; false refuses the result.
+    virtual bool room(std::size_t bytes) = 0;
+    virtual void take(Row row) = 0;
+    /// Another attempt begins: the rows taken so far are not the result.
+    virtual void restart() = 0;
+    /// Asked before a transaction whose statements gave rows commits, once every row has been taken; false undoes it.
+    virtual bool confirm() { return true; }
+
+protected:
+    ~RowSink() = default;
+};
+
+/// One confined connection to the SQLCipher file, used by one thread at a time: the database engine's side of
+/// `CDatabase`, which says what it allows. Texts are UTF-8 here and stored text in the file.
+class EngineConnection {
+public:
+    using KeepAlive = std::function<bool()>;
+    enum class Statements { clients, owners };
+
+    /// Beside the engine's own result codes and the watch's.
+    static constexpr int noRoom = -4;
+
+    /// The texts of the outcomes that are the server's own.
+    static constexpr const char* abortedText = "Operation aborted";
+    static constexpr const char* tooLargeText = "The result is too large";
+    static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
+    static constexpr const char* notOpenText = "Database not open";
+
+    /// `keepAlive` is asked between the values of a result and before each wait for a busy file; `beforeRetry` is
+    /// told before each such wait.
+    EngineConnection(KeepAlive keepAlive, std::function<void()> beforeRetry = {});
+    ~EngineConnection();
+    EngineConnection(const EngineConnection&) = delete;
+    EngineConnection& operator=(const EngineConnection&) = delete;
+
+    /// Like sqlite3_open_v2's flags: SQLITE_OPEN_CREATE makes a missing file.
+    bool open(const std::filesystem::path& path, const std::wstring& password, bool create, Statements statements,
+              std::string& error);
+
+    bool isOpen() const { return handle != nullptr; }
+
+    static std::string ErrorText(int code);
+    static std::string timedOutText(std::chrono::milliseconds limit);
+
+    bool execute(const std::string& sql, RowSink& rows, std::string& error);
+    bool executeAll(const std::vector<std::string>& statements, RowSink& rows, std::string& error);
+
+    bool putBlob(const std::string& key, const std::string& value, std::string& error);
+    /// `room` is asked with the stored size before the value is read; false refuses it.
+    bool getBlob(const std::string& key, std::string& value, std::string& error,
+                 const std::function<bool(std::size_t)>& room = {});
+    bool deleteBlob(const std::string& key, std::string& error);
+
+    void abortLongStatements() { closing = true; }
+    void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+
+    /// Any thread may stop the statement under way, or the request's next one, with a watch's code or noRoom.
+    void interrupt(int code) { watch.interrupt(code); }
+    /// Before each request.
+    void clearInterruption() { watch.clearInterruption(); }
+    bool interrupted() const { return watch.interrupted(); }
+
+    /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
+    /// and the watch of the statement that it compiles.
+    struct Confinement {
+        std::set<std::string> virtualTables; ///< Lower case.
+        bool ownTransaction = false;         ///< The server itself begins or ends a transaction.
+        StatementWatch* watch = nullptr;
+    };
+
+private:
+    /// Binds, steps and reads one compiled statement, and gives the engine's last result code.
+    using Attempt = std::function<int(sqlite3_stmt*)>;
+
+    /// What a result has taken so far of what one message holds.
+    struct ReplySize {
+        std::size_t bytes = 0;
+        std::size_t elements = 0;
+    };
+
+    struct Closer {
+        void operator()(sqlite3* connection) const;
+    };
+
+    bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
+    bool openFile(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error);
+    bool applyKey(const std::wstring& password, std::string& error);
+    bool watchFunctions(std::string& error);
+    bool emptyStatistics(bool& emptied, std::string& error);
+    /// Runs a step again while another program holds the file. A step gives the engine's result code.
+    bool retryWhileBusy(const std::function<int(std::string& error)>& step, std::string& error);
+    bool run(const std::string& sql, const Attempt& attempt, std::string& error);
+    int runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error);
+    int runAllOnce(const std::vector<std::string>& storedSql, RowSink& rows, std::string& error);
+    /// Compiles and runs one statement under the armed watch; `alone` refuses a text that holds more than one.
+    int runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error);
+    /// BEGIN, COMMIT or ROLLBACK of the server's own.
+    int control(const char* statement, std::string& error);
+    int readRows(sqlite3_stmt* statement, RowSink& rows, ReplySize& size) const;
+
+    bool confine(std::string& error);
+
+    KeepAlive keepAlive;
+    std::function<void()> beforeRetry;
+    Statements statements = Statements::clients;
+    std::atomic<bool> closing = false;
+    std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
+    StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
+    Confinement confinement{.watch = &watch};
+    std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
+    std::unique_ptr<sqlite3, Closer> handle;
+};

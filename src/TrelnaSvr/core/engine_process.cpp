@@ -1,0 +1,273 @@
+#include "TrelnaSvr/core/engine_process.h"
+
+#include "Dbwire/envelope.h"
+#include "TrelnaSvr/core/engine_connection.h"
+#include "TrelnaSvr/core/engine_protocol.h"
+#include "platform/system/failure.h"
+#include "platform/system/files.h"
+#include "platform/system/message_socket.h"
+#include "platform/system/process.h"
+#include "platform/system/text.h"
+
+#include <algorithm>
+#include <optional>
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+namespace {
+
+/// How long past its limit a request is waited for, beyond which its engine is killed.
+constexpr auto grace = 1s;
+
+/// After closing, how long a statement may run before the engine stops it; and how long after closing requests may
+/// still run, so that a stop never waits long whatever they do.
+constexpr auto longestWhileClosing = 1s;
+constexpr auto lastWhileClosing = 3s;
+
+/// An open undoes what a killed engine left unfinished, and may bring old tables back to the client's grammar.
+constexpr auto longestOpen = 120s;
+
+/// How often a wait looks at what the rest of the server asks.
+constexpr auto tick = 100ms;
+
+constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
+
+} // namespace
+
+/// What one request gathers from the engine's answers.
+struct EngineProcess::Exchange {
+    Rows* rows = nullptr;
+    std::size_t rowsBefore = 0;
+    const RowRoom* room = nullptr;
+    std::string* value = nullptr;
+    std::chrono::milliseconds limit{0};
+    Clock::time_point deadline;
+    bool refused = false; ///< for want of room: the result fails whatever the engine says
+    bool interrupted = false;
+    bool toldClosing = false;
+};
+
+EngineProcess::EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive)
+    : file{std::move(file)}, password{std::move(password)}, keepAlive{std::move(keepAlive)}
+{
+}
+
+EngineProcess::~EngineProcess()
+{
+    stop();
+}
+
+void EngineProcess::stop()
+{
+    // Closing our end ends the engine within a moment, as it sees that we have gone.
+    channel.reset();
+    pid = 0;
+    if (process) {
+        process->closeSocket();
+        process->waitForEnd(grace);
+    }
+    process.reset();
+}
+
+bool EngineProcess::start(std::string& error)
+{
+    stop();
+    std::wstring reason;
+    process = ChildProcess::start(programFolder() / programName, {}, reason);
+    if (!process)
+        return fail(error, "The database engine cannot be started: " + toNarrow(reason));
+    channel = std::make_unique<MessageSocket>(process->socket(), longestMessage);
+    pid = process->id();
+
+    std::string answer;
+    const auto outcome = send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)))
+                             ? channel->receive(answer, Clock::now() + longestOpen)
+                             : MessageSocket::Outcome::closed;
+    engine::Reader reader{answer};
+    if (outcome != MessageSocket::Outcome::received || reader.kind() != engine::Kind::opened) {
+        process->waitForEnd(outcome == MessageSocket::Outcome::closed ? 500ms : 0ms);
+        const std::wstring how = process->howItEnded();
+        stop();
+        return fail(error, "The database engine did not open the file" + (how.empty() ? "" : ": " + toNarrow(how)));
+    }
+    const bool opened = reader.number() != 0;
+    std::string openError = reader.text();
+    if (!opened) {
+        stop();
+        return fail(error, openError);
+    }
+    return true;
+}
+
+void EngineProcess::abortLongStatements()
+{
+    Clock::rep none = 0;
+    closingSince.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+}
+
+std::optional<EngineProcess::Clock::time_point> EngineProcess::closing() const
+{
+    if (const auto since = closingSince.load(); since != 0)
+        return Clock::time_point{Clock::duration{since}};
+    return std::nullopt;
+}
+
+bool EngineProcess::send(const engine::Writer& message)
+{
+    return channel && channel->send(message.message());
+}
+
+engine::Writer EngineProcess::request(engine::Kind kind) const
+{
+    engine::Writer message{kind};
+    message.number(static_cast<std::uint64_t>(statementTimeLimit.load().count())).number(closingSince.load() != 0);
+    return message;
+}
+
+bool EngineProcess::deliver(const std::string& message)
+{
+    return channel && channel->send(message, Clock::now() + tick * 50);
+}
+
+bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error)
+{
+    // A program that is quitting starts nothing new.
+    if (!keepAlive() || (closing() && Clock::now() > *closing() + lastWhileClosing))
+        return fail(error, EngineConnection::abortedText);
+    // An engine that has gone since the last request had not taken this one: another may run it.
+    if (!deliver(message.message())) {
+        if (!start(error))
+            return fail(error, EngineConnection::notOpenText);
+        if (!deliver(message.message()))
+            return endEngine(false, exchange.limit, error);
+    }
+    return follow(exchange, error);
+}
+
+bool EngineProcess::follow(Exchange& exchange, std::string& error)
+{
+    exchange.deadline = Clock::now() + exchange.limit + grace;
+    const auto stopWith = [&](int code) {
+        if (!exchange.interrupted)
+            send(engine::Writer{engine::Kind::interrupt}.number(static_cast<std::uint64_t>(code)));
+        exchange.interrupted = true;
+    };
+    while (true) {
+        if (const auto since = closing(); since && !exchange.toldClosing) {
+            send(engine::Writer{engine::Kind::closing});
+            exchange.toldClosing = true;
+            exchange.deadline =
+                std::min({exchange.deadline, std::max(Clock::now(), *since) + longestWhileClosing + grace,
+                          *since + lastWhileClosing});
+        }
+        std::string answer;
+        const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick));
+        if (outcome == MessageSocket::Outcome::closed)
+            return endEngine(false, exchange.limit, error);
+        if (outcome == MessageSocket::Outcome::timedOut) {
+            if (Clock::now() >= exchange.deadline)
+                return endEngine(true, exchange.limit, error);
+            continue;
+        }
+
+        engine::Reader reader{answer};
+        switch (reader.kind()) {
+        case engine::Kind::rows: {
+            if (!keepAlive())
+                stopWith(StatementWatch::aborted);
+            Row row;
+            std::size_t measure = 0;
+            while (reader.row(row, measure)) {
+                if (!exchange.refused && *exchange.room && !(*exchange.room)(measure)) {
+                    exchange.refused = true;
+                    stopWith(EngineConnection::noRoom);
+                }
+                if (!exchange.refused && exchange.rows)
+                    exchange.rows->push_back(std::move(row));
+            }
+            break;
+        }
+        case engine::Kind::restart:
+            if (exchange.rows)
+                exchange.rows->resize(exchange.rowsBefore);
+            break;
+        case engine::Kind::retrying:
+            exchange.deadline = Clock::now() + exchange.limit + grace;
+            if (!keepAlive())
+                stopWith(StatementWatch::aborted);
+            break;
+        case engine::Kind::blobSize: {
+            const bool room = !*exchange.room || (*exchange.room)(reader.number());
+            exchange.refused = exchange.refused || !room;
+            send(engine::Writer{engine::Kind::answer}.number(room));
+            break;
+        }
+        case engine::Kind::confirm: send(engine::Writer{engine::Kind::answer}.number(!exchange.refused)); break;
+        case engine::Kind::done: {
+            bool succeeded = reader.number() != 0;
+            error = reader.text();
+            if (exchange.value)
+                *exchange.value = reader.text();
+            if (exchange.refused)
+                succeeded = false, error = EngineConnection::noRoomText;
+            return succeeded;
+        }
+        default: return endEngine(false, exchange.limit, error);
+        }
+    }
+}
+
+bool EngineProcess::endEngine(bool timedOut, std::chrono::milliseconds limit, std::string& error)
+{
+    if (!timedOut)
+        process->waitForEnd(500ms); // it may be on its way out by itself
+    process->kill();
+    std::string reason;
+    const bool restarted = start(reason);
+    if (timedOut)
+        error = EngineConnection::timedOutText(limit) +
+                (restarted ? "" : ". The database engine could not be started again: " + reason);
+    else
+        error = "The statement ended the database engine, " +
+                (restarted ? "which was started again"s : "which could not be started again: " + reason);
+    return false;
+}
+
+bool EngineProcess::execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
+{
+    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room, .limit = statementTimeLimit.load()};
+    auto message = request(engine::Kind::execute);
+    return run(message.text(sql), exchange, error);
+}
+
+bool EngineProcess::executeAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
+                               const RowRoom& room)
+{
+    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room, .limit = statementTimeLimit.load()};
+    auto message = request(engine::Kind::executeAll);
+    return run(message.texts(statements), exchange, error);
+}
+
+bool EngineProcess::putBlob(const std::string& key, const std::string& value, std::string& error)
+{
+    const RowRoom none;
+    Exchange exchange{.room = &none, .limit = statementTimeLimit.load()};
+    auto message = request(engine::Kind::putBlob);
+    return run(message.text(key).text(value), exchange, error);
+}
+
+bool EngineProcess::getBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)
+{
+    Exchange exchange{.room = &room, .value = &value, .limit = statementTimeLimit.load()};
+    auto message = request(engine::Kind::getBlob);
+    return run(message.text(key).number(static_cast<bool>(room)), exchange, error);
+}
+
+bool EngineProcess::deleteBlob(const std::string& key, std::string& error)
+{
+    const RowRoom none;
+    Exchange exchange{.room = &none, .limit = statementTimeLimit.load()};
+    auto message = request(engine::Kind::deleteBlob);
+    return run(message.text(key), exchange, error);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+#include "TrelnaSvr/core/engine_protocol.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ChildProcess;
+class MessageSocket;
+
+/// The database engine in a process of its own: the program beside the server's that holds the file open and runs
+/// the clients' requests, confined as `CDatabase` says. The engine stops what its watch can stop; a request that it
+/// has not answered a second after its limit, or that brings it down, costs it its process. This object then kills it,
+/// answers the request with why, and starts another at once, whose first open of the file undoes what the killed one
+/// had not committed. One request at a time: the caller takes turns.
+class EngineProcess {
+public:
+    using KeepAlive = std::function<bool()>;
+    using RowRoom = std::function<bool(std::size_t bytes)>;
+
+    /// The engine's program, in the program folder.
+    static constexpr const char* programName = "TrelnaSvrEngine32";
+
+    EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive);
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    /// Starts the engine and has it open the file.
+    bool start(std::string& error);
+
+    bool execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room);
+    bool executeAll(const std::vector<std::string>& statements, Rows& rows, std::string& error, const RowRoom& room);
+    bool putBlob(const std::string& key, const std::string& value, std::string& error);
+    /// `room` is asked with the stored size before the value is read.
+    bool getBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room);
+    bool deleteBlob(const std::string& key, std::string& error);
+
+    /// Any thread. From now on a request that has run for a second stops, and none runs past three seconds from now.
+    void abortLongStatements();
+    /// Any thread; from the next request.
+    void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+
+    /// The engine's process, while one runs.
+    int processId() const { return pid; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Exchange;
+
+    /// A request of this kind, with the time limit and whether the server is closing.
+    engine::Writer request(engine::Kind kind) const;
+    bool run(const engine::Writer& message, Exchange& exchange, std::string& error);
+    /// False when the engine has gone before it took the message.
+    bool deliver(const std::string& message);
+    bool follow(Exchange& exchange, std::string& error);
+    /// The request ends with the engine: killed, or gone by itself.
+    bool endEngine(bool timedOut, std::chrono::milliseconds limit, std::string& error);
+    bool send(const engine::Writer& message);
+    void stop();
+    /// Since when the server is closing, once it is.
+    std::optional<Clock::time_point> closing() const;
+
+    const std::filesystem::path file;
+    const std::wstring password;
+    const KeepAlive keepAlive;
+    std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
+    std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
+    std::unique_ptr<ChildProcess> process;
+    std::atomic<int> pid{0}; ///< Of the process, for those who would watch it
+    std::unique_ptr<MessageSocket> channel;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Dbwire/messages.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// What the server and its engine process say to each other over their socket. A message is its kind and then its
+/// fields: numbers and texts, each text its length and its bytes.
+namespace engine {
+
+enum class Kind : std::uint8_t {
+    // To the engine. A request begins with the time limit in milliseconds and whether the server is closing.
+    open,       ///< the file, the password
+    execute,    ///< the statement
+    executeAll, ///< the statements
+    putBlob,    ///< the key, the value
+    getBlob,    ///< the key, whether the value's room is asked before it is read
+    deleteBlob, ///< the key
+    closing,    ///< from now on a statement that has run for a second stops
+    interrupt,  ///< a code of the watch's, or noRoom: the request under way stops
+    answer,     ///< to blobSize and confirm: 1 to go on
+    // From the engine.
+    opened,   ///< 1 on success, the error, the tables brought back to the client's grammar
+    rows,     ///< rows, each its measure, its count of values, and each value's column name and text
+    restart,  ///< a busy file is tried again: the rows so far are not the result
+    retrying, ///< about to wait for a busy file
+    blobSize, ///< the stored value's size, whose room is asked
+    confirm,  ///< every row of a list has been sent, and it would commit
+    done,     ///< 1 on success, the error, and a blob's value
+};
+
+class Writer {
+public:
+    explicit Writer(Kind kind) { bytes.push_back(static_cast<char>(kind)); }
+
+    Writer& number(std::uint64_t value);
+    Writer& text(std::string_view value);
+    Writer& texts(const std::vector<std::string>& values);
+    Writer& row(const Row& row, std::size_t measure);
+
+    const std::string& message() const { return bytes; }
+
+private:
+    std::string bytes;
+};
+
+/// Reads the fields in the order that they were written. Past the end, each reads as nothing and `complete` turns
+/// false.
+class Reader {
+public:
+    explicit Reader(std::string_view message) : rest{message} {}
+
+    Kind kind();
+    std::uint64_t number();
+    std::string text();
+    std::vector<std::string> texts();
+    /// One row written by Writer::row; false at the end.
+    bool row(Row& row, std::size_t& measure);
+
+    bool atEnd() const { return rest.empty(); }
+    bool complete() const { return whole; }
+
+private:
+    std::string_view take(std::size_t bytes);
+
+    std::string_view rest;
+    bool whole = true;
+};
+
+} // namespace engine

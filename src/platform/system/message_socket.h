@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Whole messages over a local stream socket between two processes of ours: each is its length in eight bytes and
+/// then its bytes. One thread may send while another receives.
+class MessageSocket {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum class Outcome { received, timedOut, closed };
+
+    /// Makes the descriptor non-blocking, and leaves it open when it goes. A message longer than `longest` is taken
+    /// as the other end's failure, and closes this end for receiving.
+    MessageSocket(int descriptor, std::size_t longest);
+
+    /// False once the other end has gone, or when the time has passed first.
+    bool send(std::string_view message, Clock::time_point until = Clock::time_point::max());
+
+    /// A wait that times out may be taken up again: what has arrived of a message is kept.
+    Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
+
+private:
+    /// False once the time has passed.
+    bool waitFor(short event, Clock::time_point until) const;
+
+    int descriptor;
+    std::size_t longest;
+    char header[8]{};
+    std::size_t headerBytes = 0;
+    std::string body;
+    std::size_t bodyBytes = 0;
+    bool sized = false; ///< The header has been read
+    bool failed = false;
+};
