@@ -9,6 +9,8 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 
+#include <csignal>
+#include <fstream>
 #include <list>
 #include <thread>
 
@@ -101,7 +103,7 @@ double serverMemoryUnderLoad(const ServerProcess& server, const std::string& sql
     double most = 0;
     for (int sample = 0; sample < 20; ++sample) {
         std::this_thread::sleep_for(std::chrono::milliseconds{100});
-        most = std::max(most, residentMegabytes(server.id()));
+        most = std::max(most, residentMegabytesWithChildren(server.id()));
     }
     return most;
 }
@@ -118,7 +120,29 @@ double serverMemoryAfterLargeResults(const ServerProcess& server)
         });
     clients.clear();
     std::this_thread::sleep_for(std::chrono::minutes{1});
-    return residentMegabytes(server.id());
+    return residentMegabytesWithChildren(server.id());
+}
+
+/// Whether the process has ended, though its parent has not yet reaped it.
+bool hasEnded(pid_t process)
+{
+    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
+    std::string id, name, state;
+    return !(status >> id >> name >> state) || state == "Z";
+}
+
+/// From killing the server's database engine to the next answer, which a new engine gives.
+double engineRestartMilliseconds(const ServerProcess& server)
+{
+    Peer peer{server.clientSettings()};
+    return 1000 * medianSeconds(9, [&] {
+               const std::vector<pid_t> engines = childrenOf(server.id());
+               require(engines.size() == 1, L"The server has no engine");
+               ::kill(engines.front(), SIGKILL);
+               while (!hasEnded(engines.front()))
+                   std::this_thread::yield();
+               require(peer.query({"SELECT 1"}).success, L"No new engine answered");
+           });
 }
 
 } // namespace
@@ -141,6 +165,7 @@ int main()
            medianRatio(
                9, [] { run("SELECT * from Pupils"); }, [] { run("SELECT * from Pupils LIMIT 2000"); }));
     report("server_rss_mb", serverMemoryUnderLoad(server, "SELECT * from Pupils LIMIT 40"));
+    report("engine_restart_ms", engineRestartMilliseconds(server));
     report("server_rss_after_large_mb", serverMemoryAfterLargeResults(refusing));
     disconnectFromServer();
 }

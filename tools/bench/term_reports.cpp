@@ -142,7 +142,7 @@ double serverMemoryAfterStreamReport(const ServerProcess& server)
     require(result.studentCount == students, L"The stream lacks some of the students");
     disconnectFromServer();
     std::this_thread::sleep_for(std::chrono::minutes{1});
-    return residentMegabytes(server.id());
+    return residentMegabytesWithChildren(server.id());
 }
 
 } // namespace

@@ -43,6 +43,11 @@ CDbwire Peer::query(const CSQL& request, sqlMode mode)
     return exchange<CDbwire>(*this, mode, request);
 }
 
+CDbwire Peer::runList(const CSQLList& request)
+{
+    return exchange<CDbwire>(*this, sqlMode::transaction, request);
+}
+
 CUpdate Peer::exchangeUpdate(const std::string& version)
 {
     return exchange<CUpdate>(*this, sqlMode::update, CUpdate{version});

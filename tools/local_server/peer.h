@@ -11,6 +11,8 @@ public:
 
     std::string send(const std::string& message);
     CDbwire query(const CSQL& request, sqlMode mode = sqlMode::query);
+    /// As one transaction.
+    CDbwire runList(const CSQLList& request);
     CUpdate exchangeUpdate(const std::string& version);
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -49,6 +50,27 @@ double residentMegabytes(pid_t process)
     double totalPages = 0, residentPages = 0;
     std::ifstream{"/proc/" + std::to_string(process) + "/statm"} >> totalPages >> residentPages;
     return residentPages * getpagesize() / (1024 * 1024);
+}
+
+std::vector<pid_t> childrenOf(pid_t process)
+{
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& thread :
+         std::filesystem::directory_iterator{"/proc/" + std::to_string(process) + "/task", ignored}) {
+        std::ifstream list{thread.path() / "children"};
+        for (pid_t child = 0; list >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+double residentMegabytesWithChildren(pid_t process)
+{
+    double total = residentMegabytes(process);
+    for (const pid_t child : childrenOf(process))
+        total += residentMegabytesWithChildren(child);
+    return total;
 }
 
 void report(std::string_view name, double value)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 /// The median, in seconds, of so many runs.
 double medianSeconds(int runs, const std::function<void()>& work);
@@ -11,7 +12,14 @@ double medianSeconds(int runs, const std::function<void()>& work);
 /// The median time of `measured` over that of `baseline`. The two take turns, so that both meet the same load.
 double medianRatio(int runs, const std::function<void()>& measured, const std::function<void()>& baseline);
 
+/// Of the process alone.
 double residentMegabytes(pid_t process);
+
+/// Of the process and those that it started and runs, such as a server and its database engine.
+double residentMegabytesWithChildren(pid_t process);
+
+/// The processes that it started and that have not been reaped.
+std::vector<pid_t> childrenOf(pid_t process);
 
 /// Prints one "name value" line.
 void report(std::string_view name, double value);

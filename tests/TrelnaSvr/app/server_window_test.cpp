@@ -11,6 +11,7 @@
 #include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
 #include "platform/tovnet/multicast.h"
+#include "support/hostile_sql.h"
 #include "support/installed/installed.h"
 #include "support/scratch.h"
 #include "support/windows/window_driver.h"
@@ -36,6 +37,7 @@ protected:
     {
         user.stop();
         setCommandLineArguments(std::move(arguments));
+        succeeded = false;
         user.start([this] { succeeded = runServerProgram(); });
     }
 
@@ -356,31 +358,37 @@ TEST_F(ServerWindowTest, AsksBeforeClosingWhileItRunsButASignalEndsEvenTheQuesti
 TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhateverRuns)
 {
     setUpServer();
+    // One that the watch stops, and one that it cannot.
     const std::string inOneCall = "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'";
-    const auto runLong = [&] {
+    const auto runLong = [&](const std::string& statement) {
         return std::async(std::launch::async, [&] {
             try {
-                return Peer{client}.query({inOneCall, "ann"}).error;
+                return Peer{client}.query({statement, "ann"}).error;
             } catch (const std::runtime_error&) { // the server has gone before it answered
                 return std::string{"gone"};
             }
         });
     };
-    for (const bool bySignal : {true, false}) {
-        launch({L"/autostart"});
-        auto reply = runLong();
-        user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
-        const auto ending = std::chrono::steady_clock::now();
-        if (bySignal) {
-            std::raise(SIGTERM);
-            user.waitUntil([&] { return succeeded; });
-        } else {
-            user.click("Stop Server").click("Yes");
+    for (const std::string& statement : {inOneCall, unstoppableStatement()})
+        for (const bool bySignal : {false, true}) { // Stop Server leaves the window, which starts it again
+            if (bySignal)
+                user.click("Start Server");
+            else
+                launch({L"/autostart"});
+            SCOPED_TRACE(std::to_string(statement.size()) + (bySignal ? " by a signal" : " by Stop Server"));
+            auto reply = runLong(statement);
+            user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
+            const auto ending = std::chrono::steady_clock::now();
+            if (bySignal) {
+                std::raise(SIGTERM);
+                user.waitUntil([&] { return succeeded; });
+            } else {
+                user.click("Stop Server").click("Yes");
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
+            EXPECT_THAT(reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
+            EXPECT_ANY_THROW(Peer{client});
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
-        EXPECT_THAT(reply.get(), testing::AnyOf("Operation aborted", "gone"));
-        EXPECT_ANY_THROW(Peer{client});
-    }
 }
 
 TEST_F(ServerWindowTest, LeavesASecondRunNothingToDo)

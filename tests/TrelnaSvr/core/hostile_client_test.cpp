@@ -414,7 +414,7 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
             EXPECT_THAT(query.get(), testing::AnyOf("The result is too large", CDatabase::noRoomText));
     }
     if (memoryIsOurs()) {
-        EXPECT_LT(residentMegabytes(server.id()), mostMegabytesAtRest);
+        EXPECT_LT(residentMegabytesWithChildren(server.id()), mostMegabytesAtRest);
     }
 
     // Each has said something first, so that the wait for a first message does not end it.
@@ -427,11 +427,11 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
         client.send(header(2, 256 * 1024 * 1024) + half);
     }
     if (memoryIsOurs()) {
-        EXPECT_LT(residentMegabytes(server.id()), 512 + mostMegabytesAtRest);
+        EXPECT_LT(residentMegabytesWithChildren(server.id()), 512 + mostMegabytesAtRest);
     }
     halfSent.clear();
     if (memoryIsOurs()) {
-        EXPECT_TRUE(eventually([&] { return residentMegabytes(server.id()) < mostMegabytesAtRest; }));
+        EXPECT_TRUE(eventually([&] { return residentMegabytesWithChildren(server.id()) < mostMegabytesAtRest; }));
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }
@@ -536,7 +536,7 @@ TEST_F(HostileClient, StalledAndTricklingUploadsAreDroppedAndLeaveRoomForOrdinar
     for (TlsClient& client : stalled)
         EXPECT_FALSE(client.nextReply());
     if (memoryIsOurs()) {
-        EXPECT_TRUE(eventually([&] { return residentMegabytes(server.id()) < mostMegabytesAtRest; }));
+        EXPECT_TRUE(eventually([&] { return residentMegabytesWithChildren(server.id()) < mostMegabytesAtRest; }));
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }
@@ -574,7 +574,7 @@ TEST_F(HostileClient, RepliesNobodyReadsAreBoundedAndClosedWhileAnHonestClientWo
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1024);
         // Their connections are closed once their replies have stood untaken, and give their memory back.
-        EXPECT_TRUE(eventually([&] { return residentMegabytes(server.id()) < mostMegabytesAtRest; }));
+        EXPECT_TRUE(eventually([&] { return residentMegabytesWithChildren(server.id()) < mostMegabytesAtRest; }));
     }
 }
 

@@ -1,0 +1,146 @@
+// The database engine runs in a process of its own, which the server ends from outside: when a statement outlasts its
+// limit where the engine asks nobody, when the engine goes down, and when the server itself goes.
+
+#include "local_server/peer.h"
+#include "local_server/server_process.h"
+#include "measure/measure.h"
+#include "support/hostile_sql.h"
+#include "support/scratch.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+#include <future>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A write that takes a while, so that something can happen to it on the way.
+const std::string slowWrite = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000000) "
+                              "INSERT INTO Marks SELECT i FROM n";
+
+struct Outcome {
+    std::string error;
+    Clock::duration took;
+};
+
+/// A request of another client, on its own connection.
+std::future<Outcome> sent(const ConnectionSettings& settings, std::vector<std::string> statements)
+{
+    return std::async(std::launch::async, [=] {
+        const auto start = Clock::now();
+        try {
+            Peer peer{settings};
+            const CDbwire reply =
+                statements.size() == 1 ? peer.query({statements.front()}) : peer.runList({statements});
+            return Outcome{reply.error, Clock::now() - start};
+        } catch (const std::runtime_error& failure) { // no reply came
+            return Outcome{failure.what(), Clock::now() - start};
+        }
+    });
+}
+
+std::string countOfMarks(const ConnectionSettings& settings)
+{
+    const CDbwire reply = Peer{settings}.query({"SELECT count(*) AS n FROM Marks"});
+    return reply.success ? reply.rows.at(0).at("n") : reply.error;
+}
+
+/// Gone, or ended and waiting for its parent.
+bool hasEnded(pid_t process)
+{
+    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
+    std::string id, name, state;
+    return !(status >> id >> name >> state) || state == "Z";
+}
+
+pid_t engineOf(const ServerProcess& server)
+{
+    const std::vector<pid_t> engines = childrenOf(server.id());
+    EXPECT_EQ(engines.size(), 1u);
+    return engines.empty() ? 0 : engines.front();
+}
+
+class EngineProcessTest : public testing::Test {
+protected:
+    void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
+
+    const LocalServer::Options options{.dbFile = scratchPath(L"engine.tndb"), .statementTimeLimit = 2s};
+    std::optional<ServerProcess> running{std::in_place, options};
+    ServerProcess& server = *running;
+};
+
+} // namespace
+
+TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastItsLimitAndTheOthersAreAnswered)
+{
+    for (const std::vector<std::string>& request :
+         {std::vector{unstoppableStatement()},
+          std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", unstoppableStatement()}}) {
+        const pid_t engine = engineOf(server);
+        auto longOne = sent(server.clientSettings(), request);
+        std::this_thread::sleep_for(300ms);
+        auto other = sent(server.clientSettings(), {"SELECT 1"});
+
+        const Outcome stopped = longOne.get();
+        EXPECT_EQ(stopped.error, "The statement ran longer than 2 seconds and was stopped");
+        EXPECT_GT(stopped.took, 2s);
+        EXPECT_LT(stopped.took, 3s + 500ms);
+        const Outcome waited = other.get();
+        EXPECT_EQ(waited.error, "");
+        EXPECT_LT(waited.took, 4s);
+        EXPECT_TRUE(hasEnded(engine));
+        EXPECT_NE(engineOf(server), engine);
+    }
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "0");
+}
+
+TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNothingAndTheNextRequestIsServed)
+{
+    for (const int signal : {SIGSEGV, SIGKILL})
+        for (const std::vector<std::string>& request :
+             {std::vector{slowWrite}, std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", slowWrite}}) {
+            auto cut = sent(server.clientSettings(), request);
+            std::this_thread::sleep_for(500ms);
+            ::kill(engineOf(server), signal);
+            EXPECT_EQ(cut.get().error, "The statement ended the database engine, which was started again")
+                << signal << " " << request.size();
+            EXPECT_EQ(countOfMarks(server.clientSettings()), "0") << signal << " " << request.size();
+        }
+    EXPECT_EQ(sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('after')"}).get().error, "");
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "1");
+}
+
+TEST_F(EngineProcessTest, TheEngineEndsWithinASecondOfItsServerAndANewServerOpensTheFile)
+{
+    const pid_t engine = engineOf(server);
+    auto cut = sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('first')", slowWrite});
+    std::this_thread::sleep_for(500ms);
+    running.reset(); // as kill -9 does
+    const auto killed = Clock::now();
+    while (!hasEnded(engine) && Clock::now() - killed < 2s)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_LT(Clock::now() - killed, 1s);
+    cut.get();
+
+    running.emplace(options);
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "0");
+}
+
+TEST_F(EngineProcessTest, TheEngineHasAMemoryBoundOfItsOwn)
+{
+    std::ifstream limits{"/proc/" + std::to_string(engineOf(server)) + "/limits"};
+    const std::string text{std::istreambuf_iterator<char>{limits}, {}};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    EXPECT_THAT(text, testing::ContainsRegex("Max address space +unlimited"));
+#else
+    EXPECT_THAT(text, testing::ContainsRegex("Max address space +1610612736 +1610612736 +bytes"));
+#endif
+    // A terminal's Ctrl-C reaches the server alone.
+    EXPECT_NE(getpgid(engineOf(server)), getpgid(server.id()));
+}
