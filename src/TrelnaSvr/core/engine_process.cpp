@@ -62,9 +62,10 @@ void EngineProcess::stop()
 {
     // Closing our end ends the engine within a moment, as it sees that we have gone.
     channel.reset();
+    control.reset();
     pid = 0;
     if (process) {
-        process->closeSocket();
+        process->closeSockets();
         process->waitForEnd(grace);
     }
     process.reset();
@@ -77,7 +78,8 @@ bool EngineProcess::start(std::string& error)
     process = ChildProcess::start(programFolder() / programName, {}, reason);
     if (!process)
         return fail(error, "The database engine cannot be started: " + toNarrow(reason));
-    channel = std::make_unique<MessageSocket>(process->socket(), longestMessage);
+    channel = std::make_unique<MessageSocket>(process->socket(0), longestMessage);
+    control = std::make_unique<MessageSocket>(process->socket(1), longestMessage);
     pid = process->id();
 
     std::string answer;
@@ -118,6 +120,12 @@ bool EngineProcess::send(const engine::Writer& message)
     return channel && channel->send(message.message());
 }
 
+void EngineProcess::tell(const engine::Writer& message)
+{
+    if (control)
+        control->send(message.message(), Clock::now() + tick);
+}
+
 engine::Writer EngineProcess::request(engine::Kind kind) const
 {
     engine::Writer message{kind};
@@ -148,14 +156,9 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
 bool EngineProcess::follow(Exchange& exchange, std::string& error)
 {
     exchange.deadline = Clock::now() + exchange.limit + grace;
-    const auto stopWith = [&](int code) {
-        if (!exchange.interrupted)
-            send(engine::Writer{engine::Kind::interrupt}.number(static_cast<std::uint64_t>(code)));
-        exchange.interrupted = true;
-    };
     while (true) {
         if (const auto since = closing(); since && !exchange.toldClosing) {
-            send(engine::Writer{engine::Kind::closing});
+            tell(engine::Writer{engine::Kind::closing});
             exchange.toldClosing = true;
             exchange.deadline =
                 std::min({exchange.deadline, std::max(Clock::now(), *since) + longestWhileClosing + grace,
@@ -173,21 +176,11 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 
         engine::Reader reader{answer};
         switch (reader.kind()) {
-        case engine::Kind::rows: {
+        case engine::Kind::rows:
             if (!keepAlive())
-                stopWith(StatementWatch::aborted);
-            Row row;
-            std::size_t measure = 0;
-            while (reader.row(row, measure)) {
-                if (!exchange.refused && *exchange.room && !(*exchange.room)(measure)) {
-                    exchange.refused = true;
-                    stopWith(EngineConnection::noRoom);
-                }
-                if (!exchange.refused && exchange.rows)
-                    exchange.rows->push_back(std::move(row));
-            }
+                interrupt(exchange, StatementWatch::aborted);
+            takeRows(reader, exchange);
             break;
-        }
         case engine::Kind::restart:
             if (exchange.rows)
                 exchange.rows->resize(exchange.rowsBefore);
@@ -195,7 +188,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         case engine::Kind::retrying:
             exchange.deadline = Clock::now() + exchange.limit + grace;
             if (!keepAlive())
-                stopWith(StatementWatch::aborted);
+                interrupt(exchange, StatementWatch::aborted);
             break;
         case engine::Kind::blobSize: {
             const bool room = !*exchange.room || (*exchange.room)(reader.number());
@@ -207,14 +200,37 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         case engine::Kind::done: {
             bool succeeded = reader.number() != 0;
             error = reader.text();
+            std::string value = reader.text();
             if (exchange.value)
-                *exchange.value = reader.text();
+                *exchange.value = std::move(value);
+            takeRows(reader, exchange);
             if (exchange.refused)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;
         }
         default: return endEngine(false, exchange.limit, error);
         }
+    }
+}
+
+void EngineProcess::interrupt(Exchange& exchange, int code)
+{
+    if (!exchange.interrupted)
+        tell(engine::Writer{engine::Kind::interrupt}.number(static_cast<std::uint64_t>(code)));
+    exchange.interrupted = true;
+}
+
+void EngineProcess::takeRows(engine::Reader& reader, Exchange& exchange)
+{
+    Row row;
+    std::size_t measure = 0;
+    while (reader.row(row, measure)) {
+        if (!exchange.refused && *exchange.room && !(*exchange.room)(measure)) {
+            exchange.refused = true;
+            interrupt(exchange, EngineConnection::noRoom);
+        }
+        if (!exchange.refused && exchange.rows)
+            exchange.rows->push_back(std::move(row));
     }
 }
 

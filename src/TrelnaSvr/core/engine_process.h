@@ -64,6 +64,12 @@ private:
     /// The request ends with the engine: killed, or gone by itself.
     bool endEngine(bool timedOut, std::chrono::milliseconds limit, std::string& error);
     bool send(const engine::Writer& message);
+    /// What must reach the engine while it works.
+    void tell(const engine::Writer& message);
+    /// The request under way stops with the code, a watch's or noRoom.
+    void interrupt(Exchange& exchange, int code);
+    /// Those of a message of rows, or of the last message.
+    void takeRows(engine::Reader& reader, Exchange& exchange);
     void stop();
     /// Since when the server is closing, once it is.
     std::optional<Clock::time_point> closing() const;
@@ -74,6 +80,7 @@ private:
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
     std::unique_ptr<ChildProcess> process;
-    std::atomic<int> pid{0}; ///< Of the process, for those who would watch it
-    std::unique_ptr<MessageSocket> channel;
+    std::atomic<int> pid{0};                ///< Of the process, for those who would watch it
+    std::unique_ptr<MessageSocket> channel; ///< The requests and what the engine answers
+    std::unique_ptr<MessageSocket> control; ///< What steers the request under way
 };

@@ -32,6 +32,12 @@ Writer& Writer::row(const Row& row, std::size_t measure)
     return *this;
 }
 
+Writer& Writer::fields(std::string_view written)
+{
+    bytes.append(written);
+    return *this;
+}
+
 std::string_view Reader::take(std::size_t bytes)
 {
     if (bytes > rest.size()) {

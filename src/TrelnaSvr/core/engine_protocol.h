@@ -12,7 +12,8 @@
 namespace engine {
 
 enum class Kind : std::uint8_t {
-    // To the engine. A request begins with the time limit in milliseconds and whether the server is closing.
+    // To the engine. A request begins with the time limit in milliseconds and whether the server is closing. Closing
+    // and interrupt come on the control socket.
     open,       ///< the file, the password
     execute,    ///< the statement
     executeAll, ///< the statements
@@ -29,7 +30,7 @@ enum class Kind : std::uint8_t {
     retrying, ///< about to wait for a busy file
     blobSize, ///< the stored value's size, whose room is asked
     confirm,  ///< every row of a list has been sent, and it would commit
-    done,     ///< 1 on success, the error, and a blob's value
+    done,     ///< 1 on success, the error, a blob's value, and the rows that were not sent yet
 };
 
 class Writer {
@@ -40,6 +41,8 @@ public:
     Writer& text(std::string_view value);
     Writer& texts(const std::vector<std::string>& values);
     Writer& row(const Row& row, std::size_t measure);
+    /// Fields written by another writer.
+    Writer& fields(std::string_view written);
 
     const std::string& message() const { return bytes; }
 

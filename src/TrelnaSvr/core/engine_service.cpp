@@ -8,10 +8,6 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -25,16 +21,16 @@ constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
 class Service {
 public:
-    explicit Service(int socket) : channel{socket, longestMessage} {}
+    Service(int requests, int steering) : channel{requests, longestMessage}, control{steering, longestMessage} {}
 
     [[noreturn]] void run()
     {
         std::thread{[this] { listen(); }}.detach();
         while (true)
-            serve(nextRequest());
+            serve(receive());
     }
 
-    /// What the server has not yet been sent of a result.
+    /// What the server has not yet been sent of a result: it goes with the answer unless it grows large first.
     class StreamedRows final : public RowSink {
     public:
         explicit StreamedRows(Service& service) : service{service} {}
@@ -49,7 +45,7 @@ public:
         {
             batch.row(row, measure);
             if (batch.message().size() > rowsPerMessage)
-                flush();
+                service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
         }
 
         void restart() override
@@ -60,17 +56,14 @@ public:
 
         bool confirm() override
         {
-            flush();
+            if (batch.message().size() > 1)
+                service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
             service.send(engine::Writer{engine::Kind::confirm});
             return service.awaitAnswer();
         }
 
-        void flush()
-        {
-            if (batch.message().size() > 1)
-                service.send(batch);
-            batch = engine::Writer{engine::Kind::rows};
-        }
+        /// The rows that are left, as the fields that follow in a message.
+        std::string_view rest() const { return std::string_view{batch.message()}.substr(1); }
 
     private:
         Service& service;
@@ -79,51 +72,34 @@ public:
     };
 
 private:
-    /// The server's messages, as they come: those that steer the request under way take effect at once.
+    /// What the server says while a request is under way takes effect at once.
     void listen()
     {
         while (true) {
             std::string message;
-            if (channel.receive(message) != MessageSocket::Outcome::received)
+            if (control.receive(message) != MessageSocket::Outcome::received)
                 ::_exit(0); // the server has gone
             engine::Reader reader{message};
-            switch (reader.kind()) {
-            case engine::Kind::closing: connection.abortLongStatements(); break;
-            case engine::Kind::interrupt: connection.interrupt(static_cast<int>(reader.number())); break;
-            case engine::Kind::answer: deliver(reader.number() != 0); break;
-            default: queue(std::move(message));
-            }
+            const engine::Kind kind = reader.kind();
+            if (kind == engine::Kind::closing)
+                connection.abortLongStatements();
+            else if (kind == engine::Kind::interrupt)
+                connection.interrupt(static_cast<int>(reader.number()));
         }
     }
 
-    void queue(std::string message)
+    std::string receive()
     {
-        const std::lock_guard lock{mutex};
-        requests.push_back(std::move(message));
-        arrived.notify_all();
-    }
-
-    void deliver(bool yes)
-    {
-        const std::lock_guard lock{mutex};
-        answer = yes;
-        arrived.notify_all();
-    }
-
-    std::string nextRequest()
-    {
-        std::unique_lock lock{mutex};
-        arrived.wait(lock, [this] { return !requests.empty(); });
-        std::string message = std::move(requests.front());
-        requests.pop_front();
+        std::string message;
+        if (channel.receive(message) != MessageSocket::Outcome::received)
+            ::_exit(0);
         return message;
     }
 
     bool awaitAnswer()
     {
-        std::unique_lock lock{mutex};
-        arrived.wait(lock, [this] { return answer.has_value(); });
-        return *std::exchange(answer, std::nullopt);
+        engine::Reader answer{receive()};
+        return answer.kind() == engine::Kind::answer && answer.number() != 0;
     }
 
     void send(const engine::Writer& message)
@@ -167,8 +143,7 @@ private:
         case engine::Kind::deleteBlob: succeeded = connection.deleteBlob(request.text(), error); break;
         default: error = "Unknown request";
         }
-        rows.flush();
-        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value));
+        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value).fields(rows.rest()));
     }
 
     void open(engine::Reader& request)
@@ -180,19 +155,16 @@ private:
         send(engine::Writer{engine::Kind::opened}.number(opened).text(error).texts({}));
     }
 
-    MessageSocket channel;
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::deque<std::string> requests;
-    std::optional<bool> answer;
+    MessageSocket channel; ///< The requests, and what this answers
+    MessageSocket control; ///< What steers the request under way
     EngineConnection connection{[this] { return !connection.interrupted(); },
                                 [this] { send(engine::Writer{engine::Kind::retrying}); }};
 };
 
 } // namespace
 
-void serveEngineRequests(int socket)
+void serveEngineRequests(int requests, int control)
 {
-    static Service service{socket};
+    static Service service{requests, control};
     service.run();
 }

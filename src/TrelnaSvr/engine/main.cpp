@@ -19,5 +19,5 @@ int main()
     boundEngineMemory(engineMemoryBound);
     if (addressSpace > 0)
         limitAddressSpace(addressSpace);
-    serveEngineRequests(childSocketDescriptor);
+    serveEngineRequests(childSocketDescriptor, childSocketDescriptor + 1);
 }

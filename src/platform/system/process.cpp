@@ -51,17 +51,20 @@ private:
 class Spawner {
 public:
     /// A detached program gets a session of its own and /dev/null for its streams. A child keeps our standard error,
-    /// and gets a process group of its own and the descriptor given as its descriptor 3.
-    explicit Spawner(int childSocket = -1)
+    /// and gets a process group of its own and the descriptors given as its descriptors from 3.
+    explicit Spawner(const std::vector<int>& childSockets = {})
     {
-        const bool child = childSocket >= 0;
+        const bool child = !childSockets.empty();
         posix_spawn_file_actions_init(&actions);
         for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             if (!child || stream != STDERR_FILENO)
                 posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
-        if (child)
-            posix_spawn_file_actions_adddup2(&actions, childSocket, childSocketDescriptor);
-        posix_spawn_file_actions_addclosefrom_np(&actions, (child ? childSocketDescriptor : STDERR_FILENO) + 1);
+        const int firstClosed =
+            child ? childSocketDescriptor + static_cast<int>(childSockets.size()) : STDERR_FILENO + 1;
+        for (std::size_t index = 0; index < childSockets.size(); ++index)
+            posix_spawn_file_actions_adddup2(&actions, childSockets[index],
+                                             childSocketDescriptor + static_cast<int>(index));
+        posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
 
         sigset_t signals;
         posix_spawnattr_init(&attributes);
@@ -150,34 +153,48 @@ bool hasSwitch(std::wstring_view name)
 std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& program,
                                                   const std::vector<std::wstring>& arguments, std::wstring& error)
 {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        error = systemErrorText(errno);
-        return nullptr;
+    std::array<FileDescriptor, socketCount> ours;
+    std::vector<FileDescriptor> theirs;
+    std::vector<int> handedOver;
+    for (auto& own : ours) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            error = systemErrorText(errno);
+            return nullptr;
+        }
+        own = FileDescriptor{ends[0]};
+        // Above the descriptors that they become in the child, where a duplicate onto itself would stay closed on
+        // exec, and no other would be overwritten before it is duplicated.
+        theirs.emplace_back(::fcntl(ends[1], F_DUPFD_CLOEXEC, childSocketDescriptor + socketCount));
+        ::close(ends[1]);
+        if (!theirs.back()) {
+            error = systemErrorText(errno);
+            return nullptr;
+        }
+        handedOver.push_back(theirs.back().get());
     }
-    FileDescriptor ours{ends[0]}, theirs{ends[1]};
-    // Above the descriptor that it becomes in the child, where duplicating it would keep it closed on exec.
-    if (theirs.get() <= childSocketDescriptor)
-        theirs = FileDescriptor{::fcntl(theirs.get(), F_DUPFD_CLOEXEC, childSocketDescriptor + 1)};
     pid_t pid = 0;
-    const int code = theirs ? Spawner{theirs.get()}.spawn(pid, ArgumentVector{program, arguments}.get()) : errno;
-    if (code != 0) {
+    if (const int code = Spawner{handedOver}.spawn(pid, ArgumentVector{program, arguments}.get()); code != 0) {
         error = systemErrorText(code);
         return nullptr;
     }
-    return std::unique_ptr<ChildProcess>{new ChildProcess{pid, ours.release()}};
+    std::array<int, socketCount> ends{};
+    for (std::size_t index = 0; index < ours.size(); ++index)
+        ends[index] = ours[index].release();
+    return std::unique_ptr<ChildProcess>{new ChildProcess{pid, ends}};
 }
 
 ChildProcess::~ChildProcess()
 {
     kill();
-    closeSocket();
+    closeSockets();
 }
 
-void ChildProcess::closeSocket()
+void ChildProcess::closeSockets()
 {
-    if (ourEnd >= 0)
-        ::close(std::exchange(ourEnd, -1));
+    for (int& end : ourEnds)
+        if (end >= 0)
+            ::close(std::exchange(end, -1));
 }
 
 bool ChildProcess::reap(bool wait)

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -26,11 +27,14 @@ void setCommandLineArguments(std::vector<std::wstring> arguments);
 /// Only a whole argument counts, in the same case: "/home/a/cleanup/x" is a path, not "/cleanup".
 bool hasSwitch(std::wstring_view name);
 
-/// A program that this process started and owns, with one end of a local stream socket as its descriptor 3. It runs
-/// in a process group of its own, so that a terminal's Ctrl-C reaches only us; its standard error is ours, its other
-/// streams are on /dev/null, and it has none of our other descriptors.
+/// A program that this process started and owns, with one end of each of two local stream sockets as its descriptors
+/// 3 and 4: one for its work, and one for what must reach it while it works. It runs in a process group of its own,
+/// so that a terminal's Ctrl-C reaches only us; its standard error is ours, its other streams are on /dev/null, and it
+/// has none of our other descriptors.
 class ChildProcess {
 public:
+    static constexpr int socketCount = 2;
+
     /// Null when it cannot be started, with the system's message.
     static std::unique_ptr<ChildProcess> start(const std::filesystem::path& program,
                                                const std::vector<std::wstring>& arguments, std::wstring& error);
@@ -40,9 +44,9 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    /// Our end of the socket, which this object closes.
-    int socket() const { return ourEnd; }
-    void closeSocket();
+    /// Our end of a socket, which this object closes.
+    int socket(int index) const { return ourEnds[index]; }
+    void closeSockets();
     pid_t id() const { return pid; }
 
     /// As `kill -9` does, and waits for the end.
@@ -55,14 +59,14 @@ public:
     std::wstring howItEnded() const;
 
 private:
-    ChildProcess(pid_t pid, int ourEnd) : pid{pid}, ourEnd{ourEnd} {}
+    ChildProcess(pid_t pid, std::array<int, socketCount> ourEnds) : pid{pid}, ourEnds{ourEnds} {}
     bool reap(bool wait);
 
     pid_t pid;
-    int ourEnd;
+    std::array<int, socketCount> ourEnds;
     bool ended = false;
     int status = 0;
 };
 
-/// The descriptor that a ChildProcess has as its end of the socket.
+/// The descriptor that a ChildProcess has as its end of its first socket; the others follow.
 inline constexpr int childSocketDescriptor = 3;
