@@ -144,3 +144,17 @@ TEST_F(EngineProcessTest, TheEngineHasAMemoryBoundOfItsOwn)
     // A terminal's Ctrl-C reaches the server alone.
     EXPECT_NE(getpgid(engineOf(server)), getpgid(server.id()));
 }
+
+TEST_F(EngineProcessTest, TakesALongStatementWithinItsMemoryBound)
+{
+    // The client joins many rows into one statement.
+    std::string rows;
+    for (int row = 0; row < 20'000; ++row)
+        rows += (row ? ",('" : "('") + std::string(500, 'a') + "')";
+    const std::string value(100 * 1024 * 1024, 'b');
+    Peer peer{server.clientSettings()};
+    EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES " + rows}).error, "");
+    EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES ('" + value + "')"}).error, "");
+    EXPECT_EQ(peer.query({"SELECT count(*) AS n, max(length(Mark)) AS longest FROM Marks"}).rows,
+              (Rows{{{"longest", "104857600"}, {"n", "20001"}}}));
+}
