@@ -375,14 +375,15 @@ int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows,
 
 int CDatabase::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
-    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql) : "";
+    std::size_t statementBytes = storedSql.size(); // what the compiler reads of the text
+    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql, statementBytes) : "";
         !refusal.empty()) {
         error = std::move(refusal);
         return SQLITE_AUTH;
     }
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
-    watch.compiling(storedSql.size());
+    watch.compiling(statementBytes);
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {
