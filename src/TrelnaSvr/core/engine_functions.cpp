@@ -236,7 +236,11 @@ public:
                         return noMatch;
                     escaped = pattern;
                 } else {
-                    if (!matchesSet(pattern, text))
+                    const unsigned char* set = pattern;
+                    const bool inSet = matchesSet(pattern, text);
+                    if (watch.mustStopAfter(pattern - set))
+                        return stopped;
+                    if (!inSet)
                         return noMatch;
                     continue;
                 }

@@ -216,6 +216,8 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         "SELECT printf('%.*c', 100000000, 'a') LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
         "INSERT INTO Marks SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
         "WITH t(x) AS (SELECT printf('%.*c', 50000000, 'a')) SELECT " + uppers + " FROM t",
+        // each place of the text walks the whole set
+        "SELECT printf('%.*c', 10000000, 'a') GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
     };
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();
