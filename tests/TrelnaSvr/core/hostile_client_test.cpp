@@ -235,6 +235,7 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
         "CREATE TEMP TABLE k(x text)",
         "CREATE TABLE main.k(x text)",
         "CREATE \vTABLE blobs(key text CHECK (key > 0))", // the engine goes on over a vertical tab within blanks
+        "; CREATE TABLE blobs(key text CHECK (key > 0))", // and over an empty statement
         "ALTER TABLE t ADD COLUMN c CHECK (rtreenode(2, NULL))",
         "ALTER TABLE t RENAME TO u",
         "CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END",
