@@ -57,8 +57,8 @@ public:
     /// Why a result was refused when the room asked for was not given.
     static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
 
-    /// Runs the statement and appends its rows. A text holds one statement. It fails once they outgrow what a message
-    /// holds, or the room.
+    /// Runs the text's statement (a client's text holds no other) and appends its rows. It fails once they outgrow
+    /// what a message holds, or the room.
     bool Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room = {});
 
     /// Empties the rows, then Execute.

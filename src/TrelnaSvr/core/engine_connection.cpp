@@ -336,7 +336,9 @@ bool EngineConnection::retryWhileBusy(const std::function<int(std::string& error
 
 bool EngineConnection::run(const std::string& sql, const Attempt& attempt, std::string& error)
 {
-    const std::string storedSql = toStored(sql);
+    // A plain text is stored as it is, and a statement may be as long as a message.
+    const std::string converted = isPlainAscii(sql) ? std::string{} : toStoredText(toWide(sql));
+    const std::string& storedSql = converted.empty() ? sql : converted;
     return retryWhileBusy([&](std::string& outcome) { return runOnce(storedSql, attempt, outcome); }, error);
 }
 
@@ -373,14 +375,15 @@ int EngineConnection::runAllOnce(const std::vector<std::string>& storedSql, RowS
 
 int EngineConnection::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
-    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql) : "";
+    std::size_t statementBytes = storedSql.size(); // what the compiler reads of the text
+    if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql, statementBytes) : "";
         !refusal.empty()) {
         error = std::move(refusal);
         return SQLITE_AUTH;
     }
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
-    watch.compiling(storedSql.size());
+    watch.compiling(statementBytes);
     int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -236,7 +237,11 @@ public:
                         return noMatch;
                     escaped = pattern;
                 } else {
-                    if (!matchesSet(pattern, text))
+                    const unsigned char* set = pattern;
+                    const bool inSet = matchesSet(pattern, text);
+                    if (watch.mustStopAfter(pattern - set))
+                        return stopped;
+                    if (!inSet)
                         return noMatch;
                     continue;
                 }
@@ -261,6 +266,10 @@ private:
         using enum Outcome;
         std::uint32_t c2 = 0;
         if (c <= 0x80) { // the engine looks for it byte by byte
+            // U+0080 is two bytes, and the engine looks for its second: a place after that byte can lie within a
+            // character, from where the rest of the text reads as other characters. So a later wildcard that has
+            // tried every rest from here has not tried those from a later place.
+            const bool findsWithinCharacters = c == 0x80;
             const std::uint32_t other = rules.noCase ? asciiUpper(c) : c;
             c = rules.noCase ? asciiLower(c) : c;
             while ((c2 = *text++) != 0) {
@@ -268,7 +277,8 @@ private:
                     return stopped;
                 if (c2 != c && c2 != other)
                     continue;
-                if (const Outcome outcome = compare(pattern, text, matchOther); outcome != noMatch)
+                if (const Outcome outcome = compare(pattern, text, matchOther);
+                    outcome != noMatch && !(findsWithinCharacters && outcome == noWildcardMatch))
                     return outcome;
             }
         } else {
@@ -487,8 +497,18 @@ void trimText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& ca
 std::int64_t formatWork(const unsigned char* format, std::span<sqlite3_value*> arguments)
 {
     std::size_t next = 0;
-    const auto takeNumber = [&]() -> std::int64_t {
+    const auto takeNumber = [&]() -> int {
         return next < arguments.size() ? static_cast<int>(sqlite3_value_int64(arguments[next++])) : 0;
+    };
+    // A negative width is one to the left, and a negative precision is taken as positive; the engine takes the least
+    // int, whose opposite it cannot hold, as no width and no precision.
+    const auto takeWidth = [&]() -> std::int64_t {
+        const int width = takeNumber();
+        return width == INT_MIN ? 0 : std::abs(width);
+    };
+    const auto takePrecision = [&]() -> std::int64_t {
+        const int precision = takeNumber();
+        return precision == INT_MIN ? -1 : std::abs(precision);
     };
     const auto takeText = [&](std::int64_t precision) -> std::int64_t {
         if (next >= arguments.size())
@@ -517,7 +537,7 @@ std::int64_t formatWork(const unsigned char* format, std::span<sqlite3_value*> a
             ++format;
         std::int64_t width = 0;
         if (*format == '*') {
-            width = std::abs(takeNumber());
+            width = takeWidth();
             ++format;
         } else {
             width = takeDigits();
@@ -526,7 +546,7 @@ std::int64_t formatWork(const unsigned char* format, std::span<sqlite3_value*> a
         if (*format == '.') {
             ++format;
             if (*format == '*') {
-                precision = std::abs(takeNumber());
+                precision = takePrecision();
                 ++format;
             } else {
                 precision = takeDigits();
@@ -644,7 +664,8 @@ void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& cal
         const int place = static_cast<int>(argument) + 1;
         if (sqlite3_value_type(value) == SQLITE_BLOB) {
             const std::string_view bytes = blobOf(value); // with a zeroblob's zeros, as in textOf
-            sqlite3_bind_blob64(statement, place, bytes.data(), bytes.size(), SQLITE_STATIC);
+            // An empty blob has no bytes to point at, and a null pointer would bind NULL.
+            sqlite3_bind_blob64(statement, place, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
         } else if (sqlite3_value_type(value) == SQLITE_TEXT) {
             const auto text = textOf(value);
             sqlite3_bind_text64(statement, place, text ? text->data() : "", text ? text->size() : 0, SQLITE_STATIC,

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
+#include <optional>
 #include <vector>
 
 namespace {
 
 struct Token {
-    enum class Kind { word, quotedName, literal, symbol } kind;
+    enum class Kind { word, quotedName, literal, variable, symbol, unrecognized } kind;
     std::string_view text;
 
     bool is(const char* keyword) const
@@ -22,144 +22,387 @@ struct Token {
     bool isName() const { return kind == Kind::word || kind == Kind::quotedName; }
 };
 
-bool isWordByte(unsigned char byte, bool first)
+// The engine's classes of bytes.
+
+/// Continues a blank: what the engine takes for a space, the vertical tab included.
+bool isSpace(unsigned char byte)
 {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte >= 0x80 ||
-           (!first && ((byte >= '0' && byte <= '9') || byte == '$'));
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-/// The tokens of the first statement, as the engine splits them; blanks and comments are left out.
-std::vector<Token> tokensOf(std::string_view sql)
+/// Begins a blank. A vertical tab that begins a token is one the engine does not recognize.
+bool beginsBlank(unsigned char byte)
 {
-    std::vector<Token> tokens;
-    std::size_t at = 0;
-    const auto take = [&](Token::Kind kind, std::size_t end) {
-        tokens.push_back({kind, sql.substr(at, end - at)});
-        at = end;
+    return isSpace(byte) && byte != '\v';
+}
+
+bool isDigit(unsigned char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+bool isHexDigit(unsigned char byte)
+{
+    return isDigit(byte) || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+}
+
+bool isLetter(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+/// Part of a name or keyword.
+bool isNameByte(unsigned char byte)
+{
+    return isLetter(byte) || isDigit(byte) || byte == '_' || byte == '$' || byte >= 0x80;
+}
+
+/// The tokens of a text as the engine's tokenizer splits them, one at a time, leaving out blanks and comments. The
+/// engine reads up to a zero byte; the text given holds none.
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text{text} {}
+
+    /// The next token; nullopt at the end of the text.
+    std::optional<Token> next()
+    {
+        while (at < text.size()) {
+            const auto [kind, length] = measure();
+            const std::string_view token = text.substr(at, length);
+            at += length;
+            if (kind)
+                return Token{*kind, token};
+        }
+        return std::nullopt;
+    }
+
+    /// How much of the text the tokens so far have taken.
+    std::size_t position() const { return at; }
+
+private:
+    using Kind = Token::Kind;
+
+    struct Measured {
+        std::optional<Kind> kind; ///< nullopt for a blank or a comment
+        std::size_t length;
     };
-    const auto closing = [&](std::size_t from, char quote) { // past a quote that is not doubled, or the end
-        for (std::size_t end = from; end < sql.size(); ++end)
-            if (sql[end] == quote) {
-                if (end + 1 < sql.size() && sql[end + 1] == quote && quote != ']')
-                    ++end;
-                else
-                    return end + 1;
-            }
-        return sql.size();
-    };
-    while (at < sql.size()) {
-        const auto byte = static_cast<unsigned char>(sql[at]);
-        const std::string_view rest = sql.substr(at);
-        if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r') {
-            ++at;
-        } else if (rest.starts_with("--")) {
-            const auto end = sql.find('\n', at);
-            at = end == std::string_view::npos ? sql.size() : end + 1;
-        } else if (rest.starts_with("/*")) {
-            const auto end = sql.find("*/", at + 2);
-            at = end == std::string_view::npos ? sql.size() : end + 2;
-        } else if (byte == ';') {
+
+    /// 0 past the end, as at the end of the engine's text.
+    unsigned char byte(std::size_t offset) const
+    {
+        return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
+    }
+
+    /// From `offset` on, the first place of `wanted`, or the end of the text.
+    std::size_t find(std::string_view wanted, std::size_t offset) const
+    {
+        const std::size_t found = text.find(wanted, at + offset);
+        return (found == std::string_view::npos ? text.size() : found) - at;
+    }
+
+    std::size_t nameBytesFrom(std::size_t offset) const
+    {
+        while (isNameByte(byte(offset)))
+            ++offset;
+        return offset;
+    }
+
+    /// The token or blank that begins at `at`, as the engine's tokenizer takes it.
+    Measured measure() const
+    {
+        const unsigned char first = byte(0);
+        const unsigned char second = byte(1);
+        if (beginsBlank(first)) {
+            std::size_t length = 1;
+            while (isSpace(byte(length)))
+                ++length;
+            return {std::nullopt, length};
+        }
+        switch (first) {
+        case '-':
+            if (second == '-') // to the end of the line, without it
+                return {std::nullopt, find("\n", 2)};
+            return {Kind::symbol, 1};
+        case '/': {
+            if (second != '*' || byte(2) == 0)
+                return {Kind::symbol, 1};
+            const std::size_t end = find("*/", 2); // an unclosed comment runs to the end
+            return {std::nullopt, end < text.size() - at ? end + 2 : end};
+        }
+        case '(':
+        case ')':
+        case ';':
+        case '+':
+        case '*':
+        case '%':
+        case ',':
+        case '&':
+        case '~': return {Kind::symbol, 1};
+        case '=': return {Kind::symbol, second == '=' ? 2u : 1u};
+        case '<': return {Kind::symbol, second == '=' || second == '>' || second == '<' ? 2u : 1u};
+        case '>': return {Kind::symbol, second == '=' || second == '>' ? 2u : 1u};
+        case '|': return {Kind::symbol, second == '|' ? 2u : 1u};
+        case '!': return second == '=' ? Measured{Kind::symbol, 2} : Measured{Kind::unrecognized, 1};
+        case '\'':
+        case '"':
+        case '`': return quoted(static_cast<char>(first));
+        case '[': {
+            const std::size_t end = find("]", 1);
+            return end < text.size() - at ? Measured{Kind::quotedName, end + 1} : Measured{Kind::unrecognized, end};
+        }
+        case '.':
+            if (!isDigit(second))
+                return {Kind::symbol, 1};
+            return number();
+        case '?': {
+            std::size_t length = 1;
+            while (isDigit(byte(length)))
+                ++length;
+            return {Kind::variable, length};
+        }
+        case '$':
+        case '@':
+        case '#':
+        case ':': return variable();
+        case 'x':
+        case 'X':
+            if (second == '\'')
+                return blob();
             break;
-        } else if (byte == '\'') {
-            take(Token::Kind::literal, closing(at + 1, '\''));
-        } else if ((byte == 'x' || byte == 'X') && rest.size() > 1 && rest[1] == '\'') {
-            take(Token::Kind::literal, closing(at + 2, '\''));
-        } else if (byte == '"' || byte == '`') {
-            take(Token::Kind::quotedName, closing(at + 1, static_cast<char>(byte)));
-        } else if (byte == '[') {
-            take(Token::Kind::quotedName, closing(at + 1, ']'));
-        } else if (isWordByte(byte, true)) {
-            std::size_t end = at + 1;
-            while (end < sql.size() && isWordByte(static_cast<unsigned char>(sql[end]), false))
-                ++end;
-            take(Token::Kind::word, end);
-        } else if ((byte >= '0' && byte <= '9') || byte == '.') {
-            std::size_t end = at + 1;
-            while (end < sql.size() && (isWordByte(static_cast<unsigned char>(sql[end]), false) || sql[end] == '.'))
-                ++end;
-            take(Token::Kind::literal, end);
-        } else {
-            take(Token::Kind::symbol, at + 1);
+        default: break;
+        }
+        if (isDigit(first))
+            return number();
+        if (isLetter(first) || first == '_' || first >= 0x80)
+            return {Kind::word, nameBytesFrom(1)};
+        return {Kind::unrecognized, 1};
+    }
+
+    /// A text literal, or a name in double quotes or backquotes; a doubled quote stands for itself.
+    Measured quoted(char quote) const
+    {
+        for (std::size_t offset = 1;;) {
+            const std::size_t end = find(std::string_view{&quote, 1}, offset);
+            if (at + end >= text.size())
+                return {Kind::unrecognized, end};
+            if (byte(end + 1) != static_cast<unsigned char>(quote))
+                return {quote == '\'' ? Kind::literal : Kind::quotedName, end + 1};
+            offset = end + 2;
         }
     }
-    return tokens;
-}
+
+    Measured number() const
+    {
+        std::size_t length = 0;
+        if (byte(0) == '0' && (byte(1) == 'x' || byte(1) == 'X') && isHexDigit(byte(2))) {
+            for (length = 3; isHexDigit(byte(length));)
+                ++length;
+            return {Kind::literal, length}; // whatever follows is a token of its own
+        }
+        while (isDigit(byte(length)))
+            ++length;
+        if (byte(length) == '.') {
+            ++length;
+            while (isDigit(byte(length)))
+                ++length;
+        }
+        if ((byte(length) == 'e' || byte(length) == 'E') &&
+            (isDigit(byte(length + 1)) ||
+             ((byte(length + 1) == '+' || byte(length + 1) == '-') && isDigit(byte(length + 2))))) {
+            length += 2;
+            while (isDigit(byte(length)))
+                ++length;
+        }
+        if (!isNameByte(byte(length)))
+            return {Kind::literal, length};
+        return {Kind::unrecognized, nameBytesFrom(length)};
+    }
+
+    Measured blob() const
+    {
+        std::size_t length = 2;
+        while (isHexDigit(byte(length)))
+            ++length;
+        Kind kind = Kind::literal;
+        if (byte(length) != '\'' || length % 2 != 0) {
+            kind = Kind::unrecognized;
+            while (byte(length) != 0 && byte(length) != '\'')
+                ++length;
+        }
+        return {kind, byte(length) != 0 ? length + 1 : length};
+    }
+
+    /// $name, @name, #name and :name, where a name may go on with "::" and end with a "(...)" that has no blank.
+    Measured variable() const
+    {
+        std::size_t length = 1, nameBytes = 0;
+        for (unsigned char c = 0; (c = byte(length)) != 0; ++length) {
+            if (isNameByte(c)) {
+                ++nameBytes;
+            } else if (c == '(' && nameBytes > 0) {
+                do
+                    ++length;
+                while ((c = byte(length)) != 0 && !isSpace(c) && c != ')');
+                if (c != ')')
+                    return {Kind::unrecognized, length};
+                return {Kind::variable, length + 1};
+            } else if (c == ':' && byte(length + 1) == ':') {
+                ++length;
+            } else {
+                break;
+            }
+        }
+        return {nameBytes > 0 ? Kind::variable : Kind::unrecognized, length};
+    }
+
+    std::string_view text;
+    std::size_t at = 0;
+};
 
 constexpr std::array columnTypes{"text", "real", "blob"};
 
-/// CREATE TABLE name(column type [PRIMARY KEY] [NOT NULL], ...), and nothing after it.
-bool isClientTable(const std::vector<Token>& tokens)
-{
-    std::size_t at = 2;
-    const auto next = [&]() -> const Token* { return at < tokens.size() ? &tokens[at++] : nullptr; };
-    const auto nextIs = [&](const char* keyword) {
-        const bool found = at < tokens.size() && tokens[at].is(keyword);
-        at += found ? 1 : 0;
-        return found;
+/// Whether a statement that begins with CREATE TABLE is one of the client's: CREATE TABLE name(column type [PRIMARY
+/// KEY] [NOT NULL], ...), and nothing after it. Any other statement passes.
+class TableForm {
+public:
+    /// False once the statement cannot be one.
+    bool see(const Token& token)
+    {
+        switch (step) {
+        case Step::create: step = token.is("CREATE") ? Step::table : Step::other; break;
+        case Step::table: step = token.is("TABLE") ? Step::name : Step::other; break;
+        case Step::name: step = token.isName() ? Step::open : Step::wrong; break;
+        case Step::open: step = token.isSymbol('(') ? Step::column : Step::wrong; break;
+        case Step::column: step = token.isName() ? Step::type : Step::wrong; break;
+        case Step::type:
+            step = std::ranges::any_of(columnTypes, [&](const char* known) { return token.is(known); })
+                       ? Step::afterType
+                       : Step::wrong;
+            break;
+        case Step::afterType:
+            if (token.is("PRIMARY")) {
+                step = Step::key;
+                break;
+            }
+            [[fallthrough]];
+        case Step::afterKey:
+            if (token.is("NOT")) {
+                step = Step::null;
+                break;
+            }
+            [[fallthrough]];
+        case Step::afterNull:
+            step = token.isSymbol(',') ? Step::column : token.isSymbol(')') ? Step::closed : Step::wrong;
+            break;
+        case Step::key: step = token.is("KEY") ? Step::afterKey : Step::wrong; break;
+        case Step::null: step = token.is("NULL") ? Step::afterNull : Step::wrong; break;
+        case Step::closed: step = Step::wrong; break;
+        case Step::other:
+        case Step::wrong: break;
+        }
+        return step != Step::wrong;
+    }
+
+    /// At the end of the statement.
+    bool isComplete() const
+    {
+        return step == Step::create || step == Step::table || step == Step::other || step == Step::closed;
+    }
+
+private:
+    enum class Step {
+        create,
+        table,
+        name,
+        open,
+        column,
+        type,
+        afterType,
+        key,
+        afterKey,
+        null,
+        afterNull,
+        closed,
+        other,
+        wrong
     };
-    const Token* token = next();
-    if (!token || !token->isName() || !(token = next()) || !token->isSymbol('('))
-        return false;
-    do {
-        const Token* name = next();
-        const Token* type = next();
-        if (!name || !name->isName() || !type ||
-            std::ranges::none_of(columnTypes, [&](const char* known) { return type->is(known); }))
-            return false;
-        if (nextIs("PRIMARY") && !nextIs("KEY"))
-            return false;
-        if (nextIs("NOT") && !nextIs("NULL"))
-            return false;
-    } while ((token = next()) && token->isSymbol(','));
-    return token && token->isSymbol(')') && at == tokens.size();
-}
+    Step step = Step::create;
+};
 
 bool followsCompound(const Token& token)
 {
     return token.is("UNION") || token.is("ALL") || token.is("INTERSECT") || token.is("EXCEPT");
 }
 
-/// The rows of the VALUES list that begins at `at`.
-int valuesRows(const std::vector<Token>& tokens, std::size_t at)
-{
-    int rows = 0;
-    while (at < tokens.size() && tokens[at].isSymbol('(')) {
-        for (int depth = 0; at < tokens.size(); ++at) {
-            depth += tokens[at].isSymbol('(') ? 1 : tokens[at].isSymbol(')') ? -1 : 0;
-            if (depth == 0)
-                break;
-        }
-        ++rows;
-        if (++at >= tokens.size() || !tokens[at].isSymbol(','))
-            break;
-        ++at;
-    }
-    return rows;
-}
+/// The rows of each VALUES list that the engine compiles as a chain of selects, and how deep the parentheses are.
+class NestedValues {
+public:
+    enum class Verdict { fine, tooManyRows, tooDeep };
 
-bool hasLongNestedValues(const std::vector<Token>& tokens)
-{
-    int depth = 0;
-    for (std::size_t at = 0; at < tokens.size(); ++at) {
-        const Token& token = tokens[at];
-        depth += token.isSymbol('(') ? 1 : token.isSymbol(')') ? -1 : 0;
-        const bool nested = depth > 0 || (at > 0 && followsCompound(tokens[at - 1]));
-        if (token.is("VALUES") && nested && valuesRows(tokens, at + 1) > mostNestedValuesRows)
-            return true;
+    Verdict see(const Token& token)
+    {
+        // The innermost open list, whose rows begin at this depth, takes a row, or a comma before the next, or ends.
+        if (!lists.empty() && lists.back().depth == depth) {
+            List& list = lists.back();
+            if (list.awaitsRow && token.isSymbol('(')) {
+                if (++list.rows > mostNestedValuesRows)
+                    return Verdict::tooManyRows;
+                list.awaitsRow = false;
+            } else if (!list.awaitsRow && token.isSymbol(',')) {
+                list.awaitsRow = true;
+            } else {
+                lists.pop_back(); // an enclosing list, if any, holds it in a row that is still open
+            }
+        }
+        if (token.is("VALUES") && (depth > 0 || afterCompound))
+            lists.push_back({depth});
+        if (token.isSymbol('(') && ++depth > deepestParentheses)
+            return Verdict::tooDeep;
+        if (token.isSymbol(')') && depth > 0)
+            --depth;
+        afterCompound = followsCompound(token);
+        return Verdict::fine;
     }
-    return false;
-}
+
+private:
+    struct List {
+        int depth; ///< Of the parentheses around it
+        int rows = 0;
+        bool awaitsRow = true;
+    };
+
+    int depth = 0;
+    bool afterCompound = false;
+    std::vector<List> lists; ///< Outermost first, at most one for each depth
+};
 
 } // namespace
 
-std::string checkStatementGrammar(std::string_view sql)
+std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBytes)
 {
-    const auto tokens = tokensOf(sql);
-    if (tokens.size() >= 2 && tokens[0].is("CREATE") && tokens[1].is("TABLE") && !isClientTable(tokens))
+    const std::string_view read = sql.substr(0, sql.find('\0'));
+    Tokens tokens{read};
+    TableForm table;
+    NestedValues values;
+    while (const auto token = tokens.next()) {
+        if (token->isSymbol(';'))
+            break;
+        if (!table.see(*token))
+            break;
+        switch (values.see(*token)) {
+        case NestedValues::Verdict::fine: break;
+        case NestedValues::Verdict::tooManyRows:
+            return "Not authorized: a VALUES list within a statement has more than " +
+                   std::to_string(mostNestedValuesRows) + " rows";
+        case NestedValues::Verdict::tooDeep:
+            return "Not authorized: parentheses nest more than " + std::to_string(deepestParentheses) + " deep";
+        }
+    }
+    if (!table.isComplete())
         return "Not authorized: a column of a new table has a name and the type text, real or blob, and may be "
                "PRIMARY KEY and NOT NULL, but has no other clause";
-    if (hasLongNestedValues(tokens))
-        return "Not authorized: a VALUES list within a statement has more than " +
-               std::to_string(mostNestedValuesRows) + " rows";
+    statementBytes = tokens.position();
+    if (tokens.next() || read.size() < sql.size())
+        return "Not authorized: each text holds one statement, with nothing after it but blanks and comments";
     return {};
 }

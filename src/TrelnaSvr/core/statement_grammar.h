@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,15 @@
 /// its rows, and copies it recursively, deeper than a thread's stack, when a common table expression holds it.
 constexpr int mostNestedValuesRows = 500;
 
-/// What the authorizer cannot see of the first statement of the text: the column forms of a CREATE TABLE, which
-/// must be those of the client's tables (a name, text, real or blob, PRIMARY KEY, NOT NULL, as the blob store and the
-/// table modules write them, and no DEFAULT, CHECK, COLLATE or other clause), and the rows of a nested VALUES list.
-/// Empty when the statement may be compiled, else why not.
-std::string checkStatementGrammar(std::string_view sql);
+/// Most parentheses that may be open at once. The engine's parser holds fewer: it fails on a statement that opens 99.
+constexpr int deepestParentheses = 100;
+
+/// What the authorizer cannot see of a client's text, read as the engine's tokenizer reads it: that the text holds one
+/// statement and nothing after it but blanks and comments; the column forms of a CREATE TABLE, which must be those of
+/// the client's tables (a name, text, real or blob, PRIMARY KEY, NOT NULL, as the blob store and the table modules
+/// write them, and no DEFAULT, CHECK, COLLATE or other clause); the rows of a nested VALUES list; and how deep its
+/// parentheses nest. It holds one token at a time, however long the text.
+///
+/// Empty when the statement may be compiled, else why not. `statementBytes` becomes the length of the statement
+/// through its semicolon, which is all that the engine reads of the text.
+std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBytes);

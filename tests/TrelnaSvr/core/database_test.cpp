@@ -109,10 +109,12 @@ TEST_F(DatabaseTest, AFailedCreationLeavesNothingOfItsOwn)
     EXPECT_FALSE(exists(scratchPath(L"full.tndb")));
 }
 
-TEST_F(DatabaseTest, RunsOnlyTheFirstStatementAndReadsEveryValueAsText)
+TEST_F(DatabaseTest, RunsOneStatementAloneAndReadsEveryValueAsText)
 {
-    EXPECT_THAT(query("SELECT 1.5 AS x, 2 AS x, NULL AS a; DROP TABLE School04"),
+    EXPECT_THAT(query("SELECT 1.5 AS x, 2 AS x, NULL AS a; -- and a comment"),
                 ElementsAre(Row{{"a", ""}, {"x", "1.5"}}));
+    EXPECT_EQ(errorOf("SELECT 1.5 AS x; DROP TABLE School04"),
+              "Not authorized: each text holds one statement, with nothing after it but blanks and comments");
     EXPECT_EQ(query("SELECT * FROM School04").size(), 1u);
     EXPECT_THAT(query("-- nothing"), ElementsAre());
     EXPECT_EQ(errorOf("SELECT * FROM Absent"), "No such table: Absent");
@@ -225,7 +227,7 @@ TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
         {"SELECT * FROM Absent", "No such table: Absent", 10s},
         {endless + "INSERT INTO Marks SELECT i FROM n", "The statement ran longer than 1 second and was stopped", 1s},
         {endless + "SELECT printf('%1000000d', i) FROM n", "The result is too large", 10s},
-        {"INSERT INTO Marks VALUES ('c'); DROP TABLE Marks", "Each statement of a transaction must stand alone", 10s},
+        {"INSERT INTO Marks VALUES ('c'); DROP TABLE Marks", "each text holds one statement", 10s},
         {"COMMIT", "ot authorized", 10s},
         {"END", "ot authorized", 10s},
         {"BEGIN", "ot authorized", 10s},

@@ -138,16 +138,65 @@ TEST_F(EngineFunctionsTest, TheServersOwnGiveTheEnginesResults)
     }
 }
 
-TEST_F(EngineFunctionsTest, AZeroblobReadsAsItsZerosAndNothingBeyond)
+TEST_F(EngineFunctionsTest, TheEnginesResultsOnWhatItsOwnOnceGotWrong)
+{
+    // Found by comparing the two on generated calls: an empty blob handed on as NULL, the least int taken as a width
+    // or precision, and a wildcard followed by U+0080, which the engine looks for by its second byte and so finds
+    // within a character too.
+    const std::pair<const char*, const char*> cases[] = {
+        {"upper(X'')", "text "},
+        {"lower(zeroblob(0))", "text "},
+        {"quote(zeroblob(0))", "text X''"},
+        {"quote(X'')", "text X''"},
+        {"printf('%*d', -2147483648, 5)", "text 5"},
+        {"printf('%-*d|', -2147483648, 5)", "text 5|"},
+        {"printf('%.*d', -2147483648, 5)", "text 5"},
+        {"printf('%*.*s|', -2147483648, -2147483648, 'ab')", "text ab|"},
+        {"printf('%*s|', 2147483648, 'a')", "text a|"},
+        {"printf('%.*s', 4294967295, 'abc')", "text a"},
+        {"printf('%.*d', -5, 1)", "text 00001"},
+        {"printf('%.*s', 2147483647, 'abc')", "text abc"},
+        {"printf('%*d', 2147483647, 5)", "null "},
+        {"printf('%.*c', 2147483647, 'x')", "null "},
+        {"printf('%2147483647d', 5)", "null "},
+        {"printf('%2147483648d|', 5)", "text 5|"},
+        {"printf('%.2147483648s', 'ab')", "text "},
+        {"glob('*' || char(128) || '*' || char(169), char(128, 262313))", "integer 1"},
+        {"char(128, 262313) GLOB '*' || char(128) || '*' || char(169)", "integer 1"},
+        {"glob('*' || char(128) || '*' || char(170), char(128, 262313))", "integer 0"},
+        {"like('%' || char(128) || '%' || char(169), char(128, 262313))", "integer 1"},
+        {"char(128, 262313) LIKE '%' || char(128) || '_' || char(169)", "integer 1"},
+    };
+    const PlainEngine engine;
+    for (const auto& [expression, expected] : cases) {
+        const std::string e = expression;
+        const std::string sql = "SELECT typeof(" + e + ") || ' ' || ifnull(" + e + ", '')";
+        EXPECT_EQ(answer(sql), expected) << expression;
+        EXPECT_EQ(engine.answer(sql), expected) << expression;
+    }
+}
+
+TEST_F(EngineFunctionsTest, WhereTheEnginesOwnReadAmissTheServersReadEachValueWhole)
 {
     // The engine's own read the text of a zeroblob as empty, while counting its length, and so read past its end.
-    const std::pair<const char*, const char*> cases[] = {
-        {"SELECT instr(zeroblob(100000000), 'a')", "0"}, {"SELECT instr(zeroblob(3), x'00')", "1"},
-        {"SELECT hex(upper(zeroblob(2)))", "0000"},      {"SELECT hex(replace(zeroblob(3), 'a', 'b'))", "000000"},
-        {"SELECT hex(trim(zeroblob(2), 'a'))", "0000"},  {"SELECT length(substr(zeroblob(5), 2))", "4"},
+    // Its trim kept a character's length in a byte, and so took 45 of the 301 bytes of one.
+    const std::string longCharacter = "C3" + [] {
+        std::string bytes;
+        for (int count = 0; count < 300; ++count)
+            bytes += "80";
+        return bytes;
+    }();
+    const std::pair<std::string, std::string> cases[] = {
+        {"SELECT instr(zeroblob(100000000), 'a')", "0"},
+        {"SELECT instr(zeroblob(3), x'00')", "1"},
+        {"SELECT hex(upper(zeroblob(2)))", "0000"},
+        {"SELECT hex(replace(zeroblob(3), 'a', 'b'))", "000000"},
+        {"SELECT hex(trim(zeroblob(2), 'a'))", "0000"},
+        {"SELECT length(substr(zeroblob(5), 2))", "4"},
+        {"SELECT hex(ltrim(CAST(x'" + longCharacter + "61' AS TEXT), CAST(x'" + longCharacter + "' AS TEXT)))", "61"},
     };
     for (const auto& [sql, expected] : cases)
-        EXPECT_EQ(answer(sql), expected) << sql;
+        EXPECT_EQ(answer(sql), expected) << sql.substr(0, 80);
 }
 
 TEST_F(EngineFunctionsTest, EveryEngineFunctionOutsideThePermittedOnesFailsWhereverItIsCalled)
@@ -217,6 +266,8 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         "SELECT printf('%.*c', 100000000, 'a') LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
         "INSERT INTO Marks SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
         "WITH t(x) AS (SELECT printf('%.*c', 50000000, 'a')) SELECT " + uppers + " FROM t",
+        // each place of the text walks the whole set
+        "SELECT printf('%.*c', 10000000, 'a') GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
     };
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();

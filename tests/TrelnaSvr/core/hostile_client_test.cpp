@@ -153,6 +153,20 @@ private:
     std::unique_ptr<SSL, void (*)(SSL*)> ssl;
 };
 
+/// The most that the process has had resident, from /proc/PID/status.
+/// Of the process and those that it runs, such as a server's database engine.
+double peakMegabytes(pid_t process)
+{
+    double peak = 0;
+    std::ifstream status{"/proc/" + std::to_string(process) + "/status"};
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            peak = std::stod(line.substr(6)) / 1024;
+    for (const pid_t child : childrenOf(process))
+        peak += peakMegabytes(child);
+    return peak;
+}
+
 bool answers(const ConnectionSettings& settings)
 {
     try {
@@ -200,10 +214,10 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
 {
     const ServerProcess server{options};
     Peer peer{server.clientSettings()};
-    const auto values = [](int rows) {
+    const auto values = [](int rows, const std::string& joint = ",") {
         std::string list = "VALUES (1)";
         for (int row = 1; row < rows; ++row)
-            list += ",(1)";
+            list += joint + "(1)";
         return list;
     };
     for (const char* sql :
@@ -224,6 +238,8 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
         "CREATE TABLE k AS SELECT 1 AS x",
         "CREATE TEMP TABLE k(x text)",
         "CREATE TABLE main.k(x text)",
+        "CREATE \vTABLE blobs(key text CHECK (key > 0))", // the engine goes on over a vertical tab within blanks
+        "; CREATE TABLE blobs(key text CHECK (key > 0))", // and over an empty statement
         "ALTER TABLE t ADD COLUMN c CHECK (rtreenode(2, NULL))",
         "ALTER TABLE t RENAME TO u",
         "CREATE TRIGGER boom AFTER INSERT ON t BEGIN SELECT rtreenode(2, NULL); END",
@@ -240,9 +256,14 @@ TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWoul
         // a long VALUES list where the engine compiles it as a chain of selects
         "WITH x(a) AS (" + values(501) + ") SELECT count(*) FROM x",
         "WITH x(a) AS (" + values(200000) + ") SELECT count(*) FROM x",
+        // rows long enough that the compiler's bound lets its copy go deeper than a thread's stack
+        "WITH x(a) AS (" + values(150000, ", \v" + std::string(200, ' ')) + ") SELECT count(*) FROM x",
         "SELECT count(*) FROM (" + values(501) + ")",
         "SELECT 2 UNION ALL " + values(501),
         "SELECT 1 WHERE 1 IN (" + values(501) + ")",
+        // a second statement, which the server would not run
+        "SELECT 1; DROP TABLE t",
+        "CREATE TABLE k(x text); DROP TABLE t",
     };
     for (const auto& sql : refused) // VACUUM is refused as it runs: it attaches a file of its own
         EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("Authorization denied")))
@@ -355,6 +376,29 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
               (Rows{{{"m", "0"}}}));
 }
 
+TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanItsTextNeeds)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    // A compressed request as long as a message holds, of tokens that the check once kept every one of.
+    EXPECT_EQ(errorOf(peer, "SELECT " + std::string(250'000'000, '(')),
+              "Not authorized: parentheses nest more than 100 deep");
+    // A compiler that copies the query's parts without end, followed by a comment that once widened what it might
+    // take.
+    std::string doubled = "WITH a0(x) AS (SELECT 1)";
+    for (int level = 1; level <= 40; ++level)
+        doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
+                   " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
+              "The statement is too complex to compile");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(server.id()), 1536);
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
 TEST_F(HostileClient, ConnectionsThatNeverSpeakKeepNobodyOutForLong)
 {
     rlimit own{};
@@ -456,20 +500,6 @@ TEST_F(HostileClient, TlsTwelveOffersOnlyForwardSecretKeyExchangeWithAuthenticat
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }
-
-namespace {
-
-/// The most that the process has had resident, from /proc/PID/status.
-double peakMegabytes(pid_t process)
-{
-    std::ifstream status{"/proc/" + std::to_string(process) + "/status"};
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:"))
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
-} // namespace
 
 TEST_F(HostileClient, OneAddressHoldingOrChurningConnectionsKeepsNoOtherAddressOut)
 {

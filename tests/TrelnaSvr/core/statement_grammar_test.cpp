@@ -1,0 +1,168 @@
+// The grammar check reads a client's text as the engine's tokenizer does: each case asks the engine itself.
+
+#include "TrelnaSvr/core/statement_grammar.h"
+
+#include <gmock/gmock.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+
+using namespace std::string_literals;
+using testing::HasSubstr;
+
+namespace {
+
+/// The engine as it comes.
+class Engine {
+public:
+    Engine() { sqlite3_open(":memory:", &connection); }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() { sqlite3_close(connection); }
+
+    struct Compiled {
+        bool ok = false;
+        bool isStatement = false;
+        std::size_t bytes = 0; ///< Of the text that the first statement took
+    };
+
+    Compiled compile(const std::string& sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        const char* rest = nullptr;
+        const bool ok =
+            sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &statement, &rest) == SQLITE_OK;
+        Compiled compiled{ok, statement != nullptr, ok ? static_cast<std::size_t>(rest - sql.c_str()) : 0};
+        sqlite3_finalize(statement);
+        return compiled;
+    }
+
+    /// Compiles to nothing: blanks and comments.
+    bool skips(const std::string& sql) const
+    {
+        const Compiled compiled = compile(sql);
+        return compiled.ok && !compiled.isStatement;
+    }
+
+    sqlite3* connection = nullptr;
+};
+
+std::string refusalOf(std::string_view sql)
+{
+    std::size_t bytes = 0;
+    return checkStatementGrammar(sql, bytes);
+}
+
+/// Every byte, alone and after a space, and a few runs of blanks and comments.
+std::vector<std::string> separators()
+{
+    std::vector<std::string> all{"/**/", "/* \v */", "--\v\n", "\t\v\f", "\r\n\v", "/*", "/* open", "-- open"};
+    for (int byte = 1; byte < 256; ++byte) {
+        all.emplace_back(1, static_cast<char>(byte));
+        all.push_back(" "s + static_cast<char>(byte));
+    }
+    return all;
+}
+
+std::string rowsJoinedBy(const std::string& joint)
+{
+    std::string sql = "WITH x(a) AS (VALUES (1)";
+    for (int row = 1; row <= mostNestedValuesRows; ++row)
+        sql += joint + "(1)";
+    return sql + ") SELECT count(*) FROM x";
+}
+
+} // namespace
+
+TEST(StatementGrammar, TakesAsBlankWhatTheEngineTakesAsBlankAndNothingElse)
+{
+    // The engine goes on over a vertical tab within blanks, but does not begin a blank with one.
+    const Engine engine;
+    for (const std::string& separator : separators()) {
+        if (separator.find(';') != std::string::npos)
+            continue; // an empty statement to the engine: see below
+        EXPECT_EQ(refusalOf("SELECT 1;" + separator).empty(), engine.skips(separator))
+            << testing::PrintToString(separator);
+    }
+    EXPECT_TRUE(engine.skips(" \v"));
+    EXPECT_FALSE(engine.skips("\v"));
+
+    // What the engine would compile as a table with a CHECK, or as a long nested VALUES list, is refused however its
+    // tokens are kept apart.
+    int compiled = 0;
+    for (const std::string& separator : separators())
+        for (const std::string& sql :
+             {"CREATE" + separator + "TABLE blobs(key text CHECK (key > 0))", rowsJoinedBy("," + separator)})
+            if (engine.compile(sql).ok) {
+                ++compiled;
+                EXPECT_THAT(refusalOf(sql), HasSubstr("Not authorized")) << testing::PrintToString(separator);
+            }
+    EXPECT_TRUE(engine.compile("CREATE \vTABLE blobs(key text CHECK (key > 0))").ok);
+    EXPECT_TRUE(engine.compile(rowsJoinedBy(", \v")).ok);
+    EXPECT_GT(compiled, 20);
+}
+
+TEST(StatementGrammar, EndsTheStatementWhereTheEngineDoesAndRefusesAnythingAfterItButBlanksAndComments)
+{
+    const Engine engine;
+    const char* alone[] = {
+        "",
+        "-- nothing",
+        "SELECT 1",
+        "SELECT 1;",
+        "SELECT 1; \n",
+        "SELECT 1; -- done",
+        "SELECT 1; /* done */ ",
+        "SELECT 1; /* never closed",
+        "SELECT 1 /* ; */;",
+        "SELECT 1 -- ;\n;",
+        "SELECT ';' AS a;",
+        "SELECT 'it''s; so';",
+        "SELECT \"a;\" FROM (SELECT 1 AS \"a;\");",
+        "SELECT [a;] FROM (SELECT 1 AS [a;]);",
+        "SELECT `a;` FROM (SELECT 1 AS `a;`);",
+        "SELECT x'3B';",
+        "SELECT $a(;);",
+        "SELECT 1e+5;",
+    };
+    for (const std::string sql : alone) {
+        std::size_t bytes = 0;
+        EXPECT_EQ(checkStatementGrammar(sql, bytes), "") << sql;
+        const Engine::Compiled compiled = engine.compile(sql);
+        EXPECT_TRUE(compiled.ok) << sql;
+        EXPECT_EQ(bytes, compiled.bytes) << sql;
+    }
+
+    const std::string followed[] = {
+        "SELECT 1; SELECT 2",
+        "SELECT 1; DROP TABLE t",
+        "SELECT 1;;",
+        "; SELECT 1",
+        "SELECT 1; x",
+        "SELECT 1; /",
+        "SELECT 1;\v",
+        "SELECT 1\0"s,
+        "SELECT 1; -- a\0 DROP TABLE t"s,
+        "SELECT 'a\0'; DROP TABLE t"s,
+        // the engine takes the body as part of the statement, and the check ends at its first semicolon
+        "CREATE TRIGGER r AFTER INSERT ON t BEGIN DELETE FROM t; END",
+    };
+    for (const auto& sql : followed)
+        EXPECT_EQ(refusalOf(sql), "Not authorized: each text holds one statement, with nothing after it but blanks "
+                                  "and comments")
+            << testing::PrintToString(sql);
+}
+
+TEST(StatementGrammar, RefusesParenthesesDeeperThanTheEngineParsesAtOnce)
+{
+    const auto nested = [](int depth) { return "SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')'); };
+    EXPECT_EQ(refusalOf(nested(deepestParentheses)), "");
+    EXPECT_FALSE(Engine{}.compile(nested(deepestParentheses - 1)).ok);
+
+    // However many there are, the check keeps one token and the depth.
+    const std::string opened = "SELECT " + std::string(250'000'000, '(');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(refusalOf(opened), "Not authorized: parentheses nest more than 100 deep");
+    EXPECT_EQ(refusalOf(opened + ")"), "Not authorized: parentheses nest more than 100 deep");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{1});
+}
