@@ -231,7 +231,7 @@ TEST_F(NumberedAtOnceTest, TeachingLogsOfOneDayTakeOneNumberEach)
             log.LessonTitle = L"Lesson of " + std::to_wstring(client);
             log.LessonDate = L"29-Dec-2026";
             std::wstring error;
-            ASSERT_TRUE(CLog::insertInstructorLog(log, error)) << toNarrow(error);
+            ASSERT_TRUE(CLog::insertInstructorLog(log, {}, error)) << toNarrow(error);
             const std::lock_guard hold{lock};
             logs.push_back(log);
         }

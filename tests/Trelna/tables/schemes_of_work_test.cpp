@@ -18,14 +18,14 @@ protected:
     Entries::weekEntry insertedEntry(const SchemeItem& item, const std::wstring& week)
     {
         Entries::weekEntry entry{item, L"stale", L"03-Feb-2020", L"07-Feb-2020", week, {{L"ř", L"d", content}}};
-        EXPECT_TRUE(Entries::insertSchemeOfWorkEntry(entry, error)) << error;
+        EXPECT_TRUE(Entries::insertSchemeOfWorkEntry(entry, {}, error)) << error;
         return entry;
     }
 
     Covers::schemeOfWorkCover insertedCover(const SchemeItem& item)
     {
         Covers::schemeOfWorkCover cover{item, L"stale", content};
-        EXPECT_TRUE(Covers::insertSchemeOfWorkCover(cover, error)) << error;
+        EXPECT_TRUE(Covers::insertSchemeOfWorkCover(cover, {}, error)) << error;
         return cover;
     }
 

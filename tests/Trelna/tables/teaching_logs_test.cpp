@@ -35,7 +35,7 @@ class TeachingLogsTest : public ServerTest {
 protected:
     CLog::log inserted(CLog::log record)
     {
-        EXPECT_TRUE(CLog::insertInstructorLog(record, error)) << error;
+        EXPECT_TRUE(CLog::insertInstructorLog(record, {}, error)) << error;
         return record;
     }
 

@@ -59,7 +59,7 @@ protected:
                                                           .Name = name,
                                                           .Type = L"Quiz",
                                                           .papers = std::move(papers)},
-                                                         error),
+                                                         {}, error),
                 error);
         std::vector<CMarkJournalTests::journalTest> tests;
         require(CMarkJournalTests::readMarkJournalTests(termID(), L"MJI-1", classID(), L"MATH", tests, error), error);

@@ -58,7 +58,7 @@ protected:
         log.AttendanceRatio = attendanceRatio(log.attendance);
         log.createdBy = log.modifiedBy = L"office";
         log.dateCreated = log.dateModified = L"08:00 Hrs, " + log.LessonDate;
-        require(CLog::insertInstructorLog(log, error), error);
+        require(CLog::insertInstructorLog(log, {}, error), error);
         return log;
     }
 

@@ -213,7 +213,7 @@ TEST_F(SchemePageTest, AnEntryLongerThanAPageGoesOnOverTheNextPages)
     entry.templateID = L"Weekly Plan";
     entry.weekNumber = L"Week 1";
     entry.entryData = {{L"Topic", L"", {L"RTF", rtf + "}"}}, {L"Activities", L"", {L"RTF", R"({\rtf1 Short})"}}};
-    ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error)) << error;
+    ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error)) << error;
 
     openScheme();
     EXPECT_EQ(printSelected("Week 1"), "Entry Printed");

@@ -32,7 +32,7 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     auto elsewhere = quiz;
     elsewhere.MarkJournalIntervalID = L"";
     for (const auto& test : {quiz, quiz, elsewhere})
-        ASSERT_OK(Tests::insertMarkJournalTest(test, error));
+        ASSERT_OK(Tests::insertMarkJournalTest(test, {}, error));
     EXPECT_THAT(scalar("SELECT TestID FROM MarkJournalTests01"), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
     EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error), unexpectedResults);
 
@@ -120,7 +120,7 @@ TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
 
 TEST_F(MarkJournalTest, HasItsStoredForm)
 {
-    ASSERT_OK(Tests::insertMarkJournalTest(quiz, error));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, {}, error));
     EXPECT_EQ(createTextOf("MarkJournalTests01"),
               "CREATE TABLE MarkJournalTests01(TestID text primary key not null, TermID text not null, "
               "Year text not null, MarkJournalIntervalID text not null, ClassID text not null, StreamID text not null, "
