@@ -52,6 +52,26 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
               (Tests::journalTest{quiz.TestID, L"T", L"2026", L"I", L"C", L"Form 1", L"MUS", L"d", L"n", L"t", L"x"}));
 }
 
+TEST_F(MarkJournalTest, ATestSentAgainUnderItsFormsKeyIsStoredOnceWithItsLastValues)
+{
+    const std::wstring testID = Tests::makeMarkJournalTestId();
+    EXPECT_THAT(toNarrow(testID), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, testID, error));
+    auto again = quiz;
+    again.Name = L"Scales quiz";
+    again.papers = {{L"Major", L"10", L"50"}, {L"Minor", L"10", L"50"}};
+    ASSERT_OK(Tests::insertMarkJournalTest(again, testID, error));
+    // And a test of the same values from a form opened anew is another test.
+    ASSERT_OK(Tests::insertMarkJournalTest(again, Tests::makeMarkJournalTestId(), error));
+
+    std::vector<Tests::journalTest> tests;
+    ASSERT_OK(Tests::readMarkJournalTests(L"T", L"I", L"C", L"MUS", tests, error));
+    ASSERT_EQ(tests.size(), 2u);
+    again.TestID = testID;
+    EXPECT_EQ(tests[0], again);
+    EXPECT_NE(tests[1].TestID, testID);
+}
+
 TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
 {
     EXPECT_FAILS_WITH(Marks::readMarkJournalMark(mark.MarkID, read, error), L"No such table");
