@@ -43,9 +43,9 @@ std::wstring CMarkJournalTests::makeMarkJournalTestId()
 
 bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error)
 {
-    journalTest sent = test;
+    journalTest sent = test, stored;
     sent.TestID = testID.empty() ? makeMarkJournalTestId() : testID;
-    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, sent, error);
+    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error);
 }
 
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)
