@@ -37,7 +37,7 @@ struct School {
             for (std::size_t index = 0; index < record.students.size(); ++index)
                 log.attendance.push_back({record.students[index].studentID, {index % 10 != 0, {}}});
             log.AttendanceRatio = attendanceRatio(log.attendance);
-            require(CLog::insertInstructorLog(log, error), error);
+            require(CLog::insertInstructorLog(log, {}, error), error);
         }
     }
 

@@ -40,7 +40,7 @@ std::vector<std::wstring> planWeeks(const SampleSchool& school, int weeks)
         entry.weekNumber = L"Week " + std::to_wstring(week);
         for (const auto& name : {L"Topic", L"Objectives", L"Activities"})
             entry.entryData.push_back({name, L"", {L"RTF", plan(week)}});
-        require(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error), error);
+        require(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error), error);
         entryIDs.push_back(entry.entryID);
     }
     return entryIDs;

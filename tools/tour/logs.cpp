@@ -30,7 +30,7 @@ CLog::log keepLog(const SampleSchool& school, const Date& day, int paragraphs)
     log.attachments.push_back({L"worksheet.txt", {'x', '=', '4'}});
     log.createdBy = log.modifiedBy = L"admin";
     log.dateCreated = log.dateModified = L"09:05 Hrs, " + log.LessonDate;
-    require(CLog::insertInstructorLog(log, error), error);
+    require(CLog::insertInstructorLog(log, {}, error), error);
     return log;
 }
 

@@ -45,7 +45,7 @@ void planMathematics(Tour& tour)
     CSchemeOfWorkCover::schemeOfWorkCover cover;
     static_cast<SchemeItem&>(cover) = scheme;
     cover.data = {L"RTF", rtf};
-    require(CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, error), error);
+    require(CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error), error);
     for (int week = 1; week <= 4; ++week) {
         CSchemeOfWorkEntry::weekEntry entry;
         static_cast<SchemeItem&>(entry) = scheme;
@@ -55,7 +55,7 @@ void planMathematics(Tour& tour)
         for (const auto& name : {L"Topic", L"Objectives"})
             entry.entryData.push_back({name, L"", {L"RTF", rtf}});
         entry.entryData.push_back({L"Activities", L"", {L"RTF", week == 4 ? longPlan() : rtf}});
-        require(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error), error);
+        require(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error), error);
     }
 }
 

@@ -89,6 +89,13 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
+Where Where::except(const ColumnValue& pair)
+{
+    Where where;
+    where.condition = pair.column + " <> " + sqlLiteral(toNarrow(pair.value));
+    return where;
+}
+
 Where Where::noneIn(const std::string& tableName, const Where& where)
 {
     Where none;
@@ -222,14 +229,23 @@ std::string buildInsertSelectSql(const std::string& tableName, const std::vector
     return "INSERT INTO " + tableName + " SELECT " + join(terms, ", ") + condition.clause() + ";";
 }
 
-bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values,
-                   const Where& guard)
+bool buildUpdateSql(std::string& error, const std::string& tableName, const ColumnValue& key,
+                    const ColumnValues& values, std::string& sql, const Where& guard)
 {
+    if (!checkKey(key, error))
+        return false;
     std::vector<std::string> assignments;
     for (const auto& pair : values)
         assignments.push_back(equality(pair));
-    return checkKey(key, error) && executeStatement(error, "UPDATE " + tableName + " SET " + join(assignments, ", ") +
-                                                               (Where{key} && guard).clause() + ";");
+    sql = "UPDATE " + tableName + " SET " + join(assignments, ", ") + (Where{key} && guard).clause() + ";";
+    return true;
+}
+
+bool updateColumns(std::string& error, const std::string& tableName, const ColumnValue& key, const ColumnValues& values,
+                   const Where& guard)
+{
+    std::string sql;
+    return buildUpdateSql(error, tableName, key, values, sql, guard) && executeStatement(error, sql);
 }
 
 bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows)

@@ -38,6 +38,9 @@ public:
     /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
     static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
 
+    /// The column holds any value but this one.
+    static Where except(const ColumnValue& pair);
+
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
 
@@ -127,6 +130,10 @@ bool checkInsertedValues(std::string& error, const std::string& tableName,
 std::string buildInsertSelectSql(const std::string& tableName, const std::vector<std::string>& columns,
                                  const std::vector<std::string>& values, const std::vector<ComputedColumn>& computed,
                                  const Where& condition = {});
+
+/// The statement that updateColumns runs, for a transaction; it refuses the key as updateColumns does.
+bool buildUpdateSql(std::string& error, const std::string& tableName, const ColumnValue& key,
+                    const ColumnValues& values, std::string& sql, const Where& guard = {});
 
 /// One statement, so a record is never left half old and half new. With a guard, a row that no longer meets it keeps
 /// what it holds, and the update still succeeds.

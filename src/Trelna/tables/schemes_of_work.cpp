@@ -74,6 +74,11 @@ const auto entryTable = itemTable<Entry>("SchemeOfWorkEntry", key("EntryID", &En
 const auto coverTable = itemTable<Cover>("SchemeOfWorkCover", key("CoverID", &Cover::coverID),
                                          optional("CoverData", storedList(&Cover::data)));
 
+/// What an editor may change once the entry or the cover is stored.
+const std::vector<std::string> editedEntryColumns{"StartDate", "EndDate",    "WeekNumber",
+                                                  "EntryData", "ModifiedBy", "DateModified"};
+const std::vector<std::string> editedCoverColumns{"CoverData", "ModifiedBy", "DateModified"};
+
 template <class Item>
 bool readItemsOfScheme(const Table<Item>& table, const std::wstring& termID, const std::wstring& classID,
                        const std::wstring& courseID, std::vector<Item>& items, std::wstring& error,
@@ -86,16 +91,19 @@ bool readItemsOfScheme(const Table<Item>& table, const std::wstring& termID, con
     return table.select(ofScheme && further, items, error);
 }
 
+/// Whether the scheme has an item that meets the condition, other than the one with the key `besides`.
 template <class Item>
 bool countItemsOfScheme(const Table<Item>& table, const std::wstring& termID, const std::wstring& classID,
-                        const std::wstring& courseID, const Where& further, bool& exists, std::wstring& error)
+                        const std::wstring& courseID, const Where& further, const std::wstring& besides, bool& exists,
+                        std::wstring& error)
 {
     exists = false;
     if (termID.empty() || classID.empty() || courseID.empty())
         return true;
     int count = 0;
     const Where ofScheme{{"TermID", termID}, {"ClassID", classID}, {"CourseID", courseID}};
-    if (!table.count(ofScheme && further, count, error, MissingTable::isEmpty))
+    const Where others = besides.empty() ? Where{} : Where::except({table.keyColumn(), besides});
+    if (!table.count(ofScheme && further && others, count, error, MissingTable::isEmpty))
         return false;
     exists = count > 0;
     return true;
@@ -130,17 +138,22 @@ bool CSchemeOfWorkTemplate::probeSchemeOfWorkTemplate(const std::wstring& templa
     return templateTable.probeKey(templateID, presence, error);
 }
 
-bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, std::wstring& error)
+std::wstring CSchemeOfWorkEntry::makeEntryId()
 {
-    record.entryID = makeRecordId(L"SCHENT-");
-    return entryTable.insert(record, error);
+    return makeRecordId(L"SCHENT-");
+}
+
+bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstring& entryID, std::wstring& error)
+{
+    Entry sent = record;
+    sent.entryID = entryID.empty() ? makeEntryId() : entryID;
+    return entryTable.storeOnce(sent, {}, editedEntryColumns, {"EntryID"}, record, error);
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 7, 7);
-    return entryTable.update(record, {"StartDate", "EndDate", "WeekNumber", "EntryData", "ModifiedBy", "DateModified"},
-                             error);
+    return entryTable.update(record, editedEntryColumns, error);
 }
 
 bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
@@ -190,11 +203,11 @@ bool CSchemeOfWorkEntry::readSchemeOfWorkEntries(const std::vector<std::wstring>
 
 bool CSchemeOfWorkEntry::hasSchemeOfWorkEntryOfWeek(const std::wstring& termID, const std::wstring& classID,
                                                     const std::wstring& courseID, const std::wstring& weekNumber,
-                                                    bool& exists, std::wstring& error)
+                                                    bool& exists, std::wstring& error, const std::wstring& besides)
 {
     exists = false;
-    return weekNumber.empty() ||
-           countItemsOfScheme(entryTable, termID, classID, courseID, {{"WeekNumber", weekNumber}}, exists, error);
+    return weekNumber.empty() || countItemsOfScheme(entryTable, termID, classID, courseID, {{"WeekNumber", weekNumber}},
+                                                    besides, exists, error);
 }
 
 bool CSchemeOfWorkEntry::readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
@@ -206,16 +219,22 @@ bool CSchemeOfWorkEntry::readSchemeOfWorkEntriesOfWeek(const std::wstring& termI
            readItemsOfScheme(entryTable, termID, classID, courseID, entries, error, {{"WeekNumber", weekNumber}});
 }
 
-bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, std::wstring& error)
+std::wstring CSchemeOfWorkCover::makeCoverId()
 {
-    record.coverID = makeRecordId(L"SCHCVR-");
-    return coverTable.insert(record, error);
+    return makeRecordId(L"SCHCVR-");
+}
+
+bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstring& coverID, std::wstring& error)
+{
+    Cover sent = record;
+    sent.coverID = coverID.empty() ? makeCoverId() : coverID;
+    return coverTable.storeOnce(sent, {}, editedCoverColumns, {"CoverID"}, record, error);
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 4, 4);
-    return coverTable.update(record, {"CoverData", "ModifiedBy", "DateModified"}, error);
+    return coverTable.update(record, editedCoverColumns, error);
 }
 
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)
@@ -247,7 +266,8 @@ bool CSchemeOfWorkCover::readSchemeOfWorkCoverIds(const std::wstring& termID, co
 }
 
 bool CSchemeOfWorkCover::hasSchemeOfWorkCover(const std::wstring& termID, const std::wstring& classID,
-                                              const std::wstring& courseID, bool& exists, std::wstring& error)
+                                              const std::wstring& courseID, bool& exists, std::wstring& error,
+                                              const std::wstring& besides)
 {
-    return countItemsOfScheme(coverTable, termID, classID, courseID, {}, exists, error);
+    return countItemsOfScheme(coverTable, termID, classID, courseID, {}, besides, exists, error);
 }

@@ -84,8 +84,13 @@ public:
         bool operator==(const weekEntry&) const = default;
     };
 
-    /// Gives the record a new ID.
-    static bool insertSchemeOfWorkEntry(weekEntry& record, std::wstring& error);
+    /// "SCHENT-" and ten characters: the key of a new entry, which its editor makes once as it opens.
+    static std::wstring makeEntryId();
+
+    /// Stores the entry under `entryID`, the key that its editor made (a new one when it is empty), and gives the
+    /// record that key. An entry that a Save whose reply was lost stored under that key already is not stored again:
+    /// it takes the record's dates, week, fields and modification stamp, as an update would. One request.
+    static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error);
     static bool updateSchemeOfWorkEntry(const weekEntry& record, const Progress& progress, std::wstring& error);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
 
@@ -105,10 +110,11 @@ public:
     static bool readSchemeOfWorkEntries(const std::vector<std::wstring>& entryIDs, std::vector<weekEntry>& entries,
                                         std::wstring& error);
 
-    /// Whether the scheme has an entry with this label, without reading it. No label has none.
+    /// Whether the scheme has an entry with this label, without reading it. No label has none. The entry `besides`
+    /// is not counted: the one that a Save stored already, whose reply was lost, is no other.
     static bool hasSchemeOfWorkEntryOfWeek(const std::wstring& termID, const std::wstring& classID,
                                            const std::wstring& courseID, const std::wstring& weekNumber, bool& exists,
-                                           std::wstring& error);
+                                           std::wstring& error, const std::wstring& besides = {});
 
     /// The label is compared whole: "Week 3" does not find "Week 3 - Week 4".
     static bool readSchemeOfWorkEntriesOfWeek(const std::wstring& termID, const std::wstring& classID,
@@ -127,8 +133,14 @@ public:
         bool operator==(const schemeOfWorkCover&) const = default;
     };
 
-    /// Gives the record a new ID. That a scheme has only one cover is for the caller to see to.
-    static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, std::wstring& error);
+    /// "SCHCVR-" and ten characters: the key of a new cover, which its editor makes once as it opens.
+    static std::wstring makeCoverId();
+
+    /// Stores the cover under `coverID`, the key that its editor made (a new one when it is empty), and gives the
+    /// record that key. A cover that a Save whose reply was lost stored under that key already is not stored again: it
+    /// takes the record's content and modification stamp, as an update would. One request. That a scheme has only one
+    /// cover is for the caller to see to.
+    static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error);
     static bool updateSchemeOfWorkCover(const schemeOfWorkCover& record, const Progress& progress, std::wstring& error);
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
 
@@ -144,7 +156,9 @@ public:
                                          const std::wstring& courseID, std::vector<std::wstring>& coverIDs,
                                          std::wstring& error);
 
-    /// Whether the scheme has a cover, without reading it. A scheme that is not fully named has none.
+    /// Whether the scheme has a cover, without reading it. A scheme that is not fully named has none. The cover
+    /// `besides` is not counted: the one that a Save stored already, whose reply was lost, is no other.
     static bool hasSchemeOfWorkCover(const std::wstring& termID, const std::wstring& classID,
-                                     const std::wstring& courseID, bool& exists, std::wstring& error);
+                                     const std::wstring& courseID, bool& exists, std::wstring& error,
+                                     const std::wstring& besides = {});
 };

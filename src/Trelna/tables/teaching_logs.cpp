@@ -33,6 +33,11 @@ const Table<Log> logTable{"InstructorLog",
                               spares("Other", 1, 10),
                           }};
 
+/// What a log's form may change once the log is stored.
+const std::vector<std::string> editedColumns{"LessonTitle", "LessonLocation", "LessonStartTime", "LessonEndTime",
+                                             "Description", "ModifiedBy",     "DateModified",    "AttendanceRatio",
+                                             "Attendance",  "Attachments"};
+
 const RawTable oldLogTable{{"InstructorLog01"}, MissingTable::isEmpty};
 
 bool isIncomplete(const CLog::lessonDay& day)
@@ -52,27 +57,26 @@ Where ofDay(const CLog::lessonDay& day)
 
 } // namespace
 
-bool CLog::insertInstructorLog(log& record, std::wstring& error)
+std::wstring CLog::makeLogId()
+{
+    return makeRecordId(L"LOG-");
+}
+
+bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error)
 {
     const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
-    log stored = record;
-    stored.LogID = makeRecordId(L"LOG-");
+    log sent = record;
+    sent.LogID = logID.empty() ? makeLogId() : logID;
     // Numbered from what is stored as the row is, so that two clients at once never take the same number.
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
-    if (!logTable.insertComputed(stored, {{"LogNumber", number}}, "LogNumber", stored.LogNumber, error))
-        return false;
-    record = std::move(stored);
-    return true;
+    return logTable.storeOnce(sent, {{"LogNumber", number}}, editedColumns, {"LogNumber"}, record, error);
 }
 
 bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 12, 12);
-    return logTable.update(record,
-                           {"LessonTitle", "LessonLocation", "LessonStartTime", "LessonEndTime", "Description",
-                            "ModifiedBy", "DateModified", "AttendanceRatio", "Attendance", "Attachments"},
-                           error);
+    return logTable.update(record, editedColumns, error);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

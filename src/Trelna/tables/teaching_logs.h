@@ -52,9 +52,15 @@ public:
         std::wstring LessonDate;
     };
 
-    /// Gives the record a new ID, and the number after its day's highest as it is stored; after a failure the record is
-    /// as it was.
-    static bool insertInstructorLog(log& record, std::wstring& error);
+    /// "LOG-" and ten characters: the key of a new log, which its form makes once as it opens.
+    static std::wstring makeLogId();
+
+    /// Stores the log under `logID`, the key that its form made (a new one when it is empty), with the number after
+    /// its day's highest as it is stored. A log that a Save whose reply was lost stored under that key already is not
+    /// stored again: it takes the record's lesson fields, register, attachments and modification stamp, as an update
+    /// would, and keeps its number. One request. The record gets the key and the stored number; after a failure it is
+    /// as it was, and its own key and number are never used.
+    static bool insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error);
 
     /// A log stays in its lesson day, and keeps its number, its category and its creation stamp.
     static bool updateInstructorLog(const log& record, const Progress& progress, std::wstring& error);

@@ -153,33 +153,32 @@ INSTANTIATE_TEST_SUITE_P(Cashiers, PaymentsAtOnceTest,
                                                           std::to_wstring(entry % 5);
                                                }}));
 
-// The server process is killed, as by kill -9, at random moments during the cashiers' work; each cashier sends his
-// entry again, with its mark, once a new server runs on the same file.
-TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
+/// The server process is killed, as by kill -9, at random moments while the clients work through their items, and a
+/// new one is started on the same file each time. A client whose item was cut off sends it again, as it was, once a
+/// new server runs. `take` sends one client's item. Once every item is acknowledged, `check` runs, connected to the
+/// last server.
+void throughAKilledServer(int clients, std::size_t itemsEach,
+                          const std::function<bool(int client, std::size_t item, std::wstring& error)>& take,
+                          const std::function<void()>& check)
 {
-    constexpr int cashiers = 4, entriesEach = 80, kills = 6;
+    constexpr int kills = 6;
     const auto file = scratchPath(L"school.tndb");
-    std::vector<std::vector<Entry>> entries(cashiers);
-    for (int cashier = 0; cashier < cashiers; ++cashier)
-        for (int number = 0; number < entriesEach; ++number)
-            entries[cashier].push_back({paymentOf(L"ST-" + std::to_wstring(number % 3),
-                                                  L"c" + std::to_wstring(cashier) + L"-" + std::to_wstring(number))});
-    std::vector<std::size_t> taken(cashiers, 0);
+    std::vector<std::size_t> taken(clients, 0);
     std::mt19937 random{31};
-    std::atomic<int> cutOff = 0; // entries that a kill interrupted or kept from being sent
+    std::atomic<int> cutOff = 0; // items that a kill interrupted or kept from being sent
 
     for (int round = 0;; ++round) {
         // Made while no other thread runs, as a process that forks must be.
         ServerProcess server{{.dbFile = file}};
         std::atomic<bool> killed = false;
         std::vector<std::thread> threads;
-        for (int cashier = 0; cashier < cashiers; ++cashier)
-            threads.emplace_back([&, cashier] {
+        for (int client = 0; client < clients; ++client)
+            threads.emplace_back([&, client] {
                 std::string reason;
                 if (!connectToServer(server.clientSettings(), reason))
                     return;
-                for (std::wstring error; taken[cashier] < entries[cashier].size(); ++taken[cashier])
-                    if (!take(entries[cashier][taken[cashier]], error)) {
+                for (std::wstring error; taken[client] < itemsEach; ++taken[client])
+                    if (!take(client, taken[client], error)) {
                         EXPECT_TRUE(killed) << toNarrow(error);
                         ++cutOff;
                         break;
@@ -197,19 +196,92 @@ TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
         if (!last)
             continue;
 
-        // Most kills came while the cashiers were at work.
-        EXPECT_GE(cutOff, kills * cashiers / 2);
-        std::vector<Entry> acknowledged;
-        for (int cashier = 0; cashier < cashiers; ++cashier) {
-            ASSERT_EQ(taken[cashier], entries[cashier].size());
-            acknowledged.insert(acknowledged.end(), entries[cashier].begin(), entries[cashier].end());
-        }
+        // Most kills came while the clients were at work.
+        EXPECT_GE(cutOff, kills * clients / 2);
+        for (int client = 0; client < clients; ++client)
+            ASSERT_EQ(taken[client], itemsEach);
         std::string error;
         ASSERT_TRUE(connectToServer(server.clientSettings(), error)) << error;
-        expectWhole(acknowledged);
+        check();
         disconnectFromServer();
         break;
     }
+}
+
+TEST(PaymentsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
+{
+    constexpr int cashiers = 4, entriesEach = 80;
+    std::vector<std::vector<Entry>> entries(cashiers);
+    for (int cashier = 0; cashier < cashiers; ++cashier)
+        for (int number = 0; number < entriesEach; ++number)
+            entries[cashier].push_back({paymentOf(L"ST-" + std::to_wstring(number % 3),
+                                                  L"c" + std::to_wstring(cashier) + L"-" + std::to_wstring(number))});
+    throughAKilledServer(
+        cashiers, entriesEach,
+        [&](int cashier, std::size_t entry, std::wstring& error) { return take(entries[cashier][entry], error); },
+        [&] {
+            std::vector<Entry> acknowledged;
+            for (const auto& ofCashier : entries)
+                acknowledged.insert(acknowledged.end(), ofCashier.begin(), ofCashier.end());
+            expectWhole(acknowledged);
+        });
+}
+
+/// A log of the one lesson day of these tests.
+CLog::log lessonOfTheDay()
+{
+    return {.Year = L"2026",
+            .TermID = L"2026 Term 1",
+            .ClassID = L"2026 Form 1 Green",
+            .CourseID = L"MUS",
+            .LessonDate = L"29-Dec-2026"};
+}
+
+/// Each acknowledged log is stored once, with the number and the title that it was acknowledged with, and the day's
+/// numbers run from 1 without a gap.
+void expectEachStoredOnce(const std::vector<CLog::log>& acknowledged)
+{
+    std::map<std::string, Row> byKey;
+    for (Row& row : query("SELECT LogID, LogNumber, LessonTitle FROM InstructorLog02"))
+        byKey.emplace(row.at("LogID"), row);
+    std::set<std::wstring> numbers;
+    for (const CLog::log& log : acknowledged) {
+        EXPECT_TRUE(numbers.insert(log.LogNumber).second) << "given twice: " << toNarrow(log.LogNumber);
+        const auto stored = byKey.find(toNarrow(log.LogID));
+        ASSERT_NE(stored, byKey.end()) << "acknowledged and lost: " << toNarrow(log.LogID);
+        EXPECT_EQ(stored->second.at("LogNumber") + " " + stored->second.at("LessonTitle"),
+                  toNarrow(log.LogNumber + L" " + log.LessonTitle));
+    }
+    EXPECT_EQ(byKey.size(), acknowledged.size());
+    EXPECT_THAT(query("SELECT count(DISTINCT LogNumber) AS numbers, max(CAST(LogNumber AS integer)) AS last "
+                      "FROM InstructorLog02"),
+                ElementsAre(Each(testing::Field(&Row::value_type::second, std::to_string(acknowledged.size())))));
+}
+
+// Each teacher sends a log again under the key that its form made, as it was, after the server was killed at it.
+TEST(LogsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
+{
+    constexpr int teachers = 4, logsEach = 50;
+    std::vector<std::vector<std::pair<std::wstring, CLog::log>>> logs(teachers);
+    for (int teacher = 0; teacher < teachers; ++teacher)
+        for (int lesson = 0; lesson < logsEach; ++lesson) {
+            auto log = lessonOfTheDay();
+            log.LessonTitle = L"Lesson " + std::to_wstring(lesson) + L" of " + std::to_wstring(teacher);
+            logs[teacher].emplace_back(CLog::makeLogId(), log);
+        }
+    throughAKilledServer(
+        teachers, logsEach,
+        [&](int teacher, std::size_t lesson, std::wstring& error) {
+            auto& [logID, log] = logs[teacher][lesson];
+            return CLog::insertInstructorLog(log, logID, error);
+        },
+        [&] {
+            std::vector<CLog::log> acknowledged;
+            for (const auto& ofTeacher : logs)
+                for (const auto& [logID, log] : ofTeacher)
+                    acknowledged.push_back(log);
+            expectEachStoredOnce(acknowledged);
+        });
 }
 
 class NumberedAtOnceTest : public ServerTest {
@@ -218,32 +290,29 @@ protected:
     std::mutex lock;
 };
 
-TEST_F(NumberedAtOnceTest, TeachingLogsOfOneDayTakeOneNumberEach)
+TEST_F(NumberedAtOnceTest, TeachingLogsOfOneDayTakeOneNumberEachAndAreStoredOnceWhenSentAgain)
 {
     std::vector<CLog::log> logs;
     atOnce(server.clientSettings(), clients, [&](int client) {
         for (int lesson = 0; lesson < 10; ++lesson) {
-            CLog::log log;
-            log.Year = L"2026";
-            log.TermID = L"2026 Term 1";
-            log.ClassID = L"2026 Form 1 Green";
-            log.CourseID = L"MUS";
-            log.LessonTitle = L"Lesson of " + std::to_wstring(client);
-            log.LessonDate = L"29-Dec-2026";
-            std::wstring error;
-            ASSERT_TRUE(CLog::insertInstructorLog(log, error)) << toNarrow(error);
+            CLog::log log = lessonOfTheDay();
+            const std::wstring logID = CLog::makeLogId();
+            // Every other log is sent again, with its title changed, as a Save is after a lost reply.
+            std::wstring number;
+            for (int sent = 0; sent <= lesson % 2; ++sent) {
+                log.LessonTitle = L"Lesson " + std::to_wstring(lesson) + L" of " + std::to_wstring(client) +
+                                  L", sent " + std::to_wstring(sent);
+                std::wstring error;
+                ASSERT_TRUE(CLog::insertInstructorLog(log, logID, error)) << toNarrow(error);
+                EXPECT_EQ(log.LogID, logID);
+                EXPECT_TRUE(!sent || log.LogNumber == number) << "numbered again: " << toNarrow(log.LogNumber);
+                number = log.LogNumber;
+            }
             const std::lock_guard hold{lock};
             logs.push_back(log);
         }
     });
-    std::set<std::wstring> numbers;
-    for (const CLog::log& log : logs) {
-        EXPECT_TRUE(numbers.insert(log.LogNumber).second) << "given twice: " << toNarrow(log.LogNumber);
-        EXPECT_EQ(scalar("SELECT LogNumber FROM InstructorLog02 WHERE LogID = '" + toNarrow(log.LogID) + "'"),
-                  toNarrow(log.LogNumber));
-    }
-    EXPECT_EQ(numbers.size(), 60u);
-    EXPECT_EQ(scalar("SELECT max(CAST(LogNumber AS integer)) FROM InstructorLog02"), "60");
+    expectEachStoredOnce(logs);
 }
 
 TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStudents)

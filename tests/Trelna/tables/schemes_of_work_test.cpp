@@ -18,14 +18,14 @@ protected:
     Entries::weekEntry insertedEntry(const SchemeItem& item, const std::wstring& week)
     {
         Entries::weekEntry entry{item, L"stale", L"03-Feb-2020", L"07-Feb-2020", week, {{L"ř", L"d", content}}};
-        EXPECT_TRUE(Entries::insertSchemeOfWorkEntry(entry, error)) << error;
+        EXPECT_TRUE(Entries::insertSchemeOfWorkEntry(entry, {}, error)) << error;
         return entry;
     }
 
     Covers::schemeOfWorkCover insertedCover(const SchemeItem& item)
     {
         Covers::schemeOfWorkCover cover{item, L"stale", content};
-        EXPECT_TRUE(Covers::insertSchemeOfWorkCover(cover, error)) << error;
+        EXPECT_TRUE(Covers::insertSchemeOfWorkCover(cover, {}, error)) << error;
         return cover;
     }
 
@@ -96,6 +96,40 @@ TEST_F(SchemesOfWorkTest, AnEditedCoverKeepsItsPlaceAndCreationStamp)
 
     ASSERT_OK(Covers::deleteSchemeOfWorkCover(expected.coverID, error));
     EXPECT_FAILS_WITH(Covers::readSchemeOfWorkCover(expected.coverID, read, error), unexpectedResults);
+}
+
+TEST_F(SchemesOfWorkTest, AnEntryAndACoverSentAgainUnderTheirEditorsKeysAreStoredOnceAndAreNoOthersToThemselves)
+{
+    const std::wstring entryID = Entries::makeEntryId(), coverID = Covers::makeCoverId();
+    EXPECT_THAT(toNarrow(entryID), MatchesRegex("SCHENT-[0-9A-F]{8}-[0-9A-F]"));
+    EXPECT_THAT(toNarrow(coverID), MatchesRegex("SCHCVR-[0-9A-F]{8}-[0-9A-F]"));
+    Entries::weekEntry entry{music, L"stale", L"03-Feb-2020", L"07-Feb-2020", L"Week 3", {{L"ř", L"d", content}}};
+    Covers::schemeOfWorkCover cover{music, L"stale", content};
+    for (const auto& text : {"first"s, "second"s}) {
+        entry.entryData.front().data.content = cover.data.content = text;
+        entry.weekNumber = L"Week " + toWide(text);
+        entry.modifiedBy = cover.modifiedBy = toWide(text);
+        ASSERT_OK(Entries::insertSchemeOfWorkEntry(entry, entryID, error));
+        ASSERT_OK(Covers::insertSchemeOfWorkCover(cover, coverID, error));
+        EXPECT_EQ(entry.entryID, entryID);
+        EXPECT_EQ(cover.coverID, coverID);
+    }
+    std::vector<Entries::weekEntry> entries;
+    ASSERT_OK(Entries::readSchemeOfWorkEntryList(L"T2", L"C7", L"MUŠ", entries, error));
+    EXPECT_THAT(entries, ElementsAre(entry));
+    std::vector<Covers::schemeOfWorkCover> covers;
+    ASSERT_OK(Covers::readSchemeOfWorkCoverList(L"T2", L"C7", L"MUŠ", covers, error));
+    EXPECT_THAT(covers, ElementsAre(cover));
+
+    bool exists = true;
+    for (const auto& [besides, expected] : {std::pair{coverID, false}, {L"SCHCVR-OTHER"s, true}, {L""s, true}}) {
+        ASSERT_OK(Covers::hasSchemeOfWorkCover(L"T2", L"C7", L"MUŠ", exists, error, besides));
+        EXPECT_EQ(exists, expected) << toNarrow(besides);
+    }
+    for (const auto& [besides, expected] : {std::pair{entryID, false}, {L"SCHENT-OTHER"s, true}, {L""s, true}}) {
+        ASSERT_OK(Entries::hasSchemeOfWorkEntryOfWeek(L"T2", L"C7", L"MUŠ", L"Week second", exists, error, besides));
+        EXPECT_EQ(exists, expected) << toNarrow(besides);
+    }
 }
 
 TEST_F(SchemesOfWorkTest, AreListedByTermClassAndCourse)

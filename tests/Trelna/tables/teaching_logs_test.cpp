@@ -35,8 +35,19 @@ class TeachingLogsTest : public ServerTest {
 protected:
     CLog::log inserted(CLog::log record)
     {
-        EXPECT_TRUE(CLog::insertInstructorLog(record, error)) << error;
+        EXPECT_TRUE(CLog::insertInstructorLog(record, {}, error)) << error;
         return record;
+    }
+
+    /// The log as an update of `stored` leaves it: its lesson day, number, category and creation stamp stay.
+    static CLog::log asUpdated(CLog::log changed, const CLog::log& stored)
+    {
+        using Log = CLog::log;
+        for (const auto kept : std::initializer_list<std::wstring Log::*>{
+                 &Log::LogID, &Log::LogNumber, &Log::Year, &Log::TermID, &Log::ProgrammeID, &Log::StreamID,
+                 &Log::ClassID, &Log::Category, &Log::CourseID, &Log::LessonDate, &Log::createdBy, &Log::dateCreated})
+            changed.*kept = stored.*kept;
+        return changed;
     }
 
     const CLog::log lesson = logMarked(L"");
@@ -61,13 +72,8 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
     ASSERT_OK(CLog::updateInstructorLog(changed, record, error));
     EXPECT_THAT(progress, ElementsAre(8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91, 100));
 
-    using Log = CLog::log;
-    for (const auto kept : std::initializer_list<std::wstring Log::*>{
-             &Log::LogNumber, &Log::Year, &Log::TermID, &Log::ProgrammeID, &Log::StreamID, &Log::ClassID,
-             &Log::Category, &Log::CourseID, &Log::LessonDate, &Log::createdBy, &Log::dateCreated})
-        changed.*kept = stored.*kept;
     ASSERT_OK(CLog::readInstructorLog(stored.LogID, read, error));
-    EXPECT_EQ(read, changed);
+    EXPECT_EQ(read, asUpdated(changed, stored));
 
     ASSERT_OK(CLog::deleteInstructorLog(stored.LogID, error));
     EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error), unexpectedResults);
@@ -81,6 +87,27 @@ TEST_F(TeachingLogsTest, ANumberInUseIsNotGivenAgainAfterADeletion)
         EXPECT_EQ(inserted(lesson).LogNumber, std::to_wstring(number));
     ASSERT_OK(CLog::deleteInstructorLog(first.LogID, error));
     EXPECT_EQ(inserted(lesson).LogNumber, L"11");
+}
+
+TEST_F(TeachingLogsTest, ALogSentAgainUnderItsFormsKeyIsStoredOnceWithItsFirstNumberAndItsLastValues)
+{
+    const std::wstring logID = CLog::makeLogId();
+    EXPECT_THAT(toNarrow(logID), testing::MatchesRegex("LOG-[0-9A-F]{8}-[0-9A-F]"));
+    auto first = lesson;
+    ASSERT_OK(CLog::insertInstructorLog(first, logID, error));
+    EXPECT_EQ(first.LogID, logID);
+    EXPECT_EQ(first.LogNumber, L"1");
+    // Another log of the day, stored meanwhile, is the last that the server stored when the second send stores none.
+    EXPECT_EQ(inserted(lesson).LogNumber, L"2");
+
+    // The form can change only what an edit may, but every text differs here.
+    auto again = logMarked(L"*");
+    ASSERT_OK(CLog::insertInstructorLog(again, logID, error));
+    EXPECT_EQ(again.LogID, logID);
+    EXPECT_EQ(again.LogNumber, L"1");
+    ASSERT_OK(CLog::readInstructorLog(logID, read, error));
+    EXPECT_EQ(read, asUpdated(again, first));
+    EXPECT_EQ(rowCount("InstructorLog02"), 2);
 }
 
 TEST_F(TeachingLogsTest, AreListedAndNumberedByLessonDay)

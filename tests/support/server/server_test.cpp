@@ -37,3 +37,22 @@ void ServerTest::stopRefusing()
 {
     server.sql("DROP TRIGGER refusal");
 }
+
+void ServerTest::loseTheReplyTo(const std::string& event, const std::function<void()>& send)
+{
+    // Counting three copies of a table of 600 rows takes the server some seconds; the statement may run that long.
+    server.state().database->limitStatementTime(std::chrono::minutes{2});
+    if (createTextOf("filler").empty()) {
+        server.sql("CREATE TABLE filler(x)");
+        server.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                   "INSERT INTO filler SELECT i FROM n");
+    }
+    ConnectionSettings impatient = server.clientSettings();
+    impatient.sendReceiveTimeOut = 1;
+    std::string reason;
+    require(connectToServer(impatient, reason), reason);
+    server.sql("CREATE TRIGGER slow AFTER " + event + " BEGIN SELECT count(*) FROM filler a, filler b, filler c; END");
+    send();
+    server.sql("DROP TRIGGER slow"); // once the server has finished with the write
+    require(connectToServer(server.clientSettings(), reason), reason);
+}

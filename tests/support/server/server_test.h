@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 /// A new school's server, with the client's connection open to it.
 class ServerTest : public testing::Test {
 protected:
@@ -25,6 +27,11 @@ protected:
     /// `refuse("INSERT ON Term03 WHEN new.TermID = 'T2'")`.
     void refuse(const std::string& event);
     void stopRefusing();
+
+    /// Runs `send`, whose one request writes as the event says (`"INSERT ON InstructorLog02"`), while the server
+    /// takes longer over that write than this thread's client waits for its reply: the client gives up, and the
+    /// server stores the write all the same. Afterwards the client connects as before. The table must be there.
+    void loseTheReplyTo(const std::string& event, const std::function<void()>& send);
 
     LocalServer server;
     std::wstring error;

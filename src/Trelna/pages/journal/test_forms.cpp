@@ -15,6 +15,12 @@ constexpr int paperRowHeight = 22;
 constexpr int paperRowGap = 2;
 const std::vector<std::wstring> testTypes{L"Test", L"Exercise", L"Quiz", L"Pop Quiz", L"Home Work"};
 
+/// The key of the test that the Add Test page is open for: made as it opens and sent with each of its saves, so that a
+/// save pressed again after its reply was lost finds the test that the first one stored.
+struct AddedTest {
+    std::wstring testID;
+};
+
 /// The ids of a row of papers; the headings are row 0.
 int paperId(std::size_t row, int column)
 {
@@ -311,6 +317,7 @@ void openAddTest(wux_raw& window)
     form.page.setEditText(id::testDescription, L"");
     form.showPapers({});
     form.updateIntervalWarning();
+    stateOf(window).working<AddedTest>().testID = CMarkJournalTests::makeMarkJournalTestId();
     form.page.show();
 }
 
@@ -321,7 +328,8 @@ void saveNewTest(wux_raw& window)
     const auto test = form.read(action);
     if (!test)
         return;
-    if (std::wstring error; !CMarkJournalTests::insertMarkJournalTest(*test, error))
+    if (std::wstring error;
+        !CMarkJournalTests::insertMarkJournalTest(*test, stateOf(window).working<AddedTest>().testID, error))
         return action.fail(error);
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", test->Name + L" has been added successfully to the Mark Journal Interval"});

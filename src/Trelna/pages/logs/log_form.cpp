@@ -211,6 +211,7 @@ void LogForm::setRegisterVisible(bool visible) const
 void LogForm::openNew(const LessonChoice& choice, const std::wstring& author) const
 {
     build();
+    logWorkOf(window).addedLogID = CLog::makeLogId();
     attachments().clear();
     if (withAttachments)
         listAttachments(page, at(formId::attachments), {});
@@ -391,7 +392,7 @@ void LogForm::save() const
     if (!log)
         return;
     if (!editing()) {
-        if (std::wstring error; !CLog::insertInstructorLog(*log, error))
+        if (std::wstring error; !CLog::insertInstructorLog(*log, logWorkOf(window).addedLogID, error))
             return action.fail(error);
         relistLogs(window);
         window.notX({.title = L"Log Saved",

@@ -110,11 +110,15 @@ inline const std::wstring editLogReason = L"Edit Log - Absence Reason";
 inline const std::wstring logPreview = L"Instructor Log - Print Preview";
 } // namespace pageName
 
-/// What the log pages keep between commands: the files of the log on show and of each form.
+/// What the log pages keep between commands: the files of the log on show and of each form, and the key of the log
+/// that the Add Log form is open for.
 struct LogWork {
     std::vector<FileAttachment> shownAttachments;
     std::vector<FileAttachment> addedAttachments;
     std::vector<FileAttachment> editedAttachments;
+    /// Made as the form opens and sent with each of its Saves, so that a Save pressed again after its reply was lost
+    /// finds the log that the first one stored.
+    std::wstring addedLogID;
 };
 
 inline LogWork& logWorkOf(wux_raw& window)

@@ -228,6 +228,7 @@ void SchemePages::openNewEditor() const
     for (std::size_t index = 0; index < texts.size(); ++index)
         editor.setText(ids[index], texts[index]);
     editor.setRichText(id::coverText, "");
+    state().newCoverID = CSchemeOfWorkCover::makeCoverId();
     editor.show();
 }
 
@@ -254,6 +255,7 @@ void SchemePages::openNewEntryEditor(const Action& action, const std::vector<std
         editor.setRichText(fieldId, "");
     if (!fieldIds.empty())
         editor.showTab(fieldIds.begin()->second.fieldName);
+    state().newEntryID = CSchemeOfWorkEntry::makeEntryId();
     editor.show();
 }
 
@@ -377,13 +379,15 @@ void SchemePages::saveNewCover() const
         return action.fail(error);
     cover.data.contentType = L"RTF";
 
+    // The cover that this editor's first save stored, whose reply was lost, is no other.
+    const std::wstring& coverID = state().newCoverID;
     bool exists = false;
     if (!stamp(window, cover, true, error) || !readClassOf(cover, error) ||
-        !CSchemeOfWorkCover::hasSchemeOfWorkCover(cover.termID, cover.classID, cover.courseID, exists, error))
+        !CSchemeOfWorkCover::hasSchemeOfWorkCover(cover.termID, cover.classID, cover.courseID, exists, error, coverID))
         return action.fail(error);
     if (!action.check(!exists, L"A cover with these parameters already exists"))
         return;
-    if (!CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, error))
+    if (!CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, coverID, error))
         return action.fail(error);
     afterNewSave(editor, {L"Cover Saved", L"The cover has been saved successfully to the database!"});
 }
@@ -441,15 +445,17 @@ void SchemePages::saveNewEntry() const
         return;
     entry.entryData = std::move(*fields);
 
+    // The entry that this editor's first save stored, whose reply was lost, is no other.
+    const std::wstring& entryID = state().newEntryID;
     std::wstring error;
     bool exists = false;
     if (!stamp(window, entry, true, error) || !readClassOf(entry, error) ||
         !CSchemeOfWorkEntry::hasSchemeOfWorkEntryOfWeek(entry.termID, entry.classID, entry.courseID, entry.weekNumber,
-                                                        exists, error))
+                                                        exists, error, entryID))
         return action.fail(error);
     if (!action.check(!exists, L"An entry with these parameters already exists for the selected week"))
         return;
-    if (!CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error))
+    if (!CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entryID, error))
         return action.fail(error);
     afterNewSave(editor, {L"Entry Saved", L"The entry has been saved successfully to the database!"});
 }

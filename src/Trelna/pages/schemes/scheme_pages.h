@@ -101,6 +101,10 @@ struct SchemeState {
     int nextFieldControlId = id::firstFieldId;
     std::wstring newEntryPageName;
     CTerm::term newEntryTerm;
+    /// The keys of the cover and the entry that the new editors are open for: made as an editor opens and sent with
+    /// each of its saves, so that a save pressed again after its reply was lost finds what the first one stored.
+    std::wstring newCoverID;
+    std::wstring newEntryID;
     std::wstring editEntryPageName;
     CTerm::term editEntryTerm;
 

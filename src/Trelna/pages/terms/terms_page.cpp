@@ -153,6 +153,12 @@ std::pair<Date, Date> roomOf(const CTerm::term& term, const CTerm::markJournalIn
     return {lower, upper};
 }
 
+/// The key of the interval that the Add page is open for: made as it opens and sent with each of its saves, so that a
+/// save pressed again after its reply was lost finds the interval that the first one stored.
+struct AddedInterval {
+    std::wstring intervalID;
+};
+
 const CTerm::markJournalInterval* findInterval(const CTerm::term& term, const std::wstring& intervalID)
 {
     const auto found =
@@ -504,6 +510,7 @@ void TermsPage::openAddInterval() const
     addIntervalForm.setDate(id::newStart, start);
     addIntervalForm.setDate(id::newEnd, isDateBefore(termEnd, thirtyDaysOn) ? termEnd : thirtyDaysOn);
     showDays(addIntervalForm, id::newStart, id::newEnd);
+    stateOf(window).working<AddedInterval>().intervalID = makeRecordId(L"MJI-");
     addIntervalForm.show();
 }
 
@@ -543,13 +550,20 @@ void TermsPage::saveNewInterval() const
     auto term = readIntervalTerm(action, addIntervalForm);
     if (!term)
         return;
-    const CTerm::markJournalInterval interval{makeRecordId(L"MJI-"), addIntervalForm.editText(id::intervalName),
-                                              dateToText(addIntervalForm.date(id::newStart)),
-                                              dateToText(addIntervalForm.date(id::newEnd))};
+    const CTerm::markJournalInterval interval{
+        stateOf(window).working<AddedInterval>().intervalID, addIntervalForm.editText(id::intervalName),
+        dateToText(addIntervalForm.date(id::newStart)), dateToText(addIntervalForm.date(id::newEnd))};
+    // The interval that this form's first save stored, whose reply was lost, is no other: it takes the form's values.
     if (!action.check(!interval.intervalName.empty(), L"Please name the Mark Journal Interval") ||
-        !action.check(!isNameTaken(*term, interval.intervalName), L"Mark Journal Interval name is not unique"))
+        !action.check(!isNameTaken(*term, interval.intervalName, interval.intervalID),
+                      L"Mark Journal Interval name is not unique"))
         return;
-    term->markJournalIntervals.push_back(interval);
+    auto& intervals = term->markJournalIntervals;
+    if (const auto stored = std::ranges::find(intervals, interval.intervalID, &CTerm::markJournalInterval::intervalID);
+        stored != intervals.end())
+        *stored = interval;
+    else
+        intervals.push_back(interval);
     const ProgressBar progress{addIntervalForm, id::intervalProgress};
     if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
         return action.fail(error);

@@ -132,6 +132,26 @@ bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<Comp
     return true;
 }
 
+bool RawTable::storeRowOnce(const std::wstring& key, std::vector<std::string> row,
+                            const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
+                            const std::vector<std::string>& columns, Row& stored, std::wstring& error) const
+{
+    // The update comes first, so that it finds no row where the insert is to store one; and the row is read by its
+    // key, since the connection's last insert is another client's row when this insert stored none.
+    std::string update, insert, reason;
+    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update))
+        return fail(error, toWide(reason));
+    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)), insert, error))
+        return false;
+    Rows rows;
+    if (!runTransaction({this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    stored = std::move(rows.front());
+    return true;
+}
+
 bool RawTable::create(std::wstring& error) const
 {
     std::string reason;

@@ -46,6 +46,28 @@ public:
         return rowOf(record, row, error) && insertingSql(std::move(row), computed, condition, sql, error);
     }
 
+    /// Stores the record under its key where no row holds that key yet, with the `computed` columns worked out by the
+    /// server as it stores it; where one does, writes the `updated` columns of the record into that row instead, and
+    /// the row keeps the others. So a record that is sent again after its reply was lost is stored once, with the
+    /// values that it was sent with last. `stored` becomes the record with the `readBack` columns as they are stored.
+    /// One transaction, in one request; `stored` is written only on success.
+    bool storeOnce(const Record& record, const std::vector<ComputedColumn>& computed,
+                   const std::vector<std::string>& updated, const std::vector<std::string>& readBack, Record& stored,
+                   std::wstring& error) const
+    {
+        std::vector<std::string> row;
+        ColumnValues values;
+        Row read;
+        if (!rowOf(record, row, error) || !writeColumns(record, updated, values, error) ||
+            !storeRowOnce(keyOf(record), std::move(row), computed, values, readBack, read, error))
+            return false;
+        Record decoded = record;
+        if (!decode(read, decoded, error))
+            return false;
+        stored = std::move(decoded);
+        return true;
+    }
+
     /// Writes the named columns of the record's row, in one statement; with a guard, only while the row meets it.
     bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error,
                 const Where& guard = {}) const

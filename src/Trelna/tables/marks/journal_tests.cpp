@@ -31,19 +31,27 @@ const Table<Test> testsTable{"MarkJournalTests",
                                  spares("Other", 1, 5),
                              }};
 
+/// What the Edit Test page may change.
+const std::vector<std::string> editedColumns{"Name", "Description", "Type", "Date", "Papers"};
+
 } // namespace
 
-bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, std::wstring& error)
+std::wstring CMarkJournalTests::makeMarkJournalTestId()
 {
-    journalTest stored = test;
-    stored.TestID = makeRecordId(L"MJT-");
-    return testsTable.insert(stored, error);
+    return makeRecordId(L"MJT-");
+}
+
+bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error)
+{
+    journalTest sent = test, stored;
+    sent.TestID = testID.empty() ? makeMarkJournalTestId() : testID;
+    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error);
 }
 
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    return testsTable.update(test, {"Name", "Description", "Type", "Date", "Papers"}, error);
+    return testsTable.update(test, editedColumns, error);
 }
 
 bool CMarkJournalTests::readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error)

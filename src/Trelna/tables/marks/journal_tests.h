@@ -33,8 +33,13 @@ public:
         bool operator==(const journalTest&) const = default;
     };
 
-    /// The row gets a new TestID; the record's own is not used.
-    static bool insertMarkJournalTest(const journalTest& test, std::wstring& error);
+    /// "MJT-" and ten characters: the key of a new test, which its form makes once as it opens.
+    static std::wstring makeMarkJournalTestId();
+
+    /// Stores the test under `testID`, the key that its form made (a new one when it is empty); the record's own is not
+    /// used. A test that a Save whose reply was lost stored under that key already is not stored again: it takes the
+    /// record's name, description, type, date and papers, as an update would. One request.
+    static bool insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error);
 
     /// Writes the name, description, type, date and papers.
     static bool updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error);

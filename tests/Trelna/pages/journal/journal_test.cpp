@@ -59,7 +59,7 @@ protected:
                                                           .Name = name,
                                                           .Type = L"Quiz",
                                                           .papers = std::move(papers)},
-                                                         error),
+                                                         {}, error),
                 error);
         std::vector<CMarkJournalTests::journalTest> tests;
         require(CMarkJournalTests::readMarkJournalTests(termID(), L"MJI-1", classID(), L"MATH", tests, error), error);
@@ -333,6 +333,29 @@ TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     server.start();
     user.click("Save");
     EXPECT_EQ(storedTests().at(0).Name, L"Quiz One");
+}
+
+TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterIt)
+{
+    // Of another term, so that the table is there for the slow write.
+    require(CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, error), error);
+    open();
+    chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", {2, 2, 2026});
+    typePaper(1, "Written", "20");
+    loseTheReplyTo("INSERT ON MarkJournalTests01",
+                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Saving Test Failed"); });
+    ASSERT_THAT(storedTests(), SizeIs(1));
+    user.type("Test name", "Halves again").click("Add");
+    ASSERT_EQ(user.page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Test Saved");
+    ASSERT_THAT(storedTests(), SizeIs(1));
+    EXPECT_EQ(storedTests()[0].Name, L"Halves again");
+
+    // The page opened anew adds another test, though it holds the same.
+    user.click(addTestTool).type("Test name", "Halves again");
+    typePaper(1, "Written", "20");
+    user.click("Add");
+    EXPECT_THAT(storedTests(), SizeIs(2));
 }
 
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)

@@ -58,7 +58,7 @@ protected:
         log.AttendanceRatio = attendanceRatio(log.attendance);
         log.createdBy = log.modifiedBy = L"office";
         log.dateCreated = log.dateModified = L"08:00 Hrs, " + log.LessonDate;
-        require(CLog::insertInstructorLog(log, error), error);
+        require(CLog::insertInstructorLog(log, {}, error), error);
         return log;
     }
 
@@ -231,6 +231,39 @@ TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
     user.click("Save");
     EXPECT_EQ(user.notifications().back().title, "Log Saved");
     EXPECT_EQ(listed().size(), 1U);
+}
+
+TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
+{
+    keep(today);
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    loseTheReplyTo("INSERT ON InstructorLog02",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Log Failed"); });
+    EXPECT_EQ(user.page(), "Add Log");
+    ASSERT_EQ(listed().size(), 2U);
+    keep(today); // by another client, meanwhile
+
+    user.type("Lesson Title", "Graphs and charts").click("Save");
+    ASSERT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Log Saved");
+    const auto logs = listed();
+    ASSERT_EQ(logs.size(), 3U);
+    const CLog::log log = stored(logs[1].LogID);
+    EXPECT_EQ(log.LogNumber, L"2");
+    EXPECT_EQ(log.LessonTitle, L"Graphs and charts");
+    EXPECT_EQ(user.notifications().back().text,
+              "Log " + toNarrow(log.LogID) + " has been added successfully to the database!");
+}
+
+TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
+{
+    openLog();
+    for (int log = 0; log < 2; ++log)
+        user.click("Click to add a new log").type("Lesson Title", "Graphs").click("Save");
+    const auto logs = listed();
+    ASSERT_EQ(logs.size(), 2U);
+    EXPECT_EQ(stored(logs[0].LogID).LessonTitle, stored(logs[1].LogID).LessonTitle);
+    EXPECT_EQ(stored(logs[1].LogID).LogNumber, L"2");
 }
 
 TEST_F(LogPagesTest, StudentsWhoseRecordsAreGoneKeepTheirLinesAndAreToldOfOncePerOpening)

@@ -270,21 +270,11 @@ TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgainAsI
     CStudentPayments::studentPayment another{.studentID = classInfo.students[1].studentID, .amount = L"1"};
     std::wstring paymentNumber, receiptNumber;
     ASSERT_TRUE(CStudentPayments::insertStudentPayment(another, paymentNumber, receiptNumber, error));
-    server.state().database->limitStatementTime(std::chrono::minutes{2});
-    server.sql("CREATE TABLE filler(x)");
-    server.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-               "INSERT INTO filler SELECT i FROM n");
     const auto loseTheReply = [&] {
-        ConnectionSettings impatient = server.clientSettings();
-        impatient.sendReceiveTimeOut = 1;
-        std::string reason;
-        ASSERT_TRUE(connectToServer(impatient, reason)) << reason;
-        server.sql("CREATE TRIGGER slow AFTER INSERT ON StudentPayments01 BEGIN "
-                   "SELECT count(*) FROM filler a, filler b, filler c; END");
-        user.click("Make Payment").click("Yes");
-        EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
-        server.sql("DROP TRIGGER slow"); // once the server has finished with the payment
-        ASSERT_TRUE(connectToServer(server.clientSettings(), reason)) << reason;
+        loseTheReplyTo("INSERT ON StudentPayments01", [&] {
+            user.click("Make Payment").click("Yes");
+            EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+        });
     };
 
     openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");

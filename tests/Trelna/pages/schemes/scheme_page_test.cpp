@@ -200,6 +200,38 @@ TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack
     EXPECT_EQ(user.page(), "Scheme of Work");
 }
 
+TEST_F(SchemePageTest, ACoverOrAnEntryWhoseReplyIsLostIsStoredOnceAndTheSaveAfterItSucceeds)
+{
+    // Of another term, so that the tables are there for the slow writes.
+    CSchemeOfWorkCover::schemeOfWorkCover cover;
+    CSchemeOfWorkEntry::weekEntry entry;
+    cover.termID = entry.termID = L"Another";
+    ASSERT_TRUE(CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error) &&
+                CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error))
+        << error;
+
+    openScheme();
+    startNew("Cover").type("Cover", "First draft");
+    loseTheReplyTo("INSERT ON SchemeOfWorkCover01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Adding Entry Failed"); });
+    ASSERT_THAT(covers(), SizeIs(1));
+    user.type("Cover", "Final plan").click("Save");
+    ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Cover Saved");
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Final plan"));
+
+    startNew("Scheme").type("Topic", "Counting");
+    loseTheReplyTo("INSERT ON SchemeOfWorkEntry01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Scheme Entry Failed"); });
+    ASSERT_THAT(entries(), SizeIs(1));
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Entry Saved");
+    EXPECT_THAT(user.column("Week Number"), ElementsAre("Week 0", "Week 1"));
+    EXPECT_THAT(entries(), SizeIs(1));
+}
+
 TEST_F(SchemePageTest, AnEntryLongerThanAPageGoesOnOverTheNextPages)
 {
     std::string rtf = R"({\rtf1 )";
@@ -213,7 +245,7 @@ TEST_F(SchemePageTest, AnEntryLongerThanAPageGoesOnOverTheNextPages)
     entry.templateID = L"Weekly Plan";
     entry.weekNumber = L"Week 1";
     entry.entryData = {{L"Topic", L"", {L"RTF", rtf + "}"}}, {L"Activities", L"", {L"RTF", R"({\rtf1 Short})"}}};
-    ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, error)) << error;
+    ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error)) << error;
 
     openScheme();
     EXPECT_EQ(printSelected("Week 1"), "Entry Printed");

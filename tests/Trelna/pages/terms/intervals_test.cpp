@@ -166,4 +166,19 @@ TEST_F(IntervalsTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     EXPECT_EQ(stored()[0].intervalName, L"Mark Set 1");
 }
 
+TEST_F(IntervalsTest, AnIntervalWhoseReplyIsLostIsAddedOnceAndTheAddAfterItSucceeds)
+{
+    openTerm();
+    openAdd().type("Mark Journal Interval Name", "Mark Set 1");
+    loseTheReplyTo("UPDATE ON Term03",
+                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Interval Failed"); });
+    ASSERT_EQ(stored().size(), 1u);
+    user.type("Mark Journal Interval Name", "Mark Set A").pickDate(endField, {20, 1, 2022}).click("Add");
+    ASSERT_EQ(user.page(), "Terms/Semesters") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Term/Semester Updated");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].intervalName, L"Mark Set A");
+    EXPECT_EQ(stored()[0].endDate, L"20-Jan-2022");
+}
+
 } // namespace

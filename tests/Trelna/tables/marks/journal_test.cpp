@@ -32,7 +32,7 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     auto elsewhere = quiz;
     elsewhere.MarkJournalIntervalID = L"";
     for (const auto& test : {quiz, quiz, elsewhere})
-        ASSERT_OK(Tests::insertMarkJournalTest(test, error));
+        ASSERT_OK(Tests::insertMarkJournalTest(test, {}, error));
     EXPECT_THAT(scalar("SELECT TestID FROM MarkJournalTests01"), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
     EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error), unexpectedResults);
 
@@ -50,6 +50,26 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     ASSERT_OK(Tests::readMarkJournalTest(quiz.TestID, one, error));
     EXPECT_EQ(one,
               (Tests::journalTest{quiz.TestID, L"T", L"2026", L"I", L"C", L"Form 1", L"MUS", L"d", L"n", L"t", L"x"}));
+}
+
+TEST_F(MarkJournalTest, ATestSentAgainUnderItsFormsKeyIsStoredOnceWithItsLastValues)
+{
+    const std::wstring testID = Tests::makeMarkJournalTestId();
+    EXPECT_THAT(toNarrow(testID), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, testID, error));
+    auto again = quiz;
+    again.Name = L"Scales quiz";
+    again.papers = {{L"Major", L"10", L"50"}, {L"Minor", L"10", L"50"}};
+    ASSERT_OK(Tests::insertMarkJournalTest(again, testID, error));
+    // And a test of the same values from a form opened anew is another test.
+    ASSERT_OK(Tests::insertMarkJournalTest(again, Tests::makeMarkJournalTestId(), error));
+
+    std::vector<Tests::journalTest> tests;
+    ASSERT_OK(Tests::readMarkJournalTests(L"T", L"I", L"C", L"MUS", tests, error));
+    ASSERT_EQ(tests.size(), 2u);
+    again.TestID = testID;
+    EXPECT_EQ(tests[0], again);
+    EXPECT_NE(tests[1].TestID, testID);
 }
 
 TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
@@ -120,7 +140,7 @@ TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
 
 TEST_F(MarkJournalTest, HasItsStoredForm)
 {
-    ASSERT_OK(Tests::insertMarkJournalTest(quiz, error));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, {}, error));
     EXPECT_EQ(createTextOf("MarkJournalTests01"),
               "CREATE TABLE MarkJournalTests01(TestID text primary key not null, TermID text not null, "
               "Year text not null, MarkJournalIntervalID text not null, ClassID text not null, StreamID text not null, "
