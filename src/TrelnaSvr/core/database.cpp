@@ -2,6 +2,7 @@
 
 #include "Dbwire/envelope.h"
 #include "Dbwire/schema.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 #include "TrelnaSvr/core/statement_grammar.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
@@ -216,7 +217,9 @@ bool CDatabase::connect(const std::filesystem::path& path, const std::wstring& p
     // The engine keeps what it has read of the statistics until the connection closes.
     bool emptied = false;
     if (!open(file, password, flags, error) || !emptyStatistics(emptied, error) ||
-        (emptied && !open(file, password, flags, error)) || !confine(error)) {
+        (emptied && !open(file, password, flags, error)) ||
+        (statements == Statements::clients && !restoreClientTableForms(handle.get(), restored, error)) ||
+        !confine(error)) {
         handle.reset();
         functions.reset();
         return false;

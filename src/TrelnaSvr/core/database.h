@@ -83,6 +83,9 @@ public:
     /// The error of a statement that has outrun the limit.
     static std::string timedOutText(std::chrono::milliseconds limit);
 
+    /// The tables whose stored form went beyond the client's when a clients' object opened the file, now back in it.
+    const std::vector<std::string>& restoredTables() const { return restored; }
+
     /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
     /// and the watch of the statement that it compiles.
     struct Confinement {
@@ -133,6 +136,7 @@ private:
     std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
+    std::vector<std::string> restored;
 };
 
 std::wstring getSqliteVersionText();    ///< "SQLite 3.15.2 28 Nov 2016"
