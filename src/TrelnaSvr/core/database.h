@@ -34,7 +34,8 @@ public:
 
     /// Whose statements an object runs. Clients' are confined as above. The owner's are run as any program that holds
     /// the key would run them: for the tools and tests that shape a file as an older version, a damaged disk or such
-    /// a program would leave it. Nothing from the network reaches an object of the owner's.
+    /// a program would leave it, and for a look at a file before it is served. Nothing from the network reaches an
+    /// object of the owner's.
     enum class Statements { clients, owners };
 
     /// An empty password means no encryption. After a failure the object answers everything with "Database not open".
