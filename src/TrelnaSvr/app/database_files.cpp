@@ -29,7 +29,10 @@ bool checkDatabaseFile(const DatabaseSettings& database, std::wstring& error)
 {
     bool opened = false;
     std::string reason;
-    const auto file = CDatabase::Open(database.file, database.password, keepAlive, opened, reason);
+    // Opened for clients, the file would have its tables brought back to the client's form here, before the server
+    // that logs it serves the file.
+    const auto file =
+        CDatabase::Open(database.file, database.password, keepAlive, opened, reason, CDatabase::Statements::owners);
     Rows tables;
     if (!opened || !file->Query("SELECT name FROM sqlite_master LIMIT 1;", tables, reason))
         return fail(error, explainDatabaseError("Error opening database: " + reason));

@@ -163,6 +163,12 @@ void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
         engine->limitStatementTime(limit);
 }
 
+const std::vector<std::string>& CDatabase::restoredTables() const
+{
+    static const std::vector<std::string> none;
+    return local ? local->restoredTables() : engine ? engine->restoredTables() : none;
+}
+
 int CDatabase::engineProcessId() const
 {
     return engine ? engine->processId() : 0;

@@ -32,7 +32,8 @@ public:
 
     /// Whose statements an object runs. Clients' are confined as above. The owner's are run as any program that holds
     /// the key would run them, in this process: for the tools and tests that shape a file as an older version, a
-    /// damaged disk or such a program would leave it. Nothing from the network reaches an object of the owner's.
+    /// damaged disk or such a program would leave it, and for a look at a file before it is served. Nothing from the
+    /// network reaches an object of the owner's.
     enum class Statements { clients, owners };
 
     /// An empty password means no encryption. After a failure the object answers everything with "Database not open".
@@ -84,6 +85,9 @@ public:
 
     /// The error of a statement that has outrun the limit.
     static std::string timedOutText(std::chrono::milliseconds limit);
+
+    /// The tables whose stored form went beyond the client's when a clients' object opened the file, now back in it.
+    const std::vector<std::string>& restoredTables() const;
 
     /// The engine's process of a clients' object, while one runs; 0 otherwise.
     int engineProcessId() const;

@@ -2,6 +2,7 @@
 
 #include "Dbwire/envelope.h"
 #include "Dbwire/schema.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 #include "TrelnaSvr/core/statement_grammar.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
@@ -210,7 +211,9 @@ bool EngineConnection::connect(const std::filesystem::path& path, const std::wst
     // The engine keeps what it has read of the statistics until the connection closes.
     bool emptied = false;
     if (!openFile(file, password, flags, error) || !emptyStatistics(emptied, error) ||
-        (emptied && !openFile(file, password, flags, error)) || !confine(error)) {
+        (emptied && !openFile(file, password, flags, error)) ||
+        (statements == Statements::clients && !restoreClientTableForms(handle.get(), restored, error)) ||
+        !confine(error)) {
         handle.reset();
         functions.reset();
         return false;

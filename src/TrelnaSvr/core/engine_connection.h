@@ -59,6 +59,9 @@ public:
 
     bool isOpen() const { return handle != nullptr; }
 
+    /// The tables whose stored form went beyond the client's when the file was opened for clients, now back in it.
+    const std::vector<std::string>& restoredTables() const { return restored; }
+
     static std::string ErrorText(int code);
     static std::string timedOutText(std::chrono::milliseconds limit);
 
@@ -129,4 +132,5 @@ private:
     Confinement confinement{.watch = &watch};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
+    std::vector<std::string> restored;
 };

@@ -99,6 +99,9 @@ bool EngineProcess::start(std::string& error)
         stop();
         return fail(error, openError);
     }
+    // A later engine finds them as the first one left them.
+    if (std::vector<std::string> tables = reader.texts(); restored.empty())
+        restored = std::move(tables);
     return true;
 }
 

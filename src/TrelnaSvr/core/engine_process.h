@@ -48,6 +48,9 @@ public:
     /// Any thread; from the next request.
     void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
 
+    /// The tables that the first engine brought back to the client's grammar as it opened the file.
+    const std::vector<std::string>& restoredTables() const { return restored; }
+
     /// The engine's process, while one runs.
     int processId() const { return pid; }
 
@@ -80,6 +83,7 @@ private:
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
     std::unique_ptr<ChildProcess> process;
+    std::vector<std::string> restored;
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it
     std::unique_ptr<MessageSocket> channel; ///< The requests and what the engine answers
     std::unique_ptr<MessageSocket> control; ///< What steers the request under way

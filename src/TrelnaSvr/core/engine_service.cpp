@@ -152,7 +152,7 @@ private:
         const std::wstring password = toWide(request.text());
         std::string error;
         const bool opened = connection.open(file, password, false, EngineConnection::Statements::clients, error);
-        send(engine::Writer{engine::Kind::opened}.number(opened).text(error).texts({}));
+        send(engine::Writer{engine::Kind::opened}.number(opened).text(error).texts(connection.restoredTables()));
     }
 
     MessageSocket channel; ///< The requests, and what this answers

@@ -3,6 +3,7 @@
 #include "Dbwire/broadcast.h"
 #include "TrelnaSvr/core/engine_memory.h"
 #include "TrelnaSvr/core/request_handler.h"
+#include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/keep_alive.h"
 #include "platform/system/text.h"
@@ -61,6 +62,13 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     if (!opened)
         return fail(error, "Error opening database: " + error);
     database->limitStatementTime(state.statementTimeLimit);
+    for (const std::string& table : database->restoredTables()) {
+        const std::lock_guard lock{state.stateLock};
+        state.activityLog.push_back(
+            {logTimeStampText(), L"Table " + toWide(table) +
+                                     L" held rules that Trelna does not make, such as checks or "
+                                     L"default values: they were removed, and every row was kept"});
+    }
     state.database = std::move(database);
 
     if (useSsl)

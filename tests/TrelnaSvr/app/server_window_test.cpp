@@ -257,6 +257,26 @@ TEST_F(ServerWindowTest, ChecksTheFileAsOpenDatabaseDoesBeforeItServesIt)
     EXPECT_EQ(schoolOf(Peer{client}), "Hillcrest");
 }
 
+TEST_F(ServerWindowTest, NamesInItsActivityLogEachTableThatItBringsBackToTheClientsForm)
+{
+    setUpServer();
+    {
+        bool opened = false;
+        std::string error;
+        Rows rows;
+        const auto owner = CDatabase::Open(
+            file, toWide(password), [] { return true; }, opened, error, CDatabase::Statements::owners);
+        require(opened && owner->Execute("CREATE TABLE blobs(key text primary key, value blob CHECK (rtreenode(2)))",
+                                         rows, error),
+                error);
+    }
+    launch({L"/autostart"});
+    const std::string event = "Table blobs held rules that Trelna does not make, such as checks or default values: "
+                              "they were removed, and every row was kept";
+    user.waitUntil([&] { return Matches(Contains(event))(user.column("Event")); }, event);
+    EXPECT_TRUE(Peer{client}.query({"INSERT INTO blobs VALUES ('photo', x'00')"}).success);
+}
+
 TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
 {
     EXPECT_THAT(readServerLimits(), FieldsAre(10, 500, 32, 512, 512));

@@ -327,18 +327,23 @@ TEST_F(HostileClient, AFileThatAlreadyHoldsAPlantedSchemaAndBadStatisticsIsServe
         for (const char* sql :
              {"SELECT * FROM ft", "SELECT * FROM ft WHERE ft MATCH 'apple'", "INSERT INTO ft VALUES ('x')",
               "SELECT * FROM ft_segdir", "UPDATE FT_SEGDIR SET root = x'00'", "DELETE FROM ft_content", "DROP TABLE ft",
-              "SELECT * FROM boomview", "INSERT INTO t VALUES (1)", "INSERT INTO k(y) VALUES (1)",
-              "INSERT INTO c(a, b) VALUES (1, 1)", "INSERT INTO Receipts01 VALUES ('R1', '5')",
+              "SELECT * FROM boomview", "INSERT INTO t VALUES (1)", "INSERT INTO Receipts01 VALUES ('R1', '5')",
               // nor can a client write the engine's own tables, now that the file has them
               "INSERT INTO sqlite_stat1 VALUES ('s', NULL, '10 sz=1')", "UPDATE sqlite_stat1 SET stat = '1'",
               "DELETE FROM sqlite_stat1", "DROP TABLE sqlite_stat1", "INSERT INTO sqlite_sequence VALUES ('q', 1)",
               "UPDATE sqlite_sequence SET seq = -1"})
             EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("is prohibited")))
                 << sql;
-        EXPECT_EQ(peer.query({"SELECT (SELECT count(*) FROM k) + (SELECT count(*) FROM c) + (SELECT count(*) FROM "
-                              "Receipts01) AS n"})
+        EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM Receipts01"}).rows, (Rows{{{"n", "0"}}}));
+        // The DEFAULT and the CHECK that the tables' columns held were removed as the file opened.
+        for (const char* sql : {"INSERT INTO k(y) VALUES (1)", "INSERT INTO c(a, b) VALUES (1, 1)"})
+            EXPECT_TRUE(peer.query({sql}).success) << sql;
+        EXPECT_EQ(peer.query({"SELECT (SELECT count(*) FROM k) || (SELECT count(*) FROM c) || (SELECT sql FROM "
+                              "sqlite_master WHERE name = 'k') || (SELECT sql FROM sqlite_master WHERE name = 'c') "
+                              "AS n"})
                       .rows,
-                  (Rows{{{"n", "0"}}}));
+                  (Rows{{{"n", std::to_string(start + 1) + std::to_string(start + 1) +
+                                   "CREATE TABLE k(y, x)CREATE TABLE c(a, b)"}}}));
         // The statistics are gone, and the engine plans as without them.
         EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM sqlite_stat1"}).rows, (Rows{{{"n", "0"}}}));
         EXPECT_EQ(peer.query({"SELECT a FROM s ORDER BY a"}).rows, (Rows{{{"a", "1"}}}));
