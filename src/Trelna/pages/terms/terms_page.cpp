@@ -122,12 +122,13 @@ bool isNameTaken(const CTerm::term& term, const std::wstring& name, const std::w
     });
 }
 
-/// Where a new interval starts: where the latest one ends, or at the start of the term.
-Date latestEnd(const CTerm::term& term)
+/// Where a new interval starts: where the latest other one ends, or at the start of the term. The new one itself is
+/// stored already when its form's Save lost its reply.
+Date latestEnd(const CTerm::term& term, const std::wstring& exceptID = {})
 {
     Date start = storedDate(term.termStart);
     for (const auto& interval : term.markJournalIntervals)
-        if (const Date end = storedDate(interval.endDate); isDateBefore(start, end))
+        if (const Date end = storedDate(interval.endDate); interval.intervalID != exceptID && isDateBefore(start, end))
             start = end;
     return start;
 }
@@ -522,7 +523,8 @@ void TermsPage::keepNewStart() const
         return;
     const Date start = addIntervalForm.date(id::newStart);
     const Date end = addIntervalForm.date(id::newEnd);
-    if (const Date lower = latestEnd(*term); isDateBefore(start, lower))
+    if (const Date lower = latestEnd(*term, stateOf(window).working<AddedInterval>().intervalID);
+        isDateBefore(start, lower))
         addIntervalForm.setDate(id::newStart, lower);
     else if (isDateBefore(end, start))
         addIntervalForm.setDate(id::newStart, end);

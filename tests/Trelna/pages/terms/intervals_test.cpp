@@ -173,11 +173,15 @@ TEST_F(IntervalsTest, AnIntervalWhoseReplyIsLostIsAddedOnceAndTheAddAfterItSucce
     loseTheReplyTo("UPDATE ON Term03",
                    [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Interval Failed"); });
     ASSERT_EQ(stored().size(), 1u);
-    user.type("Mark Journal Interval Name", "Mark Set A").pickDate(endField, {20, 1, 2022}).click("Add");
+    // What it stored is no neighbour of its own, which would keep it from starting earlier.
+    user.type("Mark Journal Interval Name", "Mark Set A").pickDate(startField, {12, 1, 2022});
+    EXPECT_EQ(user.text(intervalStart), "12-Jan-2022");
+    user.pickDate(endField, {20, 1, 2022}).click("Add");
     ASSERT_EQ(user.page(), "Terms/Semesters") << user.lastMessage().text;
     EXPECT_EQ(user.notifications().back().title, "Term/Semester Updated");
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].intervalName, L"Mark Set A");
+    EXPECT_EQ(stored()[0].startDate, L"12-Jan-2022");
     EXPECT_EQ(stored()[0].endDate, L"20-Jan-2022");
 }
 
