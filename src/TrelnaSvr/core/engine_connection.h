@@ -77,10 +77,10 @@ public:
     void abortLongStatements() { closing = true; }
     void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
 
-    /// Any thread may stop the statement under way, or the request's next one, with a watch's code or noRoom.
-    void interrupt(int code) { watch.interrupt(code); }
-    /// Before each request.
-    void clearInterruption() { watch.clearInterruption(); }
+    /// Any thread may stop the request of this number while it is under way, with a watch's code or noRoom.
+    void interrupt(std::uint64_t request, int code) { watch.interrupt(request, code); }
+    /// Before each request, whose number is larger than the last one's.
+    void beginRequest(std::uint64_t request) { watch.beginRequest(request); }
     bool interrupted() const { return watch.interrupted(); }
 
     /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,

@@ -37,6 +37,7 @@ constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
 /// What one request gathers from the engine's answers.
 struct EngineProcess::Exchange {
+    std::uint64_t id = 0;
     Rows* rows = nullptr;
     std::size_t rowsBefore = 0;
     const RowRoom* room = nullptr;
@@ -64,6 +65,7 @@ void EngineProcess::stop()
     channel.reset();
     control.reset();
     pid = 0;
+    opening = false;
     if (process) {
         process->closeSockets();
         process->waitForEnd(grace);
@@ -73,6 +75,11 @@ void EngineProcess::stop()
 
 bool EngineProcess::start(std::string& error)
 {
+    return spawn(error) && awaitOpened(error);
+}
+
+bool EngineProcess::spawn(std::string& error)
+{
     stop();
     std::wstring reason;
     process = ChildProcess::start(programFolder() / programName, {}, reason);
@@ -81,11 +88,16 @@ bool EngineProcess::start(std::string& error)
     channel = std::make_unique<MessageSocket>(process->socket(0), longestMessage);
     control = std::make_unique<MessageSocket>(process->socket(1), longestMessage);
     pid = process->id();
+    opening = true;
+    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)));
+    return true;
+}
 
+bool EngineProcess::awaitOpened(std::string& error)
+{
+    opening = false;
     std::string answer;
-    const auto outcome = send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)))
-                             ? channel->receive(answer, Clock::now() + longestOpen)
-                             : MessageSocket::Outcome::closed;
+    const auto outcome = channel->receive(answer, Clock::now() + longestOpen);
     engine::Reader reader{answer};
     if (outcome != MessageSocket::Outcome::received || reader.kind() != engine::Kind::opened) {
         process->waitForEnd(outcome == MessageSocket::Outcome::closed ? 500ms : 0ms);
@@ -129,10 +141,14 @@ void EngineProcess::tell(const engine::Writer& message)
         control->send(message.message(), Clock::now() + tick);
 }
 
-engine::Writer EngineProcess::request(engine::Kind kind) const
+engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
 {
+    exchange.id = ++requests;
+    exchange.limit = statementTimeLimit.load();
     engine::Writer message{kind};
-    message.number(static_cast<std::uint64_t>(statementTimeLimit.load().count())).number(closingSince.load() != 0);
+    message.number(exchange.id)
+        .number(static_cast<std::uint64_t>(exchange.limit.count()))
+        .number(closing().has_value());
     return message;
 }
 
@@ -146,12 +162,17 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
     // A program that is quitting starts nothing new.
     if (!keepAlive() || (closing() && Clock::now() > *closing() + lastWhileClosing))
         return fail(error, EngineConnection::abortedText);
+    if (!process && !spawn(error))
+        return false;
+    // The engine started after the last one was ended opens the file meanwhile.
+    if (opening && !awaitOpened(error))
+        return false;
     // An engine that has gone since the last request had not taken this one: another may run it.
     if (!deliver(message.message())) {
         if (!start(error))
-            return fail(error, EngineConnection::notOpenText);
+            return false;
         if (!deliver(message.message()))
-            return endEngine(false, exchange.limit, error);
+            return endEngine(Ending::refused, exchange.limit, error);
     }
     return follow(exchange, error);
 }
@@ -170,10 +191,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         std::string answer;
         const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick));
         if (outcome == MessageSocket::Outcome::closed)
-            return endEngine(false, exchange.limit, error);
+            return endEngine(Ending::byItself, exchange.limit, error);
         if (outcome == MessageSocket::Outcome::timedOut) {
             if (Clock::now() >= exchange.deadline)
-                return endEngine(true, exchange.limit, error);
+                return endEngine(Ending::timedOut, exchange.limit, error);
             continue;
         }
 
@@ -188,8 +209,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (exchange.rows)
                 exchange.rows->resize(exchange.rowsBefore);
             break;
-        case engine::Kind::retrying:
-            exchange.deadline = Clock::now() + exchange.limit + grace;
+        case engine::Kind::retrying: // the limit is that of the whole request, waits for a busy file included
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
             break;
@@ -211,7 +231,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;
         }
-        default: return endEngine(false, exchange.limit, error);
+        default: return endEngine(Ending::byItself, exchange.limit, error);
         }
     }
 }
@@ -219,7 +239,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 void EngineProcess::interrupt(Exchange& exchange, int code)
 {
     if (!exchange.interrupted)
-        tell(engine::Writer{engine::Kind::interrupt}.number(static_cast<std::uint64_t>(code)));
+        tell(engine::Writer{engine::Kind::interrupt}.number(exchange.id).number(static_cast<std::uint64_t>(code)));
     exchange.interrupted = true;
 }
 
@@ -237,56 +257,66 @@ void EngineProcess::takeRows(engine::Reader& reader, Exchange& exchange)
     }
 }
 
-bool EngineProcess::endEngine(bool timedOut, std::chrono::milliseconds limit, std::string& error)
+bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error)
 {
-    if (!timedOut)
-        process->waitForEnd(500ms); // it may be on its way out by itself
+    if (ending == Ending::byItself)
+        process->waitForEnd(500ms); // it may be on its way out
     process->kill();
+    if (closing()) { // no engine is needed any more
+        stop();
+        return fail(error, EngineConnection::abortedText);
+    }
+    // The new engine opens the file while the next request comes, which waits for it.
     std::string reason;
-    const bool restarted = start(reason);
-    if (timedOut)
+    const bool restarted = spawn(reason);
+    switch (ending) {
+    case Ending::timedOut:
         error = EngineConnection::timedOutText(limit) +
                 (restarted ? "" : ". The database engine could not be started again: " + reason);
-    else
+        break;
+    case Ending::byItself:
         error = "The statement ended the database engine, " +
                 (restarted ? "which was started again"s : "which could not be started again: " + reason);
+        break;
+    case Ending::refused: error = "The database engine did not take the request. Try again in a moment."; break;
+    }
     return false;
 }
 
 bool EngineProcess::execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)
 {
-    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room, .limit = statementTimeLimit.load()};
-    auto message = request(engine::Kind::execute);
+    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room};
+    auto message = request(engine::Kind::execute, exchange);
     return run(message.text(sql), exchange, error);
 }
 
 bool EngineProcess::executeAll(const std::vector<std::string>& statements, Rows& rows, std::string& error,
                                const RowRoom& room)
 {
-    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room, .limit = statementTimeLimit.load()};
-    auto message = request(engine::Kind::executeAll);
+    Exchange exchange{.rows = &rows, .rowsBefore = rows.size(), .room = &room};
+    auto message = request(engine::Kind::executeAll, exchange);
     return run(message.texts(statements), exchange, error);
 }
 
 bool EngineProcess::putBlob(const std::string& key, const std::string& value, std::string& error)
 {
     const RowRoom none;
-    Exchange exchange{.room = &none, .limit = statementTimeLimit.load()};
-    auto message = request(engine::Kind::putBlob);
+    Exchange exchange{.room = &none};
+    auto message = request(engine::Kind::putBlob, exchange);
     return run(message.text(key).text(value), exchange, error);
 }
 
 bool EngineProcess::getBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)
 {
-    Exchange exchange{.room = &room, .value = &value, .limit = statementTimeLimit.load()};
-    auto message = request(engine::Kind::getBlob);
+    Exchange exchange{.room = &room, .value = &value};
+    auto message = request(engine::Kind::getBlob, exchange);
     return run(message.text(key).number(static_cast<bool>(room)), exchange, error);
 }
 
 bool EngineProcess::deleteBlob(const std::string& key, std::string& error)
 {
     const RowRoom none;
-    Exchange exchange{.room = &none, .limit = statementTimeLimit.load()};
-    auto message = request(engine::Kind::deleteBlob);
+    Exchange exchange{.room = &none};
+    auto message = request(engine::Kind::deleteBlob, exchange);
     return run(message.text(key), exchange, error);
 }

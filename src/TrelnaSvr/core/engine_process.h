@@ -58,14 +58,19 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Exchange;
 
-    /// A request of this kind, with the time limit and whether the server is closing.
-    engine::Writer request(engine::Kind kind) const;
+    /// A request of this kind, with its number, the time limit and whether the server is closing.
+    engine::Writer request(engine::Kind kind, Exchange& exchange);
     bool run(const engine::Writer& message, Exchange& exchange, std::string& error);
     /// False when the engine has gone before it took the message.
     bool deliver(const std::string& message);
     bool follow(Exchange& exchange, std::string& error);
-    /// The request ends with the engine: killed, or gone by itself.
-    bool endEngine(bool timedOut, std::chrono::milliseconds limit, std::string& error);
+    enum class Ending { timedOut, byItself, refused };
+    /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the
+    /// server is closing.
+    bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
+    /// Starts the engine and has it open the file, which it answers later.
+    bool spawn(std::string& error);
+    bool awaitOpened(std::string& error);
     bool send(const engine::Writer& message);
     /// What must reach the engine while it works.
     void tell(const engine::Writer& message);
@@ -84,6 +89,8 @@ private:
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
     std::unique_ptr<ChildProcess> process;
     std::vector<std::string> restored;
+    bool opening = false;                   ///< The engine has not yet answered that it opened the file
+    std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it
     std::unique_ptr<MessageSocket> channel; ///< The requests and what the engine answers
     std::unique_ptr<MessageSocket> control; ///< What steers the request under way

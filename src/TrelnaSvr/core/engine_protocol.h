@@ -12,8 +12,8 @@
 namespace engine {
 
 enum class Kind : std::uint8_t {
-    // To the engine. A request begins with the time limit in milliseconds and whether the server is closing. Closing
-    // and interrupt come on the control socket.
+    // To the engine. A request begins with its number, the time limit in milliseconds and whether the server is
+    // closing. Closing and interrupt come on the control socket.
     open,       ///< the file, the password
     execute,    ///< the statement
     executeAll, ///< the statements
@@ -21,7 +21,7 @@ enum class Kind : std::uint8_t {
     getBlob,    ///< the key, whether the value's room is asked before it is read
     deleteBlob, ///< the key
     closing,    ///< from now on a statement that has run for a second stops
-    interrupt,  ///< a code of the watch's, or noRoom: the request under way stops
+    interrupt,  ///< a request's number, and a code of the watch's or noRoom: that request stops
     answer,     ///< to blobSize and confirm: 1 to go on
     // From the engine.
     opened,   ///< 1 on success, the error, the tables brought back to the client's grammar

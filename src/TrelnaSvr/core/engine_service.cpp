@@ -83,8 +83,10 @@ private:
             const engine::Kind kind = reader.kind();
             if (kind == engine::Kind::closing)
                 connection.abortLongStatements();
-            else if (kind == engine::Kind::interrupt)
-                connection.interrupt(static_cast<int>(reader.number()));
+            else if (kind == engine::Kind::interrupt) {
+                const std::uint64_t request = reader.number();
+                connection.interrupt(request, static_cast<int>(static_cast<std::int64_t>(reader.number())));
+            }
         }
     }
 
@@ -115,7 +117,7 @@ private:
         if (kind == engine::Kind::open)
             return open(request);
 
-        connection.clearInterruption();
+        connection.beginRequest(request.number());
         connection.limitStatementTime(std::chrono::milliseconds{request.number()});
         if (request.number() != 0)
             connection.abortLongStatements();

@@ -121,7 +121,7 @@ bool StatementWatch::mustStop()
     if (verdict != 0)
         return true;
     const auto now = std::chrono::steady_clock::now();
-    if (const int code = interruption.load(std::memory_order_relaxed); code != 0)
+    if (const int code = interruptionCode(); code != 0)
         verdict = code;
     else if (closing && now > start + longestWhileClosing)
         verdict = aborted;

@@ -50,12 +50,17 @@ public:
     }
 
     /// 0 while the statement may go on, else one of the codes above or an interruption's.
-    int verdictCode() const { return verdict != 0 ? verdict : interruption.load(std::memory_order_relaxed); }
+    int verdictCode() const { return verdict != 0 ? verdict : interruptionCode(); }
 
-    /// From any thread: the statement under way stops with this code, as do those after it until cleared.
-    void interrupt(int code) { interruption.store(code, std::memory_order_relaxed); }
-    void clearInterruption() { interruption.store(0, std::memory_order_relaxed); }
-    bool interrupted() const { return interruption.load(std::memory_order_relaxed) != 0; }
+    /// From any thread: while the request of this number is under way, its statements stop with the code. An
+    /// interruption that comes late for its request does not touch the next one.
+    void interrupt(std::uint64_t request, int code)
+    {
+        interruption.store(request << 8 | static_cast<std::uint8_t>(code), std::memory_order_relaxed);
+    }
+    /// On the thread that runs the statements, as a request begins. Numbers start at 1.
+    void beginRequest(std::uint64_t request) { currentRequest = request; }
+    bool interrupted() const { return interruptionCode() != 0; }
 
     /// As it was last armed.
     std::chrono::milliseconds limit() const { return timeLimit; }
@@ -67,6 +72,11 @@ private:
     static constexpr std::uint64_t workBetweenLooks = 1 << 16;
 
     void checkMemory(std::int64_t used);
+    int interruptionCode() const
+    {
+        const std::uint64_t packed = interruption.load(std::memory_order_relaxed);
+        return packed != 0 && packed >> 8 == currentRequest ? static_cast<std::int8_t>(packed & 0xff) : 0;
+    }
 
     const std::atomic<bool>& closing;
     bool armed = false;
@@ -78,5 +88,6 @@ private:
     std::uint64_t pendingWork = 0;
     std::uint32_t allocations = 0;
     int verdict = 0;
-    std::atomic<int> interruption = 0;
+    std::atomic<std::uint64_t> interruption = 0; ///< The request's number and the code
+    std::uint64_t currentRequest = 0;
 };

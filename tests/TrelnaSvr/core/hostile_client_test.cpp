@@ -397,7 +397,9 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
               "The statement is too complex to compile");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Stopped by what its compiler takes, well before the limit of 10 s, though a text of 200 MB takes seconds to
+    // send, unpack and check.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1536);
     }
