@@ -4,6 +4,7 @@
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "measure/measure.h"
+#include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
 
 #include <boost/asio.hpp>
@@ -141,7 +142,8 @@ double engineRestartMilliseconds(const ServerProcess& server)
                ::kill(engines.front(), SIGKILL);
                while (!hasEnded(engines.front()))
                    std::this_thread::yield();
-               require(peer.query({"SELECT 1"}).success, L"No new engine answered");
+               const CDbwire reply = peer.query({"SELECT 1"});
+               require(reply.success, L"No new engine answered: " + toWide(reply.error));
            });
 }
 

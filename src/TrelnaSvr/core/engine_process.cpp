@@ -47,6 +47,8 @@ struct EngineProcess::Exchange {
     bool refused = false; ///< for want of room: the result fails whatever the engine says
     bool interrupted = false;
     bool toldClosing = false;
+    bool heard = false;   ///< the engine has answered something
+    bool untaken = false; ///< the engine went without reading the request
 };
 
 EngineProcess::EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive)
@@ -174,6 +176,14 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
         if (!deliver(message.message()))
             return endEngine(Ending::refused, exchange.limit, error);
     }
+    if (const bool answered = follow(exchange, error); answered || !exchange.untaken)
+        return answered;
+    // It went after the message was sent and before it had read it all, so it ran nothing of it.
+    exchange.untaken = false;
+    if (!start(error))
+        return false;
+    if (!deliver(message.message()))
+        return endEngine(Ending::refused, exchange.limit, error);
     return follow(exchange, error);
 }
 
@@ -190,6 +200,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         }
         std::string answer;
         const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick));
+        if (outcome == MessageSocket::Outcome::closed && !exchange.heard && channel->leftUnread()) {
+            process->kill();
+            return exchange.untaken = true, false;
+        }
         if (outcome == MessageSocket::Outcome::closed)
             return endEngine(Ending::byItself, exchange.limit, error);
         if (outcome == MessageSocket::Outcome::timedOut) {
@@ -198,6 +212,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             continue;
         }
 
+        exchange.heard = true;
         engine::Reader reader{answer};
         switch (reader.kind()) {
         case engine::Kind::rows:

@@ -102,8 +102,10 @@ MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_
         else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitFor(POLLIN, until))
                 return Outcome::timedOut;
-        } else
+        } else {
             failed = true; // the other end has gone, or the socket has failed
+            unread = got < 0 && errno == ECONNRESET;
+        }
     }
     return Outcome::closed;
 }

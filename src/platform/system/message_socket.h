@@ -22,6 +22,9 @@ public:
     /// A wait that times out may be taken up again: what has arrived of a message is kept.
     Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
 
+    /// Once closed: whether the other end went without reading all that this end had sent it.
+    bool leftUnread() const { return unread; }
+
 private:
     /// False once the time has passed.
     bool waitFor(short event, Clock::time_point until) const;
@@ -34,4 +37,5 @@ private:
     std::size_t bodyBytes = 0;
     bool sized = false; ///< The header has been read
     bool failed = false;
+    bool unread = false;
 };

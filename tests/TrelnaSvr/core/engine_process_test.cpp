@@ -66,6 +66,13 @@ pid_t engineOf(const ServerProcess& server)
     return engines.empty() ? 0 : engines.front();
 }
 
+/// As another program or the system would; never a process group, which 0 would name.
+void signalEngine(const ServerProcess& server, int signal)
+{
+    if (const pid_t engine = engineOf(server); engine > 0)
+        ::kill(engine, signal);
+}
+
 class EngineProcessTest : public testing::Test {
 protected:
     void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
@@ -107,7 +114,7 @@ TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNoth
              {std::vector{slowWrite}, std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", slowWrite}}) {
             auto cut = sent(server.clientSettings(), request);
             std::this_thread::sleep_for(500ms);
-            ::kill(engineOf(server), signal);
+            signalEngine(server, signal);
             EXPECT_EQ(cut.get().error, "The statement ended the database engine, which was started again")
                 << signal << " " << request.size();
             EXPECT_EQ(countOfMarks(server.clientSettings()), "0") << signal << " " << request.size();
@@ -145,8 +152,10 @@ TEST_F(EngineProcessTest, TheEngineHasAMemoryBoundOfItsOwn)
     EXPECT_NE(getpgid(engineOf(server)), getpgid(server.id()));
 }
 
-TEST_F(EngineProcessTest, TakesALongStatementWithinItsMemoryBound)
+TEST(EngineProcess, TakesALongStatementWithinItsMemoryBound)
 {
+    const ServerProcess server{{}};
+    Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"});
     // The client joins many rows into one statement.
     std::string rows;
     for (int row = 0; row < 20'000; ++row)
@@ -157,4 +166,18 @@ TEST_F(EngineProcessTest, TakesALongStatementWithinItsMemoryBound)
     EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES ('" + value + "')"}).error, "");
     EXPECT_EQ(peer.query({"SELECT count(*) AS n, max(length(Mark)) AS longest FROM Marks"}).rows,
               (Rows{{{"longest", "104857600"}, {"n", "20001"}}}));
+}
+
+TEST_F(EngineProcessTest, AnEngineThatWentDownWhileIdleIsReplacedForTheNextRequest)
+{
+    // At once: the request may reach the engine while it goes, before it reads it.
+    Peer peer{server.clientSettings()};
+    for (int round = 0; round < 10; ++round) {
+        const pid_t engine = engineOf(server);
+        signalEngine(server, SIGKILL);
+        while (!hasEnded(engine))
+            std::this_thread::yield();
+        EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES ('" + std::to_string(round) + "')"}).error, "") << round;
+    }
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "10");
 }

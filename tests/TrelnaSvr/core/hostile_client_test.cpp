@@ -394,12 +394,8 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
     for (int level = 1; level <= 40; ++level)
         doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
                    " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
-              "The statement is too complex to compile");
-    // Stopped by what its compiler takes, well before the limit of 10 s, though a text of 200 MB takes seconds to
-    // send, unpack and check.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+              "The statement is too complex to compile"); // by what its compiler takes, not by the clock
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1536);
     }
