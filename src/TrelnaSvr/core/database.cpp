@@ -345,7 +345,7 @@ bool CDatabase::run(const std::string& sql, const Attempt& attempt, std::string&
 
 int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
 {
-    const std::lock_guard lock{statementLock};
+    const Turns::Place turn{statementTurns};
     const Armed armed{watch, statementTimeLimit.load()};
     return runStatement(storedSql, attempt, false, error);
 }
@@ -353,7 +353,7 @@ int CDatabase::runOnce(const std::string& storedSql, const Attempt& attempt, std
 int CDatabase::runAllOnce(const std::vector<std::string>& storedSql, Rows& rows, const RowRoom& room,
                           std::string& error)
 {
-    const std::lock_guard lock{statementLock};
+    const Turns::Place turn{statementTurns};
     if (const int begun = control("BEGIN IMMEDIATE;", error); begun != SQLITE_OK)
         return begun;
     int result = SQLITE_DONE;
@@ -512,11 +512,15 @@ bool CDatabase::PutBlob(const std::string& key, const std::string& value, std::s
     return run("INSERT OR REPLACE INTO blobs(key, value) VALUES(?, ?)", attempt, error);
 }
 
-bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string& error)
+bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)
 {
     bool found = false;
     const auto attempt = [&](sqlite3_stmt* statement) {
         bindKey(statement, key);
+        if (const int result = sqlite3_step(statement); result != SQLITE_ROW)
+            return result;
+        if (room && !room(sqlite3_column_int64(statement, 0))) // the length, on a row before the value's
+            return noRoom;
         if (const int result = sqlite3_step(statement); result != SQLITE_ROW)
             return result;
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
@@ -525,7 +529,8 @@ bool CDatabase::GetBlob(const std::string& key, std::string& value, std::string&
             value.assign(bytes, sqlite3_column_bytes(statement, 0));
         return SQLITE_DONE;
     };
-    return run("SELECT value FROM blobs WHERE key = ?", attempt, error) &&
+    return run("SELECT length(value) FROM blobs WHERE key = ?1 UNION ALL SELECT value FROM blobs WHERE key = ?1",
+               attempt, error) &&
            (found || fail(error, "No such database entry: " + key));
 }
 

@@ -3,6 +3,7 @@
 #include "Dbwire/messages.h"
 #include "TrelnaSvr/core/engine_functions.h"
 #include "TrelnaSvr/core/statement_watch.h"
+#include "platform/system/turns.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,7 +72,8 @@ public:
 
     /// Replaces the stored value; an empty value deletes the key.
     bool PutBlob(const std::string& key, const std::string& value, std::string& error);
-    bool GetBlob(const std::string& key, std::string& value, std::string& error);
+    /// The room is asked for the stored value's length before the value is read.
+    bool GetBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room = {});
     bool DeleteBlob(const std::string& key, std::string& error);
 
     /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
@@ -130,7 +132,9 @@ private:
     std::atomic<std::chrono::milliseconds> statementTimeLimit{defaultStatementTimeLimit};
     StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
     Confinement confinement{.watch = &watch};
-    std::mutex statementLock; ///< Held from compiling to the outcome, which the engine keeps for the connection.
+    /// Held from compiling to the outcome, which the engine keeps for the connection; taken in turn by the thread's
+    /// party, a client's address.
+    Turns statementTurns{1};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
 };
