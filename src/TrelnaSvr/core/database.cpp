@@ -27,7 +27,6 @@ namespace {
 constexpr int mostAttempts = 6;
 constexpr auto pauseWhileLocked = 100ms;
 constexpr const char* abortedText = "Operation aborted";
-constexpr const char* tooLargeText = "The result is too large";
 
 // Beside the engine's own result codes and the watch's.
 constexpr int noRoom = -4;

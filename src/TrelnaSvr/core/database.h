@@ -56,6 +56,8 @@ public:
 
     /// Why a result was refused when the room asked for was not given.
     static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
+    /// Why a result was refused that outgrew what a message holds.
+    static constexpr const char* tooLargeText = "The result is too large";
 
     /// Runs the first statement of the text and appends its rows. It fails once they outgrow what a message holds,
     /// or the room.

@@ -48,8 +48,8 @@ public:
         reply.success = process(mode, message, reply);
         if (reply.success)
             reply.error.clear();
-        else if (reply.error == CDatabase::noRoomText)
-            reply = {.error = CDatabase::noRoomText}; // without the value that a write would carry back
+        else if (reply.error == CDatabase::noRoomText) // without the value that a write would carry back
+            reply = {.error = tooLarge ? CDatabase::tooLargeText : CDatabase::noRoomText};
         return serializeReply(reply, true);
     }
 
@@ -172,15 +172,22 @@ private:
 
     /// For rows or a value that the reply will hold: asked before they are read or anything is written, so that a
     /// request refused for want of room has changed nothing. Each is held by the reply, by its archive, and by that
-    /// compressed and encoded.
-    CDatabase::RowRoom roomInReply() const
+    /// compressed and encoded. What could never have room is too large rather than waiting for room.
+    CDatabase::RowRoom roomInReply()
     {
-        return [this](std::size_t bytes) { return !room || room(3 * bytes); };
+        return [this](std::size_t bytes) {
+            if (!room)
+                return true;
+            const auto answer = room(3 * bytes);
+            tooLarge = answer == tcp::server::room::never;
+            return answer == tcp::server::room::given;
+        };
     }
 
     const std::string& address;
     CServerState& state;
     const tcp::server::reply_room& room;
+    bool tooLarge = false; ///< The reply would not have room even if it were alone.
 };
 
 } // namespace

@@ -284,7 +284,10 @@ private:
         try {
             Message taken = std::move(request);
             const server::reply_room room = [this](std::size_t bytes) {
-                return replyShare.resize(replyShare.bytes() + bytes);
+                const std::size_t wanted = replyShare.bytes() + bytes;
+                if (replyShare.resize(wanted))
+                    return server::room::given;
+                return replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
             };
             const Turns::OnBehalfOf client{peer.ip, [this] { return !peer.hungUp(); }};
             std::string reply = service.owner.onReceive(peer.address, taken.payload, room);

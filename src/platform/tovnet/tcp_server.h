@@ -86,9 +86,10 @@ public:
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
-    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else. False
-    /// when the reply budget has no room for them.
-    using reply_room = std::function<bool(std::size_t bytes)>;
+    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else: whether
+    /// the reply budget has room for them, or has none now, or would have none even if the reply were alone in it.
+    enum class room { given, busy, never };
+    using reply_room = std::function<room(std::size_t bytes)>;
 
     /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
     /// it is built it holds of the budget anyway, until it has been sent.

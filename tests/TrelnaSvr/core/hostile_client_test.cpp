@@ -958,7 +958,7 @@ TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
     EXPECT_EQ(other.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
 }
 
-TEST_F(HostileClient, AnUploadOrAReadThatItsReplyHasNoRoomForChangesAndReadsNothing)
+TEST_F(HostileClient, AnUploadOrAReadThatItsReplyCouldNotHoldChangesAndReadsNothing)
 {
     LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for one address
     Peer peer{server.clientSettings()};
@@ -966,14 +966,23 @@ TEST_F(HostileClient, AnUploadOrAReadThatItsReplyHasNoRoomForChangesAndReadsNoth
     const std::string photo(100'000, 'p');
     EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "photo", photo).success);
 
-    // The reply would carry the value back.
+    // The reply would carry the value back, and with its copies be larger than the address's share.
     const CDbwire refused = exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(2 << 20, 'q'));
-    EXPECT_EQ(refused, CDbwire{.error = CDatabase::noRoomText});
+    EXPECT_EQ(refused, CDbwire{.error = CDatabase::tooLargeText});
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
+
+    // Nor while a reply of the same address that nobody reads holds the share.
+    server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
+    TlsClient deaf{server.clientSettings().port, {.segmentSize = ethernetSegment}};
+    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(1 << 20, 'r')),
+              CDbwire{.error = CDatabase::noRoomText});
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
 
     server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
     const double before = peakMegabytes(getpid());
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "large"), CDbwire{.error = CDatabase::noRoomText});
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "large"), CDbwire{.error = CDatabase::tooLargeText});
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(getpid()), before + 50);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -55,6 +56,9 @@ public:
 
         std::size_t bytes() const { return size; }
 
+        /// Whether a message of so many bytes could have room at all, were it alone in the budget.
+        bool couldHold(std::size_t bytes) const { return !budget || budget->couldHold(bytes); }
+
     private:
         MessageBudget* budget;
         const std::string party;
@@ -64,6 +68,11 @@ public:
 private:
     static std::size_t counted(std::size_t size) { return size > uncountedBytes ? size - uncountedBytes : 0; }
     static std::size_t large(std::size_t size) { return size > ordinaryBytes ? counted(size) : 0; }
+
+    bool couldHold(std::size_t size) const
+    {
+        return counted(size) <= std::min(limit, partyLimit) && large(size) <= largeLimit;
+    }
 
     bool change(const std::string& party, std::size_t from, std::size_t to, bool forced)
     {
