@@ -287,7 +287,9 @@ private:
                 const std::size_t wanted = replyShare.bytes() + bytes;
                 if (replyShare.resize(wanted))
                     return server::room::given;
-                return replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                const auto refusal = replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                replyShare.resize(0);
+                return refusal;
             };
             const Turns::OnBehalfOf client{peer.ip, [this] { return !peer.hungUp(); }};
             std::string reply = service.owner.onReceive(peer.address, taken.payload, room);

@@ -88,6 +88,8 @@ public:
 
     /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else: whether
     /// the reply budget has room for them, or has none now, or would have none even if the reply were alone in it.
+    /// A reply that is refused goes without what it held so far, which is given back at once for the requests that
+    /// wait.
     enum class room { given, busy, never };
     using reply_room = std::function<room(std::size_t bytes)>;
 
