@@ -37,14 +37,20 @@ namespace {
 
 constexpr std::uint32_t identification = 0x54524C4E;
 
-/// The address sanitizer keeps freed memory for a while, and in its own heap.
+/// The sanitizers make everything several times slower. The address sanitizer keeps freed memory for a while, and in
+/// its own heap; the thread sanitizer keeps a shadow of all that the program holds.
+constexpr bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 constexpr bool memoryIsOurs()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return !sanitized();
 }
 
 constexpr double mostMegabytesAtRest = 150;
@@ -671,6 +677,9 @@ namespace {
 
 constexpr auto statementTime = 1s;
 
+/// What an honest request takes beside its wait for other addresses' requests.
+constexpr auto ownTime = sanitized() ? 20s : 1s;
+
 constexpr int ethernetSegment = 1460;
 
 /// Runs until the server stops it at its limit.
@@ -846,7 +855,7 @@ protected:
         server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
     }
 
-    /// Does what the honest client does, and says if it took longer than the attacker's one request and a second.
+    /// Does what the honest client does, and says if it took longer than the attacker's one request and its own time.
     void timed(const std::string& what, const std::function<void()>& work)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -856,7 +865,8 @@ protected:
             ADD_FAILURE() << what << ": " << failure.what();
         }
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, statementTime + 1s) << what << " took " << std::chrono::duration<double>(took).count() << " s";
+        EXPECT_LT(took, statementTime + ownTime)
+            << what << " took " << std::chrono::duration<double>(took).count() << " s";
     }
 
     std::vector<std::string> events()
