@@ -5,6 +5,8 @@
 #include "platform/system/numbers.h"
 #include "platform/tovnet/certificates.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Setting {
@@ -34,6 +36,8 @@ constexpr Setting connectionSetting{L"ConnectionLimit"};
 constexpr Setting addressConnectionSetting{L"AddressConnectionLimit"};
 constexpr Setting receiveBudgetSetting{L"ReceiveBudget"};
 constexpr Setting replyBudgetSetting{L"ReplyBudget"};
+constexpr Setting addressReceiveBudgetSetting{L"AddressReceiveBudget"};
+constexpr Setting addressReplyBudgetSetting{L"AddressReplyBudget"};
 
 int readPositive(const Setting& setting, int fallback)
 {
@@ -73,11 +77,15 @@ bool saveNetworkSettings(const NetworkSettings& network, std::wstring& error)
 ServerLimits readServerLimits()
 {
     const ServerLimits defaults;
+    const int receive = readPositive(receiveBudgetSetting, defaults.receiveMegabytes);
+    const int reply = readPositive(replyBudgetSetting, defaults.replyMegabytes);
     return {readPositive(statementTimeSetting, defaults.statementSeconds),
             readPositive(connectionSetting, defaults.connections),
             readPositive(addressConnectionSetting, defaults.addressConnections),
-            readPositive(receiveBudgetSetting, defaults.receiveMegabytes),
-            readPositive(replyBudgetSetting, defaults.replyMegabytes)};
+            receive,
+            reply,
+            readPositive(addressReceiveBudgetSetting, std::max(receive / 4, 1)),
+            readPositive(addressReplyBudgetSetting, std::max(reply / 4, 1))};
 }
 
 std::filesystem::path certificateFolder()

@@ -35,6 +35,10 @@ struct ServerLimits {
     int addressConnections = 32; ///< "AddressConnectionLimit": as many from one IP address
     int receiveMegabytes = 512;  ///< "ReceiveBudget", in MiB: what all connections may be receiving at once
     int replyMegabytes = 512;    ///< "ReplyBudget", in MiB: what all replies may hold, being built or sent
+    /// "AddressReceiveBudget" and "AddressReplyBudget", in MiB: what the connections of one IP address may hold of
+    /// each. A quarter of it when missing.
+    int addressReceiveMegabytes = receiveMegabytes / 4;
+    int addressReplyMegabytes = replyMegabytes / 4;
 };
 
 ServerLimits readServerLimits();

@@ -180,7 +180,9 @@ bool ServerWindow::tryToStart(std::wstring& error)
                                       .connection_limit = limits.connections,
                                       .address_connection_limit = limits.addressConnections,
                                       .receive_budget = mebibytes(limits.receiveMegabytes),
-                                      .reply_budget = mebibytes(limits.replyMegabytes)},
+                                      .address_receive_budget = mebibytes(limits.addressReceiveMegabytes),
+                                      .reply_budget = mebibytes(limits.replyMegabytes),
+                                      .address_reply_budget = mebibytes(limits.addressReplyMegabytes)},
                                      reason);
     refresh();
     return started || fail(error, explainDatabaseError(reason));

@@ -34,7 +34,7 @@ bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::str
     if (succeeded)
         return true;
     rows.resize(rowsBefore);
-    if (error == EngineConnection::tooLargeText || error == EngineConnection::noRoomText) {
+    if (error == CDatabase::tooLargeText || error == CDatabase::noRoomText) {
         // Rows of a failure are of no use, and these came close to what a message holds.
         rows.shrink_to_fit();
         giveBackFreeMemory();
@@ -90,7 +90,7 @@ std::string CDatabase::timedOutText(std::chrono::milliseconds limit)
 template <class OnLocal, class OnEngine>
 bool CDatabase::run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error)
 {
-    const std::lock_guard lock{statementLock};
+    const Turns::Place turn{statementTurns};
     if (local)
         return onLocal(*local);
     if (engine)

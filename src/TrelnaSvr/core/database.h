@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "platform/system/turns.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class EngineConnection;
@@ -57,6 +57,8 @@ public:
 
     /// Why a result was refused when the room asked for was not given.
     static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
+    /// Why a result was refused that would not fit a message, or the room that it may ever have.
+    static constexpr const char* tooLargeText = "The result is too large";
 
     /// Runs the text's statement (a client's text holds no other) and appends its rows. It fails once they outgrow
     /// what a message holds, or the room.
@@ -98,7 +100,8 @@ private:
     bool run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error);
 
     KeepAlive keepAlive;
-    std::mutex statementLock;
+    /// Held from a request's start to its outcome; taken in turn by the thread's party, a client's address.
+    Turns statementTurns{1};
     std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
 };

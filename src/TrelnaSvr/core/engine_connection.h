@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/database.h"
 #include "TrelnaSvr/core/engine_functions.h"
 #include "TrelnaSvr/core/statement_watch.h"
 
@@ -42,8 +43,8 @@ public:
 
     /// The texts of the outcomes that are the server's own.
     static constexpr const char* abortedText = "Operation aborted";
-    static constexpr const char* tooLargeText = "The result is too large";
-    static constexpr const char* noRoomText = "The server is busy sending other replies. Try again in a moment.";
+    static constexpr const char* tooLargeText = CDatabase::tooLargeText;
+    static constexpr const char* noRoomText = CDatabase::noRoomText;
     static constexpr const char* notOpenText = "Database not open";
 
     /// `keepAlive` is asked between the values of a result and before each wait for a busy file; `beforeRetry` is

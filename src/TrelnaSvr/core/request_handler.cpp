@@ -45,9 +45,11 @@ public:
             return serializeReply(exchangeUpdate(message), false);
 
         CDbwire reply;
-        reply.success = process(mode, message, reply) && roomToSerialize(reply);
+        reply.success = process(mode, message, reply);
         if (reply.success)
             reply.error.clear();
+        else if (reply.error == CDatabase::noRoomText) // without the value that a write would carry back
+            reply = {.error = tooLarge ? CDatabase::tooLargeText : CDatabase::noRoomText};
         return serializeReply(reply, true);
     }
 
@@ -88,9 +90,10 @@ private:
         case sqlMode::transaction: return runStatementList(text, reply);
         case sqlMode::getBlob:
             return DeserializeBlobRequest(reply, text, reply.error) &&
-                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error);
-        case sqlMode::putBlob:
+                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error, roomInReply());
+        case sqlMode::putBlob: // the reply carries the value back, so its room is known before anything is written
             return DeserializeBlobRequest(reply, text, reply.error) &&
+                   (roomInReply()(reply.blobValue.size()) || fail(reply.error, CDatabase::noRoomText)) &&
                    state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
         default: return fail(reply.error, "Unknown operation mode");
         }
@@ -102,7 +105,7 @@ private:
         Rows rows;
         return Deserialize(query, text, reply.error, true, true) && (!checkVersion || acceptsVersion(reply.error)) &&
                claimUserName(query.userName, query.machineId, reply.error) &&
-               state.database->Query(query.sql, rows, reply.error, roomForRows()) && answerWith(std::move(rows), reply);
+               state.database->Query(query.sql, rows, reply.error, roomInReply()) && answerWith(std::move(rows), reply);
     }
 
     bool runStatementList(const std::string& text, CDbwire& reply)
@@ -111,7 +114,7 @@ private:
         Rows rows;
         return Deserialize(list, text, reply.error, true, true) && acceptsVersion(reply.error) &&
                claimUserName(list.userName, list.machineId, reply.error) &&
-               state.database->ExecuteAll(list.statements, rows, reply.error, roomForRows()) &&
+               state.database->ExecuteAll(list.statements, rows, reply.error, roomInReply()) &&
                answerWith(std::move(rows), reply);
     }
 
@@ -167,28 +170,24 @@ private:
         return updateOfferFor(request.version, state.updateDistributionFolder);
     }
 
-    CDatabase::RowRoom roomForRows()
+    /// For rows or a value that the reply will hold: asked before they are read or anything is written, so that a
+    /// request refused for want of room has changed nothing. Each is held by the reply, by its archive, and by that
+    /// compressed and encoded. What could never have room is too large rather than waiting for room.
+    CDatabase::RowRoom roomInReply()
     {
         return [this](std::size_t bytes) {
-            rowBytes += bytes;
-            return !room || room(bytes);
+            if (!room)
+                return true;
+            const auto answer = room(3 * bytes);
+            tooLarge = answer == tcp::server::room::never;
+            return answer == tcp::server::room::given;
         };
-    }
-
-    /// For a value read or written, and for the archive of the reply and that compressed and encoded, beside its rows.
-    bool roomToSerialize(CDbwire& reply)
-    {
-        const std::size_t value = reply.blobValue.size();
-        if (!room || room(value + 2 * (rowBytes + value)))
-            return true;
-        reply = {};
-        return fail(reply.error, CDatabase::noRoomText);
     }
 
     const std::string& address;
     CServerState& state;
     const tcp::server::reply_room& room;
-    std::size_t rowBytes = 0; ///< What the rows of the reply hold
+    bool tooLarge = false; ///< The reply would not have room even if it were alone.
 };
 
 } // namespace

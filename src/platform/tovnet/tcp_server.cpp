@@ -4,6 +4,7 @@
 #include "platform/system/failure.h"
 #include "platform/system/memory.h"
 #include "platform/system/text.h"
+#include "platform/system/turns.h"
 #include "platform/tovnet/internal/channel.h"
 #include "platform/tovnet/internal/handler_gate.h"
 
@@ -32,7 +33,7 @@ void logEvent(server& owner, const std::string& event)
 }
 
 /// Why the server ended a connection, if it did.
-enum class Verdict { none, closed, silent, messageStalled, messageTooSlow, replyNotTaken };
+enum class Verdict { none, closed, silent, messageStalled, messageTooSlow, replyNotTaken, replyTooSlow, displaced };
 
 /// What other threads may see of a connection.
 struct Peer {
@@ -41,7 +42,7 @@ struct Peer {
         : address{std::move(address)}, ip{std::move(ip)}, traffic{&total}, channel{loop,    std::move(socket),
                                                                                    tls,     identification,
                                                                                    traffic, &budget,
-                                                                                   &pace}
+                                                                                   &pace,   this->ip}
     {
     }
 
@@ -54,6 +55,24 @@ struct Peer {
 
     bool closed() const { return verdict != Verdict::none; }
 
+    /// The client has closed the connection, or it has failed, though no read has found out yet.
+    bool hungUp() const
+    {
+        pollfd socket{.fd = channel.descriptor(), .events = POLLRDHUP};
+        return ::poll(&socket, 1, 0) > 0 && socket.revents != 0;
+    }
+
+    /// Between requests: neither a message nor its reply under way.
+    bool idle() const { return !working && !pace.receiving(); }
+
+    /// A request has come whole, or its reply has gone.
+    void work() { working = true; }
+    void rest()
+    {
+        idleSince = Pace::Clock::now();
+        working = false;
+    }
+
     const std::string address;
     const std::string ip;
     const Pace::Clock::time_point opened = Pace::Clock::now();
@@ -63,6 +82,8 @@ struct Peer {
     std::atomic<bool> established = false;
     std::atomic<bool> spoken = false; ///< Its first message has come whole.
     std::atomic<Verdict> verdict = Verdict::none;
+    std::atomic<bool> working = false;                       ///< From a request's arrival to its reply's going
+    std::atomic<Pace::Clock::time_point> idleSince = opened; ///< Meaningful when idle
 };
 
 /// How long a connection may take over what, from the server's parameters.
@@ -71,6 +92,7 @@ struct Patience {
     std::chrono::milliseconds messagePause;
     std::chrono::milliseconds message;
     std::chrono::milliseconds replyPause;
+    std::chrono::milliseconds reply;
 
     Verdict judge(const Peer& peer, Pace::Clock::time_point now) const
     {
@@ -82,8 +104,12 @@ struct Patience {
             if (now - receiving->since > message)
                 return Verdict::messageTooSlow;
         }
-        if (const auto sending = peer.pace.sending(); sending && now - sending->last > replyPause)
-            return Verdict::replyNotTaken;
+        if (const auto sending = peer.pace.sending()) {
+            if (now - sending->last > replyPause)
+                return Verdict::replyNotTaken;
+            if (now - sending->since > reply)
+                return Verdict::replyTooSlow;
+        }
         return Verdict::none;
     }
 };
@@ -117,6 +143,32 @@ public:
         for (Peer* peer : peers)
             if (!address || peer->address == *address)
                 peer->close();
+    }
+
+    /// When the server is full: closes the connection that has been idle longest of the address that has the most,
+    /// unless the newcomer's address has as many, and gives that address.
+    std::optional<std::string> displaceFor(const std::string& ip)
+    {
+        const std::lock_guard lock{mutex};
+        std::map<std::string_view, std::size_t> held;
+        for (const Peer* peer : peers)
+            if (!peer->closed())
+                ++held[peer->ip];
+        std::size_t most = 0;
+        for (const auto& [address, count] : held)
+            most = std::max(most, count);
+        if (const auto own = held.find(ip); own != held.end() && own->second >= most)
+            return std::nullopt;
+
+        Peer* idlest = nullptr;
+        for (Peer* peer : peers)
+            if (!peer->closed() && held[peer->ip] == most && peer->idle() &&
+                (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+                idlest = peer;
+        if (!idlest)
+            return std::nullopt;
+        idlest->close(Verdict::displaced);
+        return idlest->ip;
     }
 
     /// Closes those that have taken too long over something.
@@ -159,8 +211,10 @@ struct Service {
         : owner{owner}, roster{roster}, tls{std::move(tls)}, identification{params.identification},
           connectionLimit{static_cast<std::size_t>(std::max(params.connection_limit, 1))},
           addressConnectionLimit{static_cast<std::size_t>(std::max(params.address_connection_limit, 1))},
-          patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause},
-          receiveBudget{params.receive_budget}, replyBudget{params.reply_budget}
+          patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
+                   params.reply_time},
+          receiveBudget{params.receive_budget, params.address_receive_budget}, replyBudget{params.reply_budget,
+                                                                                           params.address_reply_budget}
     {
     }
 
@@ -185,7 +239,7 @@ public:
         : service{service}, peer{service.loop,           std::move(socket),    service.tls,
                                  service.identification, std::move(address),   std::move(ip),
                                  service.roster.traffic, service.receiveBudget},
-          replyShare{&service.replyBudget}
+          replyShare{&service.replyBudget, peer.ip}
     {
         service.roster.add(peer);
     }
@@ -216,18 +270,28 @@ private:
     void queueRequest()
     {
         peer.spoken = true;
-        service.gate.submit([self = shared_from_this()] { self->answer(); });
+        peer.work();
+        service.gate.submit(peer.ip, [self = shared_from_this()] { self->answer(); });
     }
 
     void answer()
     {
         if (peer.closed())
             return end({});
+        // Its requests may have waited long, and nobody would read their replies.
+        if (peer.hungUp())
+            return end("The connection was closed");
         try {
             Message taken = std::move(request);
             const server::reply_room room = [this](std::size_t bytes) {
-                return replyShare.resize(replyShare.bytes() + bytes);
+                const std::size_t wanted = replyShare.bytes() + bytes;
+                if (replyShare.resize(wanted))
+                    return server::room::given;
+                const auto refusal = replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                replyShare.resize(0);
+                return refusal;
             };
+            const Turns::OnBehalfOf client{peer.ip, [this] { return !peer.hungUp(); }};
             std::string reply = service.owner.onReceive(peer.address, taken.payload, room);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
             large = taken.payload.size() + std::max(reply.size(), replyShare.bytes()) >= largeExchange;
@@ -242,6 +306,7 @@ private:
     void sent()
     {
         replyShare.resize(0);
+        peer.rest();
         // What the exchange was made of is free by now, but the allocator would keep it.
         if (large)
             giveBackFreeMemory();
@@ -252,8 +317,11 @@ private:
     {
         const std::string event = peer.established ? " disconnected: " : " could not connect: ";
         const std::string why = cause(reason);
+        // Those that give way are told of once a minute for each address, however many there are.
+        const bool displaced = peer.verdict == Verdict::displaced;
         peer.close();
-        logEvent(service.owner, peer.address + event + why);
+        if (!displaced)
+            logEvent(service.owner, peer.address + event + why);
     }
 
     std::string cause(const std::string& reason) const
@@ -264,6 +332,8 @@ private:
         case Verdict::messageStalled: return "A message stopped arriving for " + secondsText(patience.messagePause);
         case Verdict::messageTooSlow: return "A message did not arrive whole within " + secondsText(patience.message);
         case Verdict::replyNotTaken: return "No byte of the reply was taken for " + secondsText(patience.replyPause);
+        case Verdict::replyTooSlow: return "The reply was not taken whole within " + secondsText(patience.reply);
+        case Verdict::displaced: return "It gave way to a connection from another address";
         case Verdict::closed: return "Closed by the server";
         case Verdict::none: break;
         }
@@ -283,12 +353,13 @@ private:
     bool large = false;              ///< The exchange under way
 };
 
-/// Says once a minute for each address that the server refuses its connections, however many it makes.
-class RefusalLog {
+/// Says something once a minute for each address, however often it happens: that the server refuses the address's
+/// connections, or that they give way to others.
+class MinuteLog {
 public:
-    explicit RefusalLog(server& owner) : owner{owner} {}
+    explicit MinuteLog(server& owner) : owner{owner} {}
 
-    void refuse(const std::string& ip, const std::string& event)
+    void say(const std::string& ip, const std::string& event)
     {
         const auto now = std::chrono::steady_clock::now();
         if (logged.size() > mostAddresses)
@@ -312,7 +383,8 @@ private:
 class Workers {
 public:
     Workers(std::unique_ptr<Service> shared, FileDescriptor socket)
-        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner}
+        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner}, displacements{
+                                                                                                 service->owner}
     {
         for (int count = 0; count < server::max_handlers + networkThreads; ++count)
             threads.emplace_back([this] { serve(); });
@@ -386,14 +458,21 @@ private:
             const std::string address = ip + ':' + std::to_string(ntohs(from.sin_port));
             const auto [all, fromAddress] = service->roster.count(ip);
             if (all >= service->connectionLimit) {
-                refusals.refuse(ip, address + " refused: the server has " + std::to_string(service->connectionLimit) +
-                                        " connections, as many as it takes");
-                return true;
+                const std::string limit = std::to_string(service->connectionLimit);
+                const auto displaced = service->roster.displaceFor(ip);
+                if (!displaced) {
+                    refusals.say(ip,
+                                 address + " refused: the server has " + limit + " connections, as many as it takes");
+                    return true;
+                }
+                displacements.say(*displaced,
+                                  "The idle connections of " + *displaced + ", which has the most of the " + limit +
+                                      " that the server takes, give way to other addresses, as to " + address);
             }
             if (fromAddress >= service->addressConnectionLimit) {
-                refusals.refuse(ip, address + " refused: " + ip + " has " +
-                                        std::to_string(service->addressConnectionLimit) +
-                                        " connections, as many as one address may have");
+                refusals.say(ip, address + " refused: " + ip + " has " +
+                                     std::to_string(service->addressConnectionLimit) +
+                                     " connections, as many as one address may have");
                 return true;
             }
             std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
@@ -405,7 +484,8 @@ private:
 
     std::unique_ptr<Service> service;
     FileDescriptor listener;
-    RefusalLog refusals; ///< The acceptor's
+    MinuteLog refusals; ///< The acceptor's
+    MinuteLog displacements;
     std::mutex stopMutex;
     std::condition_variable stopped;
     std::atomic<bool> stopping = false;

@@ -21,22 +21,30 @@ public:
         std::string server_cert;          ///< This and the key are paths of PEM files, and matter only with TLS.
         std::string server_cert_key;
         std::string server_cert_key_password;
-        /// Beyond so many connections a new one is refused, as it is beyond so many from one IP address. The log
-        /// has a line for each address and minute with refusals.
+        /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
+        /// takes, a new one from an address that has fewer than another takes the place of the connection that has
+        /// waited longest for a request among those of the address with the most; otherwise it is refused. The log
+        /// has a line for each address and minute with refusals, and for each whose connections give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
-        /// What all connections may be receiving at once, in bytes. A message that would exceed it costs its
-        /// connection. Messages of an ordinary size, up to 16 MiB, always find a quarter of it.
+        /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
+        /// quarter of it). A message that would exceed either costs its connection. Messages of an ordinary size, up
+        /// to 16 MiB, always find a quarter of the whole.
         std::size_t receive_budget = 512 * 1024 * 1024;
-        /// What all replies may hold together, in bytes, from their building until they are sent. Shared alike.
+        std::size_t address_receive_budget = 0;
+        /// What all replies may hold together, in bytes, from their building until they are sent, and those of one
+        /// address. Shared alike.
         std::size_t reply_budget = 512 * 1024 * 1024;
+        std::size_t address_reply_budget = 0;
         /// A connection whose handshake and first message take longer is closed.
         std::chrono::milliseconds first_message_time{10'000};
         /// So is one whose message stops arriving for the pause, or has not arrived whole in the time after its
-        /// first byte, and one that takes no byte of its reply for the reply pause.
+        /// first byte, and one that takes no byte of its reply for the reply pause, or not all of it in the reply
+        /// time.
         std::chrono::milliseconds message_pause{10'000};
         std::chrono::milliseconds message_time{60'000};
         std::chrono::milliseconds reply_pause{30'000};
+        std::chrono::milliseconds reply_time{60'000};
     };
 
     struct client_info {
@@ -44,7 +52,9 @@ public:
         network_traffic traffic;
     };
 
-    /// So many calls of onReceive run at once. Further requests wait their turn while the network goes on.
+    /// So many calls of onReceive run at once, half of them at most for one IP address. Further requests wait while
+    /// the network goes on, and take their turns by address: one waits for at most one request of each other
+    /// address that has requests waiting. A request whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;
@@ -76,12 +86,18 @@ public:
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
-    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else. False
-    /// when the reply budget has no room for them.
-    using reply_room = std::function<bool(std::size_t bytes)>;
+    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else: whether
+    /// the reply budget has room for them, or has none now, or would have none even if the reply were alone in it.
+    /// A reply that is refused goes without what it held so far, which is given back at once for the requests that
+    /// wait.
+    enum class room { given, busy, never };
+    using reply_room = std::function<room(std::size_t bytes)>;
 
     /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
     /// it is built it holds of the budget anyway, until it has been sent.
+    ///
+    /// The call works on behalf of the client's IP address (platform/system/turns.h): the turns that it waits for
+    /// are that address's, and one that comes after the client has hung up throws Turns::Abandoned.
     virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
 
 protected:

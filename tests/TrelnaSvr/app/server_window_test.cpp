@@ -279,7 +279,7 @@ TEST_F(ServerWindowTest, NamesInItsActivityLogEachTableThatItBringsBackToTheClie
 
 TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
 {
-    EXPECT_THAT(readServerLimits(), FieldsAre(10, 500, 32, 512, 512));
+    EXPECT_THAT(readServerLimits(), FieldsAre(10, 500, 32, 512, 512, 128, 128));
 
     const CSettings settings{CSettings::enScope::currentUser, CSettings::enEncryptionSetting::plain, serverModule};
     std::wstring error;
@@ -287,9 +287,10 @@ TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
                                       {L"ConnectionLimit", L"1"},
                                       {L"AddressConnectionLimit", L"-3"},
                                       {L"ReceiveBudget", L"none"},
-                                      {L"ReplyBudget", L"64"}})
+                                      {L"ReplyBudget", L"64"},
+                                      {L"AddressReceiveBudget", L"300"}})
         ASSERT_TRUE(settings.WriteConfigValue(L"", name, value, error)) << error;
-    EXPECT_THAT(readServerLimits(), FieldsAre(1, 1, 32, 512, 64));
+    EXPECT_THAT(readServerLimits(), FieldsAre(1, 1, 32, 512, 64, 300, 16));
 
     setUpServer();
     launch({L"/autostart"});

@@ -17,7 +17,9 @@
 #include <boost/endian/conversion.hpp>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <future>
 #include <list>
+#include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -34,22 +37,32 @@ namespace {
 
 constexpr std::uint32_t identification = 0x54524C4E;
 
-/// The address sanitizer keeps freed memory for a while, and in its own heap.
+/// The sanitizers make everything several times slower. The address sanitizer keeps freed memory for a while, and in
+/// its own heap; the thread sanitizer keeps a shadow of all that the program holds.
+constexpr bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 constexpr bool memoryIsOurs()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
+    return !sanitized();
 }
 
 constexpr double mostMegabytesAtRest = 150;
 
-/// From another address of the loopback network, as another machine would be.
-FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1")
+/// From another address of the loopback network, as another machine would be; with a segment size, as over its
+/// network, which leaves the server's side of the connection as little room in the system's buffers as there.
+FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0)
 {
     FileDescriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    if (segmentSize > 0) {
+        EXPECT_EQ(::setsockopt(socket.get(), IPPROTO_TCP, TCP_MAXSEG, &segmentSize, sizeof segmentSize), 0);
+    }
     sockaddr_in own{AF_INET, 0, {}};
     inet_pton(AF_INET, from, &own.sin_addr);
     EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&own), sizeof own), 0);
@@ -68,17 +81,21 @@ std::string header(std::uint32_t number, std::uint32_t length)
     return text;
 }
 
+/// What a test's TLS client offers, and how its connection is made.
+struct TlsOffer {
+    int highestVersion = TLS1_3_VERSION;
+    const char* ciphers = nullptr; ///< For TLS 1.2.
+    int segmentSize = 0;           ///< Of TCP, when not the loopback's
+};
+
 /// A TLS client of our own, whose versions and ciphers the test chooses, and which sends whatever it is told.
 class TlsClient {
 public:
-    struct Offer {
-        int highestVersion = TLS1_3_VERSION;
-        const char* ciphers = nullptr; ///< For TLS 1.2.
-    };
+    using Offer = TlsOffer;
 
-    explicit TlsClient(int port, Offer offer = {TLS1_3_VERSION, nullptr}, const char* from = "127.0.0.1")
-        : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free}, socket{connectedSocket(port, from)}, ssl{nullptr,
-                                                                                                            SSL_free}
+    explicit TlsClient(int port, Offer offer = {}, const char* from = "127.0.0.1")
+        : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free},
+          socket{connectedSocket(port, from, offer.segmentSize)}, ssl{nullptr, SSL_free}
     {
         SSL_CTX_set_max_proto_version(context.get(), offer.highestVersion);
         if (offer.ciphers) {
@@ -119,21 +136,49 @@ public:
     /// The payload of the next reply; nullopt when the connection closed first.
     std::optional<std::string> nextReply()
     {
+        const auto length = nextLength();
+        if (!length)
+            return std::nullopt;
+        std::string payload(*length, '\0');
+        return receive(payload) ? std::optional{payload} : std::nullopt;
+    }
+
+    /// Reads the header of the next reply alone.
+    std::optional<std::size_t> nextLength()
+    {
         std::string head(12, '\0');
         if (!receive(head))
             return std::nullopt;
         std::uint32_t length = 0;
         std::memcpy(&length, head.data() + 8, sizeof length);
-        std::string payload(boost::endian::big_to_native(length), '\0');
-        return receive(payload) ? std::optional{payload} : std::nullopt;
+        return boost::endian::big_to_native(length);
     }
 
-    static std::string framedQuery(const std::string& sql)
+    static std::string framedQuery(const std::string& sql) { return framed(CSQL{sql}, sqlMode::query); }
+
+    template <class Request>
+    static std::string framed(const Request& message, sqlMode mode)
     {
         std::string request, reason;
-        EXPECT_TRUE(Serialize(CSQL{sql}, request, reason, true, true)) << reason;
-        setMode(request, sqlMode::query);
+        EXPECT_TRUE(Serialize(message, request, reason, true, true)) << reason;
+        setMode(request, mode);
         return header(1, static_cast<std::uint32_t>(request.size())) + request;
+    }
+
+    /// Takes so many bytes of what the server sends; false once it has closed the connection.
+    bool take(std::size_t count)
+    {
+        std::string bytes(count, '\0');
+        return receive(bytes);
+    }
+
+    int descriptor() const { return socket.get(); }
+
+    /// Without reading anything. False when the time is up first.
+    bool closedWithin(std::chrono::milliseconds time)
+    {
+        pollfd state{.fd = socket.get(), .events = POLLRDHUP};
+        return ::poll(&state, 1, static_cast<int>(time.count())) > 0;
     }
 
 private:
@@ -542,14 +587,15 @@ TEST_F(HostileClient, StalledAndTricklingUploadsAreDroppedAndLeaveRoomForOrdinar
 {
     const ServerProcess server{{.dbFile = file, .network = {.message_pause = 2s, .message_time = 5s}}};
     const int port = server.clientSettings().port;
-    const auto spoken = [&](std::list<TlsClient>& clients) -> TlsClient& {
-        TlsClient& client = clients.emplace_back(port);
+    const auto spoken = [&](std::list<TlsClient>& clients, const char* from = "127.0.0.1") -> TlsClient& {
+        TlsClient& client = clients.emplace_back(port, TlsClient::Offer{}, from);
         EXPECT_TRUE(client.handshake() && client.query("SELECT 1"));
         return client;
     };
     std::list<TlsClient> stalled;
-    for (int count = 0; count < 2; ++count)
-        spoken(stalled).send(header(2, 256 * 1024 * 1024) + std::string(130 * 1024 * 1024, 'x'));
+    // Each address may hold a quarter of the budget, and these three together all that large messages may.
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        spoken(stalled, from).send(header(2, 256 * 1024 * 1024) + std::string(100 * 1024 * 1024, 'x'));
     // An ordinary message while they hold the budget: it is read whole and answered.
     std::list<TlsClient> others;
     TlsClient& ordinary = spoken(others);
@@ -582,12 +628,13 @@ TEST_F(HostileClient, RepliesNobodyReadsAreBoundedAndClosedWhileAnHonestClientWo
     ASSERT_TRUE(honest.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
     ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key text primary key, value blob)"}).success);
 
-    // Each asks for 120 MB of text that does not compress, and never reads a byte of it.
+    // Each asks for 30 MB of text that hardly compresses, and never reads a byte of it; each address's share of the
+    // budget holds a few such replies.
     std::list<TlsClient> deaf;
     for (int count = 0; count < 24; ++count) {
         TlsClient& client = deaf.emplace_back(port, TlsClient::Offer{}, count % 2 ? "127.0.0.2" : "127.0.0.3");
         ASSERT_TRUE(client.handshake());
-        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(60000000)) AS text")));
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(15000000)) AS text")));
     }
     const std::string photo(3 * 1024 * 1024, '\x89');
     for (int round = 0; round < 20; ++round) {
@@ -644,7 +691,7 @@ TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAnd
     for (int count = 0; count < 24; ++count) {
         TlsClient& client = deaf.emplace_back(port, TlsClient::Offer{}, count % 2 ? "127.0.0.2" : "127.0.0.3");
         ASSERT_TRUE(client.handshake());
-        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(60000000)) AS text")));
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT hex(randomblob(15000000)) AS text")));
     }
 
     CTermReportEngine::streamResult stream;
@@ -657,4 +704,329 @@ TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAnd
         EXPECT_LT(peakMegabytes(server.id()), 1024);
     }
     disconnectFromServer();
+}
+
+namespace {
+
+constexpr auto statementTime = 1s;
+
+/// What an honest request takes beside its wait for other addresses' requests.
+constexpr auto ownTime = sanitized() ? 20s : 1s;
+
+constexpr int ethernetSegment = 1460;
+
+/// Runs until the server stops it at its limit.
+const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r";
+
+CDbwire exchangeBlob(Peer& peer, sqlMode mode, const std::string& key, const std::string& value = {})
+{
+    std::string text, error;
+    CDbwire reply;
+    EXPECT_TRUE(Serialize(CDbwire{.blobKey = key, .blobValue = value}, text, error, true, true)) << error;
+    setMode(text, mode);
+    EXPECT_TRUE(Deserialize(reply, peer.send(text), error, true, true)) << error;
+    return reply;
+}
+
+/// What one connection of an attacker does until the attack is over or the server closes the connection. It says
+/// when its harm is done: a request sent, a message or a reply held.
+struct Going {
+    const std::atomic<bool>& over;
+    std::function<void()> harming;
+};
+using Act = std::function<void(TlsClient& client, const Going& going)>;
+
+/// Sends so many statements that the server stops at its time limit, and another as each reply comes.
+Act statements(int queued)
+{
+    return [queued](TlsClient& client, const Going& going) {
+        for (int count = 0; count < queued; ++count)
+            if (!client.send(TlsClient::framedQuery(endless)))
+                return;
+        going.harming();
+        while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
+        }
+    };
+}
+
+/// Sends three quarters of a message of 4 MiB, and then a byte now and then, quicker than the server's patience.
+Act trickledUpload()
+{
+    return [](TlsClient& client, const Going& going) {
+        if (!client.query("SELECT 1") || !client.send(header(2, 4 << 20) + std::string(3 << 20, 'x')))
+            return;
+        going.harming();
+        while (!going.over && client.send("x"))
+            std::this_thread::sleep_for(200ms);
+    };
+}
+
+/// Asks for the large value until it comes, and takes so many bytes of its reply each half second: none, for a reply
+/// never read.
+Act largeReply(std::size_t bytes)
+{
+    return [bytes](TlsClient& client, const Going& going) {
+        for (std::optional<std::size_t> length; !length || *length < 64 * 1024;) { // not the refusals
+            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = "large"}, sqlMode::getBlob)) ||
+                !(length = client.nextLength()) || (*length < 64 * 1024 && !client.take(*length)))
+                return;
+        }
+        going.harming();
+        while (!going.over && (bytes == 0 ? !client.closedWithin(500ms) : client.take(bytes)))
+            if (bytes > 0)
+                std::this_thread::sleep_for(500ms);
+    };
+}
+
+/// Speaks once and holds the connection; once that is closed, it gives up.
+Act idleConnection()
+{
+    return [](TlsClient& client, const Going& going) {
+        if (client.query("SELECT 1"))
+            going.harming();
+        while (!going.over && !client.closedWithin(200ms)) {
+        }
+        while (!going.over)
+            std::this_thread::sleep_for(50ms);
+    };
+}
+
+struct Attack {
+    std::string name;
+    int addresses;   ///< From 127.0.0.2 on
+    int connections; ///< Of each
+    Act act;
+    /// Whether the events of the activity log tell of it as they should, while it goes on.
+    std::function<bool(const std::vector<std::string>& events)> told = [](const auto&) { return true; };
+};
+
+void PrintTo(const Attack& attack, std::ostream* stream)
+{
+    *stream << attack.name;
+}
+
+/// An attacker's connections, each on a thread of its own, opened again as the server closes them.
+class Attacker {
+public:
+    Attacker(int port, const Attack& attack)
+    {
+        for (int address = 0; address < attack.addresses; ++address)
+            for (int connection = 0; connection < attack.connections; ++connection)
+                threads.emplace_back([this, port, &attack, from = "127.0.0." + std::to_string(2 + address)] {
+                    bool counted = false;
+                    const auto harm = [&] {
+                        if (!std::exchange(counted, true))
+                            ++harming;
+                    };
+                    while (!over) {
+                        TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
+                        if (opened(client) && client.handshake()) {
+                            attack.act(client, {over, harm});
+                        } else {
+                            std::this_thread::sleep_for(100ms);
+                        }
+                        closed(client);
+                    }
+                });
+    }
+
+    ~Attacker() { stop(); }
+
+    /// Until its connections have done what harm they can: no other begins for half a second.
+    void underWay() const
+    {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        for (int before = -1; harming != before && std::chrono::steady_clock::now() < until;) {
+            before = harming;
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock{mutex};
+            over = true;
+            for (const int socket : sockets) // which ends whatever waits on it
+                ::shutdown(socket, SHUT_RDWR);
+        }
+        threads.clear();
+    }
+
+private:
+    bool opened(const TlsClient& client)
+    {
+        const std::lock_guard lock{mutex};
+        sockets.insert(client.descriptor());
+        return !over;
+    }
+
+    void closed(const TlsClient& client)
+    {
+        const std::lock_guard lock{mutex};
+        sockets.erase(client.descriptor());
+    }
+
+    std::atomic<bool> over = false;
+    std::atomic<int> harming = 0;
+    std::mutex mutex;
+    std::set<int> sockets;
+    std::vector<std::jthread> threads;
+};
+
+class OneAddressAttacks : public HostileClient, public testing::WithParamInterface<Attack> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            honest.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text, Surname text)"}).success);
+        ASSERT_TRUE(honest
+                        .query({"INSERT INTO Pupils WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 1000) SELECT 'ST-' || i, 'Ann ' || i, 'Dvořák' FROM n"})
+                        .success);
+        ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
+        server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
+    }
+
+    /// Does what the honest client does, and says if it took longer than the attacker's one request and its own time.
+    void timed(const std::string& what, const std::function<void()>& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            work();
+        } catch (const std::runtime_error& failure) {
+            ADD_FAILURE() << what << ": " << failure.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, statementTime + ownTime)
+            << what << " took " << std::chrono::duration<double>(took).count() << " s";
+    }
+
+    std::vector<std::string> events()
+    {
+        const std::lock_guard lock{server.state().stateLock};
+        std::vector<std::string> texts;
+        for (const auto& entry : server.state().activityLog)
+            texts.push_back(toNarrow(entry.event));
+        return texts;
+    }
+
+    // Small budgets and limits, which the attacks fill as they would fill those of a real server.
+    LocalServer server{
+        {.statementTimeLimit = statementTime,
+         .network = {.connection_limit = 64, .receive_budget = 64 << 20, .reply_budget = 48 << 20, .reply_time = 3s}}};
+    Peer honest{server.clientSettings()};
+};
+
+std::size_t countOf(const std::vector<std::string>& events, const std::string& part)
+{
+    return std::ranges::count_if(events, [&](const std::string& event) { return contains(event, part); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OneAddressAttacks,
+    testing::Values(Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
+                    Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
+                    Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
+                    Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
+                    Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
+                    Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
+                           [](const auto& events) {
+                               return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") >
+                                      0;
+                           }},
+                    // Their connections give way to each other's as they come, and then to the honest client's.
+                    Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
+                           [](const auto& events) {
+                               return countOf(events,
+                                              ", which has the most of the 64 that the server takes, give way to other "
+                                              "addresses, as to 127.0.0.") > 0 &&
+                                      std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
+                                          return countOf(events, std::string{"The idle connections of 127.0.0."} +
+                                                                     address) <= 1;
+                                      });
+                           }}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(OneAddressAttacks, LeaveAnHonestClientOfAnotherAddressServedWithinOneOfTheirRequestsAndASecond)
+{
+    const Attack& attack = GetParam();
+    Attacker attacker{server.clientSettings().port, attack};
+    attacker.underWay();
+
+    const std::string photo = outputOf("head -c 2000000 /dev/urandom");
+    for (int round = 0; round < 2; ++round) {
+        const std::string key = "photo-" + std::to_string(round);
+        timed("A query on its open connection", [&] {
+            EXPECT_EQ(honest.query({"SELECT count(*) AS n FROM Pupils"}).rows, (Rows{{{"n", "1000"}}}));
+        });
+        timed("A new connection", [&] { EXPECT_TRUE(Peer{server.clientSettings()}.query({"SELECT 1"}).success); });
+        timed("A photo upload", [&] {
+            const CDbwire stored = exchangeBlob(honest, sqlMode::putBlob, key, photo);
+            EXPECT_TRUE(stored.success) << stored.error;
+        });
+        timed("A read of 1,000 rows", [&] { EXPECT_EQ(honest.query({"SELECT * FROM Pupils"}).rows.size(), 1000U); });
+    }
+    EXPECT_TRUE(eventually([&] { return attack.told(events()); }));
+    attacker.stop();
+
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(exchangeBlob(honest, sqlMode::getBlob, "photo-" + std::to_string(round)).blobValue, photo) << round;
+}
+
+TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    const int port = server.clientSettings().port;
+    Peer other{server.clientSettings()};
+    ASSERT_TRUE(other.query({"CREATE TABLE t(x text)"}).success);
+
+    // Another address holds the engine meanwhile, so that they wait: some for the engine, the others for a handler.
+    TlsClient holder{port, {}, "127.0.0.3"};
+    ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+    std::this_thread::sleep_for(200ms);
+    {
+        std::list<TlsClient> leaving;
+        for (int count = 0; count < libtov::tovnet::tcp::server::max_handlers; ++count) {
+            TlsClient& client = leaving.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
+            ASSERT_TRUE(client.handshake());
+            ASSERT_TRUE(client.send(TlsClient::framedQuery("INSERT INTO t VALUES ('written')")));
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(holder.nextReply());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(other.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
+}
+
+TEST_F(HostileClient, AnUploadOrAReadThatItsReplyCouldNotHoldChangesAndReadsNothing)
+{
+    LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for one address
+    Peer peer{server.clientSettings()};
+    ASSERT_TRUE(peer.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
+    const std::string photo(100'000, 'p');
+    EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "photo", photo).success);
+
+    // The reply would carry the value back, and with its copies be larger than the address's share.
+    const CDbwire refused = exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(2 << 20, 'q'));
+    EXPECT_EQ(refused, CDbwire{.error = CDatabase::tooLargeText});
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
+
+    // Nor while a reply of the same address that nobody reads holds the share.
+    server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
+    TlsClient deaf{server.clientSettings().port, {.segmentSize = ethernetSegment}};
+    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(1 << 20, 'r')),
+              CDbwire{.error = CDatabase::noRoomText});
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
+
+    server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
+    const double before = peakMegabytes(getpid());
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "large"), CDbwire{.error = CDatabase::tooLargeText});
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(getpid()), before + 50);
+    }
 }

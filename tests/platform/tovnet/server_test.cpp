@@ -95,7 +95,6 @@ TEST_F(NetworkTest, SurvivesAClientThatLeavesInTheMiddleOfItsReply)
     {
         RawClient raw{server->port()};
         raw.send(header(identification, 1, 16 << 20) + std::string(16 << 20, 'x'));
-        raw.stopSending();
         EXPECT_EQ(raw.receive(4), "TRLN");
     }
     EXPECT_TRUE(script.logged("disconnected"));
@@ -111,7 +110,8 @@ TEST_P(EitherTransport, SlowHandlersHoldUpNeitherTheNetworkNorTheClientList)
 
     while (slow.size() < 2 * tcp::server::max_handlers)
         hold();
-    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers; }));
+    // All of them from one address, which has half of the handlers.
+    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
     const auto late = connectedClient();
     EXPECT_TRUE(eventually([&] { return clients().size() == slow.size() + 1; }));
     slow.clear();

@@ -40,9 +40,9 @@ std::string errorText(const error_code& code)
 class Channel::Stream {
 public:
     Stream(EventLoop& loop, FileDescriptor opened, const TlsContext& context, std::uint32_t identification,
-           TrafficCounter& traffic, MessageBudget* budget, Pace* pace)
+           TrafficCounter& traffic, MessageBudget* budget, Pace* pace, std::string party)
         : descriptor{opened.get()}, loop{loop}, socket{loop.context()},
-          identification{identification}, traffic{traffic}, share{budget}, pace{pace}
+          identification{identification}, traffic{traffic}, share{budget, std::move(party)}, pace{pace}
     {
         tuneConnection(descriptor);
         socket.assign(asio::ip::tcp::v4(), descriptor);
@@ -191,8 +191,9 @@ private:
 };
 
 Channel::Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-                 TrafficCounter& traffic, MessageBudget* budget, Pace* pace)
-    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic, budget, pace)}
+                 TrafficCounter& traffic, MessageBudget* budget, Pace* pace, std::string party)
+    : stream{std::make_unique<Stream>(loop, std::move(socket), tls, identification, traffic, budget, pace,
+                                      std::move(party))}
 {
 }
 

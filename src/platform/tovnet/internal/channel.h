@@ -27,10 +27,10 @@ public:
     enum class Role { client, server };
 
     /// Throws when the system has no room for another connection. With a budget, a message being read holds its
-    /// share of it until it is complete, and a message that finds no room fails the read. With a pace, the channel
-    /// notes there how its messages move.
+    /// share of it, in the name of the party, until it is complete, and a message that finds no room fails the read.
+    /// With a pace, the channel notes there how its messages move.
     Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-            TrafficCounter& traffic, MessageBudget* budget = nullptr, Pace* pace = nullptr);
+            TrafficCounter& traffic, MessageBudget* budget = nullptr, Pace* pace = nullptr, std::string party = {});
     ~Channel();
 
     void connect(const sockaddr_in& address, Done done);

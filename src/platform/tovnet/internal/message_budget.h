@@ -1,27 +1,38 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace libtov::tovnet {
 
 /// The bytes that a server's connections hold together of one kind of message: those that they are receiving, or
 /// their replies. Any thread may take and give back.
 ///
-/// The first bytes of each message are not counted, so that short messages go on whatever the long ones hold. And
-/// messages beyond an ordinary size may fill only three quarters of the budget, so that a few large ones that stall
-/// leave room for the messages of everyday work.
+/// The first bytes of each message are not counted, so that short messages go on whatever the long ones hold. One
+/// party (a client's address) may hold only its share, whatever the size of its messages, so that one client cannot
+/// fill the budget with many messages. And messages beyond an ordinary size may fill only three quarters of it, so
+/// that a few large ones that stall leave room for the messages of everyday work.
 class MessageBudget {
 public:
     static constexpr std::size_t uncountedBytes = 64 * 1024;
     static constexpr std::size_t ordinaryBytes = 16 * 1024 * 1024;
 
-    explicit MessageBudget(std::size_t limit) : limit{limit}, largeLimit{limit - limit / 4} {}
+    /// Without a share, a party's is a quarter of the limit.
+    explicit MessageBudget(std::size_t limit, std::size_t share = 0)
+        : limit{limit}, largeLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4}
+    {
+    }
 
     /// What one message holds of a budget. Given back when it goes.
     class Share {
     public:
-        explicit Share(MessageBudget* budget = nullptr) : budget{budget} {}
+        explicit Share(MessageBudget* budget = nullptr, std::string party = {})
+            : budget{budget}, party{std::move(party)}
+        {
+        }
         Share(const Share&) = delete;
         Share& operator=(const Share&) = delete;
         ~Share() { resize(0); }
@@ -29,7 +40,7 @@ public:
         /// Holds room for a message of so many bytes in all. False, holding what it did, when there is none.
         bool resize(std::size_t bytes)
         {
-            if (budget && !budget->change(size, bytes, false))
+            if (budget && !budget->change(party, size, bytes, false))
                 return false;
             size = bytes;
             return true;
@@ -39,14 +50,18 @@ public:
         void force(std::size_t bytes)
         {
             if (budget)
-                budget->change(size, bytes, true);
+                budget->change(party, size, bytes, true);
             size = bytes;
         }
 
         std::size_t bytes() const { return size; }
 
+        /// Whether a message of so many bytes could have room at all, were it alone in the budget.
+        bool couldHold(std::size_t bytes) const { return !budget || budget->couldHold(bytes); }
+
     private:
         MessageBudget* budget;
+        const std::string party;
         std::size_t size = 0;
     };
 
@@ -54,23 +69,38 @@ private:
     static std::size_t counted(std::size_t size) { return size > uncountedBytes ? size - uncountedBytes : 0; }
     static std::size_t large(std::size_t size) { return size > ordinaryBytes ? counted(size) : 0; }
 
-    bool change(std::size_t from, std::size_t to, bool forced)
+    bool couldHold(std::size_t size) const
     {
+        return counted(size) <= std::min(limit, partyLimit) && large(size) <= largeLimit;
+    }
+
+    bool change(const std::string& party, std::size_t from, std::size_t to, bool forced)
+    {
+        if (counted(from) == counted(to))
+            return true;
         const std::lock_guard lock{mutex};
         const std::size_t used = inUse - counted(from) + counted(to);
         const std::size_t usedByLarge = largeInUse - large(from) + large(to);
-        if (!forced && to > from && (used > limit || usedByLarge > largeLimit))
+        const auto held = byParty.find(party);
+        const std::size_t usedByParty = (held == byParty.end() ? 0 : held->second) - counted(from) + counted(to);
+        if (!forced && to > from && (used > limit || usedByLarge > largeLimit || usedByParty > partyLimit))
             return false;
         inUse = used;
         largeInUse = usedByLarge;
+        if (usedByParty == 0)
+            byParty.erase(party);
+        else
+            byParty.insert_or_assign(party, usedByParty);
         return true;
     }
 
     const std::size_t limit;
     const std::size_t largeLimit;
+    const std::size_t partyLimit;
     std::mutex mutex;
     std::size_t inUse = 0;
     std::size_t largeInUse = 0;
+    std::map<std::string, std::size_t> byParty; ///< Those that hold any
 };
 
 } // namespace libtov::tovnet
