@@ -167,7 +167,11 @@ private:
         }
         if (isAmongRefused(request.version, versionsWithoutOffer))
             return {};
-        return updateOfferFor(request.version, state.updateDistributionFolder);
+        // The reply holds the package, and so does its archive.
+        const auto roomForPackage = [this](std::size_t bytes) {
+            return !room || room(2 * bytes) == tcp::server::room::given;
+        };
+        return updateOfferFor(request.version, state.updateDistributionFolder, roomForPackage);
     }
 
     /// For rows or a value that the reply will hold: asked before they are read or anything is written, so that a

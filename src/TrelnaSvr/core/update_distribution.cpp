@@ -52,12 +52,15 @@ std::wstring distributedPackageVersion()
     return readSetting(versionSetting);
 }
 
-CUpdate updateOfferFor(const std::string& clientVersion, const std::filesystem::path& folder)
+CUpdate updateOfferFor(const std::string& clientVersion, const std::filesystem::path& folder,
+                       const std::function<bool(std::size_t bytes)>& room)
 {
     CUpdate offer{toNarrow(distributedPackageVersion()), packageName};
     const auto file = folder / packageName;
     std::wstring error;
+    std::error_code unknown;
     const bool isOffered = offer.version != clientVersion && isRegularFile(file) &&
+                           (!room || room(std::filesystem::file_size(file, unknown))) && !unknown &&
                            readFile(file, offer.fileData, error) &&
                            sha1Hex(offer.fileData) == readSetting(digestSetting);
     return isOffered ? offer : CUpdate{};

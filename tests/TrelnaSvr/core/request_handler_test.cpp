@@ -146,6 +146,21 @@ TEST_F(RequestTest, OffersThePackageInDistributionToOtherVersions)
     EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{});
 }
 
+TEST(UpdateOffer, IsLeftOutWhileTheAddresssShareOfTheReplyBudgetCouldNotHoldIt)
+{
+    constexpr std::size_t megabyte = 1024 * 1024;
+    LocalServer server{{.network = {.reply_budget = 16 * megabyte, .address_reply_budget = 4 * megabyte}}};
+    std::wstring error;
+    const auto folder = server.state().updateDistributionFolder;
+    ASSERT_OK(
+        distributeUpdatePackage(scratchFile(L"large.tnup", std::string(3 * megabyte, 'x')), L"1.3.0.0", folder, error));
+    Peer peer{server.clientSettings()};
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{}) << "a package held twice over by its reply";
+    ASSERT_OK(
+        distributeUpdatePackage(scratchFile(L"small.tnup", std::string(megabyte, 'x')), L"1.3.0.1", folder, error));
+    EXPECT_EQ(peer.exchangeUpdate("1.2.2.0").version, "1.3.0.1");
+}
+
 TEST_F(RequestTest, APackageThatCannotBeStoredLeavesTheOldOneOnOffer)
 {
     const auto folder = server.state().updateDistributionFolder;

@@ -156,7 +156,7 @@ private:
     {
         const std::size_t filled = payload.size();
         if (filled == incoming.length) {
-            share.resize(0);
+            // It holds its share until the next message comes, so that what waits for its turn counts too.
             if (pace)
                 pace->receivedWhole();
             return done("");
