@@ -97,7 +97,8 @@ public:
     /// it is built it holds of the budget anyway, until it has been sent.
     ///
     /// The call works on behalf of the client's IP address (platform/system/turns.h): the turns that it waits for
-    /// are that address's, and one that comes after the client has hung up throws Turns::Abandoned.
+    /// are that address's, and taking one that comes after the client has hung up throws Turns::Abandoned, which the
+    /// override may let through or answer; nobody reads that reply.
     virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
 
 protected:
