@@ -100,7 +100,8 @@ private:
 
     bool awaitAnswer()
     {
-        engine::Reader answer{receive()};
+        const std::string message = receive();
+        engine::Reader answer{message};
         return answer.kind() == engine::Kind::answer && answer.number() != 0;
     }
 
