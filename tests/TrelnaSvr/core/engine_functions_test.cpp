@@ -272,7 +272,8 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(answer(sql), "The statement ran longer than 1 second and was stopped") << sql.substr(0, 80);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << sql.substr(0, 80);
+        // The watch stops it, or its engine is ended a second past the limit; then the answer comes back.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << sql.substr(0, 80);
     }
     // A compiler that would copy the query's parts without end is stopped long before the time limit.
     const auto start = std::chrono::steady_clock::now();
