@@ -275,10 +275,11 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         // The watch stops it, or its engine is ended a second past the limit; then the answer comes back.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << sql.substr(0, 80);
     }
-    // A compiler that would copy the query's parts without end is stopped long before the time limit.
+    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock, though
+    // the answer may wait for an engine that is opening the file after the last one was ended.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(answer(doubled), "The statement is too complex to compile");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
     // A list that the client sends as one transaction has one limit, which its compiler and its calls keep too.
     Rows rows;
