@@ -64,10 +64,9 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     database->limitStatementTime(state.statementTimeLimit);
     for (const std::string& table : database->restoredTables()) {
         const std::lock_guard lock{state.stateLock};
+        // Short enough for the log's column: checks or defaults that Trelna never makes.
         state.activityLog.push_back(
-            {logTimeStampText(), L"Table " + toWide(table) +
-                                     L" held rules that Trelna does not make, such as checks or "
-                                     L"default values: they were removed, and every row was kept"});
+            {logTimeStampText(), L"Table " + toWide(table) + L": extra rules removed, all rows kept"});
     }
     state.database = std::move(database);
 

@@ -271,8 +271,7 @@ TEST_F(ServerWindowTest, NamesInItsActivityLogEachTableThatItBringsBackToTheClie
                 error);
     }
     launch({L"/autostart"});
-    const std::string event = "Table blobs held rules that Trelna does not make, such as checks or default values: "
-                              "they were removed, and every row was kept";
+    const std::string event = "Table blobs: extra rules removed, all rows kept";
     user.waitUntil([&] { return Matches(Contains(event))(user.column("Event")); }, event);
     EXPECT_TRUE(Peer{client}.query({"INSERT INTO blobs VALUES ('photo', x'00')"}).success);
 }
