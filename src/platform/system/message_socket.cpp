@@ -42,6 +42,33 @@ bool MessageSocket::waitFor(short event, Clock::time_point until) const
 
 bool MessageSocket::send(std::string_view message, Clock::time_point until)
 {
+    const auto awaitRoom = [&](std::size_t) { return waitFor(POLLOUT, until) ? Sending::sent : Sending::stalled; };
+    return transmit(message, awaitRoom) == Sending::sent;
+}
+
+MessageSocket::Sending MessageSocket::send(std::string_view message, Clock::duration stall, Clock::duration look,
+                                           const std::function<bool()>& goOn)
+{
+    std::size_t taken = 0;
+    auto takenAt = Clock::now();
+    const auto awaitRoom = [&](std::size_t sent) {
+        if (sent != taken)
+            taken = sent, takenAt = Clock::now();
+        while (goOn()) {
+            const auto now = Clock::now();
+            if (now >= takenAt + stall)
+                return Sending::stalled;
+            if (waitFor(POLLOUT, std::min(takenAt + stall, now + look)))
+                return Sending::sent;
+        }
+        return Sending::stopped;
+    };
+    return transmit(message, awaitRoom);
+}
+
+MessageSocket::Sending MessageSocket::transmit(std::string_view message,
+                                               const std::function<Sending(std::size_t sent)>& awaitRoom)
+{
     char length[8];
     for (int byte = 0; byte < 8; ++byte)
         length[byte] = static_cast<char>(static_cast<std::uint64_t>(message.size()) >> (8 * byte));
@@ -63,12 +90,12 @@ bool MessageSocket::send(std::string_view message, Clock::time_point until)
         else if (written < 0 && errno == EINTR)
             continue;
         else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, until))
-                return false;
+            if (const Sending verdict = awaitRoom(sent); verdict != Sending::sent)
+                return verdict;
         } else
-            return false;
+            return Sending::closed;
     }
-    return true;
+    return Sending::sent;
 }
 
 MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_point until)

@@ -1,0 +1,70 @@
+#include "platform/system/file_descriptor.h"
+#include "platform/system/message_socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Sending = MessageSocket::Sending;
+
+/// Far more than a socket's buffers hold, so that the sender must wait for the other end.
+const std::string message(4 * 1024 * 1024, 'm');
+
+constexpr auto stall = 500ms;
+
+TEST(MessageSocket, AWatchedSendGivesUpOnlyOnAnEndThatTakesNothingForAWhileOrWhenAskedTo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(int peer)> peer; ///< What the other end does, on a thread of its own
+        bool goOn;
+        Sending outcome;
+    };
+    const Case cases[] = {
+        {"takes nothing", [](int) {}, true, Sending::stalled},
+        {"has gone", [](int peer) { ::close(peer); }, true, Sending::closed},
+        {"takes nothing, and the send is stopped", [](int) {}, false, Sending::stopped},
+        // Slower than the whole stall for the whole message, but never for that long without taking something.
+        {"takes a little at a time",
+         [](int peer) {
+             std::string taken(128 * 1024, '\0');
+             for (std::size_t total = 0; total < 8 + message.size();) {
+                 std::this_thread::sleep_for(50ms);
+                 if (const ssize_t got = ::read(peer, taken.data(), taken.size()); got > 0)
+                     total += static_cast<std::size_t>(got);
+             }
+         },
+         true, Sending::sent},
+    };
+    for (const Case& tried : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        FileDescriptor ours{ends[0]}, theirs{ends[1]};
+        MessageSocket socket{ours.get(), message.size()};
+        const int peer = tried.outcome == Sending::closed ? theirs.release() : theirs.get();
+        std::thread other{tried.peer, peer};
+        if (tried.outcome == Sending::closed)
+            other.join();
+
+        const auto start = Clock::now();
+        const Sending outcome = socket.send(message, stall, 50ms, [&] { return tried.goOn; });
+        const auto took = Clock::now() - start;
+        if (other.joinable())
+            other.join();
+        EXPECT_EQ(outcome, tried.outcome) << tried.name;
+        if (outcome == Sending::stalled || outcome == Sending::sent) {
+            EXPECT_GE(took, stall) << tried.name;
+        } else {
+            EXPECT_LT(took, stall) << tried.name;
+        }
+    }
+}
+
+} // namespace
