@@ -1,11 +1,13 @@
 // The database engine runs in a process of its own, which the server ends from outside: when a statement outlasts its
 // limit where the engine asks nobody, when the engine goes down, and when the server itself goes.
 
+#include "TrelnaSvr/core/engine_process.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
-#include "measure/measure.h"
+#include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 
 #include <gmock/gmock.h>
 
@@ -51,17 +53,9 @@ std::string countOfMarks(const ConnectionSettings& settings)
     return reply.success ? reply.rows.at(0).at("n") : reply.error;
 }
 
-/// Gone, or ended and waiting for its parent.
-bool hasEnded(pid_t process)
-{
-    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
-    std::string id, name, state;
-    return !(status >> id >> name >> state) || state == "Z";
-}
-
 pid_t engineOf(const ServerProcess& server)
 {
-    const std::vector<pid_t> engines = childrenOf(server.id());
+    const std::vector<pid_t> engines = enginesOf(server.id());
     EXPECT_EQ(engines.size(), 1u);
     return engines.empty() ? 0 : engines.front();
 }
@@ -73,13 +67,30 @@ void signalEngine(const ServerProcess& server, int signal)
         ::kill(engine, signal);
 }
 
+std::string insertOf(const std::string& mark)
+{
+    return "INSERT INTO Marks VALUES ('" + mark + "')";
+}
+
 class EngineProcessTest : public testing::Test {
 protected:
+    explicit EngineProcessTest(std::chrono::milliseconds limit = 2s)
+        : options{.dbFile = scratchPath(L"engine.tndb"), .statementTimeLimit = limit}
+    {
+    }
+
     void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
 
-    const LocalServer::Options options{.dbFile = scratchPath(L"engine.tndb"), .statementTimeLimit = 2s};
+    const LocalServer::Options options;
     std::optional<ServerProcess> running{std::in_place, options};
     ServerProcess& server = *running;
+};
+
+/// An engine that falls silent, or takes nothing, costs a request two seconds of its time; this limit leaves it more
+/// than a moment on the next engine.
+class StuckEngineTest : public EngineProcessTest {
+protected:
+    StuckEngineTest() : EngineProcessTest{3s} {}
 };
 
 } // namespace
@@ -180,4 +191,64 @@ TEST_F(EngineProcessTest, AnEngineThatWentDownWhileIdleIsReplacedForTheNextReque
         EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES ('" + std::to_string(round) + "')"}).error, "") << round;
     }
     EXPECT_EQ(countOfMarks(server.clientSettings()), "10");
+}
+
+TEST_F(StuckEngineTest, ARequestWaitsForAnEngineAtWorkOnItsOpenUntilTwoSecondsPastItsLimitAndOneFrozenThereIsReplaced)
+{
+    const auto limit = options.statementTimeLimit;
+    struct Case {
+        const char* name;
+        bool frozen;
+        std::string answer;
+    };
+    for (const Case& tried : {Case{"at work", false, EngineProcess::beingOpenedText}, Case{"frozen", true, ""}}) {
+        // Killed while idle: the next request starts another engine, whose open finds the file stuck.
+        const pid_t idle = engineOf(server);
+        signalEngine(server, SIGKILL);
+        ASSERT_TRUE(eventually([&] { return hasEnded(idle); }));
+        std::optional<StuckFile> stuck{std::in_place, options.dbFile};
+        auto request = sent(server.clientSettings(), {insertOf(tried.name)});
+        ASSERT_TRUE(eventually([&] { return stuck->awaited(); })) << tried.name;
+        const pid_t opening = engineOf(server);
+        std::optional<Frozen> frozen;
+        if (tried.frozen) {
+            frozen.emplace(opening);
+            stuck.reset(); // what is stuck now is the engine alone
+        }
+
+        const Outcome outcome = request.get();
+        EXPECT_EQ(outcome.error, tried.answer) << tried.name;
+        EXPECT_LT(outcome.took, limit + 2s + 1s) << tried.name;
+        if (!tried.frozen) {
+            EXPECT_GE(outcome.took, limit + 2s) << tried.name;
+        }
+        // One that is silent has gone, and the request ran on the next; one at work is left to its open.
+        EXPECT_EQ(hasEnded(opening), tried.frozen) << tried.name;
+        EXPECT_EQ(engineOf(server) == opening, !tried.frozen) << tried.name;
+
+        stuck.reset();
+        EXPECT_EQ(sent(server.clientSettings(), {"SELECT 1"}).get().error, "") << tried.name;
+        EXPECT_EQ(engineOf(server) == opening, !tried.frozen) << tried.name;
+    }
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "1");
+}
+
+TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplacedAndTheRequestRunsOnTheNext)
+{
+    const pid_t idle = engineOf(server);
+    std::vector<std::future<Outcome>> requests;
+    {
+        const Frozen frozen{idle};
+        // Far more than a socket's buffers hold: the first to come finds the engine taking nothing, the other waits.
+        for (const char* mark : {"a", "b"})
+            requests.push_back(sent(server.clientSettings(), {insertOf(std::string(4 * 1024 * 1024, *mark))}));
+        for (auto& request : requests) {
+            const Outcome outcome = request.get();
+            EXPECT_EQ(outcome.error, "");
+            EXPECT_LT(outcome.took, options.statementTimeLimit + 2s);
+        }
+    }
+    EXPECT_TRUE(hasEnded(idle));
+    EXPECT_NE(engineOf(server), idle);
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "2");
 }
