@@ -455,16 +455,6 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             // No engine was started once the stop had begun, and the last has been reaped.
             EXPECT_THAT(enginesOf(getpid()), IsEmpty());
         }
-
-    // The window waits for the engine's first open of the file, and a signal reaches it there too.
-    user.hurry();
-    launch({L"/autostart"});
-    const Frozen frozen{engine()};
-    const auto ending = std::chrono::steady_clock::now();
-    std::raise(SIGTERM);
-    user.waitUntil([&] { return succeeded; });
-    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
-    EXPECT_THAT(enginesOf(getpid()), IsEmpty());
 }
 
 TEST_F(ServerWindowTest, LeavesASecondRunNothingToDo)

@@ -2,8 +2,11 @@
 // limit where the engine asks nobody, when the engine goes down, and when the server itself goes.
 
 #include "TrelnaSvr/core/engine_process.h"
+#include "TrelnaSvr/core/network_server.h"
+#include "TrelnaSvr/core/new_database.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
+#include "platform/system/stop_signals.h"
 #include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/scratch.h"
@@ -251,4 +254,58 @@ TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplace
     EXPECT_TRUE(hasEnded(idle));
     EXPECT_NE(engineOf(server), idle);
     EXPECT_EQ(countOfMarks(server.clientSettings()), "2");
+}
+
+TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThreeAndEndsAtASignal)
+{
+    CServerState state{.dbFile = scratchPath(L"first.tndb"), .dbPassword = L"it's a password"};
+    std::string error;
+    ASSERT_TRUE(createDatabase(state.dbFile, state.dbPassword, L"Hillcrest", error)) << error;
+    struct Case {
+        const char* name;
+        std::size_t frozen; ///< How many of the engines that come are frozen in their open
+        bool signalled;     ///< SIGTERM comes meanwhile
+        std::string outcome;
+        std::chrono::seconds within;
+    };
+    const Case cases[] = {
+        {"the first frozen", 1, false, "", 2s + 2s},
+        {"each frozen", 3, false,
+         "Error opening database: The database engine did not open the file: it gave no sign of work for 2 "
+         "seconds, 3 times in a row",
+         3 * 2s + 2s},
+        // Hours of work are no reason for a stop to wait.
+        {"at work, and a signal", 0, true, "Error opening database: Operation aborted", 1s},
+    };
+    for (const Case& tried : cases) {
+        const StopSignals stopSignals;
+        std::optional<StuckFile> stuck{std::in_place, state.dbFile};
+        const auto start = Clock::now();
+        auto started = std::async(std::launch::async, [&] {
+            std::string reason;
+            return startServer(state, false, {}, reason) ? "" : reason;
+        });
+        ASSERT_TRUE(eventually([&] { return stuck->awaited(); })) << tried.name;
+        std::vector<pid_t> seen;
+        std::vector<std::unique_ptr<Frozen>> frozen;
+        if (tried.signalled)
+            std::raise(SIGTERM);
+        // Each engine that comes finds the file stuck, and can be frozen before it has opened it.
+        while (started.wait_for(1ms) != std::future_status::ready)
+            for (const pid_t engine : enginesOf(getpid()))
+                if (std::ranges::find(seen, engine) == seen.end() && seen.size() < tried.frozen) {
+                    seen.push_back(engine);
+                    frozen.push_back(std::make_unique<Frozen>(engine));
+                    if (seen.size() == tried.frozen && tried.outcome.empty())
+                        stuck.reset();
+                }
+        EXPECT_EQ(started.get(), tried.outcome) << tried.name;
+        EXPECT_LT(Clock::now() - start, tried.within) << tried.name;
+        EXPECT_EQ(seen.size(), tried.frozen) << tried.name;
+        if (tried.outcome.empty()) {
+            EXPECT_THAT(seen, testing::Not(testing::Contains(state.database->engineProcessId()))) << tried.name;
+        }
+        stopServer(state);
+        EXPECT_THAT(enginesOf(getpid()), testing::IsEmpty()) << tried.name;
+    }
 }
