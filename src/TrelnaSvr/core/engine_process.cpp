@@ -212,12 +212,14 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
     return message;
 }
 
-EngineProcess::Delivery EngineProcess::deliver(const std::string& message)
+EngineProcess::Delivery EngineProcess::deliver(const std::string& message, Clock::time_point until)
 {
-    // A stop cuts off a send that waits for room, such as one to a frozen engine.
-    switch (channel->send(message, longestSilence, tick, [this] { return !closing() && keepAlive(); })) {
+    // A stop cuts off a send that waits for room, such as one to a frozen engine; so does the end of the request's
+    // time, for an engine that takes a little now and then.
+    const auto goOn = [&] { return !closing() && keepAlive() && Clock::now() < until; };
+    switch (channel->send(message, longestSilence, tick, goOn)) {
     case MessageSocket::Sending::sent: return Delivery::taken;
-    case MessageSocket::Sending::stopped: return Delivery::stopped;
+    case MessageSocket::Sending::stopped: return Clock::now() < until ? Delivery::stopped : Delivery::refused;
     case MessageSocket::Sending::closed:
     case MessageSocket::Sending::stalled: break;
     }
@@ -243,7 +245,7 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
         }
         if (Clock::now() >= exchange.stopBy())
             return fail(error, exchange.waitedForOpen ? beingOpenedText : notTakenText);
-        switch (deliver(message.message())) {
+        switch (deliver(message.message(), exchange.stopBy())) {
         case Delivery::taken: break;
         case Delivery::stopped: killEngine(); return fail(error, EngineConnection::abortedText);
         // An engine that has gone since the last request, or that takes nothing, ran nothing of it: another may.

@@ -74,9 +74,9 @@ private:
     engine::Writer request(engine::Kind kind, Exchange& exchange);
     bool run(const engine::Writer& message, Exchange& exchange, std::string& error);
     enum class Delivery { taken, refused, stopped };
-    /// Refused when the engine has gone before it took the message, or has taken nothing of it for a while; stopped
-    /// when the server closes meanwhile.
-    Delivery deliver(const std::string& message);
+    /// Refused when the engine has gone before it took the message, has taken nothing of it for a while, or has not
+    /// taken it all by then; stopped when the server closes meanwhile.
+    Delivery deliver(const std::string& message, Clock::time_point until);
     bool follow(Exchange& exchange, std::string& error);
     enum class Ending { timedOut, byItself };
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the

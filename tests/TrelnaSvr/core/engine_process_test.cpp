@@ -168,7 +168,9 @@ TEST_F(EngineProcessTest, TheEngineHasAMemoryBoundOfItsOwn)
 
 TEST(EngineProcess, TakesALongStatementWithinItsMemoryBound)
 {
-    const ServerProcess server{{}};
+    // Time is not at stake: a request's time includes handing its text to the engine, which the thread sanitizer
+    // makes take seconds for 100 MB.
+    const ServerProcess server{{.statementTimeLimit = 1min}};
     Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"});
     // The client joins many rows into one statement.
     std::string rows;
