@@ -13,8 +13,8 @@ namespace engine {
 
 enum class Kind : std::uint8_t {
     // To the engine. A request begins with its number, the time limit in milliseconds, whether the server is
-    // closing, and the time by which its statements stop whatever their limit, in nanoseconds of the steady clock
-    // (the system's monotonic clock, which both processes read). Closing and interrupt come on the control socket.
+    // closing, and the time by which its statements stop at the latest, in nanoseconds of the steady clock (the
+    // system's monotonic clock, which both processes read). Closing and interrupt come on the control socket.
     open,       ///< the file, the password
     execute,    ///< the statement
     executeAll, ///< the statements
