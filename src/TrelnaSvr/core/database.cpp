@@ -169,6 +169,12 @@ const std::vector<std::string>& CDatabase::restoredTables() const
     return local ? local->restoredTables() : engine ? engine->restoredTables() : none;
 }
 
+const std::vector<UnusableTable>& CDatabase::unusableTables() const
+{
+    static const std::vector<UnusableTable> none;
+    return local ? local->unusableTables() : engine ? engine->unusableTables() : none;
+}
+
 int CDatabase::engineProcessId() const
 {
     return engine ? engine->processId() : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 #include "platform/system/turns.h"
 
 #include <chrono>
@@ -90,6 +91,9 @@ public:
 
     /// The tables whose stored form went beyond the client's when a clients' object opened the file, now back in it.
     const std::vector<std::string>& restoredTables() const;
+    /// Those that could not be brought back, which stay as they were: every statement on one but DROP TABLE fails with
+    /// "Table X cannot be used: " and why, and after a DROP TABLE its name is free.
+    const std::vector<UnusableTable>& unusableTables() const;
 
     /// The engine's process of a clients' object, while one runs; 0 otherwise.
     int engineProcessId() const;

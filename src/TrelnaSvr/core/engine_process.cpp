@@ -91,7 +91,7 @@ bool EngineProcess::spawn(std::string& error)
     control = std::make_unique<MessageSocket>(process->socket(1), longestMessage);
     pid = process->id();
     opening = true;
-    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)));
+    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)).tables(unusable));
     return true;
 }
 
@@ -114,8 +114,13 @@ bool EngineProcess::awaitOpened(std::string& error)
         return fail(error, openError);
     }
     // A later engine finds them as the first one left them.
-    if (std::vector<std::string> tables = reader.texts(); restored.empty())
+    std::vector<std::string> tables = reader.texts();
+    std::vector<UnusableTable> left = reader.tables();
+    if (!openedOnce) {
         restored = std::move(tables);
+        unusable = std::move(left);
+        openedOnce = true;
+    }
     return true;
 }
 

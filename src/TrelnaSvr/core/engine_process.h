@@ -50,6 +50,8 @@ public:
 
     /// The tables that the first engine brought back to the client's grammar as it opened the file.
     const std::vector<std::string>& restoredTables() const { return restored; }
+    /// Those that it could not bring back. Each later engine is told of them rather than trying again.
+    const std::vector<UnusableTable>& unusableTables() const { return unusable; }
 
     /// The engine's process, while one runs.
     int processId() const { return pid; }
@@ -89,6 +91,8 @@ private:
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
     std::unique_ptr<ChildProcess> process;
     std::vector<std::string> restored;
+    std::vector<UnusableTable> unusable;
+    bool openedOnce = false;
     bool opening = false;                   ///< The engine has not yet answered that it opened the file
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ namespace engine {
 enum class Kind : std::uint8_t {
     // To the engine. A request begins with its number, the time limit in milliseconds and whether the server is
     // closing. Closing and interrupt come on the control socket.
-    open,       ///< the file, the password
+    open,       ///< the file, the password, the tables that an earlier engine could not bring back
     execute,    ///< the statement
     executeAll, ///< the statements
     putBlob,    ///< the key, the value
@@ -24,7 +25,7 @@ enum class Kind : std::uint8_t {
     interrupt,  ///< a request's number, and a code of the watch's or noRoom: that request stops
     answer,     ///< to blobSize and confirm: 1 to go on
     // From the engine.
-    opened,   ///< 1 on success, the error, the tables brought back to the client's grammar
+    opened,   ///< 1 on success, the error, the tables brought back to the client's grammar, those that could not be
     rows,     ///< rows, each its measure, its count of values, and each value's column name and text
     restart,  ///< a busy file is tried again: the rows so far are not the result
     retrying, ///< about to wait for a busy file
@@ -40,6 +41,7 @@ public:
     Writer& number(std::uint64_t value);
     Writer& text(std::string_view value);
     Writer& texts(const std::vector<std::string>& values);
+    Writer& tables(const std::vector<UnusableTable>& tables);
     Writer& row(const Row& row, std::size_t measure);
     /// Fields written by another writer.
     Writer& fields(std::string_view written);
@@ -60,6 +62,7 @@ public:
     std::uint64_t number();
     std::string text();
     std::vector<std::string> texts();
+    std::vector<UnusableTable> tables();
     /// One row written by Writer::row; false at the end.
     bool row(Row& row, std::size_t& measure);
 

@@ -153,9 +153,15 @@ private:
     {
         const std::string file = request.text();
         const std::wstring password = toWide(request.text());
+        const std::vector<UnusableTable> unusableBefore = request.tables();
         std::string error;
-        const bool opened = connection.open(file, password, false, EngineConnection::Statements::clients, error);
-        send(engine::Writer{engine::Kind::opened}.number(opened).text(error).texts(connection.restoredTables()));
+        const bool opened =
+            connection.open(file, password, false, EngineConnection::Statements::clients, error, unusableBefore);
+        send(engine::Writer{engine::Kind::opened}
+                 .number(opened)
+                 .text(error)
+                 .texts(connection.restoredTables())
+                 .tables(connection.unusableTables()));
     }
 
     MessageSocket channel; ///< The requests, and what this answers

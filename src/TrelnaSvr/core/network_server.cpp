@@ -62,11 +62,16 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     if (!opened)
         return fail(error, "Error opening database: " + error);
     database->limitStatementTime(state.statementTimeLimit);
-    for (const std::string& table : database->restoredTables()) {
+    {
         const std::lock_guard lock{state.stateLock};
         // Short enough for the log's column: checks or defaults that Trelna never makes.
-        state.activityLog.push_back(
-            {logTimeStampText(), L"Table " + toWide(table) + L": extra rules removed, all rows kept"});
+        for (const std::string& table : database->restoredTables())
+            state.activityLog.push_back(
+                {logTimeStampText(), L"Table " + toWide(table) + L": extra rules removed, all rows kept"});
+        // Clients are told why as they use it.
+        for (const UnusableTable& table : database->unusableTables())
+            state.activityLog.push_back({logTimeStampText(), L"Table " + toWide(readableTableName(table)) +
+                                                                 L": kept as it was, cannot be used"});
     }
     state.database = std::move(database);
 
