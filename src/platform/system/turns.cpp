@@ -92,9 +92,9 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later)
                 take(party);
                 return true;
             }
-            if (party.waiting.empty())
-                party.passedOver = {};
             party.waiting.push_back({std::move(later), claim, ++askings});
+            if (party.waiting.size() == 1)
+                party.nextAsking();
             if (claim)
                 claim->waitingIn = this;
             return false;
@@ -138,10 +138,11 @@ bool Turns::withdraw(Claim& claim)
         if (asking == party.waiting.end())
             return false;
         settle(claim.party, party, order->now());
-        if (asking == party.waiting.begin())
-            party.passedOver = {};
+        const bool first = asking == party.waiting.begin();
         told = std::move(asking->granted);
         party.waiting.erase(asking);
+        if (first)
+            party.nextAsking();
         claim.gaveUp = true;
         claim.waitingIn = nullptr;
         forgetIdle();
@@ -199,9 +200,11 @@ std::vector<Turns::Granted> Turns::grant()
             break;
         Asking asking = std::move(next->waiting.front());
         next->waiting.pop_front();
-        if (asking.claim)
+        if (asking.claim) {
             asking.claim->waitingIn = nullptr;
-        next->passedOver = {};
+            asking.claim->passedOver = next->passedOver;
+        }
+        next->nextAsking();
         take(*next);
         granted.push_back(std::move(asking.granted));
     }
@@ -219,6 +222,12 @@ void Turns::settle(const std::string& name, Party& party, TurnOrder::Clock::time
     // It waits while every place is held, and some of them by others.
     if (!party.waiting.empty() && party.held < placesOfOne)
         party.passedOver += span;
+}
+
+void Turns::Party::nextAsking()
+{
+    const Claim* const claim = waiting.empty() ? nullptr : waiting.front().claim;
+    passedOver = claim ? claim->passedOver.load() : TurnOrder::Clock::duration{};
 }
 
 void Turns::take(Party& party)

@@ -62,9 +62,10 @@ private:
 /// Lends a few places (an engine that runs one statement at a time, a pool's threads) to parties that ask for them by
 /// name, such as the addresses of a server's clients. When more want a place than there are, one that comes free goes
 /// to the waiting party that has used the least lately by its TurnOrder, so that a party that asks for much waits for
-/// those that ask for little, and those that ask for alike share alike. Yet a party that has been passed over for the
-/// order's patience, while others took the places that it could have had, goes next. A party's own askings take their
-/// turns in the order in which they came. Any thread may ask and give back.
+/// those that ask for little, and those that ask for alike share alike. Yet an asking that has been passed over for the
+/// order's patience, while others took the places that it could have had (here, and in other Turns on its claim's way
+/// since it started anew), goes next. A party's own askings take their turns in the order in which they came. Any
+/// thread may ask and give back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
@@ -95,6 +96,9 @@ public:
         bool withdraw();
         bool withdrawn() const { return gaveUp; }
 
+        /// It asks for a new piece of work, whose wait for others' turns starts from nothing.
+        void startAnew() { passedOver = TurnOrder::Clock::duration{}; }
+
         const std::string party;
         const std::function<bool()> wanted;
 
@@ -103,6 +107,8 @@ public:
 
         std::atomic<Turns*> waitingIn = nullptr; ///< Which outlives the asking.
         std::atomic<bool> gaveUp = false;
+        /// Before its asking of now, since it started anew.
+        std::atomic<TurnOrder::Clock::duration> passedOver{};
     };
 
     /// True when the party holds a place at once, which spares a switch of threads; `later` is dropped then.
@@ -168,6 +174,9 @@ private:
         TurnOrder::Clock::time_point settled; ///< Until when its holding and its waiting are counted
         /// Its first asking's, while others held the places that it could have had.
         TurnOrder::Clock::duration passedOver{};
+
+        /// Its first asking changes.
+        void nextAsking();
     };
 
     bool ask(const std::string& name, Claim* claim, Granted later);

@@ -297,6 +297,7 @@ private:
     {
         peer.spoken = true;
         peer.work();
+        peer.claim.startAnew();
         service.gate.submit(peer.claim, [self = shared_from_this()] { self->answer(); });
     }
 

@@ -104,6 +104,36 @@ TEST(Turns, APartyPassedOverForItsPatienceWhileOthersHadTheirTurnsGoesNext)
     EXPECT_EQ(log.granted, " b d b c2 d");
 }
 
+TEST(Turns, WhatAClaimWasPassedOverForCountsInTheTurnsThatItWaitsForNext)
+{
+    TestClock time;
+    const auto order = time.order(10s);
+    Turns handlers{1, 1, order, Turns::Charge::nothing};
+    Turns engine{1, 1, order};
+    Log log;
+    order->charge("c", 1min);
+    Turns::Claim costly{"c"};
+    ASSERT_TRUE(handlers.ask("b", log.note("b")));
+    EXPECT_FALSE(handlers.ask(costly, log.note("c")));
+    time.pass(6s);
+    handlers.giveBack("b");
+    ASSERT_TRUE(engine.ask("d", log.note("d")));
+    EXPECT_FALSE(engine.ask(costly, log.note("c")));
+    EXPECT_FALSE(engine.ask("e", log.note("e")));
+    time.pass(4s);
+    engine.giveBack("d");
+    EXPECT_EQ(log.granted, " c c");
+
+    // Its next piece of work waits for the others again.
+    costly.startAnew();
+    EXPECT_FALSE(engine.ask(costly, log.note("c")));
+    EXPECT_FALSE(engine.ask("f", log.note("f")));
+    engine.giveBack("c");
+    time.pass(4s);
+    engine.giveBack("e");
+    EXPECT_EQ(log.granted, " c c e f");
+}
+
 TEST(Turns, TurnsThatChargeNothingGoByTheTimeThatTheTurnsWithinThemCharge)
 {
     TestClock time;
