@@ -33,7 +33,10 @@ void TurnOrder::charge(const std::string& party, Clock::duration time)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    forget(now);
+    if (now - forgotten >= std::chrono::seconds{1}) { // not at every charge, which goes over them all
+        forget(now);
+        forgotten = now;
+    }
     auto [found, added] = parties.try_emplace(party, Use{Seconds{0}, now});
     Use& use = found->second;
     use = {faded(use, now) + time, now};

@@ -57,6 +57,7 @@ private:
     std::atomic<std::chrono::milliseconds> patienceLimit;
     mutable std::mutex mutex;
     mutable std::map<std::string, Use> parties; ///< Those that have used at least the least
+    Clock::time_point forgotten;                ///< When those that have used less were last let go
 };
 
 /// Lends a few places (an engine that runs one statement at a time, a pool's threads) to parties that ask for them by

@@ -187,9 +187,13 @@ public:
             return Displaced{idlest->ip, true};
         }
         // Whether one waits is known for sure only as its claim is withdrawn.
-        std::ranges::sort(biggest, std::ranges::greater{}, [](const Peer* peer) { return peer->workingSince.load(); });
+        std::vector<std::pair<Pace::Clock::time_point, Peer*>> latestFirst;
         for (Peer* peer : biggest)
-            if (peer->working && peer->claim.withdraw())
+            if (peer->working)
+                latestFirst.emplace_back(peer->workingSince, peer);
+        std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
+        for (const auto& [since, peer] : latestFirst)
+            if (peer->claim.withdraw())
                 return Displaced{peer->ip, false};
         return std::nullopt;
     }
