@@ -157,6 +157,7 @@ void CDatabase::abortLongStatements()
 
 void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
 {
+    statementOrder->setPatience(limit);
     if (local)
         local->limitStatementTime(limit);
     if (engine)

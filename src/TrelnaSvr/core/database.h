@@ -98,14 +98,20 @@ public:
     /// The engine's process of a clients' object, while one runs; 0 otherwise.
     int engineProcessId() const;
 
+    /// The order of the requests' turns, which they charge with the time that each holds the engine: for the turns
+    /// that requests take on their way here to go by it too, such as a server's handlers'. A party passed over for
+    /// the statement time limit goes next.
+    const std::shared_ptr<TurnOrder>& turnOrder() const { return statementOrder; }
+
 private:
     /// Runs one request, one at a time, on whichever engine the object has.
     template <class OnLocal, class OnEngine>
     bool run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error);
 
     KeepAlive keepAlive;
+    std::shared_ptr<TurnOrder> statementOrder = std::make_shared<TurnOrder>(defaultStatementTimeLimit);
     /// Held from a request's start to its outcome; taken in turn by the thread's party, a client's address.
-    Turns statementTurns{1};
+    Turns statementTurns{1, 1, statementOrder};
     std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
 };

@@ -45,6 +45,8 @@ private:
         return handleRequest(data, address, state, room);
     }
 
+    std::string onBusy(const std::string&, const std::string& data) override { return busyReply(data); }
+
     CServerState& state;
 };
 
@@ -80,6 +82,7 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     else
         state.server = std::make_unique<CServerAsync>(state);
     params.identification = identificationNumber;
+    params.turn_order = state.database->turnOrder(); // so that a handler is charged its engine's time
     if (state.server->start(params, error))
         return true;
     stopServer(state);

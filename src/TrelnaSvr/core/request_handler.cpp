@@ -196,6 +196,13 @@ private:
 
 } // namespace
 
+std::string busyReply(const std::string& message)
+{
+    if (std::string mode = message.substr(0, 2); getMode(mode) == sqlMode::update) // the mode alone, not a copy
+        return serializeReply(CUpdate{}, false);
+    return serializeReply(CDbwire{.error = serverBusyText}, true);
+}
+
 std::string handleRequest(std::string message, const std::string& address, CServerState& state,
                           const tcp::server::reply_room& room)
 {

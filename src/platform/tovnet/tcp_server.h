@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class TurnOrder;
+
 namespace libtov::tovnet::tcp {
 
 /// Answers the requests of many clients. Derive from server_async or server_async_ssl, and call `stop` in the
@@ -22,9 +24,13 @@ public:
         std::string server_cert_key;
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
-        /// takes, a new one from an address that has fewer than another takes the place of the connection that has
-        /// waited longest for a request among those of the address with the most; otherwise it is refused. The log
-        /// has a line for each address and minute with refusals, and for each whose connections give way.
+        /// takes, a new one from an address that has fewer than another takes the place of one of the address with
+        /// the most: of the connection that has waited longest for a request, or, with none idle there, of one whose
+        /// request still waits for its turn (for a handler, or for what the handler waits for). That request is not
+        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the
+        /// answer has gone. A connection that is receiving a message, whose request is under way or that is sending a
+        /// reply never gives way. Otherwise the new one is refused. The log has a line for each address and minute
+        /// with refusals, and for each whose connections or requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -45,6 +51,10 @@ public:
         std::chrono::milliseconds message_time{60'000};
         std::chrono::milliseconds reply_pause{30'000};
         std::chrono::milliseconds reply_time{60'000};
+        /// The order of the handlers' turns (below): that of the turns that the handlers wait for, which charge it,
+        /// such as a database's, so that an address is charged the database's time that it uses. Without one, the
+        /// handlers' turns charge the time that each address holds a handler.
+        std::shared_ptr<TurnOrder> turn_order;
     };
 
     struct client_info {
@@ -53,8 +63,9 @@ public:
     };
 
     /// So many calls of onReceive run at once, half of them at most for one IP address. Further requests wait while
-    /// the network goes on, and take their turns by address: one waits for at most one request of each other
-    /// address that has requests waiting. A request whose client has hung up meanwhile is not handed over.
+    /// the network goes on, and take their turns by address: a handler that comes free goes to the address that has
+    /// used the least time lately by the turn order, unless one has waited its patience while others took their
+    /// turns. A request whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;
@@ -96,10 +107,15 @@ public:
     /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
     /// it is built it holds of the budget anyway, until it has been sent.
     ///
-    /// The call works on behalf of the client's IP address (platform/system/turns.h): the turns that it waits for
-    /// are that address's, and taking one that comes after the client has hung up throws Turns::Abandoned, which the
-    /// override may let through or answer; nobody reads that reply.
+    /// The call works on behalf of the client's IP address, by its connection's claim (platform/system/turns.h): the
+    /// turns that it waits for are that address's, and taking one that comes after the client has hung up throws
+    /// Turns::Abandoned, which the override may let through or answer; nobody reads that reply. So does one whose
+    /// request gives way to another address's connection while it waits (server_params), whose reply is onBusy's.
     virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
+
+    /// Returns the reply to a request that gave way to another address's connection before it ran: that the server
+    /// is busy. It must not wait for turns.
+    virtual std::string onBusy(const std::string& address, const std::string& data) = 0;
 
 protected:
     enum class transport { plain, tls };

@@ -4,6 +4,7 @@
 #include "Dbwire/envelope.h"
 #include "Trelna/reports/results/term_report_engine.h"
 #include "TrelnaSvr/core/new_database.h"
+#include "TrelnaSvr/core/request_handler.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "measure/measure.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <future>
 #include <list>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -999,6 +1001,222 @@ TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
     EXPECT_TRUE(holder.nextReply());
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(other.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Some tens of milliseconds of the engine's time.
+const std::string shortStatement =
+    "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200000) SELECT count(*) AS n FROM r";
+
+/// A connection from the address that sends the statement and another as each reply comes, on a thread of its own,
+/// and counts the replies.
+class Repeater {
+public:
+    Repeater(int port, const std::string& from, const std::string& sql)
+        : thread{[this, port, from, sql](const std::stop_token& stop) {
+              TlsClient client{port, {}, from.c_str()};
+              if (!client.handshake())
+                  return;
+              while (!stop.stop_requested() && client.query(sql).value_or(CDbwire{}).success)
+                  ++answered;
+          }}
+    {
+    }
+
+    std::atomic<int> answered = 0;
+
+private:
+    std::jthread thread;
+};
+
+/// Whether the server has received so many bytes from each of so many connections of the address, and from no more.
+bool received(LocalServer& server, const std::string& ip, std::uint64_t bytes, std::size_t connections)
+{
+    std::vector<libtov::tovnet::tcp::server::client_info> clients;
+    server.state().server->get_client_info(clients);
+    return std::ranges::count_if(clients, [&](const auto& client) {
+               return client.address.starts_with(ip + ":") && client.traffic.in == bytes;
+           }) == static_cast<std::ptrdiff_t>(connections);
+}
+
+} // namespace
+
+TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnotherThatRunsThemBackToBack)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    // Two windows of one machine, and a third that connects anew each time.
+    Peer first{server.clientSettings()}, second{server.clientSettings()};
+    ASSERT_TRUE(first.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
+    const Attack attack{"", 1, 8, statements(1)};
+    Attacker attacker{server.clientSettings().port, attack};
+    attacker.underWay();
+
+    for (int round = 0; round < 3; ++round) {
+        const auto timed = [](std::function<bool()> work) {
+            return std::async(std::launch::async, [work] {
+                const auto start = Clock::now();
+                const bool succeeded = work();
+                return std::pair{succeeded, Clock::now() - start};
+            });
+        };
+        const std::string id = "ST-" + std::to_string(round);
+        std::future<std::pair<bool, Clock::duration>> requests[]{
+            timed([&] { return first.query({"SELECT count(*) AS n FROM Pupils"}).success; }),
+            timed([&] { return second.query({"INSERT INTO Pupils VALUES ('" + id + "', 'Ann')"}).success; }),
+            timed([&] { return Peer{server.clientSettings()}.query({"SELECT 1"}).success; }),
+        };
+        for (auto& request : requests) {
+            const auto [succeeded, took] = request.get();
+            EXPECT_TRUE(succeeded) << round;
+            EXPECT_LT(took, statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+        }
+    }
+}
+
+TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    std::list<Repeater> of[2];
+    for (int connection = 0; connection < 4; ++connection)
+        for (int address = 0; address < 2; ++address)
+            of[address].emplace_back(server.clientSettings().port, "127.0.0." + std::to_string(2 + address),
+                                     shortStatement);
+    const auto answered = [&](int address) {
+        return std::accumulate(of[address].begin(), of[address].end(), 0,
+                               [](int sum, const Repeater& repeater) { return sum + repeater.answered; });
+    };
+    EXPECT_TRUE(eventually([&] { return answered(0) + answered(1) >= 120; }));
+    const double one = answered(0), other = answered(1);
+    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
+}
+
+TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsTurnOnceItHasWaitedItsStatementLimit)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    const int port = server.clientSettings().port;
+    // More of them than there are handlers, and one always waits for the engine.
+    std::list<Repeater> light;
+    for (int address = 0; address < libtov::tovnet::tcp::server::max_handlers; ++address)
+        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), shortStatement);
+    ASSERT_TRUE(
+        eventually([&] { return std::ranges::all_of(light, [](const Repeater& one) { return one.answered > 2; }); }));
+
+    TlsClient costly{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(costly.handshake());
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(statementTime)) << round;
+        // It waits for the limit, and then for the statement under way.
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 2 * statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+    }
+}
+
+TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAddressWithoutAnIdleConnection)
+{
+    constexpr auto limit = 3s;
+    // With few, each waits for the engine; with more, most wait for a handler.
+    for (const int waiting : {3, libtov::tovnet::tcp::server::max_handlers}) {
+        LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 1 + waiting}}};
+        const int port = server.clientSettings().port;
+        server.sql("CREATE TABLE t(x text)");
+        TlsClient holder{port, {}, "127.0.0.3"};
+        ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+        ASSERT_TRUE(
+            eventually([&] { return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1); }));
+
+        std::list<TlsClient> behind;
+        const auto insert = [](int number) { return "INSERT INTO t VALUES ('" + std::to_string(number) + "')"; };
+        for (int number = 0; number < waiting; ++number) {
+            TlsClient& client = behind.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
+            ASSERT_TRUE(client.handshake() && client.send(TlsClient::framedQuery(insert(number))));
+        }
+        ASSERT_TRUE(eventually(
+            [&] { return received(server, "127.0.0.2", TlsClient::framedQuery(insert(0)).size(), waiting); }));
+
+        // Two newcomers from an address with fewer: each is answered after the statement under way.
+        std::future<Clock::duration> newcomers[2];
+        for (auto& newcomer : newcomers)
+            newcomer = std::async(std::launch::async, [&] {
+                const auto start = Clock::now();
+                EXPECT_TRUE(Peer{server.clientSettings()}.query({"SELECT 1"}).success);
+                return Clock::now() - start;
+            });
+        for (auto& newcomer : newcomers)
+            EXPECT_LT(newcomer.get(), limit + ownTime) << waiting;
+
+        // Two of the waiting requests were answered that the server is busy, were not run, and their connections
+        // closed; the others ran.
+        std::set<std::string> ran;
+        for (int number = 0; TlsClient & client : behind) {
+            const auto reply = client.nextReply();
+            ASSERT_TRUE(reply) << waiting;
+            CDbwire answer;
+            std::string error;
+            ASSERT_TRUE(Deserialize(answer, *reply, error, true, true)) << error;
+            if (answer.success) {
+                ran.insert(std::to_string(number));
+            } else {
+                EXPECT_EQ(answer.error, serverBusyText);
+                EXPECT_FALSE(client.nextReply());
+            }
+            ++number;
+        }
+        EXPECT_EQ(ran.size(), waiting - 2U);
+        std::set<std::string> stored;
+        for (const Row& row : server.sql("SELECT x FROM t"))
+            stored.insert(row.at("x"));
+        EXPECT_EQ(stored, ran);
+        EXPECT_TRUE(holder.nextReply());
+        const std::lock_guard lock{server.state().stateLock};
+        EXPECT_EQ(std::ranges::count_if(server.state().activityLog,
+                                        [](const auto& entry) {
+                                            return toNarrow(entry.event)
+                                                .starts_with("The waiting requests of 127.0.0.2, "
+                                                             "which has the most");
+                                        }),
+                  1);
+    }
+}
+
+TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSends)
+{
+    constexpr auto limit = 3s;
+    LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 3}}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
+
+    // One has the header of its request sent and half of the rest, one takes nothing of a large reply, and one runs a
+    // statement.
+    const std::string request = TlsClient::framedQuery("SELECT 1");
+    TlsClient receiving{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(receiving.handshake() && receiving.send(request.substr(0, 12 + 4)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", 12, 1); }));
+    TlsClient sending{port, {.segmentSize = ethernetSegment}, "127.0.0.2"};
+    ASSERT_TRUE(sending.handshake() && sending.send(TlsClient::framed(CDbwire{.blobKey = "large"}, sqlMode::getBlob)));
+    const auto length = sending.nextLength();
+    ASSERT_GT(length.value_or(0), 1U << 20);
+    TlsClient running{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(running.handshake() && running.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", TlsClient::framedQuery(endless).size(), 1); }));
+
+    TlsClient newcomer{port};
+    EXPECT_FALSE(newcomer.handshake());
+    const auto ran = running.nextReply();
+    CDbwire reply;
+    std::string error;
+    ASSERT_TRUE(ran && Deserialize(reply, *ran, error, true, true)) << error;
+    EXPECT_EQ(reply.error, CDatabase::timedOutText(limit));
+    EXPECT_TRUE(receiving.send(request.substr(12 + 4)) && receiving.nextReply());
+    EXPECT_TRUE(sending.take(*length));
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+        return contains(toNarrow(entry.event), "refused: the server has 3 connections, as many as it takes");
+    }));
 }
 
 TEST_F(HostileClient, AnUploadOrAReadThatItsReplyCouldNotHoldChangesAndReadsNothing)

@@ -24,6 +24,8 @@ private:
         return script.answer(*this, address, data);
     }
 
+    std::string onBusy(const std::string&, const std::string& data) override { return "busy: " + data; }
+
     Script& script;
 };
 

@@ -81,6 +81,7 @@ TEST_F(UpdatesPageTest, APackagesNameCannotLeaveTheDataFolder)
             Serialize(CUpdate{"9.0.0.0", fileName.load(), "the package"}, reply, ignored, false, false);
             return reply;
         }
+        std::string onBusy(const std::string&, const std::string&) override { return {}; }
         std::atomic<const char*> fileName;
     } odd;
     const auto folder = std::filesystem::path{server.clientSettings().caCertFile}.parent_path();
