@@ -378,7 +378,7 @@ int EngineConnection::runAllOnce(const std::vector<std::string>& storedSql, RowS
 
 int EngineConnection::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
-    std::size_t statementBytes = storedSql.size(); // what the compiler reads of the text
+    std::size_t statementBytes = storedSql.size(); // of the statement itself, which bounds its compiler
     if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql, statementBytes) : "";
         !refusal.empty()) {
         error = std::move(refusal);

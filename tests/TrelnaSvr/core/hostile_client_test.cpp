@@ -439,8 +439,11 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
     for (int level = 1; level <= 40; ++level)
         doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
                    " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
-    EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
-              "The statement is too complex to compile"); // by what its compiler takes, not by the clock
+    for (const char* end : {";", ""})
+        EXPECT_EQ(
+            errorOf(peer, doubled + " SELECT count(*) FROM a40" + end + " /*" + std::string(200'000'000, ' ') + "*/"),
+            "The statement is too complex to compile") // by what its compiler takes, not by the clock
+            << end;
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1536);
     }
