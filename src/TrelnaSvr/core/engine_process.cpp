@@ -109,12 +109,13 @@ bool EngineProcess::awaitOpened(std::string& error)
     }
     const bool opened = reader.number() != 0;
     std::string openError = reader.text();
-    if (!opened) {
+    std::vector<std::string> tables = reader.texts();
+    if (!opened || !reader.complete()) {
         stop();
-        return fail(error, openError);
+        return fail(error, reader.complete() ? openError : "The database engine did not open the file");
     }
     // A later engine finds them as the first one left them.
-    if (std::vector<std::string> tables = reader.texts(); restored.empty())
+    if (restored.empty())
         restored = std::move(tables);
     return true;
 }
@@ -219,6 +220,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
             break;
         case engine::Kind::restart:
             if (exchange.rows)
@@ -229,7 +232,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 interrupt(exchange, StatementWatch::aborted);
             break;
         case engine::Kind::blobSize: {
-            const bool room = !*exchange.room || (*exchange.room)(reader.number());
+            const std::uint64_t size = reader.number();
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
+            const bool room = !*exchange.room || (*exchange.room)(size);
             exchange.refused = exchange.refused || !room;
             send(engine::Writer{engine::Kind::answer}.number(room));
             break;
@@ -242,6 +248,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (exchange.value)
                 *exchange.value = std::move(value);
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
             if (exchange.refused)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;
