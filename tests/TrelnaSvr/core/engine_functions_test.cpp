@@ -410,14 +410,15 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         // each place of the text walks the whole set
         "SELECT printf('%.*c', 10000000, 'a') GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
     };
+    // The watch stops each, not the kill of its engine a second past the limit, which gives the same answer.
+    const int engine = database->engineProcessId();
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(answer(sql), "The statement ran longer than 1 second and was stopped") << sql.substr(0, 80);
-        // The watch stops it, or its engine is ended a second past the limit; then the answer comes back.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << sql.substr(0, 80);
+        EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
-    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock, though
-    // the answer may wait for an engine that is opening the file after the last one was ended.
+    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(answer(doubled), "The statement is too complex to compile");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -433,6 +434,7 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         EXPECT_FALSE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", sql}, rows, error));
         EXPECT_EQ(error, expected);
         EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s) << sql.substr(0, 80);
+        EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
     EXPECT_FALSE(database->ExecuteAll({"CREATE TABLE k(x text DEFAULT 'a')"}, rows, error));
     EXPECT_THAT(error, HasSubstr("ot authorized"));

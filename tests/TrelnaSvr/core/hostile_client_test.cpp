@@ -412,6 +412,7 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r",
         "INSERT INTO t SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
     };
+    const pid_t engine = childrenOf(server.id()).at(0);
     for (const auto& sql : statements) {
         auto running = timed(sql);
         std::this_thread::sleep_for(500ms);
@@ -420,6 +421,8 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         const auto [error, took] = running.get();
         EXPECT_EQ(error, "The statement ran longer than 10 seconds and was stopped");
         EXPECT_LT(took, 11s);
+        // by the watch, not by the kill of its engine, which would say the same
+        EXPECT_EQ(childrenOf(server.id()), std::vector{engine}) << sql.substr(0, 60);
     }
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT printf('%.*c', 300, 'a') GLOB '*a*a*a*a*ab' AS m"}).rows,
