@@ -267,12 +267,12 @@ TEST(EngineFunctions, PrintfGivesTheEnginesResultAtEachLengthAroundTheLongestTex
         sizes.emplace_back(0, precision);
     sizes.emplace_back(limit - 3, limit - 5);
     sizes.emplace_back(limit - 300, 300);
-    for (const auto& [specs, values] : families)
-        for (const std::string& spec : specs)
+    for (const auto& [conversions, values] : families)
+        for (const std::string& conversion : conversions)
             for (const std::string& value : values)
                 for (const auto& [width, precision] : sizes) {
-                    const std::string sql = "SELECT printf('ab%" + spec.substr(0, spec.size() - 1) + "*.*" +
-                                            spec.back() + "', " + std::to_string(width) + ", " +
+                    const std::string sql = "SELECT printf('ab%" + conversion.substr(0, conversion.size() - 1) + "*.*" +
+                                            conversion.back() + "', " + std::to_string(width) + ", " +
                                             std::to_string(precision) + ", " + value + ")";
                     ASSERT_EQ(outcomeOf(texts.server, sql), outcomeOf(texts.engine, sql)) << sql;
                 }
