@@ -49,13 +49,20 @@ bool isPlainAscii(std::string_view text)
 
 std::string toStored(const std::string& text)
 {
-    return isPlainAscii(text) ? text : toStoredText(toWide(text));
+    return isPlainAscii(text) ? text : narrowToStoredText(text);
 }
 
 std::string fromStored(const void* stored)
 {
     const std::string_view text = stored ? static_cast<const char*>(stored) : "";
-    return isPlainAscii(text) ? std::string{text} : toNarrow(fromStoredText(text));
+    return isPlainAscii(text) ? std::string{text} : narrowFromStoredText(text);
+}
+
+/// A request's statements may be as long as a message, and so may their stored form, which is measured before it is
+/// made: a character beyond U+00FF takes up to eight bytes there.
+std::size_t storedLength(std::string_view text)
+{
+    return isPlainAscii(text) ? text.size() : storedTextLength(text);
 }
 
 std::string asErrorText(const char* message)
@@ -459,8 +466,10 @@ bool EngineConnection::retryWhileBusy(const std::function<int(std::string& error
 
 bool EngineConnection::run(const std::string& sql, const Attempt& attempt, std::string& error)
 {
-    // A plain text is stored as it is, and a statement may be as long as a message.
-    const std::string converted = isPlainAscii(sql) ? std::string{} : toStoredText(toWide(sql));
+    if (storedLength(sql) > messageLimit)
+        return fail(error, tooLargeText);
+    // A plain text is stored as it is.
+    const std::string converted = isPlainAscii(sql) ? std::string{} : narrowToStoredText(sql);
     const std::string& storedSql = converted.empty() ? sql : converted;
     return retryWhileBusy([&](std::string& outcome) { return runOnce(storedSql, attempt, outcome); }, error);
 }
@@ -498,7 +507,7 @@ int EngineConnection::runAllOnce(const std::vector<std::string>& storedSql, RowS
 
 int EngineConnection::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
-    std::size_t statementBytes = storedSql.size(); // what the compiler reads of the text
+    std::size_t statementBytes = storedSql.size(); // of the statement itself, which bounds its compiler
     if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql, statementBytes) : "";
         !refusal.empty()) {
         error = std::move(refusal);
@@ -546,6 +555,12 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
+}
+
+void EngineConnection::endTransaction()
+{
+    if (std::string ignored; handle && !sqlite3_get_autocommit(handle.get()))
+        control("ROLLBACK;", ignored);
 }
 
 int EngineConnection::control(const char* statement, std::string& error)
@@ -602,6 +617,10 @@ bool EngineConnection::execute(const std::string& sql, RowSink& rows, std::strin
 
 bool EngineConnection::executeAll(const std::vector<std::string>& statements, RowSink& rows, std::string& error)
 {
+    std::size_t storedBytes = 0;
+    for (const std::string& statement : statements)
+        if ((storedBytes += storedLength(statement)) > messageLimit)
+            return fail(error, tooLargeText);
     std::vector<std::string> storedSql;
     for (const std::string& statement : statements)
         storedSql.push_back(toStored(statement));

@@ -79,6 +79,10 @@ public:
                  const std::function<bool(std::size_t)>& room = {});
     bool deleteBlob(const std::string& key, std::string& error);
 
+    /// Undoes the transaction that a request left open when it was cut short: by a failure to allocate memory
+    /// outside the engine, say.
+    void endTransaction();
+
     void abortLongStatements() { closing = true; }
     void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
 

@@ -109,13 +109,13 @@ bool EngineProcess::awaitOpened(std::string& error)
     }
     const bool opened = reader.number() != 0;
     std::string openError = reader.text();
-    if (!opened) {
-        stop();
-        return fail(error, openError);
-    }
-    // A later engine finds them as the first one left them.
     std::vector<std::string> tables = reader.texts();
     std::vector<UnusableTable> left = reader.tables();
+    if (!opened || !reader.complete()) {
+        stop();
+        return fail(error, reader.complete() ? openError : "The database engine did not open the file");
+    }
+    // A later engine finds them as the first one left them.
     if (!openedOnce) {
         restored = std::move(tables);
         unusable = std::move(left);
@@ -224,6 +224,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
             break;
         case engine::Kind::restart:
             if (exchange.rows)
@@ -234,7 +236,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 interrupt(exchange, StatementWatch::aborted);
             break;
         case engine::Kind::blobSize: {
-            const bool room = !*exchange.room || (*exchange.room)(reader.number());
+            const std::uint64_t size = reader.number();
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
+            const bool room = !*exchange.room || (*exchange.room)(size);
             exchange.refused = exchange.refused || !room;
             send(engine::Writer{engine::Kind::answer}.number(room));
             break;
@@ -247,6 +252,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (exchange.value)
                 *exchange.value = std::move(value);
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
             if (exchange.refused)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;

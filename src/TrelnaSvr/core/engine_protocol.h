@@ -52,8 +52,8 @@ private:
     std::string bytes;
 };
 
-/// Reads the fields in the order that they were written. Past the end, each reads as nothing and `complete` turns
-/// false.
+/// Reads the fields in the order that they were written. Past the end, each reads as nothing. A message is taken only
+/// once it reads `complete`: an empty one, one cut short or one with more after its fields says nothing.
 class Reader {
 public:
     explicit Reader(std::string_view message) : rest{message} {}
@@ -67,7 +67,8 @@ public:
     bool row(Row& row, std::size_t& measure);
 
     bool atEnd() const { return rest.empty(); }
-    bool complete() const { return whole; }
+    /// Every field read so far was there whole, and nothing is left.
+    bool complete() const { return whole && rest.empty(); }
 
 private:
     std::string_view take(std::size_t bytes);

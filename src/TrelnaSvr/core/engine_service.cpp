@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -102,7 +103,7 @@ private:
     {
         const std::string message = receive();
         engine::Reader answer{message};
-        return answer.kind() == engine::Kind::answer && answer.number() != 0;
+        return answer.kind() == engine::Kind::answer && answer.number() != 0 && answer.complete();
     }
 
     void send(const engine::Writer& message)
@@ -125,6 +126,21 @@ private:
         StreamedRows rows{*this};
         std::string error, value;
         bool succeeded = false;
+        try {
+            succeeded = perform(kind, request, rows, error, value);
+        } catch (const std::bad_alloc&) {
+            // The engine's own memory is bounded within this process's, and a request's texts and rows take some of
+            // both. One that finds no room left fails as too large, without what it had gathered, and undoes its
+            // transaction; the engine goes on serving.
+            connection.endTransaction();
+            return send(engine::Writer{engine::Kind::done}.number(false).text(EngineConnection::tooLargeText).text(""));
+        }
+        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value).fields(rows.rest()));
+    }
+
+    bool perform(engine::Kind kind, engine::Reader& request, StreamedRows& rows, std::string& error, std::string& value)
+    {
+        bool succeeded = false;
         switch (kind) {
         case engine::Kind::execute: succeeded = connection.execute(request.text(), rows, error); break;
         case engine::Kind::executeAll: succeeded = connection.executeAll(request.texts(), rows, error); break;
@@ -146,7 +162,7 @@ private:
         case engine::Kind::deleteBlob: succeeded = connection.deleteBlob(request.text(), error); break;
         default: error = "Unknown request";
         }
-        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value).fields(rows.rest()));
+        return succeeded;
     }
 
     void open(engine::Reader& request)

@@ -7,6 +7,7 @@
 #include "TrelnaUpd/package/package.h"
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
+#include "measure/measure.h"
 #include "platform/system/process.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
@@ -308,9 +309,12 @@ TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
     setUpServer();
     launch({L"/autostart"});
     Peer peer{client};
+    const std::vector<pid_t> engine = childrenOf(getpid());
+    EXPECT_EQ(engine.size(), 1u);
     EXPECT_EQ(
         peer.query({"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"}).error,
         "The statement ran longer than 1 second and was stopped");
+    EXPECT_EQ(childrenOf(getpid()), engine) << "by the watch, not by the kill of its engine";
     EXPECT_ANY_THROW(Peer{client});
     user.waitUntil([&] {
         return std::ranges::any_of(user.column("Event"), [](const std::string& event) {

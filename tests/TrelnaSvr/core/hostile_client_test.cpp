@@ -414,6 +414,7 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r",
         "INSERT INTO t SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
     };
+    const pid_t engine = childrenOf(server.id()).at(0);
     for (const auto& sql : statements) {
         auto running = timed(sql);
         std::this_thread::sleep_for(500ms);
@@ -422,6 +423,8 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         const auto [error, took] = running.get();
         EXPECT_EQ(error, "The statement ran longer than 10 seconds and was stopped");
         EXPECT_LT(took, 11s);
+        // by the watch, not by the kill of its engine, which would say the same
+        EXPECT_EQ(childrenOf(server.id()), std::vector{engine}) << sql.substr(0, 60);
     }
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT printf('%.*c', 300, 'a') GLOB '*a*a*a*a*ab' AS m"}).rows,
@@ -441,10 +444,56 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
     for (int level = 1; level <= 40; ++level)
         doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
                    " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
-    EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
-              "The statement is too complex to compile"); // by what its compiler takes, not by the clock
+    for (const char* end : {";", ""})
+        EXPECT_EQ(
+            errorOf(peer, doubled + " SELECT count(*) FROM a40" + end + " /*" + std::string(200'000'000, ' ') + "*/"),
+            "The statement is too complex to compile") // by what its compiler takes, not by the clock
+            << end;
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1536);
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, TheEngineAnswersWhatItsMemoryCannotHoldAndGoesOnServing)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    peer.query({"CREATE TABLE t(x text)"});
+    const auto engine = [&] { return childrenOf(server.id()).at(0); };
+    const pid_t first = engine();
+
+    // 240 MB of a character that the file stores as five bytes, measured before it is stored: the engine holds the
+    // message and its text, and nothing made of them.
+    std::string wide = "SELECT '";
+    for (int character = 0; character < 120'000'000; ++character)
+        wide += "ж";
+    EXPECT_EQ(errorOf(peer, wide + "'"), "The result is too large");
+    wide = {};
+    EXPECT_EQ(engine(), first);
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(first), 600);
+    }
+
+    // An allocation that fails all the same, in the midst of a list: its transaction is undone. The room is what
+    // the engine holds and enough for its engine's copy of a value and one of its own, not a second.
+    if (memoryIsOurs()) {
+        ASSERT_TRUE(peer.query({"INSERT INTO t SELECT printf('%.*c', 100000000, 'a')"}).success);
+        rlimit before{};
+        ASSERT_EQ(prlimit(first, RLIMIT_AS, nullptr, &before), 0);
+        std::ifstream status{"/proc/" + std::to_string(first) + "/status"};
+        double held = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmSize:"))
+                held = std::stod(line.substr(7)) * 1024;
+        const rlimit tight{static_cast<rlim_t>(held) + 250 * 1024 * 1024, before.rlim_max};
+        ASSERT_EQ(prlimit(first, RLIMIT_AS, &tight, nullptr), 0);
+        const CDbwire cut = peer.runList({{"INSERT INTO t VALUES ('b')", "SELECT x FROM t WHERE length(x) > 1"}});
+        prlimit(first, RLIMIT_AS, &before, nullptr);
+        EXPECT_EQ(cut.error, "The result is too large");
+        EXPECT_EQ(peer.runList({{"INSERT INTO t VALUES ('c')", "SELECT count(*) AS n FROM t WHERE x = 'b'"}}).rows,
+                  (Rows{{{"n", "0"}}}));
+        EXPECT_EQ(engine(), first);
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }
