@@ -59,6 +59,8 @@ public:
     Kind kind();
     std::uint64_t number();
     std::string text();
+    /// A text where it lies in the message, which must outlive it.
+    std::string_view view();
     std::vector<std::string> texts();
     /// One row written by Writer::row; false at the end.
     bool row(Row& row, std::size_t& measure);

@@ -213,8 +213,8 @@ struct Service {
           addressConnectionLimit{static_cast<std::size_t>(std::max(params.address_connection_limit, 1))},
           patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
                    params.reply_time},
-          receiveBudget{params.receive_budget, params.address_receive_budget}, replyBudget{params.reply_budget,
-                                                                                           params.address_reply_budget}
+          receiveBudget{params.receive_budget, params.address_receive_budget},
+          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare}
     {
     }
 
@@ -283,20 +283,22 @@ private:
             return end("The connection was closed");
         try {
             Message taken = std::move(request);
-            const server::reply_room room = [this](std::size_t bytes) {
-                const std::size_t wanted = replyShare.bytes() + bytes;
-                if (replyShare.resize(wanted))
+            std::size_t mostHeld = 0;
+            const server::reply_room room = [this, &mostHeld](std::size_t bytes) {
+                if (replyShare.resize(bytes)) {
+                    mostHeld = std::max(mostHeld, bytes);
                     return server::room::given;
-                const auto refusal = replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                }
+                const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
                 replyShare.resize(0);
                 return refusal;
             };
             const Turns::OnBehalfOf client{peer.ip, [this] { return !peer.hungUp(); }};
-            std::string reply = service.owner.onReceive(peer.address, taken.payload, room);
+            const std::size_t requestBytes = taken.payload.size();
+            std::string reply = service.owner.onReceive(peer.address, std::move(taken.payload), room);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
-            large = taken.payload.size() + std::max(reply.size(), replyShare.bytes()) >= largeExchange;
+            large = requestBytes + std::max(reply.size(), mostHeld) >= largeExchange;
             replyShare.force(reply.size());
-            std::string{}.swap(taken.payload);
             peer.channel.write({taken.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
