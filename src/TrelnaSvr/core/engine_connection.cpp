@@ -631,7 +631,7 @@ bool EngineConnection::executeAll(const std::vector<std::string>& statements, Ro
     return retryWhileBusy(step, error);
 }
 
-bool EngineConnection::putBlob(const std::string& key, const std::string& value, std::string& error)
+bool EngineConnection::putBlob(const std::string& key, std::string_view value, std::string& error)
 {
     if (value.empty())
         return deleteBlob(key, error);

@@ -73,7 +73,7 @@ public:
     bool execute(const std::string& sql, RowSink& rows, std::string& error);
     bool executeAll(const std::vector<std::string>& statements, RowSink& rows, std::string& error);
 
-    bool putBlob(const std::string& key, const std::string& value, std::string& error);
+    bool putBlob(const std::string& key, std::string_view value, std::string& error);
     /// `room` is asked with the stored size before the value is read; false refuses it.
     bool getBlob(const std::string& key, std::string& value, std::string& error,
                  const std::function<bool(std::size_t)>& room = {});

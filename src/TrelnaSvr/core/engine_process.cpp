@@ -33,6 +33,18 @@ constexpr auto tick = 100ms;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
+/// A text that lies in the message, as long as a message may be: moved to the front of it rather than copied.
+std::string takenOut(std::string&& message, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const auto at = static_cast<std::size_t>(text.data() - message.data());
+    const std::size_t size = text.size();
+    message.erase(0, at);
+    message.resize(size);
+    return std::move(message);
+}
+
 } // namespace
 
 /// What one request gathers from the engine's answers.
@@ -159,12 +171,12 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
     return message;
 }
 
-bool EngineProcess::deliver(const std::string& message)
+bool EngineProcess::deliver(const engine::Writer& message, std::string_view value)
 {
-    return channel && channel->send(message, Clock::now() + tick * 50);
+    return channel && channel->send({message.message(), value}, Clock::now() + tick * 50);
 }
 
-bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error)
+bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value)
 {
     // A program that is quitting starts nothing new.
     if (!keepAlive() || (closing() && Clock::now() > *closing() + lastWhileClosing))
@@ -175,10 +187,10 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
     if (opening && !awaitOpened(error))
         return false;
     // An engine that has gone since the last request had not taken this one: another may run it.
-    if (!deliver(message.message())) {
+    if (!deliver(message, value)) {
         if (!start(error))
             return false;
-        if (!deliver(message.message()))
+        if (!deliver(message, value))
             return endEngine(Ending::refused, exchange.limit, error);
     }
     if (const bool answered = follow(exchange, error); answered || !exchange.untaken)
@@ -187,7 +199,7 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
     exchange.untaken = false;
     if (!start(error))
         return false;
-    if (!deliver(message.message()))
+    if (!deliver(message, value))
         return endEngine(Ending::refused, exchange.limit, error);
     return follow(exchange, error);
 }
@@ -248,12 +260,12 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         case engine::Kind::done: {
             bool succeeded = reader.number() != 0;
             error = reader.text();
-            std::string value = reader.text();
-            if (exchange.value)
-                *exchange.value = std::move(value);
+            const std::string_view value = reader.view();
             takeRows(reader, exchange);
             if (!reader.complete()) // no result, but an engine gone wrong
                 return endEngine(Ending::byItself, exchange.limit, error);
+            if (exchange.value)
+                *exchange.value = takenOut(std::move(answer), value);
             if (exchange.refused)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;
@@ -330,7 +342,7 @@ bool EngineProcess::putBlob(const std::string& key, const std::string& value, st
     const RowRoom none;
     Exchange exchange{.room = &none};
     auto message = request(engine::Kind::putBlob, exchange);
-    return run(message.text(key).text(value), exchange, error);
+    return run(message.text(key).number(value.size()), exchange, error, value); // the value's length, then its bytes
 }
 
 bool EngineProcess::getBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)

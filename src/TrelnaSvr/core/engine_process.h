@@ -62,9 +62,10 @@ private:
 
     /// A request of this kind, with its number, the time limit and whether the server is closing.
     engine::Writer request(engine::Kind kind, Exchange& exchange);
-    bool run(const engine::Writer& message, Exchange& exchange, std::string& error);
+    /// A value that ends the request goes from where it lies, as its last text's bytes.
+    bool run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value = {});
     /// False when the engine has gone before it took the message.
-    bool deliver(const std::string& message);
+    bool deliver(const engine::Writer& message, std::string_view value);
     bool follow(Exchange& exchange, std::string& error);
     enum class Ending { timedOut, byItself, refused };
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the

@@ -75,7 +75,12 @@ std::uint64_t Reader::number()
 
 std::string Reader::text()
 {
-    return std::string{take(number())};
+    return std::string{view()};
+}
+
+std::string_view Reader::view()
+{
+    return take(number());
 }
 
 std::vector<std::string> Reader::texts()

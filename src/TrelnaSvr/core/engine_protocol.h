@@ -61,6 +61,8 @@ public:
     Kind kind();
     std::uint64_t number();
     std::string text();
+    /// A text where it lies in the message, which must outlive it.
+    std::string_view view();
     std::vector<std::string> texts();
     std::vector<UnusableTable> tables();
     /// One row written by Writer::row; false at the end.

@@ -135,7 +135,11 @@ private:
             connection.endTransaction();
             return send(engine::Writer{engine::Kind::done}.number(false).text(EngineConnection::tooLargeText).text(""));
         }
-        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value).fields(rows.rest()));
+        // The value, as long as a message, goes from where it lies: its length here, then its bytes.
+        engine::Writer done{engine::Kind::done};
+        done.number(succeeded).text(error).number(value.size());
+        if (!channel.send({done.message(), value, rows.rest()}))
+            ::_exit(0);
     }
 
     bool perform(engine::Kind kind, engine::Reader& request, StreamedRows& rows, std::string& error, std::string& value)
@@ -146,7 +150,7 @@ private:
         case engine::Kind::executeAll: succeeded = connection.executeAll(request.texts(), rows, error); break;
         case engine::Kind::putBlob: {
             const std::string key = request.text();
-            succeeded = connection.putBlob(key, request.text(), error);
+            succeeded = connection.putBlob(key, request.view(), error);
             break;
         }
         case engine::Kind::getBlob: {

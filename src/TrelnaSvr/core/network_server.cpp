@@ -39,10 +39,9 @@ private:
         state.activityLog.push_back({toWide(time), toWide(event)});
     }
 
-    std::string onReceive(const std::string& address, const std::string& data,
-                          const tcp::server::reply_room& room) override
+    std::string onReceive(const std::string& address, std::string data, const tcp::server::reply_room& room) override
     {
-        return handleRequest(data, address, state, room);
+        return handleRequest(std::move(data), address, state, room);
     }
 
     std::string onBusy(const std::string&, const std::string& data) override { return busyReply(data); }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -42,31 +44,45 @@ bool MessageSocket::waitFor(short event, Clock::time_point until) const
 
 bool MessageSocket::send(std::string_view message, Clock::time_point until)
 {
+    return send({message}, until);
+}
+
+bool MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::time_point until)
+{
+    std::uint64_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
     char length[8];
     for (int byte = 0; byte < 8; ++byte)
-        length[byte] = static_cast<char>(static_cast<std::uint64_t>(message.size()) >> (8 * byte));
-    std::size_t sent = 0;
-    const std::size_t total = sizeof length + message.size();
-    while (sent < total) {
-        iovec parts[2];
-        int count = 0;
-        if (sent < sizeof length)
-            parts[count++] = {length + sent, sizeof length - sent};
-        const std::size_t fromMessage = sent > sizeof length ? sent - sizeof length : 0;
-        parts[count++] = {const_cast<char*>(message.data()) + fromMessage, message.size() - fromMessage};
+        length[byte] = static_cast<char>(size >> (8 * byte));
+
+    std::vector<iovec> left{{length, sizeof length}};
+    for (const std::string_view part : parts)
+        if (!part.empty())
+            left.push_back({const_cast<char*>(part.data()), part.size()});
+    for (std::size_t first = 0; first < left.size();) {
         msghdr header{};
-        header.msg_iov = parts;
-        header.msg_iovlen = count;
+        header.msg_iov = left.data() + first;
+        header.msg_iovlen = std::min<std::size_t>(left.size() - first, IOV_MAX);
         const ssize_t written = ::sendmsg(descriptor, &header, MSG_NOSIGNAL);
-        if (written > 0)
-            sent += static_cast<std::size_t>(written);
-        else if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR)
             continue;
-        else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitFor(POLLOUT, until))
                 return false;
-        } else
+            continue;
+        }
+        if (written <= 0)
             return false;
+        // Past the parts that went whole, into the one that went in part.
+        for (auto sent = static_cast<std::size_t>(written); sent > 0;) {
+            const std::size_t taken = std::min(sent, left[first].iov_len);
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + taken;
+            left[first].iov_len -= taken;
+            sent -= taken;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
 
     /// False once the other end has gone, or when the time has passed first.
     bool send(std::string_view message, Clock::time_point until = Clock::time_point::max());
+    /// One message made of the parts, each sent from where it lies.
+    bool send(std::initializer_list<std::string_view> parts, Clock::time_point until = Clock::time_point::max());
 
     /// A wait that times out may be taken up again: what has arrived of a message is kept.
     Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());

@@ -243,8 +243,8 @@ struct Service {
           patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
                    params.reply_time},
           receiveBudget{params.receive_budget, params.address_receive_budget},
-          replyBudget{params.reply_budget, params.address_reply_budget}, gate{loop, server::max_handlers,
-                                                                              params.turn_order}
+          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare},
+          gate{loop, server::max_handlers, params.turn_order}
     {
     }
 
@@ -314,19 +314,21 @@ private:
             return end("The connection was closed");
         try {
             Message taken = std::move(request);
-            const server::reply_room room = [this](std::size_t bytes) {
-                const std::size_t wanted = replyShare.bytes() + bytes;
-                if (replyShare.resize(wanted))
+            std::size_t mostHeld = 0;
+            const server::reply_room room = [this, &mostHeld](std::size_t bytes) {
+                if (replyShare.resize(bytes)) {
+                    mostHeld = std::max(mostHeld, bytes);
                     return server::room::given;
-                const auto refusal = replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                }
+                const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
                 replyShare.resize(0);
                 return refusal;
             };
-            std::string reply = handOver(taken.payload, room);
+            const std::size_t requestBytes = taken.payload.size();
+            std::string reply = handOver(std::move(taken.payload), room);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
-            large = taken.payload.size() + std::max(reply.size(), replyShare.bytes()) >= largeExchange;
+            large = requestBytes + std::max(reply.size(), mostHeld) >= largeExchange;
             replyShare.force(reply.size());
-            std::string{}.swap(taken.payload);
             peer.channel.write({taken.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
@@ -334,12 +336,15 @@ private:
     }
 
     /// Unless its request has given way, as it may while it waits for its turns in there.
-    std::string handOver(const std::string& payload, const server::reply_room& room)
+    std::string handOver(std::string payload, const server::reply_room& room)
     {
+        // Enough to tell what kind of reply says that the server is busy.
+        constexpr std::size_t headBytes = 64;
+        std::string head = payload.substr(0, headBytes);
         if (!peer.claim.withdrawn()) {
             try {
                 const Turns::OnBehalfOf client{peer.claim};
-                std::string reply = service.owner.onReceive(peer.address, payload, room);
+                std::string reply = service.owner.onReceive(peer.address, std::move(payload), room);
                 if (!peer.claim.withdrawn())
                     return reply;
             } catch (const Turns::Abandoned&) {
@@ -347,7 +352,7 @@ private:
                     throw;
             }
         }
-        return service.owner.onBusy(peer.address, payload);
+        return service.owner.onBusy(peer.address, head);
     }
 
     void sent()

@@ -39,7 +39,8 @@ public:
         std::size_t receive_budget = 512 * 1024 * 1024;
         std::size_t address_receive_budget = 0;
         /// What all replies may hold together, in bytes, from their building until they are sent, and those of one
-        /// address. Shared alike.
+        /// address. Shared alike, except that an address that holds no other reply may hold one beyond its share, as
+        /// far as large messages may go: a file that its client waits for.
         std::size_t reply_budget = 512 * 1024 * 1024;
         std::size_t address_reply_budget = 0;
         /// A connection whose handshake and first message take longer is closed.
@@ -97,25 +98,26 @@ public:
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
-    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else: whether
-    /// the reply budget has room for them, or has none now, or would have none even if the reply were alone in it.
-    /// A reply that is refused goes without what it held so far, which is given back at once for the requests that
-    /// wait.
+    /// Asked whenever what a reply being built holds changes, with its value, rows, texts or anything else: whether
+    /// the reply budget has room for it to hold so many bytes in all, or has none now, or would have none even if
+    /// the reply were alone in it. Fewer bytes than before give the rest back, and always have room. A reply that
+    /// is refused goes without what it held so far, which is given back at once for the requests that wait.
     enum class room { given, busy, never };
     using reply_room = std::function<room(std::size_t bytes)>;
 
-    /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
-    /// it is built it holds of the budget anyway, until it has been sent.
+    /// Returns the reply; the message is the override's to consume. The requests of one client come one at a time,
+    /// in order. What the reply holds once it is built it holds of the budget anyway, until it has been sent.
     ///
     /// The call works on behalf of the client's IP address, by its connection's claim (platform/system/turns.h): the
     /// turns that it waits for are that address's, and taking one that comes after the client has hung up throws
     /// Turns::Abandoned, which the override may let through or answer; nobody reads that reply. So does one whose
     /// request gives way to another address's connection while it waits (server_params), whose reply is onBusy's.
-    virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
+    virtual std::string onReceive(const std::string& address, std::string data, const reply_room& room) = 0;
 
     /// Returns the reply to a request that gave way to another address's connection before it ran: that the server
-    /// is busy. It must not wait for turns.
-    virtual std::string onBusy(const std::string& address, const std::string& data) = 0;
+    /// is busy. It must not wait for turns. It is given the request's first bytes, which onReceive may have consumed
+    /// by then.
+    virtual std::string onBusy(const std::string& address, const std::string& head) = 0;
 
 protected:
     enum class transport { plain, tls };

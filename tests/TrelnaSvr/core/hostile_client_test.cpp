@@ -2,6 +2,8 @@
 // with another client being answered.
 
 #include "Dbwire/envelope.h"
+#include "Trelna/core/executor.h"
+#include "Trelna/core/statements.h"
 #include "Trelna/reports/results/term_report_engine.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "TrelnaSvr/core/request_handler.h"
@@ -10,6 +12,7 @@
 #include "measure/measure.h"
 #include "platform/system/file_descriptor.h"
 #include "platform/system/text.h"
+#include "platform/tovnet/internal/message_budget.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
@@ -212,6 +215,18 @@ double peakMegabytes(pid_t process)
     for (const pid_t child : childrenOf(process))
         peak += peakMegabytes(child);
     return peak;
+}
+
+std::string hexOf(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex(2 * bytes.size(), '\0');
+    char* digit = hex.data();
+    for (const unsigned char byte : bytes) {
+        *digit++ = digits[byte >> 4];
+        *digit++ = digits[byte & 15];
+    }
+    return hex;
 }
 
 bool answers(const ConnectionSettings& settings)
@@ -579,6 +594,76 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
     EXPECT_TRUE(answers(server.clientSettings()));
 }
 
+TEST_F(HostileClient, TheLargestFileIsTheLargestWhoseRequestIsAlwaysWithinTheLongestThatTheServerTakes)
+{
+    EXPECT_EQ(longestRequest, libtov::tovnet::tcp::server::server_params{}.receive_budget / 4 +
+                                  libtov::tovnet::MessageBudget::uncountedBytes);
+    const ServerProcess server{options};
+    for (const auto& [length, taken] : {std::pair{longestRequest, true}, {longestRequest + 1, false}}) {
+        TlsClient client{server.clientSettings().port};
+        ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
+        client.send(header(2, static_cast<std::uint32_t>(length)) + "2#" + std::string(length - 2, 'x'));
+        EXPECT_EQ(client.nextReply().has_value(), taken) << length;
+    }
+
+    // With a key as long as a file's name makes one.
+    for (const auto& [megabytes, fits] : {std::pair{largestFileMegabytes, true}, {largestFileMegabytes + 1, false}}) {
+        std::string text, error;
+        ASSERT_TRUE(
+            Serialize(CDbwire{.blobKey = std::string(1024, 'k'), .blobValue = randomBytes(megabytes * 1'000'000)}, text,
+                      error, true, true))
+            << error;
+        setMode(text, sqlMode::putBlob);
+        EXPECT_EQ(text.size() <= longestRequest, fits) << megabytes << " MB";
+    }
+}
+
+TEST_F(HostileClient, FilesAsLargeAsSchoolsStoreComeBackWholeWithinTheClientsWaitWhileAnotherAddressIsServed)
+{
+    LocalServer server{options};
+    ConnectionSettings settings = server.clientSettings();
+    settings.sendReceiveTimeOut = sanitized() ? 120 : 20; // as the client waits
+    std::string reason;
+    ASSERT_TRUE(connectToServer(settings, reason)) << reason;
+    ASSERT_TRUE(executeStatement(reason, "CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)")) << reason;
+
+    std::atomic<int> answered = 0;
+    std::jthread other{[&, port = settings.port](std::stop_token stop) {
+        TlsClient client{port, {}, "127.0.0.2"};
+        ASSERT_TRUE(client.handshake());
+        for (; !stop.stop_requested(); std::this_thread::sleep_for(50ms))
+            if (client.query("SELECT 1").value_or(CDbwire{}).success)
+                ++answered;
+    }};
+    for (const std::size_t megabytes : {45, 60, 90}) {
+        const std::string key = "file$" + std::to_string(megabytes);
+        const std::string file = randomBytes(megabytes * 1'000'000);
+        const int before = answered;
+        ASSERT_TRUE(putBlob(key, file, reason)) << megabytes << " MB: " << reason;
+        std::string back;
+        ASSERT_TRUE(getBlob(back, reason, key)) << megabytes << " MB: " << reason;
+        EXPECT_TRUE(back == file) << megabytes << " MB";
+        EXPECT_GT(answered, before) << "while " << megabytes << " MB went and came back";
+    }
+
+    // One that a statement stored, larger than a client may send.
+    Rows rows;
+    ASSERT_TRUE(executeSql(rows, reason, "INSERT INTO blobs VALUES ('made', randomblob(100000000))")) << reason;
+    std::string made;
+    ASSERT_TRUE(getBlob(made, reason, "made")) << reason;
+    ASSERT_EQ(made.size(), 100'000'000U);
+    // Its bytes are the file's, from the first to the last: slices spread over it, as the file holds them.
+    constexpr std::size_t slice = 100'000;
+    for (std::size_t at = 0; at < made.size(); at += (made.size() - slice) / 9) {
+        const Rows stored = server.sql("SELECT hex(substr(value, " + std::to_string(at + 1) + ", " +
+                                       std::to_string(slice) + ")) AS h FROM blobs WHERE key = 'made'");
+        EXPECT_TRUE(stored.at(0).at("h") == hexOf(std::string_view{made}.substr(at, slice))) << at;
+    }
+    other.request_stop();
+    other.join();
+    disconnectFromServer();
+}
+
 TEST_F(HostileClient, TlsTwelveOffersOnlyForwardSecretKeyExchangeWithAuthenticatedEncryption)
 {
     LocalServer server;
@@ -771,12 +856,7 @@ const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x
 
 CDbwire exchangeBlob(Peer& peer, sqlMode mode, const std::string& key, const std::string& value = {})
 {
-    std::string text, error;
-    CDbwire reply;
-    EXPECT_TRUE(Serialize(CDbwire{.blobKey = key, .blobValue = value}, text, error, true, true)) << error;
-    setMode(text, mode);
-    EXPECT_TRUE(Deserialize(reply, peer.send(text), error, true, true)) << error;
-    return reply;
+    return peer.exchangeBlob(mode, {.blobKey = key, .blobValue = value});
 }
 
 /// What one connection of an attacker does until the attack is over or the server closes the connection. It says
@@ -812,13 +892,15 @@ Act trickledUpload()
     };
 }
 
-/// Asks for the large value until it comes, and takes so many bytes of its reply each half second: none, for a reply
-/// never read.
-Act largeReply(std::size_t bytes)
+/// Asks for one of so many large values until it comes, and takes so many bytes of its reply each half second: none,
+/// for a reply never read.
+Act largeReply(std::size_t bytes, int values = 1)
 {
-    return [bytes](TlsClient& client, const Going& going) {
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    return [bytes, values, asked](TlsClient& client, const Going& going) {
+        const std::string key = "large-" + std::to_string(asked->fetch_add(1) % values);
         for (std::optional<std::size_t> length; !length || *length < 64 * 1024;) { // not the refusals
-            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = "large"}, sqlMode::getBlob)) ||
+            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob)) ||
                 !(length = client.nextLength()) || (*length < 64 * 1024 && !client.take(*length)))
                 return;
         }
@@ -842,6 +924,10 @@ Act idleConnection()
     };
 }
 
+/// Small budgets and limits, which the attacks fill as they would fill those of a real server.
+const libtov::tovnet::tcp::server::server_params smallBudgets{
+    .connection_limit = 64, .receive_budget = 64 << 20, .reply_budget = 48 << 20, .reply_time = 3s};
+
 struct Attack {
     std::string name;
     int addresses;   ///< From 127.0.0.2 on
@@ -849,6 +935,9 @@ struct Attack {
     Act act;
     /// Whether the events of the activity log tell of it as they should, while it goes on.
     std::function<bool(const std::vector<std::string>& events)> told = [](const auto&) { return true; };
+    libtov::tovnet::tcp::server::server_params network = smallBudgets;
+    /// The sizes of the large values, "large-0" and on, that the file holds.
+    std::vector<std::size_t> largeValues{1536 * 1024};
 };
 
 void PrintTo(const Attack& attack, std::ostream* stream)
@@ -936,7 +1025,9 @@ protected:
                                 "WHERE i < 1000) SELECT 'ST-' || i, 'Ann ' || i, 'Dvořák' FROM n"})
                         .success);
         ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
-        server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
+        for (std::size_t value = 0; value < GetParam().largeValues.size(); ++value)
+            server.sql("INSERT INTO blobs VALUES ('large-" + std::to_string(value) + "', randomblob(" +
+                       std::to_string(GetParam().largeValues[value]) + "))");
     }
 
     /// Does what the honest client does, and says if it took longer than the attacker's one request and its own time.
@@ -962,10 +1053,7 @@ protected:
         return texts;
     }
 
-    // Small budgets and limits, which the attacks fill as they would fill those of a real server.
-    LocalServer server{
-        {.statementTimeLimit = statementTime,
-         .network = {.connection_limit = 64, .receive_budget = 64 << 20, .reply_budget = 48 << 20, .reply_time = 3s}}};
+    LocalServer server{{.statementTimeLimit = statementTime, .network = GetParam().network}};
     Peer honest{server.clientSettings()};
 };
 
@@ -976,27 +1064,36 @@ std::size_t countOf(const std::vector<std::string>& events, const std::string& p
 
 INSTANTIATE_TEST_SUITE_P(
     , OneAddressAttacks,
-    testing::Values(Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
-                    Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
-                    Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
-                    Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
-                    Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
-                    Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
-                           [](const auto& events) {
-                               return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") >
-                                      0;
-                           }},
-                    // Their connections give way to each other's as they come, and then to the honest client's.
-                    Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
-                           [](const auto& events) {
-                               return countOf(events,
-                                              ", which has the most of the 64 that the server takes, give way to other "
-                                              "addresses, as to 127.0.0.") > 0 &&
-                                      std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
-                                          return countOf(events, std::string{"The idle connections of 127.0.0."} +
-                                                                     address) <= 1;
-                                      });
-                           }}),
+    testing::Values(
+        Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
+        Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
+        Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
+        Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
+        Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
+        // As a real server's budgets are: one of them holds a reply beyond the address's share.
+        Attack{.name = "RepliesOfFilesOfUpTo96MbNeverRead",
+               .addresses = 1,
+               .connections = 32,
+               .act = largeReply(0, 4),
+               .told =
+                   [](const auto& events) {
+                       return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
+                   },
+               .network = {.connection_limit = 64, .reply_time = 3s},
+               .largeValues = {24'000'000, 48'000'000, 72'000'000, 96'000'000}},
+        Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
+               [](const auto& events) {
+                   return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
+               }},
+        // Their connections give way to each other's as they come, and then to the honest client's.
+        Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
+               [](const auto& events) {
+                   return countOf(events, ", which has the most of the 64 that the server takes, give way to other "
+                                          "addresses, as to 127.0.0.") > 0 &&
+                          std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
+                              return countOf(events, std::string{"The idle connections of 127.0.0."} + address) <= 1;
+                          });
+               }}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
@@ -1268,28 +1365,29 @@ TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSen
     }));
 }
 
-TEST_F(HostileClient, AnUploadOrAReadThatItsReplyCouldNotHoldChangesAndReadsNothing)
+TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCouldNotHoldReadsNothing)
 {
-    LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for one address
+    LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for an address, 12 for its one reply
     Peer peer{server.clientSettings()};
     ASSERT_TRUE(peer.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
     const std::string photo(100'000, 'p');
-    EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "photo", photo).success);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", photo), (CDbwire{.success = true, .blobKey = "photo"}));
 
-    // The reply would carry the value back, and with its copies be larger than the address's share.
-    const CDbwire refused = exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(2 << 20, 'q'));
-    EXPECT_EQ(refused, CDbwire{.error = CDatabase::tooLargeText});
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
-
-    // Nor while a reply of the same address that nobody reads holds the share.
+    // While a reply of the same address that nobody reads holds much of its share, a read that would pass the share
+    // waits for another try; an upload has no reply to make room for.
     server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
-    TlsClient deaf{server.clientSettings().port, {.segmentSize = ethernetSegment}};
-    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
-    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(1 << 20, 'r')),
-              CDbwire{.error = CDatabase::noRoomText});
+    auto deaf =
+        std::make_optional<TlsClient>(server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment});
+    ASSERT_TRUE(deaf->handshake() && deaf->send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf->nextLength().value_or(0), 1U << 20);
+    const std::string scan = outputOf("head -c 2000000 /dev/urandom");
+    EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "scan", scan).success);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "scan"), CDbwire{.error = CDatabase::noRoomText});
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
+    deaf.reset();
+    EXPECT_TRUE(eventually([&] { return exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan; }));
 
+    // Beyond what one reply may ever hold, the value is not even read.
     server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
     const double before = peakMegabytes(getpid());
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "large"), CDbwire{.error = CDatabase::tooLargeText});
