@@ -6,8 +6,9 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include <algorithm>
+#include <istream>
 #include <optional>
-#include <sstream>
+#include <ostream>
 
 using boost::archive::archive_exception;
 
@@ -44,7 +45,7 @@ bool ArchiveBase::isFirstOfItsType(std::type_index type)
 }
 
 struct ArchiveWriter::Stream {
-    Stream()
+    explicit Stream(std::ostream& text) : text{text}
     {
         text.imbue(std::locale::classic());
         archive.emplace(text, boost::archive::no_codecvt);
@@ -56,18 +57,19 @@ struct ArchiveWriter::Stream {
         text << ' ' << bytes;
     }
 
-    std::ostringstream text;
+    std::ostream& text;
     std::optional<boost::archive::text_oarchive> archive;
 };
 
-ArchiveWriter::ArchiveWriter() : stream{std::make_unique<Stream>()} {}
+ArchiveWriter::ArchiveWriter(std::ostream& text) : stream{std::make_unique<Stream>(text)} {}
 
 ArchiveWriter::~ArchiveWriter() = default;
 
-std::string ArchiveWriter::finish()
+void ArchiveWriter::finish()
 {
     stream->archive.reset();
-    return std::move(stream->text).str();
+    if (!stream->text)
+        throw archive_exception{archive_exception::output_stream_error};
 }
 
 void ArchiveWriter::write(const std::string& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +33,8 @@ private:
 
 class ArchiveWriter : ArchiveBase {
 public:
-    ArchiveWriter();
+    /// Writes its text into the stream as it goes. The stream must outlive the writer.
+    explicit ArchiveWriter(std::ostream& text);
     ~ArchiveWriter();
 
     template <class... Values>
@@ -41,8 +43,8 @@ public:
         (write(values), ...);
     }
 
-    /// Closes the archive and hands over its text.
-    std::string finish();
+    /// Closes the archive, whose text ends with a line feed.
+    void finish();
 
 private:
     void write(const std::string& bytes);

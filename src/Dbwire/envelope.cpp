@@ -5,9 +5,13 @@
 
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
+#include <boost/iostreams/filtering_stream.hpp>
 #include <boost/iostreams/filtering_streambuf.hpp>
+#include <boost/iostreams/operations.hpp>
 #include <boost/version.hpp>
 #include <zlib.h>
+
+#include <algorithm>
 
 extern "C" {
 #include <b64/cdecode.h>
@@ -20,25 +24,169 @@ namespace {
 
 constexpr const char* zlibError = "zlib error";
 
-template <class Filter>
-bool passThrough(const Filter& filter, std::string& text, std::string& error, std::size_t limit)
+/// What each layer takes and gives at a time: as little for a short text as the request that it is, whose time its
+/// buffers would otherwise take.
+std::size_t pieceFor(std::size_t textBytes)
+{
+    return std::clamp<std::size_t>(textBytes, 4096, 64 * 1024);
+}
+
+/// Setting up zlib's quarter megabyte costs many times what a small request does. A chain resets it after use.
+const io::zlib_compressor& sharedCompressor()
+{
+    thread_local const io::zlib_compressor compressor;
+    return compressor;
+}
+
+/// The end of a chain that writes: appends what comes to the text, in base64 with a state, as it is without.
+class TextSink {
+public:
+    using char_type = char;
+    struct category : io::sink_tag, io::closable_tag {};
+
+    TextSink(std::string& text, base64_encodestate* base64) : text{&text}, base64{base64} {}
+
+    std::streamsize write(const char* bytes, std::streamsize count)
+    {
+        if (!base64) {
+            text->append(bytes, count);
+            return count;
+        }
+        const std::size_t filled = text->size();
+        text->resize(filled + 2 * count + 16);
+        const int written = base64_encode_block(bytes, static_cast<int>(count), text->data() + filled, base64);
+        text->resize(filled + written);
+        return count;
+    }
+
+    void close()
+    {
+        if (!base64)
+            return;
+        char end[8];
+        text->append(end, base64_encode_blockend(end, base64));
+    }
+
+private:
+    std::string* text;
+    base64_encodestate* base64;
+};
+
+/// Counts the archive's bytes on their way to the compressor, and lets none pass beyond the limit: that text fails.
+class ArchiveCount {
+public:
+    using char_type = char;
+    using category = io::multichar_output_filter_tag;
+
+    ArchiveCount(std::size_t& bytes, std::size_t limit) : bytes{&bytes}, limit{limit} {}
+
+    template <class Sink>
+    std::streamsize write(Sink& next, const char* text, std::streamsize count)
+    {
+        *bytes += count;
+        return *bytes > limit ? count : io::write(next, text, count);
+    }
+
+private:
+    std::size_t* bytes;
+    std::size_t limit;
+};
+
+/// The start of a chain that reads: the bytes that a base64 text encodes, as they are asked for.
+class Base64Source {
+public:
+    using char_type = char;
+    using category = io::source_tag;
+
+    Base64Source(std::string_view text, base64_decodestate& state, std::size_t& decoded)
+        : rest{text}, state{&state}, decoded{&decoded}
+    {
+    }
+
+    std::streamsize read(char* bytes, std::streamsize count)
+    {
+        // Four characters make at most three bytes, and the decoder writes one byte beyond those that it finishes.
+        const std::size_t characters = count > 4 ? static_cast<std::size_t>(count - 2) / 3 * 4 : 0;
+        while (characters > 0 && !rest.empty()) {
+            const std::size_t taken = std::min(rest.size(), characters);
+            const int made = base64_decode_block(rest.data(), static_cast<int>(taken), bytes, state);
+            rest.remove_prefix(taken);
+            if (made > 0) {
+                *decoded += made;
+                return made;
+            }
+        }
+        return -1;
+    }
+
+private:
+    std::string_view rest;
+    base64_decodestate* state;
+    std::size_t* decoded;
+};
+
+/// Appends all that the chain gives, so many bytes at a time; false once it would pass the limit.
+bool drain(io::filtering_istreambuf& chain, std::string& result, std::size_t limit, std::size_t piece)
+{
+    for (;;) {
+        const std::size_t filled = result.size();
+        result.resize(filled + piece);
+        const auto count = chain.sgetn(result.data() + filled, static_cast<std::streamsize>(piece));
+        result.resize(filled + std::max<std::streamsize>(count, 0));
+        if (count <= 0)
+            return true;
+        if (result.size() > limit)
+            return false;
+    }
+}
+
+/// The archive that a compressed text holds, base64 or not, expanded a piece at a time.
+bool expand(std::string_view text, bool base64, std::size_t limit, std::string& archive, std::string& error)
 {
     try {
+        const std::size_t piece = pieceFor(text.size());
         io::filtering_istreambuf chain;
-        chain.push(filter);
-        chain.push(io::array_source{text.data(), text.size()});
-
-        std::string result;
-        char buffer[4096];
-        while (const auto count = chain.sgetn(buffer, sizeof buffer)) {
-            if (result.size() + count > limit)
-                return fail(error, zlibError);
-            result.append(buffer, count);
+        chain.push(io::zlib_decompressor{}, piece);
+        base64_decodestate state;
+        base64_init_decodestate(&state);
+        std::size_t compressedBytes = text.size();
+        if (base64) {
+            compressedBytes = 0;
+            chain.push(Base64Source{text, state, compressedBytes}, piece);
+        } else {
+            chain.push(io::array_source{text.data(), text.size()}, piece);
         }
-        text = std::move(result);
-        return true;
+        // As long as it would be if it had not been compressed, beside the piece being taken; it grows if it was.
+        archive.reserve(std::min(limit, base64 ? text.size() / 4 * 3 : text.size()) + piece);
+        const bool withinLimit = drain(chain, archive, limit, piece);
+        return (withinLimit && compressedBytes > 0) || fail(error, zlibError);
     } catch (const io::zlib_error&) {
         return fail(error, zlibError);
+    } catch (const std::exception& exception) {
+        return fail(error, exception.what());
+    }
+}
+
+/// The archive that the text holds once the layers are undone: the text itself without them. Gives the text's memory
+/// back when it holds a layer and is `spent`.
+bool readLayers(const std::function<void(ArchiveReader&)>& read, std::string_view text, std::string* spent,
+                std::string& error, const Layers& layers)
+{
+    try {
+        std::string undone;
+        if (layers.compressed) {
+            if (!expand(text, layers.base64, layers.limit, undone, error))
+                return false;
+        } else if (layers.base64) {
+            undone = text;
+            base64DecodeStream(undone);
+        }
+        const bool layered = layers.compressed || layers.base64;
+        if (layered && spent)
+            std::string{}.swap(*spent);
+        ArchiveReader archive{layered ? std::string_view{undone} : text, layers.mostElements};
+        read(archive);
+        return true;
     } catch (const std::exception& exception) {
         return fail(error, exception.what());
     }
@@ -48,14 +196,31 @@ bool passThrough(const Filter& filter, std::string& text, std::string& error, st
 
 bool compressStream(std::string& text, std::string& error)
 {
-    // Setting up zlib's quarter megabyte costs many times what a small request does. The chain resets it after use.
-    thread_local const io::zlib_compressor compressor;
-    return passThrough(compressor, text, error, messageLimit);
+    try {
+        const std::size_t piece = pieceFor(text.size());
+        io::filtering_istreambuf chain;
+        chain.push(sharedCompressor(), piece);
+        chain.push(io::array_source{text.data(), text.size()}, piece);
+        std::string result;
+        result.reserve(envelopedBound(text.size(), true, false) + piece);
+        if (!drain(chain, result, messageLimit, piece))
+            return fail(error, zlibError);
+        text = std::move(result);
+        return true;
+    } catch (const io::zlib_error&) {
+        return fail(error, zlibError);
+    } catch (const std::exception& exception) {
+        return fail(error, exception.what());
+    }
 }
 
 bool decompressStream(std::string& text, std::string& error, std::size_t limit)
 {
-    return text.empty() ? fail(error, zlibError) : passThrough(io::zlib_decompressor{}, text, error, limit);
+    std::string result;
+    if (!expand(text, false, limit, result, error))
+        return false;
+    text = std::move(result);
+    return true;
 }
 
 void base64EncodeStream(std::string& text)
@@ -82,36 +247,48 @@ bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string
                    Layers layers)
 {
     try {
-        ArchiveWriter archive;
-        write(archive);
-        std::string result = archive.finish();
+        const std::size_t piece = pieceFor(layers.longestArchive);
+        std::string result;
+        // Beside the room that each piece takes as it is encoded.
+        if (layers.longestArchive > 0)
+            result.reserve(envelopedBound(layers.longestArchive, layers.compressed, layers.base64) + 2 * piece + 64);
+        base64_encodestate base64;
+        base64_init_encodestate(&base64);
+        std::size_t archiveBytes = 0;
+        {
+            io::filtering_ostream chain;
+            if (layers.compressed) {
+                chain.push(ArchiveCount{archiveBytes, layers.limit}, piece);
+                chain.push(sharedCompressor(), piece);
+            }
+            chain.push(TextSink{result, layers.base64 ? &base64 : nullptr}, piece);
+            ArchiveWriter archive{chain};
+            write(archive);
+            archive.finish();
+            chain.reset(); // which ends the compressed data and the base64 text
+        }
         // What no reader would expand again must not be stored or sent.
-        if (layers.compressed && result.size() > layers.limit)
+        if (archiveBytes > layers.limit)
             return fail(error, zlibError);
-        if (layers.compressed && !compressStream(result, error))
-            return false;
-        if (layers.base64)
-            base64EncodeStream(result);
         text = std::move(result);
         return true;
+    } catch (const io::zlib_error&) {
+        return fail(error, zlibError);
     } catch (const std::exception& exception) {
         return fail(error, exception.what());
     }
 }
 
-bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string text, std::string& error, Layers layers)
+bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string_view text, std::string& error,
+                  Layers layers)
 {
-    try {
-        if (layers.base64)
-            base64DecodeStream(text);
-        if (layers.compressed && !decompressStream(text, error, layers.limit))
-            return false;
-        ArchiveReader archive{text, layers.mostElements};
-        read(archive);
-        return true;
-    } catch (const std::exception& exception) {
-        return fail(error, exception.what());
-    }
+    return readLayers(read, text, nullptr, error, layers);
+}
+
+bool readEnvelope(const std::function<void(ArchiveReader&)>& read, std::string&& text, std::string& error,
+                  Layers layers)
+{
+    return readLayers(read, text, &text, error, layers);
 }
 
 std::wstring boostVersionText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dbwire/envelope.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -66,8 +68,29 @@ bool Deserialize(CSQLList& message, const std::string& text, std::string& error,
 bool Deserialize(CDbwire& message, const std::string& text, std::string& error, bool decompress, bool decode);
 bool Deserialize(CUpdate& message, const std::string& text, std::string& error, bool decompress, bool decode);
 
-/// A blob request has no use for columns and rows, and fails if it brings more than a few.
-bool DeserializeBlobRequest(CDbwire& request, const std::string& text, std::string& error);
+/// A blob request has no use for columns and rows, and fails if it brings more than a few. Consumes the text.
+bool DeserializeBlobRequest(CDbwire& request, std::string&& text, std::string& error);
+
+/// The longest message that a server of the default budgets takes from a client: an address's share of what the
+/// server receives at once, a quarter of 512 MiB, and the first 64 KiB of a message, which no share counts.
+constexpr std::size_t longestRequest = 128 * 1024 * 1024 + 64 * 1024;
+
+/// The largest file that a client may store, in MB of a million bytes: the request that stores it fits the longest
+/// request whatever its bytes, with a key as long as a file's name can make it. A larger one is refused, by the
+/// client before it is sent and by the server however short its request.
+constexpr std::size_t largestFileMegabytes = [] {
+    constexpr std::size_t megabyte = 1'000'000;
+    constexpr std::size_t beside = 4096; // the mode, the archive's other fields and the key
+    std::size_t megabytes = 0;
+    while (2 + envelopedBound((megabytes + 1) * megabyte + beside) <= longestRequest)
+        ++megabytes;
+    return megabytes;
+}();
+
+bool isStorableFile(std::size_t bytes);
+
+/// "The file is too large to store: at most N MB"
+std::string fileTooLargeText();
 
 void setMode(std::string& text, sqlMode mode);
 

@@ -6,6 +6,7 @@
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/vector.hpp>
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <sstream>
 
@@ -115,6 +116,31 @@ TEST(Messages, DamagedArchivesGiveTheLibrarysErrors)
         EXPECT_FALSE(Deserialize(message, text, error, false, false)) << text;
         EXPECT_THAT(error, testing::StartsWith(expected)) << text;
     }
+}
+
+TEST(Envelope, IsMadeAPieceAtATimeAsTheLayersWouldMakeItOneAfterAnother)
+{
+    // Long enough for many pieces: noise that hardly compresses, and rows that do.
+    std::string noise(3'000'000, '\0');
+    std::uint32_t seed = 1;
+    for (char& byte : noise)
+        byte = static_cast<char>((seed = seed * 1664525 + 1013904223) >> 24);
+    CDbwire message{true, "", {"A"}, Rows(20'000, Row{{"A", "Dvořák"}}), "key", noise};
+
+    std::string archive, text, error;
+    ASSERT_TRUE(Serialize(message, archive, error, false, false)) << error;
+    ASSERT_TRUE(Serialize(message, text, error, true, true)) << error;
+    std::string layered = archive;
+    ASSERT_TRUE(compressStream(layered, error)) << error;
+    base64EncodeStream(layered);
+    EXPECT_TRUE(text == layered);
+    EXPECT_LE(text.size(), envelopedBound(archive.size()));
+
+    CDbwire read;
+    ASSERT_TRUE(Deserialize(read, text, error, true, true)) << error;
+    EXPECT_TRUE(read == message);
+    for (const std::size_t bytes : {0UL, 1000UL, 99'000'000UL})
+        EXPECT_EQ(envelopedBound(bytes, true, false), compressBound(bytes)) << bytes;
 }
 
 TEST(Envelope, RefusesWhatIsNotWholeCompressedData)

@@ -1,22 +1,16 @@
 // What a request costs: against the bare network, with the size of its result, and in the server's memory.
 
 #include "Trelna/core/executor.h"
+#include "bare_echo.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "platform/system/text.h"
-#include "platform/tovnet/certificates.h"
-
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 
 #include <csignal>
 #include <fstream>
 #include <list>
 #include <thread>
-
-namespace asio = boost::asio;
-using asio::ip::tcp;
 
 namespace {
 
@@ -27,57 +21,6 @@ Rows run(const std::string& sql)
     require(executeSql(rows, error, sql), error);
     return rows;
 }
-
-/// Two blocking TLS sockets on loopback, one of which sends back what it gets: no framing, no queue, no database.
-class BareEcho {
-public:
-    explicit BareEcho(std::size_t size) : message(size, 'x')
-    {
-        std::string error;
-        require(libtov::tovnet::make_certificate_pair(folder.path(), error), error);
-        serverContext.use_certificate_chain_file(folder.path() / libtov::tovnet::server_cert_file);
-        serverContext.use_private_key_file(folder.path() / libtov::tovnet::server_key_file, asio::ssl::context::pem);
-
-        tcp::acceptor acceptor{io, {asio::ip::address_v4::loopback(), 0}};
-        client.lowest_layer().connect(acceptor.local_endpoint());
-        client.lowest_layer().set_option(tcp::no_delay{true});
-        server = std::jthread{[this, socket = acceptor.accept()]() mutable { serve(std::move(socket)); }};
-        client.handshake(Stream::client);
-    }
-
-    ~BareEcho()
-    {
-        boost::system::error_code ignored;
-        client.lowest_layer().shutdown(tcp::socket::shutdown_both, ignored);
-    }
-
-    void exchange()
-    {
-        write(client, asio::buffer(message));
-        read(client, asio::buffer(message));
-    }
-
-private:
-    using Stream = asio::ssl::stream<tcp::socket>;
-
-    void serve(tcp::socket socket)
-    {
-        socket.set_option(tcp::no_delay{true});
-        Stream stream{std::move(socket), serverContext};
-        stream.handshake(Stream::server);
-        std::string received(message.size(), '\0');
-        for (boost::system::error_code closed; read(stream, asio::buffer(received), closed) > 0;)
-            write(stream, asio::buffer(received));
-    }
-
-    TempFolder folder{L"Echo_"};
-    std::string message;
-    asio::io_context io;
-    asio::ssl::context serverContext{asio::ssl::context::tls_server};
-    asio::ssl::context clientContext{asio::ssl::context::tls_client};
-    Stream client{io, clientContext};
-    std::jthread server;
-};
 
 double requestAgainstEcho(const std::string& sql)
 {

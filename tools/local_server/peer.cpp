@@ -48,6 +48,11 @@ CDbwire Peer::runList(const CSQLList& request)
     return exchange<CDbwire>(*this, sqlMode::transaction, request);
 }
 
+CDbwire Peer::exchangeBlob(sqlMode mode, const CDbwire& request)
+{
+    return exchange<CDbwire>(*this, mode, request);
+}
+
 CUpdate Peer::exchangeUpdate(const std::string& version)
 {
     return exchange<CUpdate>(*this, sqlMode::update, CUpdate{version});

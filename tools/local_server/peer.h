@@ -13,6 +13,8 @@ public:
     CDbwire query(const CSQL& request, sqlMode mode = sqlMode::query);
     /// As one transaction.
     CDbwire runList(const CSQLList& request);
+    /// A blob's value read or written.
+    CDbwire exchangeBlob(sqlMode mode, const CDbwire& request);
     CUpdate exchangeUpdate(const std::string& version);
 
 private:

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -76,4 +78,16 @@ double residentMegabytesWithChildren(pid_t process)
 void report(std::string_view name, double value)
 {
     std::cout << name << ' ' << std::round(value * 100) / 100 << std::endl;
+}
+
+std::string randomBytes(std::size_t count)
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::string bytes(count / 8 * 8 + 8, '\0');
+    for (std::size_t at = 0; at < bytes.size(); at += 8) {
+        const std::uint64_t word = generator();
+        std::memcpy(bytes.data() + at, &word, sizeof word);
+    }
+    bytes.resize(count);
+    return bytes;
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,3 +24,6 @@ std::vector<pid_t> childrenOf(pid_t process);
 
 /// Prints one "name value" line.
 void report(std::string_view name, double value);
+
+/// So many bytes that do not compress, as those of photos and scans, different at each call.
+std::string randomBytes(std::size_t count);

@@ -67,7 +67,7 @@ bool putFileAsBlob(const BlobKey& key, const std::filesystem::path& sourceFile, 
     if (bytes.empty())
         return deleteBlob(key, error);
     std::string reason;
-    return putBlob(storedKeyOf(key), bytes, reason) || fail(error, toWide(reason));
+    return putBlob(storedKeyOf(key), std::move(bytes), reason) || fail(error, toWide(reason));
 }
 
 bool getBlobToFile(const BlobKey& key, const std::filesystem::path& targetFile, std::wstring& error)

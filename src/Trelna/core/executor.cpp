@@ -72,10 +72,13 @@ bool readColumnNames(std::vector<std::string>& columns, std::string& error, cons
     return true;
 }
 
-bool putBlob(const std::string& key, const std::string& value, std::string& error)
+bool putBlob(const std::string& key, std::string value, std::string& error)
 {
+    // Before it is sent: the server would refuse it, after the time that sending it takes.
+    if (!isStorableFile(value.size()))
+        return fail(error, fileTooLargeText());
     CDbwire reply;
-    return ask(sqlMode::putBlob, CDbwire{.blobKey = key, .blobValue = value}, reply, error);
+    return ask(sqlMode::putBlob, CDbwire{.blobKey = key, .blobValue = std::move(value)}, reply, error);
 }
 
 bool getBlob(std::string& value, std::string& error, const std::string& key)

@@ -14,7 +14,8 @@ bool executeTransaction(Rows& rows, std::string& error, const std::vector<std::s
 /// The names come from the table's first row, so a table without rows gives none.
 bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName);
 
-bool putBlob(const std::string& key, const std::string& value, std::string& error);
+/// A file larger than the server stores is refused before anything is sent.
+bool putBlob(const std::string& key, std::string value, std::string& error);
 bool getBlob(std::string& value, std::string& error, const std::string& key);
 
 struct updatePackageInfo {

@@ -196,6 +196,8 @@ struct Table {
     std::vector<Column> columns;
     std::vector<Index> indexes;
     std::vector<std::string> triggers; ///< Their stored forms.
+    /// The key is the rowid under another name, whose values the rows do not hold: the engine's INTEGER PRIMARY KEY.
+    bool keyIsRowid = false;
 };
 
 /// The connection, with the first failure's message.
@@ -318,6 +320,9 @@ std::optional<Table> tableOf(Engine& engine, std::string name, std::string store
             if (text(row[0]) == "index" && index.name == text(row[1]))
                 index.storedForm = row[2];
     }
+    // Any other key has an index of its own, a table without rowids included.
+    table.keyIsRowid = std::ranges::count_if(table.columns, &Column::inKey) == 1 &&
+                       std::ranges::none_of(table.indexes, [](const Index& index) { return index.origin == "pk"; });
     return table;
 }
 
@@ -340,16 +345,22 @@ Affinity affinityOf(std::string_view type)
     return Affinity::numeric;
 }
 
-/// Empty for a column without a type, which older releases made.
+/// Empty for a column without a type, which older releases made. A blob has no affinity, so a value of an integer
+/// or numeric column keeps its type and exact value there, as nothing converts it.
 std::string clientType(std::string_view type)
 {
     if (type.empty())
         return {};
     switch (affinityOf(type)) {
+    case Affinity::text: return "text";
     case Affinity::real: return "real";
-    case Affinity::blob: return "blob";
-    default: return "text"; // an integer or numeric value reads as the same text
+    default: return "blob";
     }
+}
+
+bool changesAffinity(const Column& column)
+{
+    return affinityOf(column.type) != affinityOf(clientType(column.type));
 }
 
 /// A name as the stored form writes it, where it does.
@@ -379,15 +390,12 @@ std::string clientColumns(const Table& table, const Definition& definition)
     return form + ")";
 }
 
-/// The rows can stay where they are, and only the stored form changes.
+/// The rows can stay where they are, and only the stored form changes: the records keep each value's type whatever
+/// the column's affinity.
 bool staysInPlace(const Table& table, const Definition& definition)
 {
-    const auto keepsItsAffinity = [](const Column& column) {
-        return affinityOf(column.type) == affinityOf(clientType(column.type));
-    };
     return definition.understood && !definition.optionsFollow && // WITHOUT ROWID
-           std::ranges::all_of(table.columns, keepsItsAffinity) &&
-           std::ranges::none_of(table.columns, &Column::hasDefault) &&
+           !table.keyIsRowid && std::ranges::none_of(table.columns, &Column::hasDefault) &&
            std::ranges::count_if(table.columns, &Column::inKey) <= 1 &&
            std::ranges::none_of(table.indexes, [](const Index& index) { return index.origin == "u"; });
 }
@@ -440,9 +448,11 @@ bool rewriteSchema(Engine& engine, const std::function<bool()>& write)
            engine.exec("SAVEPOINT reread; ROLLBACK TO reread; RELEASE reread;");
 }
 
-/// Rewrites the stored form, and orders again what the new form orders otherwise.
+/// Rewrites the stored form, and orders again what the new form orders otherwise. An index on an expression or with a
+/// WHERE may compare by a column's affinity, so it goes with that affinity.
 bool rewriteInPlace(Engine& engine, const Table& table, const std::string& form)
 {
+    const bool affinityChanges = std::ranges::any_of(table.columns, changesAffinity);
     const auto write = [&] {
         return engine
             .rows("UPDATE main.sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2;", {form, table.name})
@@ -452,7 +462,7 @@ bool rewriteInPlace(Engine& engine, const Table& table, const std::string& form)
         return false;
     for (const Index& index : table.indexes) {
         bool onColumnsOnly = false;
-        if (orderOf(engine, index.name, onColumnsOnly).value_or("") == index.order)
+        if ((index.plain || !affinityChanges) && orderOf(engine, index.name, onColumnsOnly).value_or("") == index.order)
             continue;
         if (!engine.exec((index.plain ? "REINDEX main." : "DROP INDEX main.") + quoted(index.name) + ";"))
             return false;
@@ -468,10 +478,15 @@ bool copyIntoForm(Engine& engine, const Table& table, const Definition& definiti
     const std::string rowid = rowidName(engine, table, definition);
     const std::string copy = unusedTableName(engine, "trelna_table_being_restored");
     const std::string copied = (rowid.empty() ? "" : rowid + ", ") + columnList(table);
-    if (!engine.exec("CREATE TABLE main." + quoted(copy) + columns + ";") ||
-        !engine.exec("INSERT INTO main." + quoted(copy) + "(" + copied + ") SELECT " + copied + " FROM main." +
-                     quoted(table.name) + (rowid.empty() ? "" : " ORDER BY " + rowid) + ";") ||
-        !engine.exec("DROP TABLE main." + quoted(table.name) + ";"))
+    if (!engine.exec("CREATE TABLE main." + quoted(copy) + columns + ";"))
+        return false;
+    if (!engine.exec("INSERT INTO main." + quoted(copy) + "(" + copied + ") SELECT " + copied + " FROM main." +
+                     quoted(table.name) + (rowid.empty() ? "" : " ORDER BY " + rowid) + ";")) {
+        // A constraint names the copy, which is the table to whoever reads it.
+        engine.message = replaceAll(engine.message, copy + ".", table.name + ".");
+        return false;
+    }
+    if (!engine.exec("DROP TABLE main." + quoted(table.name) + ";"))
         return false;
     // The key's index is named after its table; the engine reads the schema in the order of its rows, which keeps
     // the index after its table.
@@ -560,7 +575,19 @@ bool startsWithWord(std::string_view text, std::string_view prefix)
 
 } // namespace
 
-bool restoreClientTableForms(sqlite3* connection, std::vector<std::string>& restored, std::string& error)
+std::string readableTableName(const UnusableTable& table)
+{
+    return readable(table.name);
+}
+
+std::string unusableTableText(const UnusableTable& table)
+{
+    return "Table " + readableTableName(table) + " cannot be used: " + table.reason;
+}
+
+bool restoreClientTableForms(sqlite3* connection, const std::vector<UnusableTable>& known,
+                             std::vector<std::string>& restored, std::vector<UnusableTable>& unusable,
+                             std::string& error)
 {
     Engine engine{connection};
     const auto tables = engine.rows(
@@ -574,28 +601,46 @@ bool restoreClientTableForms(sqlite3* connection, std::vector<std::string>& rest
         if (startsWithWord(text(row[1]), "CREATE VIRTUAL TABLE"))
             virtualTables.push_back(text(row[0]));
     const auto isLeftAlone = [&](const std::string& name) {
-        return startsWithWord(name, "sqlite_") || std::ranges::any_of(virtualTables, [&](const std::string& known) {
-                   return startsWithWord(name, known) && (name.size() == known.size() || name[known.size()] == '_');
+        return startsWithWord(name, "sqlite_") ||
+               std::ranges::any_of(virtualTables, [&](const std::string& virtualTable) {
+                   return startsWithWord(name, virtualTable) &&
+                          (name.size() == virtualTable.size() || name[virtualTable.size()] == '_');
                });
     };
 
     for (const Record& row : *tables) {
         const std::string name = text(row[0]);
+        const std::string storedForm = text(row[1]);
         if (isLeftAlone(name))
             continue;
-        const auto table = tableOf(engine, name, text(row[1]));
-        if (!table)
-            return fail(error, "The table " + readable(name) + " cannot be read: " + readable(engine.message));
+        const auto isThisTable = [&](const UnusableTable& table) {
+            return table.name == name && table.storedForm == storedForm;
+        };
+        if (const auto before = std::ranges::find_if(known, isThisTable); before != known.end()) {
+            unusable.push_back(*before);
+            continue;
+        }
+        engine.message.clear();
+        const auto table = tableOf(engine, name, storedForm);
+        if (!table) {
+            unusable.push_back({name, storedForm, readable(engine.message)});
+            continue;
+        }
         const auto tokens = tokensOf(table->storedForm);
         const Definition definition = definitionOf(tokens);
         const std::string columns = clientColumns(*table, definition);
         const std::string form = "CREATE TABLE " + written(definition.name, table->name) + columns;
         if (tokensOf(form) == tokens)
             continue;
-        if (!restore(engine, *table, definition, columns, form))
-            return fail(error, "Table " + readable(name) + " cannot be brought back to the form that Trelna makes: " +
-                                   readable(engine.message));
-        restored.push_back(readable(name));
+        if (restore(engine, *table, definition, columns, form)) {
+            restored.push_back(readable(name));
+            continue;
+        }
+        // The tables after it would change in its transaction.
+        if (!sqlite3_get_autocommit(connection))
+            return fail(error, "Table " + readable(name) +
+                                   " cannot be left as it was: " + readable(sqlite3_errmsg(connection)));
+        unusable.push_back({name, storedForm, readable(engine.message)});
     }
     return true;
 }

@@ -157,6 +157,7 @@ void CDatabase::abortLongStatements()
 
 void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
 {
+    statementOrder->setPatience(limit);
     if (local)
         local->limitStatementTime(limit);
     if (engine)
@@ -167,6 +168,12 @@ const std::vector<std::string>& CDatabase::restoredTables() const
 {
     static const std::vector<std::string> none;
     return local ? local->restoredTables() : engine ? engine->restoredTables() : none;
+}
+
+const std::vector<UnusableTable>& CDatabase::unusableTables() const
+{
+    static const std::vector<UnusableTable> none;
+    return local ? local->unusableTables() : engine ? engine->unusableTables() : none;
 }
 
 int CDatabase::engineProcessId() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 #include "platform/system/turns.h"
 
 #include <chrono>
@@ -90,9 +91,17 @@ public:
 
     /// The tables whose stored form went beyond the client's when a clients' object opened the file, now back in it.
     const std::vector<std::string>& restoredTables() const;
+    /// Those that could not be brought back, which stay as they were: every statement on one but DROP TABLE fails with
+    /// "Table X cannot be used: " and why, and after a DROP TABLE its name is free.
+    const std::vector<UnusableTable>& unusableTables() const;
 
     /// The engine's process of a clients' object, while one runs; 0 otherwise.
     int engineProcessId() const;
+
+    /// The order of the requests' turns, which they charge with the time that each holds the engine: for the turns
+    /// that requests take on their way here to go by it too, such as a server's handlers'. A party passed over for
+    /// the statement time limit goes next.
+    const std::shared_ptr<TurnOrder>& turnOrder() const { return statementOrder; }
 
 private:
     /// Runs one request, one at a time, on whichever engine the object has.
@@ -100,8 +109,9 @@ private:
     bool run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error);
 
     KeepAlive keepAlive;
+    std::shared_ptr<TurnOrder> statementOrder = std::make_shared<TurnOrder>(defaultStatementTimeLimit);
     /// Held from a request's start to its outcome; taken in turn by the thread's party, a client's address.
-    Turns statementTurns{1};
+    Turns statementTurns{1, 1, statementOrder};
     std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
 };

@@ -49,13 +49,20 @@ bool isPlainAscii(std::string_view text)
 
 std::string toStored(const std::string& text)
 {
-    return isPlainAscii(text) ? text : toStoredText(toWide(text));
+    return isPlainAscii(text) ? text : narrowToStoredText(text);
 }
 
 std::string fromStored(const void* stored)
 {
     const std::string_view text = stored ? static_cast<const char*>(stored) : "";
-    return isPlainAscii(text) ? std::string{text} : toNarrow(fromStoredText(text));
+    return isPlainAscii(text) ? std::string{text} : narrowFromStoredText(text);
+}
+
+/// A request's statements may be as long as a message, and so may their stored form, which is measured before it is
+/// made: a character beyond U+00FF takes up to eight bytes there.
+std::size_t storedLength(std::string_view text)
+{
+    return isPlainAscii(text) ? text.size() : storedTextLength(text);
 }
 
 std::string asErrorText(const char* message)
@@ -93,12 +100,46 @@ bool isInternal(const char* table)
            sqlite3_stricmp(table, "sqlite_temp_master") != 0;
 }
 
+/// A table that could not be brought back may only be dropped; the engine asks about its rows and its triggers as it
+/// drops them.
+int useOfUnusable(EngineConnection::Confinement& known, int action, const char* first, const char* second)
+{
+    const char* table = nullptr;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE: table = first; break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER: table = second; break;
+    default: return SQLITE_OK;
+    }
+    const auto named = std::ranges::find_if(known.unusable, [&](const UnusableTable* unusable) {
+        return table && sqlite3_stricmp(unusable->name.c_str(), table) == 0;
+    });
+    if (named == known.unusable.end() || *named == known.dropping)
+        return SQLITE_OK;
+    if (action == SQLITE_DROP_TABLE) {
+        known.dropping = *named;
+        return SQLITE_OK;
+    }
+    if (!known.refused)
+        known.refused = *named;
+    return SQLITE_DENY;
+}
+
 int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char*)
 {
     auto& known = *static_cast<EngineConnection::Confinement*>(confinement);
     // Compiling can take as long as running: a query that names a common table expression twice, which names another
     // twice, and so on, compiles each use of each. The authorizer is asked at each.
     if (known.watch && known.watch->mustStop())
+        return SQLITE_DENY;
+    if (!known.unusable.empty() && useOfUnusable(known, action, first, second) != SQLITE_OK)
         return SQLITE_DENY;
     switch (action) {
     case SQLITE_TRANSACTION: // on a shared connection it would swallow the other clients' writes
@@ -169,6 +210,26 @@ std::string askEngine(sqlite3* connection, const char* pragma)
     return answer;
 }
 
+/// It lists a program, or its plan, without running it.
+bool isExplain(std::string_view statement)
+{
+    std::size_t at = 0;
+    while (at < statement.size()) { // past blanks and comments
+        if (statement[at] == ' ' || (statement[at] >= '\t' && statement[at] <= '\r'))
+            ++at;
+        else if (statement.substr(at).starts_with("--"))
+            at = std::min(statement.find('\n', at), statement.size());
+        else if (statement.substr(at).starts_with("/*"))
+            at = std::min(statement.find("*/", at + 2), statement.size() - 2) + 2;
+        else
+            break;
+    }
+    // No statement begins with another word that begins so.
+    constexpr std::string_view keyword = "EXPLAIN";
+    return statement.size() - at >= keyword.size() &&
+           sqlite3_strnicmp(statement.data() + at, keyword.data(), keyword.size()) == 0;
+}
+
 bool checkFileExists(const std::filesystem::path& path, std::string& error)
 {
     try {
@@ -194,17 +255,21 @@ EngineConnection::EngineConnection(KeepAlive keepAlive, std::function<void()> be
 EngineConnection::~EngineConnection() = default;
 
 bool EngineConnection::open(const std::filesystem::path& path, const std::wstring& password, bool create,
-                            Statements kind, std::string& error)
+                            Statements kind, std::string& error, std::vector<UnusableTable> unusableBefore)
 {
     statements = kind;
+    restored.clear();
+    unusable.clear();
+    unusablePages.clear();
+    confinement.unusable.clear();
     if (!create && !checkFileExists(path, error))
         return false;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    return connect(path, password, flags, error);
+    return connect(path, password, flags, unusableBefore, error);
 }
 
 bool EngineConnection::connect(const std::filesystem::path& path, const std::wstring& password, int flags,
-                               std::string& error)
+                               const std::vector<UnusableTable>& unusableBefore, std::string& error)
 {
     // Made absolute, a name can be neither a URI nor one of the engine's names for a database that is not kept.
     std::error_code ignored;
@@ -216,7 +281,8 @@ bool EngineConnection::connect(const std::filesystem::path& path, const std::wst
     bool emptied = false;
     if (!openFile(file, password, flags, error) || !emptyStatistics(emptied, error) ||
         (emptied && !openFile(file, password, flags, error)) ||
-        (statements == Statements::clients && !restoreClientTableForms(handle.get(), restored, error)) ||
+        (statements == Statements::clients &&
+         !restoreClientTableForms(handle.get(), unusableBefore, restored, unusable, error)) ||
         !confine(error)) {
         handle.reset();
         functions.reset();
@@ -297,7 +363,68 @@ bool EngineConnection::confine(std::string& error)
         return fail(error, ErrorText(result));
     if (statements == Statements::clients)
         sqlite3_set_authorizer(handle.get(), authorize, &confinement);
-    return true;
+    return findUnusable(error) == SQLITE_OK;
+}
+
+int EngineConnection::findUnusable(std::string& error)
+{
+    confinement.unusable.clear();
+    unusablePages.clear();
+    for (const UnusableTable& table : unusable) {
+        sqlite3_stmt* compiled = nullptr;
+        int result = sqlite3_prepare_v2(
+            handle.get(),
+            "SELECT rootpage FROM main.sqlite_master WHERE type IN ('table', 'index') AND tbl_name = ?1 AND EXISTS "
+            "(SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1 AND sql = ?2);",
+            -1, &compiled, nullptr);
+        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
+        sqlite3_bind_text(compiled, 1, table.name.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(compiled, 2, table.storedForm.c_str(), -1, SQLITE_STATIC);
+        bool holds = false;
+        while (result == SQLITE_OK || result == SQLITE_ROW) {
+            if ((result = sqlite3_step(compiled)) != SQLITE_ROW)
+                break;
+            holds = true;
+            unusablePages.emplace_back(sqlite3_column_int64(compiled, 0), &table);
+        }
+        if (result != SQLITE_DONE)
+            return error = asErrorText(sqlite3_errmsg(handle.get())), result;
+        if (holds)
+            confinement.unusable.push_back(&table);
+    }
+    return SQLITE_OK;
+}
+
+int EngineConnection::readsUnusable(sqlite3_stmt* compiled, std::string& error)
+{
+    const char* text = sqlite3_sql(compiled);
+    if (unusablePages.empty() || !text)
+        return SQLITE_OK;
+    // The program's listing names the first page of each table and index that it opens. A statement that lists one
+    // lists what it would open.
+    const std::string listing = isExplain(text) ? std::string{text} : "EXPLAIN " + std::string{text};
+    sqlite3_stmt* listed = nullptr;
+    int result = sqlite3_prepare_v2(handle.get(), listing.c_str(), -1, &listed, nullptr);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned{listed, sqlite3_finalize};
+    while (result == SQLITE_OK || result == SQLITE_ROW) { // addr, opcode, p1, p2, p3, ...
+        if ((result = sqlite3_step(listed)) != SQLITE_ROW)
+            break;
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(listed, 1));
+        const std::string_view opcode = name ? name : "";
+        if ((opcode != "OpenRead" && opcode != "ReopenIdx" && opcode != "OpenWrite") ||
+            sqlite3_column_int64(listed, 4) != 0) // another database than the file's
+            continue;
+        const std::int64_t page = sqlite3_column_int64(listed, 3);
+        for (const auto& [first, table] : unusablePages)
+            if (first == page) {
+                confinement.refused = table;
+                return SQLITE_AUTH;
+            }
+    }
+    if (result == SQLITE_DONE)
+        return SQLITE_OK;
+    error = asErrorText(sqlite3_errmsg(handle.get()));
+    return result;
 }
 
 std::string EngineConnection::timedOutText(std::chrono::milliseconds limit)
@@ -343,8 +470,10 @@ bool EngineConnection::retryWhileBusy(const std::function<int(std::string& error
 
 bool EngineConnection::run(const std::string& sql, const Attempt& attempt, std::string& error)
 {
-    // A plain text is stored as it is, and a statement may be as long as a message.
-    const std::string converted = isPlainAscii(sql) ? std::string{} : toStoredText(toWide(sql));
+    if (storedLength(sql) > messageLimit)
+        return fail(error, tooLargeText);
+    // A plain text is stored as it is.
+    const std::string converted = isPlainAscii(sql) ? std::string{} : narrowToStoredText(sql);
     const std::string& storedSql = converted.empty() ? sql : converted;
     return retryWhileBusy([&](std::string& outcome) { return runOnce(storedSql, attempt, outcome); }, error);
 }
@@ -382,7 +511,7 @@ int EngineConnection::runAllOnce(const std::vector<std::string>& storedSql, RowS
 
 int EngineConnection::runStatement(const std::string& storedSql, const Attempt& attempt, bool alone, std::string& error)
 {
-    std::size_t statementBytes = storedSql.size(); // what the compiler reads of the text
+    std::size_t statementBytes = storedSql.size(); // of the statement itself, which bounds its compiler
     if (std::string refusal = statements == Statements::clients ? checkStatementGrammar(storedSql, statementBytes) : "";
         !refusal.empty()) {
         error = std::move(refusal);
@@ -391,7 +520,11 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     sqlite3_stmt* compiled = nullptr;
     const char* rest = nullptr;
     watch.compiling(statementBytes);
-    int result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
+    // An earlier statement may have dropped one, or a rollback have brought it back.
+    int result = unusable.empty() ? SQLITE_OK : findUnusable(error);
+    confinement.refused = confinement.dropping = nullptr;
+    if (result == SQLITE_OK)
+        result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {
         // What follows must compile to nothing: blanks and comments.
@@ -400,6 +533,10 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
         sqlite3_finalize(further);
         if (next != SQLITE_OK || further)
             return error = "Each statement of a transaction must stand alone", SQLITE_ERROR;
+    }
+    if (result == SQLITE_OK && statement) {
+        watch.compiling(statementBytes); // its listing is compiled again
+        result = readsUnusable(compiled, error);
     }
     watch.compiled();
     // A text of blanks or comments compiles to nothing.
@@ -417,9 +554,17 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
         error = timedOutText(watch.limit());
     else if (result == StatementWatch::tooComplex)
         error = "The statement is too complex to compile";
+    else if (result != SQLITE_DONE && confinement.refused)
+        error = unusableTableText(*confinement.refused);
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
+}
+
+void EngineConnection::endTransaction()
+{
+    if (std::string ignored; handle && !sqlite3_get_autocommit(handle.get()))
+        control("ROLLBACK;", ignored);
 }
 
 int EngineConnection::control(const char* statement, std::string& error)
@@ -476,6 +621,10 @@ bool EngineConnection::execute(const std::string& sql, RowSink& rows, std::strin
 
 bool EngineConnection::executeAll(const std::vector<std::string>& statements, RowSink& rows, std::string& error)
 {
+    std::size_t storedBytes = 0;
+    for (const std::string& statement : statements)
+        if ((storedBytes += storedLength(statement)) > messageLimit)
+            return fail(error, tooLargeText);
     std::vector<std::string> storedSql;
     for (const std::string& statement : statements)
         storedSql.push_back(toStored(statement));
@@ -486,7 +635,7 @@ bool EngineConnection::executeAll(const std::vector<std::string>& statements, Ro
     return retryWhileBusy(step, error);
 }
 
-bool EngineConnection::putBlob(const std::string& key, const std::string& value, std::string& error)
+bool EngineConnection::putBlob(const std::string& key, std::string_view value, std::string& error)
 {
     if (value.empty())
         return deleteBlob(key, error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 #include "TrelnaSvr/core/database.h"
 #include "TrelnaSvr/core/engine_functions.h"
 #include "TrelnaSvr/core/statement_watch.h"
@@ -54,14 +55,17 @@ public:
     EngineConnection(const EngineConnection&) = delete;
     EngineConnection& operator=(const EngineConnection&) = delete;
 
-    /// Like sqlite3_open_v2's flags: SQLITE_OPEN_CREATE makes a missing file.
+    /// Like sqlite3_open_v2's flags: SQLITE_OPEN_CREATE makes a missing file. `unusableBefore`: the tables that an
+    /// earlier open for clients could not bring back, which are not tried again.
     bool open(const std::filesystem::path& path, const std::wstring& password, bool create, Statements statements,
-              std::string& error);
+              std::string& error, std::vector<UnusableTable> unusableBefore = {});
 
     bool isOpen() const { return handle != nullptr; }
 
     /// The tables whose stored form went beyond the client's when the file was opened for clients, now back in it.
     const std::vector<std::string>& restoredTables() const { return restored; }
+    /// Those that could not be brought back when the file was opened for clients, which their statements may only drop.
+    const std::vector<UnusableTable>& unusableTables() const { return unusable; }
 
     static std::string ErrorText(int code);
     static std::string timedOutText(std::chrono::milliseconds limit);
@@ -69,11 +73,15 @@ public:
     bool execute(const std::string& sql, RowSink& rows, std::string& error);
     bool executeAll(const std::vector<std::string>& statements, RowSink& rows, std::string& error);
 
-    bool putBlob(const std::string& key, const std::string& value, std::string& error);
+    bool putBlob(const std::string& key, std::string_view value, std::string& error);
     /// `room` is asked with the stored size before the value is read; false refuses it.
     bool getBlob(const std::string& key, std::string& value, std::string& error,
                  const std::function<bool(std::size_t)>& room = {});
     bool deleteBlob(const std::string& key, std::string& error);
+
+    /// Undoes the transaction that a request left open when it was cut short: by a failure to allocate memory
+    /// outside the engine, say.
+    void endTransaction();
 
     void abortLongStatements() { closing = true; }
     /// The limit of each statement, or of each list; and the time by which they stop in any case, for a request that
@@ -92,10 +100,13 @@ public:
     bool interrupted() const { return watch.interrupted(); }
 
     /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
-    /// and the watch of the statement that it compiles.
+    /// the tables that could not be brought back, and the watch of the statement that it compiles.
     struct Confinement {
-        std::set<std::string> virtualTables; ///< Lower case.
-        bool ownTransaction = false;         ///< The server itself begins or ends a transaction.
+        std::set<std::string> virtualTables;        ///< Lower case.
+        std::vector<const UnusableTable*> unusable; ///< Those that the file still holds.
+        const UnusableTable* refused = nullptr;     ///< The first whose use the statement was refused.
+        const UnusableTable* dropping = nullptr;    ///< The one that the statement drops.
+        bool ownTransaction = false;                ///< The server itself begins or ends a transaction.
         StatementWatch* watch = nullptr;
     };
 
@@ -113,7 +124,8 @@ private:
         void operator()(sqlite3* connection) const;
     };
 
-    bool connect(const std::filesystem::path& path, const std::wstring& password, int flags, std::string& error);
+    bool connect(const std::filesystem::path& path, const std::wstring& password, int flags,
+                 const std::vector<UnusableTable>& unusableBefore, std::string& error);
     bool openFile(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error);
     bool applyKey(const std::wstring& password, std::string& error);
     bool watchFunctions(std::string& error);
@@ -130,6 +142,12 @@ private:
     int readRows(sqlite3_stmt* statement, RowSink& rows, ReplySize& size) const;
 
     bool confine(std::string& error);
+    /// Which of the unusable tables the file still holds, and the pages where their rows and indexes begin; an
+    /// engine's result code.
+    int findUnusable(std::string& error);
+    /// The unusable table that a compiled statement reads without any of its columns, which the authorizer is not
+    /// asked about (count(*) does so); the engine's result code of looking.
+    int readsUnusable(sqlite3_stmt* compiled, std::string& error);
 
     KeepAlive keepAlive;
     std::function<void()> beforeRetry;
@@ -142,4 +160,6 @@ private:
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
     std::vector<std::string> restored;
+    std::vector<UnusableTable> unusable;
+    std::vector<std::pair<std::int64_t, const UnusableTable*>> unusablePages; ///< Of those that the file still holds
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -96,7 +97,11 @@ void callWatched(sqlite3_context* context, int argc, sqlite3_value** argv)
     auto& call = *static_cast<Call*>(sqlite3_user_data(context));
     if (call.watch.mustStop())
         return stop(context);
-    call.body(context, {argv, static_cast<std::size_t>(argc)}, call);
+    try {
+        call.body(context, {argv, static_cast<std::size_t>(argc)}, call);
+    } catch (const std::bad_alloc&) { // it must not unwind through the engine, which would be left half way
+        sqlite3_result_error_nomem(context);
+    }
 }
 
 int lengthLimit(sqlite3_context* context)
@@ -491,97 +496,159 @@ void trimText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& ca
     sqlite3_result_text64(context, rest.data(), rest.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-/// What a printf format asks of the engine, in bytes written or looked at, following the engine's reading of it. The
-/// engine sizes a number's field before it writes it, and looks at a whole text before it finds that the result
-/// has outgrown the limit.
-std::int64_t formatWork(const unsigned char* format, std::span<sqlite3_value*> arguments)
-{
-    std::size_t next = 0;
-    const auto takeNumber = [&]() -> int {
-        return next < arguments.size() ? static_cast<int>(sqlite3_value_int64(arguments[next++])) : 0;
-    };
-    // A negative width is one to the left, and a negative precision is taken as positive; the engine takes the least
-    // int, whose opposite it cannot hold, as no width and no precision.
-    const auto takeWidth = [&]() -> std::int64_t {
-        const int width = takeNumber();
-        return width == INT_MIN ? 0 : std::abs(width);
-    };
-    const auto takePrecision = [&]() -> std::int64_t {
-        const int precision = takeNumber();
-        return precision == INT_MIN ? -1 : std::abs(precision);
-    };
-    const auto takeText = [&](std::int64_t precision) -> std::int64_t {
-        if (next >= arguments.size())
-            return 0;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[next++]));
-        if (!text)
-            return 6;
-        return static_cast<std::int64_t>(strnlen(text, precision >= 0 ? precision : SIZE_MAX));
-    };
-    const auto takeDigits = [&]() -> std::int64_t {
-        std::uint32_t value = 0;
-        for (; *format >= '0' && *format <= '9'; ++format)
-            value = value * 10 + (*format - '0');
-        return value & 0x7fffffff;
-    };
+// printf, as the engine reads its format and sizes what it writes.
 
-    std::int64_t work = 0;
-    while (*format) {
-        if (*format++ != '%') {
-            ++work;
-            continue;
-        }
+/// The engine's allocator refuses a request of this many bytes or more, whatever memory there is. A number whose
+/// buffer would be as long writes nothing, and nothing after it is written either.
+constexpr std::int64_t refusedBuffer = 0x7fffff00;
+
+/// One conversion of a printf format, with the arguments that the engine takes for it.
+struct Conversion {
+    std::int64_t literalBytes = 0;        ///< Written as they stand since the conversion before
+    char type = 0;                        ///< 0 where the format ends, or where the engine writes nothing more
+    const unsigned char* begin = nullptr; ///< Its '%'
+    const unsigned char* end = nullptr;   ///< Past its type
+    std::string_view flags;
+    bool leftJustified = false;     ///< By a '-', or by a negative width
+    std::int64_t width = 0;         ///< Never negative
+    std::int64_t precision = -1;    ///< -1 for none
+    std::size_t firstArgument = 0;  ///< Of those it takes
+    std::size_t sizeArguments = 0;  ///< Taken for a '*' width or precision
+    sqlite3_value* value = nullptr; ///< What it writes; null once the arguments have run out
+
+    bool hasFlag(char flag) const { return flags.find(flag) != std::string_view::npos; }
+    bool isOneOf(std::string_view types) const { return types.find(type) != std::string_view::npos; }
+};
+
+/// The conversions of a format one at a time, as the engine reads them.
+class FormatReader {
+public:
+    FormatReader(const unsigned char* format, std::span<sqlite3_value*> arguments)
+        : format{format}, arguments{arguments}
+    {
+    }
+
+    Conversion next()
+    {
+        Conversion conversion;
+        if (ended)
+            return conversion;
+        const auto* literal = format;
+        while (*format && *format != '%')
+            ++format;
+        conversion.literalBytes = format - literal;
         if (*format == 0)
-            return work + 1;
+            return end(conversion);
+        conversion.begin = format++;
+        if (*format == 0) { // a '%' that ends the format is written as it stands
+            ++conversion.literalBytes;
+            return end(conversion);
+        }
+        const auto* flags = format;
         while (*format && std::strchr("-+ #!0", *format))
             ++format;
-        std::int64_t width = 0;
+        conversion.flags = {reinterpret_cast<const char*>(flags), static_cast<std::size_t>(format - flags)};
+        conversion.leftJustified = conversion.hasFlag('-');
+        conversion.firstArgument = taken;
+        // A negative width is one to the left, and a negative precision is taken as positive; the engine takes the
+        // least int, whose opposite it cannot hold, as no width and no precision.
         if (*format == '*') {
-            width = takeWidth();
+            const int width = takeNumber(conversion);
+            conversion.leftJustified = conversion.leftJustified || width < 0;
+            conversion.width = width == INT_MIN ? 0 : std::abs(width);
             ++format;
         } else {
-            width = takeDigits();
+            conversion.width = takeDigits();
         }
-        std::int64_t precision = -1;
         if (*format == '.') {
             ++format;
             if (*format == '*') {
-                precision = takePrecision();
+                const int precision = takeNumber(conversion);
+                conversion.precision = precision == INT_MIN ? -1 : std::abs(precision);
                 ++format;
             } else {
-                precision = takeDigits();
+                conversion.precision = takeDigits();
             }
         }
         for (int longs = 0; longs < 2 && *format == 'l'; ++longs)
             ++format;
         if (*format == 0)
-            return work; // the engine ends the result at a conversion that is cut off
-        const std::int64_t digits = std::max<std::int64_t>(precision, 0);
-        const auto isOneOf = [conversion = static_cast<char>(*format++)](std::string_view kinds) {
-            return kinds.find(conversion) != std::string_view::npos;
-        };
-        if (isOneOf("diuoxXpfeEgGc"))
-            takeNumber();
-        if (isOneOf("diuoxXp"))
-            work += std::max(width, digits) + 70; // a 64-bit number in octal, its sign and its prefix
-        else if (isOneOf("feEgG"))
-            work += width + digits + 350; // the largest double written out
-        else if (isOneOf("c"))
-            work += std::max(width, digits) + 1;
-        else if (isOneOf("sz"))
-            work += width + takeText(precision);
-        else if (isOneOf("qQw"))
-            work += width + 2 * takeText(precision) + 6;
-        else if (isOneOf("%"))
-            work += width + 1;
-        else if (!isOneOf("n"))
-            return work; // nor one that is not for the SQL function
+            return end(conversion); // the engine ends the result at a conversion that is cut off
+        conversion.type = static_cast<char>(*format++);
+        conversion.end = format;
+        if (conversion.isOneOf("diuoxXpfeEgGcszqQw"))
+            conversion.value = taken < arguments.size() ? arguments[taken++] : nullptr;
+        else if (!conversion.isOneOf("%n"))
+            return end(conversion); // nor at one that is not for the SQL function
+        return conversion;
     }
-    return work;
+
+private:
+    Conversion& end(Conversion& conversion)
+    {
+        ended = true;
+        conversion.type = 0;
+        return conversion;
+    }
+
+    int takeNumber(Conversion& conversion)
+    {
+        ++conversion.sizeArguments;
+        return taken < arguments.size() ? static_cast<int>(sqlite3_value_int64(arguments[taken++])) : 0;
+    }
+
+    std::int64_t takeDigits()
+    {
+        std::uint32_t value = 0;
+        for (; *format >= '0' && *format <= '9'; ++format)
+            value = value * 10 + (*format - '0');
+        return value & 0x7fffffff;
+    }
+
+    const unsigned char* format;
+    std::span<sqlite3_value*> arguments;
+    std::size_t taken = 0;
+    bool ended = false;
+};
+
+/// What %s, %z, %q, %Q and %w write, before the width: the bytes of the text up to its first zero and within the
+/// precision, with each quote doubled where the conversion quotes.
+std::int64_t textBytes(const Conversion& conversion)
+{
+    const auto given = conversion.value ? textOf(conversion.value) : std::nullopt;
+    const bool quoting = conversion.isOneOf("qQw");
+    const std::string_view text = given ? *given : !quoting ? "" : conversion.type == 'Q' ? "NULL" : "(NULL)";
+    const std::string_view taken =
+        text.substr(0, std::min({text.find('\0'), text.size(),
+                                 conversion.precision >= 0 ? static_cast<std::size_t>(conversion.precision)
+                                                           : std::string_view::npos}));
+    if (!quoting)
+        return static_cast<std::int64_t>(taken.size());
+    const auto quotes = std::ranges::count(taken, conversion.type == 'w' ? '"' : '\'');
+    return static_cast<std::int64_t>(taken.size()) + quotes + (conversion.type == 'Q' && given ? 2 : 0);
 }
 
-/// printf(F, ...): the engine's, once the format is known to ask for no more than the longest text. One that asks
-/// for more has a result longer than that, which the engine gives as NULL.
+/// At least as many bytes as the engine writes for the conversion, without asking it.
+std::int64_t mostBytes(const Conversion& conversion)
+{
+    const std::int64_t width = conversion.width;
+    const std::int64_t digits = std::max<std::int64_t>(conversion.precision, 0);
+    if (conversion.isOneOf("diuoxXp"))
+        return std::max(width, digits) + 70; // a 64-bit number in octal, its sign and its prefix
+    if (conversion.isOneOf("feEgG"))
+        return width + digits + 350; // the largest double written out
+    if (conversion.isOneOf("c"))
+        return std::max(width, digits) + 1;
+    if (conversion.isOneOf("szqQw"))
+        return std::max(width, textBytes(conversion));
+    if (conversion.isOneOf("%"))
+        return std::max<std::int64_t>(width, 1);
+    return 0;
+}
+
+/// printf(F, ...): the engine's. Where the format may ask for more than the longest text, each conversion is weighed
+/// first: a result longer than that is NULL, as the engine gives it, and the engine is never handed a number whose
+/// buffer it would take long to fill or could not hold.
 void formatText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call);
 
 /// The permitted functions whose work is bounded by the length of their arguments and of their result, called on an
@@ -653,27 +720,34 @@ struct WatchedFunctions::Parts {
 
 namespace {
 
-void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+/// Texts and blobs are lent, not copied: they stay while the call lasts.
+void bindArgument(sqlite3_stmt* statement, int place, sqlite3_value* value)
 {
-    sqlite3_stmt* statement = call.parts.statementFor(call.name, argv.size());
+    if (sqlite3_value_type(value) == SQLITE_BLOB) {
+        const std::string_view bytes = blobOf(value); // with a zeroblob's zeros, as in textOf
+        // An empty blob has no bytes to point at, and a null pointer would bind NULL.
+        sqlite3_bind_blob64(statement, place, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
+    } else if (sqlite3_value_type(value) == SQLITE_TEXT) {
+        const auto text = textOf(value);
+        sqlite3_bind_text64(statement, place, text ? text->data() : "", text ? text->size() : 0, SQLITE_STATIC,
+                            SQLITE_UTF8);
+    } else {
+        sqlite3_bind_value(statement, place, value);
+    }
+}
+
+/// The engine's function of the call's name, handed a first text of the server's, if any, and the values.
+void callEngine(sqlite3_context* context, Call& call, std::optional<std::string_view> first,
+                std::span<sqlite3_value* const> values)
+{
+    sqlite3_stmt* statement = call.parts.statementFor(call.name, values.size() + (first ? 1 : 0));
     if (!statement)
         return sqlite3_result_error_nomem(context);
-    // Texts and blobs are lent, not copied: they stay while the call lasts.
-    for (std::size_t argument = 0; argument < argv.size(); ++argument) {
-        sqlite3_value* value = argv[argument];
-        const int place = static_cast<int>(argument) + 1;
-        if (sqlite3_value_type(value) == SQLITE_BLOB) {
-            const std::string_view bytes = blobOf(value); // with a zeroblob's zeros, as in textOf
-            // An empty blob has no bytes to point at, and a null pointer would bind NULL.
-            sqlite3_bind_blob64(statement, place, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_STATIC);
-        } else if (sqlite3_value_type(value) == SQLITE_TEXT) {
-            const auto text = textOf(value);
-            sqlite3_bind_text64(statement, place, text ? text->data() : "", text ? text->size() : 0, SQLITE_STATIC,
-                                SQLITE_UTF8);
-        } else {
-            sqlite3_bind_value(statement, place, value);
-        }
-    }
+    int place = 1;
+    if (first)
+        sqlite3_bind_text64(statement, place++, first->data(), first->size(), SQLITE_STATIC, SQLITE_UTF8);
+    for (sqlite3_value* value : values)
+        bindArgument(statement, place++, value);
     if (const int result = sqlite3_step(statement); result == SQLITE_ROW) {
         sqlite3_result_value(context, sqlite3_column_value(statement, 0));
     } else if (result == SQLITE_NOMEM) {
@@ -686,14 +760,199 @@ void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& cal
     sqlite3_clear_bindings(statement);
 }
 
+void forward(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
+{
+    callEngine(context, call, std::nullopt, argv);
+}
+
+/// The engine's text for the conversion alone, without its width and with this precision: a short one, which tells
+/// what the conversion writes however wide it is.
+std::optional<std::string> writtenAlone(Call& call, const Conversion& conversion, std::int64_t precision)
+{
+    std::string format = "%" + std::string{conversion.flags};
+    if (precision >= 0)
+        format += "." + std::to_string(precision);
+    format += conversion.type;
+    sqlite3_stmt* statement = call.parts.statementFor(call.name, conversion.value ? 2 : 1);
+    if (!statement)
+        return std::nullopt;
+    sqlite3_bind_text64(statement, 1, format.data(), format.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (conversion.value)
+        bindArgument(statement, 2, conversion.value);
+    std::optional<std::string> written;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        if (const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, 0)); text)
+            written.emplace(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return written;
+}
+
+/// What the engine writes for one conversion.
+struct Weight {
+    std::int64_t bytes = 0;
+    bool refused = false;        ///< Its buffer would be refusedBuffer bytes or more
+    std::int64_t precision = -1; ///< When not -1, one that writes the same text in far less work
+};
+
+/// The integer part's digits of a number as %f writes it, after its sign or blank.
+std::int64_t integerDigits(std::string_view written)
+{
+    const auto first = std::min(written.find_first_not_of("+- "), written.size());
+    return static_cast<std::int64_t>(std::min(written.find_first_not_of("0123456789", first), written.size()) - first);
+}
+
+/// Of a number below 1 that %g writes without an exponent, how many places after the point its first digit lies;
+/// else 0.
+std::int64_t placesAfterPoint(std::string_view written)
+{
+    const auto point = written.find('.');
+    if (written.find_first_of("eE") != std::string_view::npos || point == std::string_view::npos ||
+        written.find_first_of("123456789") < point)
+        return 0;
+    const auto firstDigit = written.find_first_of("123456789", point);
+    return firstDigit == std::string_view::npos ? 0 : static_cast<std::int64_t>(firstDigit - point);
+}
+
+std::optional<Weight> weighNumber(Call& call, const Conversion& conversion)
+{
+    // Beyond a few dozen digits a precision only adds zeros, by which the engine's buffer grows.
+    constexpr std::int64_t widestNumber = 100;
+    std::int64_t precision = conversion.precision;
+    const bool signs = conversion.isOneOf("di") && (conversion.hasFlag('+') || conversion.hasFlag(' ') ||
+                                                    (conversion.value && sqlite3_value_int64(conversion.value) < 0));
+    if (conversion.hasFlag('0') && precision < conversion.width - signs) // zeros to the width, after the sign
+        precision = conversion.width - signs;
+    if (precision + 10 >= refusedBuffer)
+        return Weight{.refused = true};
+    const auto alone = writtenAlone(call, conversion, std::min(precision, widestNumber));
+    if (!alone)
+        return std::nullopt;
+    const std::int64_t bytes =
+        static_cast<std::int64_t>(alone->size()) + std::max<std::int64_t>(precision - widestNumber, 0);
+    return Weight{.bytes = std::max(conversion.width, bytes)};
+}
+
+std::optional<Weight> weighReal(Call& call, const Conversion& conversion)
+{
+    // The engine rounds by the precision's last twelve bits, and a double has at most 26 digits that are not zeros
+    // before or after the few hundred of its integer part: a precision of the same last bits and a few thousand
+    // writes the same digits, short of the zeros at the end. %g drops those, as %f and %e do with "!".
+    constexpr std::int64_t roundingCycle = 4096;
+    const std::int64_t precision = conversion.precision >= 0 ? conversion.precision : 6;
+    const std::int64_t shorter = precision < 2 * roundingCycle ? precision : roundingCycle + precision % roundingCycle;
+    const bool dropsZeros = conversion.isOneOf("gG") ? !conversion.hasFlag('#') : conversion.hasFlag('!');
+    const auto alone = writtenAlone(call, conversion, shorter);
+    if (!alone)
+        return std::nullopt;
+    if (alone->find("Inf") != std::string::npos) // written without digits or a buffer
+        return Weight{.bytes = std::max(conversion.width, static_cast<std::int64_t>(alone->size()))};
+    Weight weight{.bytes = std::max(conversion.width,
+                                    static_cast<std::int64_t>(alone->size()) + (dropsZeros ? 0 : precision - shorter)),
+                  .precision = dropsZeros && shorter != precision ? shorter : -1};
+    // The buffer holds the digits that the precision asks for, the integer part's beyond one, and the width. For
+    // %g the precision counts the first digit, and a number below 1 written without an exponent has as many more
+    // as its first digit lies after the point.
+    const std::int64_t digits = conversion.isOneOf("gG")
+                                    ? std::max<std::int64_t>(precision - 1, 0) + placesAfterPoint(*alone)
+                                : conversion.type == 'f' ? precision + integerDigits(*alone) - 1
+                                                         : precision;
+    weight.refused = digits + conversion.width + 15 >= refusedBuffer;
+    return weight;
+}
+
+std::optional<Weight> weigh(Call& call, const Conversion& conversion)
+{
+    if (conversion.isOneOf("diuoxXp"))
+        return weighNumber(call, conversion);
+    if (conversion.isOneOf("feEgG"))
+        return weighReal(call, conversion);
+    if (conversion.isOneOf("c")) // its argument's first byte, as often as the precision says
+        return Weight{.bytes = std::max({conversion.width, conversion.precision, std::int64_t{1}})};
+    return Weight{.bytes = mostBytes(conversion)}; // exact for the others
+}
+
+/// The engine's printf, handed the format with these conversions written at their shorter precisions, without the
+/// arguments that their widths and precisions took, and up to `end` when it is given.
+void formatShorter(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call,
+                   const std::vector<std::pair<Conversion, std::int64_t>>& shorter, const unsigned char* end)
+{
+    const auto* from = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto arguments = argv.subspan(1);
+    std::string format;
+    std::vector<sqlite3_value*> kept;
+    std::size_t nextArgument = 0;
+    for (const auto& [conversion, precision] : shorter) {
+        format.append(from, reinterpret_cast<const char*>(conversion.begin));
+        format += '%';
+        format += conversion.flags;
+        if (conversion.leftJustified)
+            format += '-';
+        if (conversion.width > 0)
+            format += std::to_string(conversion.width);
+        format += "." + std::to_string(precision) + conversion.type;
+        from = reinterpret_cast<const char*>(conversion.end);
+        const std::size_t own = std::min(conversion.firstArgument, arguments.size());
+        kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(nextArgument),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(own));
+        nextArgument = std::min(own + conversion.sizeArguments, arguments.size());
+    }
+    format.append(from, end ? reinterpret_cast<const char*>(end) : from + std::strlen(from));
+    kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(nextArgument), arguments.end());
+    callEngine(context, call, format, kept);
+}
+
 void formatText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& call)
 {
     if (argv.empty())
         return;
-    if (const auto* format = sqlite3_value_text(argv[0]);
-        format && formatWork(format, argv.subspan(1)) > lengthLimit(context))
-        return;
-    forward(context, argv, call);
+    const auto* format = sqlite3_value_text(argv[0]);
+    if (!format)
+        return forward(context, argv, call);
+    // The engine keeps a byte for the text's end within its limit.
+    const std::int64_t longest = lengthLimit(context) - 1;
+    std::int64_t most = 0;
+    for (FormatReader quickly{format, argv.subspan(1)}; most <= longest;) {
+        const Conversion conversion = quickly.next();
+        most += conversion.literalBytes + mostBytes(conversion);
+        if (conversion.type == 0)
+            break;
+    }
+    if (most <= longest)
+        return forward(context, argv, call);
+
+    std::int64_t written = 0;
+    std::vector<std::pair<Conversion, std::int64_t>> shorter;
+    const unsigned char* end = nullptr;
+    FormatReader exactly{format, argv.subspan(1)};
+    while (true) {
+        const Conversion conversion = exactly.next();
+        written += conversion.literalBytes;
+        if (written > longest)
+            return; // NULL, as the engine gives a result longer than its limit
+        if (conversion.type == 0)
+            break;
+        if (call.watch.mustStopAfter(1))
+            return stop(context);
+        const auto weight = weigh(call, conversion);
+        if (!weight)
+            return sqlite3_result_error_nomem(context);
+        if (weight->refused) {
+            // The engine gives what it has written before. It is not handed the conversion: for %g of a number
+            // below 1 it adds the places after the point to the precision in an int, and writes past a buffer
+            // once that overflows.
+            end = conversion.begin;
+            break;
+        }
+        written += weight->bytes;
+        if (written > longest)
+            return;
+        if (weight->precision >= 0)
+            shorter.emplace_back(conversion, weight->precision);
+    }
+    if (shorter.empty() && !end)
+        return forward(context, argv, call);
+    formatShorter(context, argv, call, shorter, end);
 }
 
 } // namespace

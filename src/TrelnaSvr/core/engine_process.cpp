@@ -44,6 +44,18 @@ constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 /// Why a request was not run: the engines that it came to took none of it, and its time has gone.
 constexpr const char* notTakenText = "The database engine did not take the request. Try again in a moment.";
 
+/// A text that lies in the message, as long as a message may be: moved to the front of it rather than copied.
+std::string takenOut(std::string&& message, std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const auto at = static_cast<std::size_t>(text.data() - message.data());
+    const std::size_t size = text.size();
+    message.erase(0, at);
+    message.resize(size);
+    return std::move(message);
+}
+
 } // namespace
 
 /// What one request gathers from the engine's answers.
@@ -114,7 +126,7 @@ bool EngineProcess::spawn(std::string& error)
     pid = process->id();
     opening = true;
     heardFrom = Clock::now();
-    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)));
+    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)).tables(unusable));
     return true;
 }
 
@@ -153,7 +165,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
         heardFrom = Clock::now();
         engine::Reader reader{answer};
         const engine::Kind kind = outcome == MessageSocket::Outcome::received ? reader.kind() : engine::Kind::done;
-        if (kind == engine::Kind::opening)
+        if (kind == engine::Kind::opening && reader.complete())
             continue;
         if (kind != engine::Kind::opened) {
             process->waitForEnd(outcome == MessageSocket::Outcome::closed ? 500ms : 0ms);
@@ -164,13 +176,18 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
         opening = false;
         const bool opened = reader.number() != 0;
         std::string openError = reader.text();
-        if (!opened) {
+        std::vector<std::string> tables = reader.texts();
+        std::vector<UnusableTable> left = reader.tables();
+        if (!opened || !reader.complete()) {
             stop();
-            return failed(std::move(openError));
+            return failed(reader.complete() ? std::move(openError) : "The database engine did not open the file");
         }
         // A later engine finds them as the first one left them.
-        if (std::vector<std::string> tables = reader.texts(); restored.empty())
+        if (!openedOnce) {
             restored = std::move(tables);
+            unusable = std::move(left);
+            openedOnce = true;
+        }
         return Opening::opened;
     }
 }
@@ -212,12 +229,13 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
     return message;
 }
 
-EngineProcess::Delivery EngineProcess::deliver(const std::string& message, Clock::time_point until)
+EngineProcess::Delivery EngineProcess::deliver(const engine::Writer& message, std::string_view value,
+                                               Clock::time_point until)
 {
     // A stop cuts off a send that waits for room, such as one to a frozen engine; so does the end of the request's
     // time, for an engine that takes a little now and then.
     const auto goOn = [&] { return !closing() && keepAlive() && Clock::now() < until; };
-    switch (channel->send(message, longestSilence, tick, goOn)) {
+    switch (channel->send({message.message(), value}, longestSilence, tick, goOn)) {
     case MessageSocket::Sending::sent: return Delivery::taken;
     case MessageSocket::Sending::stopped: return Clock::now() < until ? Delivery::stopped : Delivery::refused;
     case MessageSocket::Sending::closed:
@@ -226,7 +244,7 @@ EngineProcess::Delivery EngineProcess::deliver(const std::string& message, Clock
     return Delivery::refused;
 }
 
-bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error)
+bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value)
 {
     while (true) {
         // A program that is quitting starts nothing new, nor does a server that is closing start an engine.
@@ -245,7 +263,7 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
         }
         if (Clock::now() >= exchange.stopBy())
             return fail(error, exchange.waitedForOpen ? beingOpenedText : notTakenText);
-        switch (deliver(message.message(), exchange.stopBy())) {
+        switch (deliver(message, value, exchange.stopBy())) {
         case Delivery::taken: break;
         case Delivery::stopped: killEngine(); return fail(error, EngineConnection::abortedText);
         // An engine that has gone since the last request, or that takes nothing, ran nothing of it: another may.
@@ -292,6 +310,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
             break;
         case engine::Kind::restart:
             if (exchange.rows)
@@ -302,7 +322,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 interrupt(exchange, StatementWatch::aborted);
             break;
         case engine::Kind::blobSize: {
-            const bool room = !*exchange.room || (*exchange.room)(reader.number());
+            const std::uint64_t size = reader.number();
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
+            const bool room = !*exchange.room || (*exchange.room)(size);
             exchange.refused = exchange.refused || !room;
             send(engine::Writer{engine::Kind::answer}.number(room));
             break;
@@ -311,10 +334,12 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         case engine::Kind::done: {
             bool succeeded = reader.number() != 0;
             error = reader.text();
-            std::string value = reader.text();
-            if (exchange.value)
-                *exchange.value = std::move(value);
+            const std::string_view value = reader.view();
             takeRows(reader, exchange);
+            if (!reader.complete()) // no result, but an engine gone wrong
+                return endEngine(Ending::byItself, exchange.limit, error);
+            if (exchange.value)
+                *exchange.value = takenOut(std::move(answer), value);
             if (exchange.refused)
                 succeeded = false, error = EngineConnection::noRoomText;
             return succeeded;
@@ -390,7 +415,7 @@ bool EngineProcess::putBlob(const std::string& key, const std::string& value, st
     const RowRoom none;
     Exchange exchange{.room = &none};
     auto message = request(engine::Kind::putBlob, exchange);
-    return run(message.text(key).text(value), exchange, error);
+    return run(message.text(key).number(value.size()), exchange, error, value); // the value's length, then its bytes
 }
 
 bool EngineProcess::getBlob(const std::string& key, std::string& value, std::string& error, const RowRoom& room)

@@ -58,6 +58,8 @@ public:
 
     /// The tables that the first engine brought back to the client's grammar as it opened the file.
     const std::vector<std::string>& restoredTables() const { return restored; }
+    /// Those that it could not bring back. Each later engine is told of them rather than trying again.
+    const std::vector<UnusableTable>& unusableTables() const { return unusable; }
 
     /// The engine's process, while one runs.
     int processId() const { return pid; }
@@ -72,11 +74,13 @@ private:
     /// A request of this kind, with its number, the time limit and whether the server is closing. Its time runs from
     /// now, when it has its turn.
     engine::Writer request(engine::Kind kind, Exchange& exchange);
-    bool run(const engine::Writer& message, Exchange& exchange, std::string& error);
+    /// A value that ends the request goes from where it lies, as its last text's bytes.
+    bool run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value = {});
     enum class Delivery { taken, refused, stopped };
-    /// Refused when the engine has gone before it took the message, has taken nothing of it for a while, or has not
-    /// taken it all by then; stopped when the server closes meanwhile.
-    Delivery deliver(const std::string& message, Clock::time_point until);
+    /// The message and then the value as its last text's bytes. Refused when the engine has gone before it took the
+    /// message, has taken nothing of it for a while, or has not taken it all by then; stopped when the server closes
+    /// meanwhile.
+    Delivery deliver(const engine::Writer& message, std::string_view value, Clock::time_point until);
     bool follow(Exchange& exchange, std::string& error);
     enum class Ending { timedOut, byItself };
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the
@@ -108,6 +112,8 @@ private:
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
     std::unique_ptr<ChildProcess> process;
     std::vector<std::string> restored;
+    std::vector<UnusableTable> unusable;
+    bool openedOnce = false;
     bool opening = false;                   ///< The engine has not yet answered that it opened the file
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each

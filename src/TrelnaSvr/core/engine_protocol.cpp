@@ -24,6 +24,14 @@ Writer& Writer::texts(const std::vector<std::string>& values)
     return *this;
 }
 
+Writer& Writer::tables(const std::vector<UnusableTable>& tables)
+{
+    number(tables.size());
+    for (const auto& table : tables)
+        text(table.name).text(table.storedForm).text(table.reason);
+    return *this;
+}
+
 Writer& Writer::row(const Row& row, std::size_t measure)
 {
     number(measure).number(row.size());
@@ -67,7 +75,12 @@ std::uint64_t Reader::number()
 
 std::string Reader::text()
 {
-    return std::string{take(number())};
+    return std::string{view()};
+}
+
+std::string_view Reader::view()
+{
+    return take(number());
 }
 
 std::vector<std::string> Reader::texts()
@@ -76,6 +89,18 @@ std::vector<std::string> Reader::texts()
     for (auto count = number(); count > 0 && whole; --count)
         values.push_back(text());
     return values;
+}
+
+std::vector<UnusableTable> Reader::tables()
+{
+    std::vector<UnusableTable> tables;
+    for (auto count = number(); count > 0 && whole; --count) {
+        UnusableTable& table = tables.emplace_back();
+        table.name = text();
+        table.storedForm = text();
+        table.reason = text();
+    }
+    return tables;
 }
 
 bool Reader::row(Row& row, std::size_t& measure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dbwire/messages.h"
+#include "TrelnaSvr/core/client_table_forms.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ enum class Kind : std::uint8_t {
     // To the engine. A request begins with its number, the time limit in milliseconds, whether the server is
     // closing, and the time by which its statements stop at the latest, in nanoseconds of the steady clock (the
     // system's monotonic clock, which both processes read). Closing and interrupt come on the control socket.
-    open,       ///< the file, the password
+    open,       ///< the file, the password, the tables that an earlier engine could not bring back
     execute,    ///< the statement
     executeAll, ///< the statements
     putBlob,    ///< the key, the value
@@ -25,7 +26,7 @@ enum class Kind : std::uint8_t {
     interrupt,  ///< a request's number, and a code of the watch's or noRoom: that request stops
     answer,     ///< to blobSize and confirm: 1 to go on
     // From the engine.
-    opened,   ///< 1 on success, the error, the tables brought back to the client's grammar
+    opened,   ///< 1 on success, the error, the tables brought back to the client's grammar, those that could not be
     rows,     ///< rows, each its measure, its count of values, and each value's column name and text
     restart,  ///< a busy file is tried again: the rows so far are not the result
     retrying, ///< about to wait for a busy file
@@ -42,6 +43,7 @@ public:
     Writer& number(std::uint64_t value);
     Writer& text(std::string_view value);
     Writer& texts(const std::vector<std::string>& values);
+    Writer& tables(const std::vector<UnusableTable>& tables);
     Writer& row(const Row& row, std::size_t measure);
     /// Fields written by another writer.
     Writer& fields(std::string_view written);
@@ -52,8 +54,8 @@ private:
     std::string bytes;
 };
 
-/// Reads the fields in the order that they were written. Past the end, each reads as nothing and `complete` turns
-/// false.
+/// Reads the fields in the order that they were written. Past the end, each reads as nothing. A message is taken only
+/// once it reads `complete`: an empty one, one cut short or one with more after its fields says nothing.
 class Reader {
 public:
     explicit Reader(std::string_view message) : rest{message} {}
@@ -61,12 +63,16 @@ public:
     Kind kind();
     std::uint64_t number();
     std::string text();
+    /// A text where it lies in the message, which must outlive it.
+    std::string_view view();
     std::vector<std::string> texts();
+    std::vector<UnusableTable> tables();
     /// One row written by Writer::row; false at the end.
     bool row(Row& row, std::size_t& measure);
 
     bool atEnd() const { return rest.empty(); }
-    bool complete() const { return whole; }
+    /// Every field read so far was there whole, and nothing is left.
+    bool complete() const { return whole && rest.empty(); }
 
 private:
     std::string_view take(std::size_t bytes);

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -130,7 +131,7 @@ private:
     {
         const std::string message = receive();
         engine::Reader answer{message};
-        return answer.kind() == engine::Kind::answer && answer.number() != 0;
+        return answer.kind() == engine::Kind::answer && answer.number() != 0 && answer.complete();
     }
 
     void send(const engine::Writer& message)
@@ -155,12 +156,31 @@ private:
         StreamedRows rows{*this};
         std::string error, value;
         bool succeeded = false;
+        try {
+            succeeded = perform(kind, request, rows, error, value);
+        } catch (const std::bad_alloc&) {
+            // The engine's own memory is bounded within this process's, and a request's texts and rows take some of
+            // both. One that finds no room left fails as too large, without what it had gathered, and undoes its
+            // transaction; the engine goes on serving.
+            connection.endTransaction();
+            return send(engine::Writer{engine::Kind::done}.number(false).text(EngineConnection::tooLargeText).text(""));
+        }
+        // The value, as long as a message, goes from where it lies: its length here, then its bytes.
+        engine::Writer done{engine::Kind::done};
+        done.number(succeeded).text(error).number(value.size());
+        if (!channel.send({done.message(), value, rows.rest()}))
+            ::_exit(0);
+    }
+
+    bool perform(engine::Kind kind, engine::Reader& request, StreamedRows& rows, std::string& error, std::string& value)
+    {
+        bool succeeded = false;
         switch (kind) {
         case engine::Kind::execute: succeeded = connection.execute(request.text(), rows, error); break;
         case engine::Kind::executeAll: succeeded = connection.executeAll(request.texts(), rows, error); break;
         case engine::Kind::putBlob: {
             const std::string key = request.text();
-            succeeded = connection.putBlob(key, request.text(), error);
+            succeeded = connection.putBlob(key, request.view(), error);
             break;
         }
         case engine::Kind::getBlob: {
@@ -176,18 +196,24 @@ private:
         case engine::Kind::deleteBlob: succeeded = connection.deleteBlob(request.text(), error); break;
         default: error = "Unknown request";
         }
-        send(engine::Writer{engine::Kind::done}.number(succeeded).text(error).text(value).fields(rows.rest()));
+        return succeeded;
     }
 
     void open(engine::Reader& request)
     {
         const std::string file = request.text();
         const std::wstring password = toWide(request.text());
+        const std::vector<UnusableTable> unusableBefore = request.tables();
         std::string error;
         std::optional<StillOpening> working{std::in_place, *this};
-        const bool opened = connection.open(file, password, false, EngineConnection::Statements::clients, error);
+        const bool opened =
+            connection.open(file, password, false, EngineConnection::Statements::clients, error, unusableBefore);
         working.reset();
-        send(engine::Writer{engine::Kind::opened}.number(opened).text(error).texts(connection.restoredTables()));
+        send(engine::Writer{engine::Kind::opened}
+                 .number(opened)
+                 .text(error)
+                 .texts(connection.restoredTables())
+                 .tables(connection.unusableTables()));
     }
 
     MessageSocket channel; ///< The requests, and what this answers

@@ -47,11 +47,12 @@ private:
         state.activityLog.push_back({toWide(time), toWide(event)});
     }
 
-    std::string onReceive(const std::string& address, const std::string& data,
-                          const tcp::server::reply_room& room) override
+    std::string onReceive(const std::string& address, std::string data, const tcp::server::reply_room& room) override
     {
-        return handleRequest(data, address, state, room);
+        return handleRequest(std::move(data), address, state, room);
     }
+
+    std::string onBusy(const std::string&, const std::string& data) override { return busyReply(data); }
 
     CServerState& state;
 };
@@ -70,11 +71,16 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     if (!opened)
         return fail(error, "Error opening database: " + error);
     database->limitStatementTime(state.statementTimeLimit);
-    for (const std::string& table : database->restoredTables()) {
+    {
         const std::lock_guard lock{state.stateLock};
         // Short enough for the log's column: checks or defaults that Trelna never makes.
-        state.activityLog.push_back(
-            {logTimeStampText(), L"Table " + toWide(table) + L": extra rules removed, all rows kept"});
+        for (const std::string& table : database->restoredTables())
+            state.activityLog.push_back(
+                {logTimeStampText(), L"Table " + toWide(table) + L": extra rules removed, all rows kept"});
+        // Clients are told why as they use it.
+        for (const UnusableTable& table : database->unusableTables())
+            state.activityLog.push_back({logTimeStampText(), L"Table " + toWide(readableTableName(table)) +
+                                                                 L": kept as it was, cannot be used"});
     }
     state.database = std::move(database);
 
@@ -83,6 +89,7 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     else
         state.server = std::make_unique<CServerAsync>(state);
     params.identification = identificationNumber;
+    params.turn_order = state.database->turnOrder(); // so that a handler is charged its engine's time
     if (state.server->start(params, error))
         return true;
     stopServer(state);

@@ -27,13 +27,49 @@ template <class Message>
 std::string serializeReply(const Message& reply, bool enveloped)
 {
     std::string text, error;
-    return Serialize(reply, text, error, enveloped, enveloped) ? text : "Fatal Error";
+    if (!Serialize(reply, text, error, enveloped, enveloped))
+        return "Fatal Error";
+    return text; // moved: a reply may be as long as a message
 }
+
+/// What a reply holds of the reply budget as it is built: its rows or value, and beside them the text that they
+/// become. The text is made a piece at a time in room of its own, so nothing else is held; and once it is made, the
+/// rows or the value are given back.
+class ReplyCharge {
+public:
+    explicit ReplyCharge(const tcp::server::reply_room& room) : room{room} {}
+
+    /// The reply holds so many bytes in all. False, holding nothing, when there is no room.
+    bool hold(std::size_t bytes)
+    {
+        if (!room)
+            return true;
+        const auto answer = room(bytes);
+        held = answer == tcp::server::room::given ? bytes : 0;
+        tooLarge = answer == tcp::server::room::never;
+        return answer == tcp::server::room::given;
+    }
+
+    /// For rows or a value of so many bytes, and what they and so many bytes beside them may add to the text: asked
+    /// before they are read or anything is written, so that a request refused for want of room has changed nothing.
+    bool holdAlsoWithText(std::size_t bytes, std::size_t beside = 0)
+    {
+        return hold(held + bytes + envelopedBound(bytes + beside));
+    }
+
+    /// The last refusal came because the reply could never have room, even if it were alone.
+    bool wasTooLarge() const { return tooLarge; }
+
+private:
+    const tcp::server::reply_room& room;
+    std::size_t held = 0;
+    bool tooLarge = false;
+};
 
 class Request {
 public:
     Request(const std::string& address, CServerState& state, const tcp::server::reply_room& room)
-        : address{address}, state{state}, room{room}
+        : address{address}, state{state}, charge{room}
     {
     }
 
@@ -41,16 +77,20 @@ public:
     {
         keepSessions();
         const sqlMode mode = getMode(message);
-        if (mode == sqlMode::update)
-            return serializeReply(exchangeUpdate(message), false);
+        if (mode == sqlMode::update) {
+            std::string text = serializeReply(exchangeUpdate(message), false);
+            return madeAndGivenBack(std::move(text));
+        }
 
         CDbwire reply;
-        reply.success = process(mode, message, reply);
+        reply.success = process(mode, std::move(message), reply);
         if (reply.success)
             reply.error.clear();
-        else if (reply.error == CDatabase::noRoomText) // without the value that a write would carry back
-            reply = {.error = tooLarge ? CDatabase::tooLargeText : CDatabase::noRoomText};
-        return serializeReply(reply, true);
+        else if (reply.error == CDatabase::noRoomText)
+            reply = {.error = charge.wasTooLarge() ? CDatabase::tooLargeText : CDatabase::noRoomText};
+        std::string text = serializeReply(reply, true);
+        reply = {};
+        return madeAndGivenBack(std::move(text));
     }
 
 private:
@@ -82,38 +122,51 @@ private:
         return found == state.sessions.end() ? nullptr : &found->second;
     }
 
-    bool process(sqlMode mode, const std::string& text, CDbwire& reply)
+    /// The request's text is given back once it has been read.
+    bool process(sqlMode mode, std::string&& text, CDbwire& reply)
     {
         switch (mode) {
         case sqlMode::query:
-        case sqlMode::uncheckedQuery: return runQuery(text, mode == sqlMode::query, reply);
-        case sqlMode::transaction: return runStatementList(text, reply);
+        case sqlMode::uncheckedQuery: return runQuery(std::move(text), mode == sqlMode::query, reply);
+        case sqlMode::transaction: return runStatementList(std::move(text), reply);
         case sqlMode::getBlob:
-            return DeserializeBlobRequest(reply, text, reply.error) &&
-                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error, roomInReply());
-        case sqlMode::putBlob: // the reply carries the value back, so its room is known before anything is written
-            return DeserializeBlobRequest(reply, text, reply.error) &&
-                   (roomInReply()(reply.blobValue.size()) || fail(reply.error, CDatabase::noRoomText)) &&
-                   state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
+            return DeserializeBlobRequest(reply, std::move(text), reply.error) &&
+                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error, roomForValue(reply.blobKey));
+        case sqlMode::putBlob: return storeBlob(std::move(text), reply);
         default: return fail(reply.error, "Unknown operation mode");
         }
     }
 
-    bool runQuery(const std::string& text, bool checkVersion, CDbwire& reply)
+    /// The reply carries no value back: no client reads it, and it would double the time that a file takes.
+    bool storeBlob(std::string&& text, CDbwire& reply)
+    {
+        if (!DeserializeBlobRequest(reply, std::move(text), reply.error))
+            return false;
+        // A value that compresses well arrives in a short message, but it would not come back in one.
+        const bool stored = (isStorableFile(reply.blobValue.size()) || fail(reply.error, fileTooLargeText())) &&
+                            state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
+        std::string{}.swap(reply.blobValue);
+        return stored;
+    }
+
+    bool runQuery(std::string&& text, bool checkVersion, CDbwire& reply)
     {
         CSQL query;
         Rows rows;
-        return Deserialize(query, text, reply.error, true, true) && (!checkVersion || acceptsVersion(reply.error)) &&
+        const bool read = Deserialize(query, text, reply.error, true, true);
+        std::string{}.swap(text);
+        return read && (!checkVersion || acceptsVersion(reply.error)) &&
                claimUserName(query.userName, query.machineId, reply.error) &&
                state.database->Query(query.sql, rows, reply.error, roomInReply()) && answerWith(std::move(rows), reply);
     }
 
-    bool runStatementList(const std::string& text, CDbwire& reply)
+    bool runStatementList(std::string&& text, CDbwire& reply)
     {
         CSQLList list;
         Rows rows;
-        return Deserialize(list, text, reply.error, true, true) && acceptsVersion(reply.error) &&
-               claimUserName(list.userName, list.machineId, reply.error) &&
+        const bool read = Deserialize(list, text, reply.error, true, true);
+        std::string{}.swap(text);
+        return read && acceptsVersion(reply.error) && claimUserName(list.userName, list.machineId, reply.error) &&
                state.database->ExecuteAll(list.statements, rows, reply.error, roomInReply()) &&
                answerWith(std::move(rows), reply);
     }
@@ -167,34 +220,46 @@ private:
         }
         if (isAmongRefused(request.version, versionsWithoutOffer))
             return {};
-        // The reply holds the package, and so does its archive.
+        // The reply holds the package, and beside it its text, which is neither compressed nor encoded.
         const auto roomForPackage = [this](std::size_t bytes) {
-            return !room || room(2 * bytes) == tcp::server::room::given;
+            return charge.hold(bytes + envelopedBound(bytes, false, false));
         };
         return updateOfferFor(request.version, state.updateDistributionFolder, roomForPackage);
     }
 
-    /// For rows or a value that the reply will hold: asked before they are read or anything is written, so that a
-    /// request refused for want of room has changed nothing. Each is held by the reply, by its archive, and by that
-    /// compressed and encoded. What could never have room is too large rather than waiting for room.
+    /// For the rows or the value that the reply will hold. What could never have room is too large rather than
+    /// waiting for room.
     CDatabase::RowRoom roomInReply()
     {
-        return [this](std::size_t bytes) {
-            if (!room)
-                return true;
-            const auto answer = room(3 * bytes);
-            tooLarge = answer == tcp::server::room::never;
-            return answer == tcp::server::room::given;
-        };
+        return [this](std::size_t bytes) { return charge.holdAlsoWithText(bytes); };
+    }
+
+    /// A value's text holds its key and the reply's other fields too.
+    CDatabase::RowRoom roomForValue(const std::string& key)
+    {
+        return [this, &key](std::size_t bytes) { return charge.holdAlsoWithText(bytes, key.size() + 256); };
+    }
+
+    /// Once the reply's text has been made, it alone is held.
+    std::string madeAndGivenBack(std::string text)
+    {
+        charge.hold(text.size());
+        return text;
     }
 
     const std::string& address;
     CServerState& state;
-    const tcp::server::reply_room& room;
-    bool tooLarge = false; ///< The reply would not have room even if it were alone.
+    ReplyCharge charge;
 };
 
 } // namespace
+
+std::string busyReply(const std::string& message)
+{
+    if (std::string mode = message.substr(0, 2); getMode(mode) == sqlMode::update) // the mode alone, not a copy
+        return serializeReply(CUpdate{}, false);
+    return serializeReply(CDbwire{.error = serverBusyText}, true);
+}
 
 std::string handleRequest(std::string message, const std::string& address, CServerState& state,
                           const tcp::server::reply_room& room)

@@ -6,3 +6,9 @@
 /// asked before the reply's rows and texts are made.
 std::string handleRequest(std::string message, const std::string& address, CServerState& state,
                           const libtov::tovnet::tcp::server::reply_room& room = {});
+
+constexpr const char* serverBusyText = "The server is busy. Try again in a moment.";
+
+/// The reply to a request that is not run, having given way to another address's connection: that the server is
+/// busy, or no offer for an update exchange, which has no error to tell.
+std::string busyReply(const std::string& message);

@@ -384,7 +384,9 @@ std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBy
     Tokens tokens{read};
     TableForm table;
     NestedValues values;
+    std::size_t statementEnd = 0;
     while (const auto token = tokens.next()) {
+        statementEnd = tokens.position();
         if (token->isSymbol(';'))
             break;
         if (!table.see(*token))
@@ -401,7 +403,7 @@ std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBy
     if (!table.isComplete())
         return "Not authorized: a column of a new table has a name and the type text, real or blob, and may be "
                "PRIMARY KEY and NOT NULL, but has no other clause";
-    statementBytes = tokens.position();
+    statementBytes = statementEnd;
     if (tokens.next() || read.size() < sql.size())
         return "Not authorized: each text holds one statement, with nothing after it but blanks and comments";
     return {};

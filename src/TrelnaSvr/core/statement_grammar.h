@@ -18,6 +18,6 @@ constexpr int deepestParentheses = 100;
 /// write them, and no DEFAULT, CHECK, COLLATE or other clause); the rows of a nested VALUES list; and how deep its
 /// parentheses nest. It holds one token at a time, however long the text.
 ///
-/// Empty when the statement may be compiled, else why not. `statementBytes` becomes the length of the statement
-/// through its semicolon, which is all that the engine reads of the text.
+/// Empty when the statement may be compiled, else why not. `statementBytes` becomes the statement's own length,
+/// through its last token (its semicolon, if it has one), without the blanks and comments after it.
 std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBytes);

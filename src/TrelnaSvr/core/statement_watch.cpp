@@ -17,6 +17,8 @@ constexpr std::uint32_t allocationsBetweenLooks = 64;
 /// takes about as long as building it, so this also bounds the time that a stopped statement takes to end.
 constexpr std::int64_t compilerMemory = 64 * 1024 * 1024;
 constexpr std::int64_t compilerMemoryPerByte = 16;
+/// A statement's program, cursors and pages, beside its values.
+constexpr std::int64_t statementMemory = 16 * 1024 * 1024;
 
 sqlite3_mem_methods engineAllocator{};
 bool allocatorWatched = false;
@@ -95,8 +97,10 @@ void StatementWatch::arm(std::chrono::milliseconds limit, std::chrono::steady_cl
     timeLimit = limit;
     start = std::chrono::steady_clock::now();
     deadline = std::min(start + limit, latest);
-    // The engine sorts in memory, so a result can grow there before its first row comes out.
-    mostMemory = engineMemory() + 2 * static_cast<std::int64_t>(messageLimit);
+    // The engine sorts in memory, so a result can grow there before its first row comes out. A value of the longest
+    // text that a function of the server's has from the engine's own is there twice for a moment, beside what the
+    // statement itself holds.
+    mostMemory = engineMemory() + 2 * static_cast<std::int64_t>(messageLimit) + statementMemory;
     mostWhileCompiling = 0;
     pendingWork = 0;
     allocations = 0;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -42,12 +44,17 @@ bool MessageSocket::waitFor(short event, Clock::time_point until) const
 
 bool MessageSocket::send(std::string_view message, Clock::time_point until)
 {
-    const auto awaitRoom = [&](std::size_t) { return waitFor(POLLOUT, until) ? Sending::sent : Sending::stalled; };
-    return transmit(message, awaitRoom) == Sending::sent;
+    return send({message}, until);
 }
 
-MessageSocket::Sending MessageSocket::send(std::string_view message, Clock::duration stall, Clock::duration look,
-                                           const std::function<bool()>& goOn)
+bool MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::time_point until)
+{
+    const auto awaitRoom = [&](std::size_t) { return waitFor(POLLOUT, until) ? Sending::sent : Sending::stalled; };
+    return transmit(parts, awaitRoom) == Sending::sent;
+}
+
+MessageSocket::Sending MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::duration stall,
+                                           Clock::duration look, const std::function<bool()>& goOn)
 {
     std::size_t taken = 0;
     auto takenAt = Clock::now();
@@ -63,37 +70,48 @@ MessageSocket::Sending MessageSocket::send(std::string_view message, Clock::dura
         }
         return Sending::stopped;
     };
-    return transmit(message, awaitRoom);
+    return transmit(parts, awaitRoom);
 }
 
-MessageSocket::Sending MessageSocket::transmit(std::string_view message,
+MessageSocket::Sending MessageSocket::transmit(std::initializer_list<std::string_view> parts,
                                                const std::function<Sending(std::size_t sent)>& awaitRoom)
 {
+    std::uint64_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
     char length[8];
     for (int byte = 0; byte < 8; ++byte)
-        length[byte] = static_cast<char>(static_cast<std::uint64_t>(message.size()) >> (8 * byte));
+        length[byte] = static_cast<char>(size >> (8 * byte));
+
+    std::vector<iovec> left{{length, sizeof length}};
+    for (const std::string_view part : parts)
+        if (!part.empty())
+            left.push_back({const_cast<char*>(part.data()), part.size()});
     std::size_t sent = 0;
-    const std::size_t total = sizeof length + message.size();
-    while (sent < total) {
-        iovec parts[2];
-        int count = 0;
-        if (sent < sizeof length)
-            parts[count++] = {length + sent, sizeof length - sent};
-        const std::size_t fromMessage = sent > sizeof length ? sent - sizeof length : 0;
-        parts[count++] = {const_cast<char*>(message.data()) + fromMessage, message.size() - fromMessage};
+    for (std::size_t first = 0; first < left.size();) {
         msghdr header{};
-        header.msg_iov = parts;
-        header.msg_iovlen = count;
+        header.msg_iov = left.data() + first;
+        header.msg_iovlen = std::min<std::size_t>(left.size() - first, IOV_MAX);
         const ssize_t written = ::sendmsg(descriptor, &header, MSG_NOSIGNAL);
-        if (written > 0)
-            sent += static_cast<std::size_t>(written);
-        else if (written < 0 && errno == EINTR)
+        if (written < 0 && errno == EINTR)
             continue;
-        else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (const Sending verdict = awaitRoom(sent); verdict != Sending::sent)
                 return verdict;
-        } else
+            continue;
+        }
+        if (written <= 0)
             return Sending::closed;
+        sent += static_cast<std::size_t>(written);
+        // Past the parts that went whole, into the one that went in part.
+        for (auto unaccounted = static_cast<std::size_t>(written); unaccounted > 0;) {
+            const std::size_t taken = std::min(unaccounted, left[first].iov_len);
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + taken;
+            left[first].iov_len -= taken;
+            unaccounted -= taken;
+            if (left[first].iov_len == 0)
+                ++first;
+        }
     }
     return Sending::sent;
 }

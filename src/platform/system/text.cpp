@@ -103,6 +103,33 @@ void appendEscape(std::string& stored, char32_t code)
     stored += shiftIn;
 }
 
+std::size_t escapeLength(char32_t code)
+{
+    std::size_t digits = 0;
+    for (; code != 0; code >>= 4)
+        ++digits;
+    return 2 + digits;
+}
+
+/// Whether a character of a text that goes on with `rest` is stored as an escape. A "shift out" in the text itself
+/// stays one byte unless it would read back as an escape.
+template <class Char>
+bool storedAsEscape(char32_t code, std::basic_string_view<Char> rest)
+{
+    return code > 0xFF || decodeEscape(rest);
+}
+
+/// Each character of a narrow text as toWide reads it, up to a zero character.
+template <class Each>
+void forEachCharacter(std::string_view narrow, const Each& each)
+{
+    while (!narrow.empty() && narrow[0] != '\0') {
+        const auto [character, length] = decodeUtf8(narrow);
+        each(codeOf(character), narrow);
+        narrow.remove_prefix(length);
+    }
+}
+
 std::u16string toUtf16(std::wstring_view text)
 {
     std::u16string units;
@@ -195,13 +222,50 @@ std::string toStoredText(std::wstring_view text)
     stored.reserve(text.size());
     for (; !text.empty(); text.remove_prefix(1)) {
         const char32_t code = codeOf(text[0]);
-        // A "shift out" in the text itself stays one byte unless it would read back as an escape.
-        if (code > 0xFF || decodeEscape(text))
+        if (storedAsEscape(code, text))
             appendEscape(stored, code > lastCharacter ? replacementCharacter : code);
         else
             stored += static_cast<char>(code);
     }
     return stored;
+}
+
+std::string narrowToStoredText(std::string_view narrow)
+{
+    std::string stored;
+    stored.reserve(storedTextLength(narrow));
+    forEachCharacter(narrow, [&](char32_t code, std::string_view rest) {
+        if (storedAsEscape(code, rest))
+            appendEscape(stored, code);
+        else
+            stored += static_cast<char>(code);
+    });
+    return stored;
+}
+
+std::size_t storedTextLength(std::string_view narrow)
+{
+    std::size_t length = 0;
+    forEachCharacter(narrow, [&](char32_t code, std::string_view rest) {
+        length += storedAsEscape(code, rest) ? escapeLength(code) : 1;
+    });
+    return length;
+}
+
+std::string narrowFromStoredText(std::string_view stored)
+{
+    std::string narrow;
+    narrow.reserve(stored.size());
+    while (!stored.empty()) {
+        const auto [character, length] =
+            decodeEscape(stored).value_or(Decoded{static_cast<wchar_t>(codeOf(stored[0])), 1});
+        const char32_t code = codeOf(character);
+        if (code == 0)
+            break; // as toNarrow ends
+        appendUtf8(narrow, isCharacter(code) ? code : replacementCharacter);
+        stored.remove_prefix(length);
+    }
+    return narrow;
 }
 
 std::wstring fromStoredText(std::string_view stored)

@@ -17,6 +17,12 @@ std::string toNarrow(std::wstring_view text);
 std::string toStoredText(std::wstring_view text);
 std::wstring fromStoredText(std::string_view stored);
 
+/// The same from and to narrow text, without the wide text between, which takes four bytes a character.
+std::string narrowToStoredText(std::string_view narrow);
+std::string narrowFromStoredText(std::string_view stored);
+/// The length of narrowToStoredText(narrow), without making it.
+std::size_t storedTextLength(std::string_view narrow);
+
 std::string toUtf16Bytes(std::wstring_view text); ///< Little-endian, without a terminator.
 std::wstring fromUtf16Bytes(std::string_view bytes);
 

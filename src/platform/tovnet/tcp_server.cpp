@@ -66,7 +66,11 @@ struct Peer {
     bool idle() const { return !working && !pace.receiving(); }
 
     /// A request has come whole, or its reply has gone.
-    void work() { working = true; }
+    void work()
+    {
+        workingSince = Pace::Clock::now();
+        working = true;
+    }
     void rest()
     {
         idleSince = Pace::Clock::now();
@@ -84,6 +88,9 @@ struct Peer {
     std::atomic<Verdict> verdict = Verdict::none;
     std::atomic<bool> working = false;                       ///< From a request's arrival to its reply's going
     std::atomic<Pace::Clock::time_point> idleSince = opened; ///< Meaningful when idle
+    std::atomic<Pace::Clock::time_point> workingSince = opened;
+    /// Its requests' turns. Withdrawn, it gives way to another address's connection.
+    Turns::Claim claim{ip, [this] { return !hungUp(); }};
 };
 
 /// How long a connection may take over what, from the server's parameters.
@@ -145,14 +152,21 @@ public:
                 peer->close();
     }
 
-    /// When the server is full: closes the connection that has been idle longest of the address that has the most,
-    /// unless the newcomer's address has as many, and gives that address.
-    std::optional<std::string> displaceFor(const std::string& ip)
+    /// Of the address that had the most connections: an idle one, closed, or a request that waited for its turn.
+    struct Displaced {
+        std::string ip;
+        bool idle;
+    };
+
+    /// When the server is full: makes room in the address that has the most, unless the newcomer's address has as
+    /// many. The connection there that has been idle longest closes; with none idle, the request there that came
+    /// last of those that wait for their turns gives way, and its connection closes once that is answered.
+    std::optional<Displaced> displaceFor(const std::string& ip)
     {
         const std::lock_guard lock{mutex};
         std::map<std::string_view, std::size_t> held;
         for (const Peer* peer : peers)
-            if (!peer->closed())
+            if (!leaving(*peer))
                 ++held[peer->ip];
         std::size_t most = 0;
         for (const auto& [address, count] : held)
@@ -160,15 +174,28 @@ public:
         if (const auto own = held.find(ip); own != held.end() && own->second >= most)
             return std::nullopt;
 
-        Peer* idlest = nullptr;
+        std::vector<Peer*> biggest;
         for (Peer* peer : peers)
-            if (!peer->closed() && held[peer->ip] == most && peer->idle() &&
-                (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            if (!leaving(*peer) && held[peer->ip] == most)
+                biggest.push_back(peer);
+        Peer* idlest = nullptr;
+        for (Peer* peer : biggest)
+            if (peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
-        if (!idlest)
-            return std::nullopt;
-        idlest->close(Verdict::displaced);
-        return idlest->ip;
+        if (idlest) {
+            idlest->close(Verdict::displaced);
+            return Displaced{idlest->ip, true};
+        }
+        // Whether one waits is known for sure only as its claim is withdrawn.
+        std::vector<std::pair<Pace::Clock::time_point, Peer*>> latestFirst;
+        for (Peer* peer : biggest)
+            if (peer->working)
+                latestFirst.emplace_back(peer->workingSince, peer);
+        std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
+        for (const auto& [since, peer] : latestFirst)
+            if (peer->claim.withdraw())
+                return Displaced{peer->ip, false};
+        return std::nullopt;
     }
 
     /// Closes those that have taken too long over something.
@@ -201,6 +228,8 @@ public:
     TrafficCounter traffic;
 
 private:
+    static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
+
     mutable std::mutex mutex;
     std::vector<Peer*> peers;
 };
@@ -213,8 +242,9 @@ struct Service {
           addressConnectionLimit{static_cast<std::size_t>(std::max(params.address_connection_limit, 1))},
           patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
                    params.reply_time},
-          receiveBudget{params.receive_budget, params.address_receive_budget}, replyBudget{params.reply_budget,
-                                                                                           params.address_reply_budget}
+          receiveBudget{params.receive_budget, params.address_receive_budget},
+          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare},
+          gate{loop, server::max_handlers, params.turn_order}
     {
     }
 
@@ -228,7 +258,7 @@ struct Service {
     MessageBudget receiveBudget;
     MessageBudget replyBudget;
     EventLoop loop{};
-    HandlerGate gate{loop, server::max_handlers};
+    HandlerGate gate;
 };
 
 /// Reads a request, has it answered, writes the reply, and so on. Only one step is ever under way, so no lock is
@@ -271,7 +301,8 @@ private:
     {
         peer.spoken = true;
         peer.work();
-        service.gate.submit(peer.ip, [self = shared_from_this()] { self->answer(); });
+        peer.claim.startAnew();
+        service.gate.submit(peer.claim, [self = shared_from_this()] { self->answer(); });
     }
 
     void answer()
@@ -283,29 +314,54 @@ private:
             return end("The connection was closed");
         try {
             Message taken = std::move(request);
-            const server::reply_room room = [this](std::size_t bytes) {
-                const std::size_t wanted = replyShare.bytes() + bytes;
-                if (replyShare.resize(wanted))
+            std::size_t mostHeld = 0;
+            const server::reply_room room = [this, &mostHeld](std::size_t bytes) {
+                if (replyShare.resize(bytes)) {
+                    mostHeld = std::max(mostHeld, bytes);
                     return server::room::given;
-                const auto refusal = replyShare.couldHold(wanted) ? server::room::busy : server::room::never;
+                }
+                const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
                 replyShare.resize(0);
                 return refusal;
             };
-            const Turns::OnBehalfOf client{peer.ip, [this] { return !peer.hungUp(); }};
-            std::string reply = service.owner.onReceive(peer.address, taken.payload, room);
+            const std::size_t requestBytes = taken.payload.size();
+            std::string reply = handOver(std::move(taken.payload), room);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
-            large = taken.payload.size() + std::max(reply.size(), replyShare.bytes()) >= largeExchange;
+            large = requestBytes + std::max(reply.size(), mostHeld) >= largeExchange;
             replyShare.force(reply.size());
-            std::string{}.swap(taken.payload);
             peer.channel.write({taken.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
     }
 
+    /// Unless its request has given way, as it may while it waits for its turns in there.
+    std::string handOver(std::string payload, const server::reply_room& room)
+    {
+        // Enough to tell what kind of reply says that the server is busy.
+        constexpr std::size_t headBytes = 64;
+        std::string head = payload.substr(0, headBytes);
+        if (!peer.claim.withdrawn()) {
+            try {
+                const Turns::OnBehalfOf client{peer.claim};
+                std::string reply = service.owner.onReceive(peer.address, std::move(payload), room);
+                if (!peer.claim.withdrawn())
+                    return reply;
+            } catch (const Turns::Abandoned&) {
+                if (!peer.claim.withdrawn())
+                    throw;
+            }
+        }
+        return service.owner.onBusy(peer.address, head);
+    }
+
     void sent()
     {
         replyShare.resize(0);
+        if (peer.claim.withdrawn()) { // it has made room for another address's connection
+            peer.close(Verdict::displaced);
+            return end({});
+        }
         peer.rest();
         // What the exchange was made of is free by now, but the allocator would keep it.
         if (large)
@@ -383,8 +439,8 @@ private:
 class Workers {
 public:
     Workers(std::unique_ptr<Service> shared, FileDescriptor socket)
-        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner}, displacements{
-                                                                                                 service->owner}
+        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner},
+          displacements{service->owner}, busyDisplacements{service->owner}
     {
         for (int count = 0; count < server::max_handlers + networkThreads; ++count)
             threads.emplace_back([this] { serve(); });
@@ -465,9 +521,17 @@ private:
                                  address + " refused: the server has " + limit + " connections, as many as it takes");
                     return true;
                 }
-                displacements.say(*displaced,
-                                  "The idle connections of " + *displaced + ", which has the most of the " + limit +
-                                      " that the server takes, give way to other addresses, as to " + address);
+                if (displaced->idle)
+                    displacements.say(displaced->ip, "The idle connections of " + displaced->ip +
+                                                         ", which has the most of the " + limit +
+                                                         " that the server takes, give way to other addresses, as to " +
+                                                         address);
+                else
+                    busyDisplacements.say(displaced->ip,
+                                          "The waiting requests of " + displaced->ip + ", which has the most of the " +
+                                              limit + " that the server takes and none idle, are answered that the " +
+                                              "server is busy, and their connections give way to other addresses, " +
+                                              "as to " + address);
             }
             if (fromAddress >= service->addressConnectionLimit) {
                 refusals.say(ip, address + " refused: " + ip + " has " +
@@ -486,6 +550,7 @@ private:
     FileDescriptor listener;
     MinuteLog refusals; ///< The acceptor's
     MinuteLog displacements;
+    MinuteLog busyDisplacements;
     std::mutex stopMutex;
     std::condition_variable stopped;
     std::atomic<bool> stopping = false;

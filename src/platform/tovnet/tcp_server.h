@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class TurnOrder;
+
 namespace libtov::tovnet::tcp {
 
 /// Answers the requests of many clients. Derive from server_async or server_async_ssl, and call `stop` in the
@@ -22,9 +24,13 @@ public:
         std::string server_cert_key;
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
-        /// takes, a new one from an address that has fewer than another takes the place of the connection that has
-        /// waited longest for a request among those of the address with the most; otherwise it is refused. The log
-        /// has a line for each address and minute with refusals, and for each whose connections give way.
+        /// takes, a new one from an address that has fewer than another takes the place of one of the address with
+        /// the most: of the connection that has waited longest for a request, or, with none idle there, of one whose
+        /// request still waits for its turn (for a handler, or for what the handler waits for). That request is not
+        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the
+        /// answer has gone. A connection that is receiving a message, whose request is under way or that is sending a
+        /// reply never gives way. Otherwise the new one is refused. The log has a line for each address and minute
+        /// with refusals, and for each whose connections or requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -33,7 +39,8 @@ public:
         std::size_t receive_budget = 512 * 1024 * 1024;
         std::size_t address_receive_budget = 0;
         /// What all replies may hold together, in bytes, from their building until they are sent, and those of one
-        /// address. Shared alike.
+        /// address. Shared alike, except that an address that holds no other reply may hold one beyond its share, as
+        /// far as large messages may go: a file that its client waits for.
         std::size_t reply_budget = 512 * 1024 * 1024;
         std::size_t address_reply_budget = 0;
         /// A connection whose handshake and first message take longer is closed.
@@ -45,6 +52,10 @@ public:
         std::chrono::milliseconds message_time{60'000};
         std::chrono::milliseconds reply_pause{30'000};
         std::chrono::milliseconds reply_time{60'000};
+        /// The order of the handlers' turns (below): that of the turns that the handlers wait for, which charge it,
+        /// such as a database's, so that an address is charged the database's time that it uses. Without one, the
+        /// handlers' turns charge the time that each address holds a handler.
+        std::shared_ptr<TurnOrder> turn_order;
     };
 
     struct client_info {
@@ -53,8 +64,9 @@ public:
     };
 
     /// So many calls of onReceive run at once, half of them at most for one IP address. Further requests wait while
-    /// the network goes on, and take their turns by address: one waits for at most one request of each other
-    /// address that has requests waiting. A request whose client has hung up meanwhile is not handed over.
+    /// the network goes on, and take their turns by address: a handler that comes free goes to the address that has
+    /// used the least time lately by the turn order, unless one has waited its patience while others took their
+    /// turns. A request whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;
@@ -86,20 +98,26 @@ public:
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
-    /// Asked before a reply being built holds so many more bytes, with its text, rows or anything else: whether
-    /// the reply budget has room for them, or has none now, or would have none even if the reply were alone in it.
-    /// A reply that is refused goes without what it held so far, which is given back at once for the requests that
-    /// wait.
+    /// Asked whenever what a reply being built holds changes, with its value, rows, texts or anything else: whether
+    /// the reply budget has room for it to hold so many bytes in all, or has none now, or would have none even if
+    /// the reply were alone in it. Fewer bytes than before give the rest back, and always have room. A reply that
+    /// is refused goes without what it held so far, which is given back at once for the requests that wait.
     enum class room { given, busy, never };
     using reply_room = std::function<room(std::size_t bytes)>;
 
-    /// Returns the reply. The requests of one client come one at a time, in order. What the reply will hold once
-    /// it is built it holds of the budget anyway, until it has been sent.
+    /// Returns the reply; the message is the override's to consume. The requests of one client come one at a time,
+    /// in order. What the reply holds once it is built it holds of the budget anyway, until it has been sent.
     ///
-    /// The call works on behalf of the client's IP address (platform/system/turns.h): the turns that it waits for
-    /// are that address's, and taking one that comes after the client has hung up throws Turns::Abandoned, which the
-    /// override may let through or answer; nobody reads that reply.
-    virtual std::string onReceive(const std::string& address, const std::string& data, const reply_room& room) = 0;
+    /// The call works on behalf of the client's IP address, by its connection's claim (platform/system/turns.h): the
+    /// turns that it waits for are that address's, and taking one that comes after the client has hung up throws
+    /// Turns::Abandoned, which the override may let through or answer; nobody reads that reply. So does one whose
+    /// request gives way to another address's connection while it waits (server_params), whose reply is onBusy's.
+    virtual std::string onReceive(const std::string& address, std::string data, const reply_room& room) = 0;
+
+    /// Returns the reply to a request that gave way to another address's connection before it ran: that the server
+    /// is busy. It must not wait for turns. It is given the request's first bytes, which onReceive may have consumed
+    /// by then.
+    virtual std::string onBusy(const std::string& address, const std::string& head) = 0;
 
 protected:
     enum class transport { plain, tls };

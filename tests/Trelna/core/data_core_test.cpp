@@ -1,6 +1,7 @@
 #include "Trelna/core/blob_store.h"
 #include "Trelna/core/executor.h"
 #include "Trelna/core/statements.h"
+#include "local_server/peer.h"
 #include "platform/system/keep_alive.h"
 #include "platform/system/text.h"
 #include "support/scratch.h"
@@ -154,6 +155,30 @@ TEST_F(DataCoreTest, FilesAreStoredReplacedAndRemoved)
         ASSERT_OK(putFileAsBlob(L"stud", keyFile, nothing, error));
         EXPECT_EQ(rowCount("blobs"), 0);
     }
+}
+
+TEST_F(DataCoreTest, AFileLargerThanTheServerStoresIsRefusedByTheClientBeforeItIsSentAndByTheServer)
+{
+    ASSERT_OK(createBlobTable(error));
+    const std::string refusal = "The file is too large to store: at most 99 MB";
+    const std::size_t largest = largestFileMegabytes * 1'000'000;
+    const auto before = connectionTraffic();
+    EXPECT_FALSE(putBlob("stud$scan", std::string(largest + 1, 's'), reason));
+    EXPECT_EQ(reason, refusal);
+    EXPECT_EQ(connectionTraffic().out, before.out);
+
+    // However short the message that carries it.
+    Peer other{server.clientSettings()};
+    EXPECT_EQ(
+        other.exchangeBlob(sqlMode::putBlob, {.blobKey = "stud$scan", .blobValue = std::string(largest + 1, 's')}),
+        (CDbwire{.error = refusal, .blobKey = "stud$scan"}));
+    EXPECT_EQ(rowCount("blobs"), 0);
+
+    EXPECT_EQ(other.exchangeBlob(sqlMode::putBlob, {.blobKey = "stud$scan", .blobValue = std::string(largest, 's')}),
+              (CDbwire{.success = true, .blobKey = "stud$scan"}));
+    std::string value;
+    ASSERT_TRUE(getBlob(value, reason, "stud$scan")) << reason;
+    EXPECT_TRUE(value == std::string(largest, 's'));
 }
 
 TEST_F(DataCoreTest, AFileThatCannotBeReadOrWrittenIsAnErrorAndKeepsTheEntry)

@@ -7,6 +7,7 @@
 #include "TrelnaUpd/package/package.h"
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
+#include "measure/measure.h"
 #include "platform/system/process.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
@@ -259,23 +260,37 @@ TEST_F(ServerWindowTest, ChecksTheFileAsOpenDatabaseDoesBeforeItServesIt)
     EXPECT_EQ(schoolOf(Peer{client}), "Hillcrest");
 }
 
-TEST_F(ServerWindowTest, NamesInItsActivityLogEachTableThatItBringsBackToTheClientsForm)
+TEST_F(ServerWindowTest, NamesInItsActivityLogEachTableThatItBringsBackToTheClientsFormOrKeepsAsItWas)
 {
     setUpServer();
     {
         bool opened = false;
         std::string error;
-        Rows rows;
         const auto owner = CDatabase::Open(
             file, toWide(password), [] { return true; }, opened, error, CDatabase::Statements::owners);
-        require(opened && owner->Execute("CREATE TABLE blobs(key text primary key, value blob CHECK (rtreenode(2)))",
-                                         rows, error),
-                error);
+        require(opened, error);
+        // The second table's row holds NULL where its stored form says NOT NULL, and its DEFAULT has it copied.
+        for (const char* sql :
+             {"CREATE TABLE blobs(key text primary key, value blob CHECK (rtreenode(2)))",
+              "CREATE TABLE StudentPayments02(PaymentID text, Amount text)",
+              "INSERT INTO StudentPayments02 VALUES (NULL, '5')", "PRAGMA writable_schema = ON",
+              "UPDATE sqlite_master SET sql = 'CREATE TABLE StudentPayments02(PaymentID text not null default ''P'', "
+              "Amount text)' WHERE name = 'StudentPayments02'",
+              "PRAGMA writable_schema = OFF"}) {
+            Rows rows;
+            require(owner->Execute(sql, rows, error), error);
+        }
     }
     launch({L"/autostart"});
-    const std::string event = "Table blobs: extra rules removed, all rows kept";
-    user.waitUntil([&] { return Matches(Contains(event))(user.column("Event")); }, event);
-    EXPECT_TRUE(Peer{client}.query({"INSERT INTO blobs VALUES ('photo', x'00')"}).success);
+    const std::string events[] = {"Table blobs: extra rules removed, all rows kept",
+                                  "Table StudentPayments02: kept as it was, cannot be used"};
+    for (const std::string& event : events)
+        user.waitUntil([&] { return Matches(Contains(event))(user.column("Event")); }, event);
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    Peer peer{client};
+    EXPECT_TRUE(peer.query({"INSERT INTO blobs VALUES ('photo', x'00')"}).success);
+    EXPECT_EQ(peer.query({"SELECT Amount FROM StudentPayments02"}).error,
+              "Table StudentPayments02 cannot be used: NOT NULL constraint failed: StudentPayments02.PaymentID");
 }
 
 TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
@@ -296,9 +311,12 @@ TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
     setUpServer();
     launch({L"/autostart"});
     Peer peer{client};
+    const std::vector<pid_t> engine = childrenOf(getpid());
+    EXPECT_EQ(engine.size(), 1u);
     EXPECT_EQ(
         peer.query({"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r"}).error,
         "The statement ran longer than 1 second and was stopped");
+    EXPECT_EQ(childrenOf(getpid()), engine) << "by the watch, not by the kill of its engine";
     EXPECT_ANY_THROW(Peer{client});
     user.waitUntil([&] {
         return std::ranges::any_of(user.column("Event"), [](const std::string& event) {

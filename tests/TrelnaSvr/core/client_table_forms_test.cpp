@@ -4,6 +4,7 @@
 #include "Dbwire/schema.h"
 #include "TrelnaSvr/core/database.h"
 #include "TrelnaSvr/core/new_database.h"
+#include "platform/system/text.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -55,8 +56,33 @@ const Planted planted[] = {
       "INSERT INTO Marks06 VALUES (5, 'S1', 1.5, '0.5', x'01'), (9, 'S2', 2, '7', NULL)",
       "CREATE INDEX MarksByStudent ON Marks06(Student)", "CREATE INDEX MarksByUpper ON Marks06(upper(Student))",
       "CREATE TRIGGER MarksSeen AFTER INSERT ON Marks06 BEGIN SELECT 1; END"},
-     "CREATE TABLE Marks06(MarkID text primary key, Student text, Mark real, Ratio text, Photo blob)",
+     "CREATE TABLE Marks06(MarkID blob primary key, Student text, Mark real, Ratio blob, Photo blob)",
      "MarkID"},
+    // As the release before let a client plant them. A number that its own type keeps exact, and two that would read
+    // as one text.
+    {"p",
+     {"CREATE \vTABLE p(v numeric PRIMARY KEY, w integer)",
+      "INSERT INTO p VALUES (0.1, 0.1), (0.10000000000000002, 0.10000000000000002)"},
+     "CREATE TABLE p(v blob primary key, w blob)",
+     "v"},
+    {"n",
+     {"CREATE \vTABLE n(a integer, b numeric, c int, d decimal(10,2), e real, f text)",
+      "INSERT INTO n VALUES (0.30000000000000004, 0.30000000000000004, 0.30000000000000004, 0.30000000000000004, "
+      "0.30000000000000004, 0.30000000000000004), (12345678901234567890, 12345678901234567890, 12345678901234567890, "
+      "12345678901234567890, 12345678901234567890, 12345678901234567890), (9223372036854775807, 9223372036854775807, "
+      "9223372036854775807, 9223372036854775807, 9223372036854775807, 9223372036854775807), (7, 7, 7, 7, 7, 7), (2.5, "
+      "2.5, 2.5, 2.5, 2.5, 2.5), ('7', '2.5', 'x', x'07', '8', 9)",
+      "CREATE INDEX nByB ON n(b)", "CREATE INDEX nAbove ON n(a) WHERE a > '1'"},
+     "CREATE TABLE n(a blob, b blob, c blob, d blob, e real, f text)"},
+    // The rowid's own column, whose values the rows do not hold.
+    {"r",
+     {"CREATE \vTABLE r(id integer PRIMARY KEY, x real)", "INSERT INTO r VALUES (7, 1), (-3, 2.5), (12, NULL)"},
+     "CREATE TABLE r(id blob primary key, x real)",
+     "id"},
+    {"d",
+     {"CREATE TABLE d(id INTEGER, x int, PRIMARY KEY(id DESC))", "INSERT INTO d VALUES (4, 1), (2, 2)"},
+     "CREATE TABLE d(id blob primary key, x blob)",
+     "id"},
     {"Grading05",
      {"CREATE TABLE Grading05(GradingID text primary key, Bands text) WITHOUT ROWID",
       "INSERT INTO Grading05 VALUES ('g2', 'x'), ('g1', 'y')"},
@@ -84,8 +110,13 @@ const Planted planted[] = {
       "PRAGMA writable_schema = OFF"},
      "CREATE TABLE Reasons01(ReasonID text primary key, Reasons text)",
      "ReasonID"},
-    // As older releases and the client itself made them.
+    // As older releases, the last one's open and the client itself made them.
     {"Old", {"CREATE TABLE Old(a, b primary key)", "INSERT INTO Old VALUES (1, 'x'), (2.5, 'y')"}, nullptr, "b"},
+    {"Converted",
+     {"CREATE TABLE Converted(Value text primary key, Other real)",
+      "INSERT INTO Converted VALUES ('1.23456789012346e+19', 1), ('7', 0.5)"},
+     nullptr,
+     "Value"},
     {"Class06",
      {"CREATE TABLE Class06(ClassID text primary key not null, ClassYear text not null, Students text)",
       "INSERT INTO Class06 VALUES ('C1', '2026', '')"},
@@ -93,11 +124,21 @@ const Planted planted[] = {
      "ClassID"},
 };
 
-std::string rowsQuery(const Planted& table)
+/// Each value's type and exact value, and the rowid, by the names of the table's columns.
+std::string valuesQuery(const Planted& table, const Rows& columns)
 {
-    const std::string name = "\"" + std::string{table.table} + "\"";
-    return table.hadRowids ? "SELECT rowid AS row, * FROM " + name + " ORDER BY rowid"
-                           : "SELECT * FROM " + name + " ORDER BY 1";
+    std::string query = table.hadRowids ? "SELECT rowid AS row" : "SELECT 0 AS row";
+    for (const Row& column : columns) {
+        const std::string name = "\"" + replaceAll(column.at("name"), "\"", "\"\"") + "\"";
+        query += ", typeof(" + name + ") || ' ' || quote(" + name + ") AS " + name;
+    }
+    return query + " FROM \"" + table.table + "\" ORDER BY " + (table.hadRowids ? "rowid" : "2");
+}
+
+/// The literal of a value as valuesQuery gives it.
+std::string literalOf(const std::string& value)
+{
+    return value.substr(value.find(' ') + 1);
 }
 
 class ClientTableForms : public testing::Test {
@@ -162,12 +203,14 @@ protected:
 TEST_F(ClientTableForms, PlantedTablesTakeTheClientsFormWithEveryRowAndRowidAndTheirKeysFindThem)
 {
     plant(planted);
+    std::map<std::string, std::string> queries, formsBefore;
     std::map<std::string, Rows> before;
-    std::map<std::string, std::string> formsBefore;
     {
         const auto owner = owners();
         for (const Planted& table : planted) {
-            before[table.table] = query(*owner, rowsQuery(table));
+            queries[table.table] =
+                valuesQuery(table, query(*owner, "PRAGMA table_info(\"" + std::string{table.table} + "\")"));
+            before[table.table] = query(*owner, queries[table.table]);
             formsBefore[table.table] = storedForm(*owner, table.table);
         }
     }
@@ -186,30 +229,34 @@ TEST_F(ClientTableForms, PlantedTablesTakeTheClientsFormWithEveryRowAndRowidAndT
         EXPECT_EQ(storedForm(*database, table.table),
                   table.restoredForm ? table.restoredForm : formsBefore[table.table]);
         if (table.hadRowids) {
-            EXPECT_EQ(query(*database, rowsQuery(table)), before[table.table]);
+            EXPECT_EQ(query(*database, queries[table.table]), before[table.table]);
         } else { // rowids are given in the key's order
             Rows numbered = before[table.table];
             for (std::size_t row = 0; row < numbered.size(); ++row)
                 numbered[row]["row"] = std::to_string(row + 1);
-            EXPECT_EQ(
-                query(*database, "SELECT rowid AS row, * FROM \"" + std::string{table.table} + "\" ORDER BY rowid"),
-                numbered);
+            EXPECT_EQ(query(*database, replaceAll(queries[table.table], "SELECT 0 AS row", "SELECT rowid AS row")),
+                      numbered);
         }
         if (!table.key)
             continue;
         for (const Row& row : before[table.table])
             EXPECT_EQ(query(*database, "SELECT count(*) AS n FROM \"" + std::string{table.table} + "\" WHERE \"" +
-                                           table.key + "\" = " + sqlLiteral(row.at(table.key))),
+                                           table.key + "\" = " + literalOf(row.at(table.key))),
                       (Rows{{{"n", "1"}}}))
                 << row.at(table.key);
     }
+    // Nothing converts a value for a column without affinity: a text is not the number that it reads as.
+    EXPECT_EQ(query(*database, "SELECT (SELECT count(*) FROM n WHERE a = 7) || (SELECT count(*) FROM n WHERE a = '7') "
+                               "|| (SELECT count(*) FROM n WHERE b = 2.5) AS n"),
+              (Rows{{{"n", "202"}}}));
 
     // Indexes and triggers stay, save one that would evaluate an expression to be made again. AUTOINCREMENT's counter
     // goes with the clause.
+    // An index with a WHERE compared by the affinity that went.
     EXPECT_EQ(query(*database,
                     "SELECT group_concat(name, ' ') AS names FROM (SELECT name FROM sqlite_master WHERE type "
                     "IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY name)"),
-              (Rows{{{"names", "MarksByStudent MarksSeen TermsByYear"}}}));
+              (Rows{{{"names", "MarksByStudent MarksSeen TermsByYear nByB"}}}));
     EXPECT_EQ(query(*database, "SELECT count(*) AS n FROM sqlite_sequence"), (Rows{{{"n", "0"}}}));
     EXPECT_EQ(query(*database, "SELECT TermID FROM Term03 WHERE TermYear = '2026'"), (Rows{{{"TermID", "B"}}}));
     EXPECT_EQ(query(*owners(), "PRAGMA integrity_check"), (Rows{{{"integrity_check", "ok"}}}));
@@ -254,7 +301,8 @@ TEST_F(ClientTableForms, WhatThePlantedClausesDidTheyDoNoLonger)
 TEST_F(ClientTableForms, ASecondOpenChangesNothingAndReportsNothing)
 {
     plant(planted);
-    ASSERT_EQ(clients()->restoredTables().size(), 10u);
+    ASSERT_EQ(clients()->restoredTables().size(),
+              std::ranges::count_if(planted, [](const Planted& table) { return table.restoredForm != nullptr; }));
     const std::string bytes = contentsOf(file);
     const auto again = clients();
     ASSERT_TRUE(opened) << error;
@@ -262,19 +310,91 @@ TEST_F(ClientTableForms, ASecondOpenChangesNothingAndReportsNothing)
     EXPECT_EQ(contentsOf(file), bytes);
 }
 
-TEST_F(ClientTableForms, ATableThatCannotTakeTheClientsFormKeepsItsOwnAndTheFileIsNotServed)
+TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayOnlyDropIt)
 {
-    // Two numbers that read as the same text.
-    plant(std::array{Planted{
-        "Numbers",
-        {"CREATE TABLE Numbers(Value numeric primary key)", "INSERT INTO Numbers VALUES (0.1), (0.10000000000000002)"},
-        nullptr}});
-    const std::string bytes = contentsOf(file);
+    // Rows that hold NULL where the stored form says NOT NULL, with a DEFAULT that has the rows copied.
+    const auto broken = [](const std::string& table, const std::string& columns, const std::string& brokenColumns,
+                           const std::string& rows) {
+        return std::vector<std::string>{"CREATE TABLE " + table + columns, "INSERT INTO " + table + " VALUES " + rows,
+                                        "PRAGMA writable_schema = ON",
+                                        "UPDATE sqlite_master SET sql = 'CREATE TABLE " + table + brokenColumns +
+                                            "' WHERE name = '" + table + "'",
+                                        "PRAGMA writable_schema = OFF"};
+    };
+    std::vector<std::string> fees =
+        broken("Fees01", "(a text, b text)", "(a text not null default ''d'', b text)", "(NULL, 'x'), ('y', NULL)");
+    fees.insert(fees.end(), {"CREATE INDEX FeesByB ON Fees01(b)",
+                             "CREATE VIEW FeeCount AS SELECT count(*) AS n FROM "
+                             "Fees01",
+                             "CREATE TABLE Seen(a text)",
+                             "CREATE TRIGGER Seeing AFTER INSERT ON Seen BEGIN DELETE FROM Fees01; END"});
+    plant(std::array{Planted{"Fees01", fees, nullptr},
+                     Planted{"blobs",
+                             broken("blobs", "(key text primary key, value blob)",
+                                    "(key text primary key not null, value blob default "
+                                    "x''00'')",
+                                    "(NULL, x'01'), ('photo', x'02')"),
+                             nullptr},
+                     planted[1]});
+    const auto contents = [this] {
+        const auto owner = owners();
+        Rows rows = query(*owner, "SELECT name, sql FROM sqlite_master WHERE tbl_name IN ('Fees01', 'blobs')");
+        for (const char* sql :
+             {"SELECT rowid, quote(a), quote(b) FROM Fees01", "SELECT rowid, quote(key), quote(value) "
+                                                              "FROM blobs"}) {
+            const Rows values = query(*owner, sql);
+            rows.insert(rows.end(), values.begin(), values.end());
+        }
+        return rows;
+    };
+    const Rows before = contents();
+
     const auto database = clients();
-    EXPECT_FALSE(opened);
-    EXPECT_THAT(
-        error,
-        HasSubstr("Table Numbers cannot be brought back to the form that Trelna makes: UNIQUE constraint failed"));
-    EXPECT_EQ(errorOf(*database, "SELECT 1"), "Database not open");
-    EXPECT_EQ(contentsOf(file), bytes);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_THAT(database->restoredTables(), ElementsAre("Term03"));
+    const std::string fees01 = "Table Fees01 cannot be used: NOT NULL constraint failed: Fees01.a";
+    const std::string blobs = "Table blobs cannot be used: NOT NULL constraint failed: blobs.key";
+    std::vector<std::string> texts;
+    for (const UnusableTable& table : database->unusableTables())
+        texts.push_back(unusableTableText(table));
+    EXPECT_THAT(texts, ElementsAre(fees01, blobs));
+
+    // The engine is not asked about a table whose columns a statement does not name.
+    const std::pair<std::string, std::string> refused[] = {
+        {"SELECT * FROM Fees01", fees01},
+        {"SELECT count(*) FROM Fees01", fees01},
+        {"SELECT 1 FROM Term03 WHERE EXISTS (SELECT 1 FROM main.fees01)", fees01},
+        {"SELECT n FROM FeeCount", fees01},
+        {"EXPLAIN SELECT count(*) FROM Fees01", fees01},
+        {"INSERT INTO Fees01 VALUES ('a', 'b')", fees01},
+        {"INSERT INTO Seen VALUES ('a')", fees01},
+        {"UPDATE Fees01 SET b = 'c'", fees01},
+        {"DELETE FROM Fees01", fees01},
+        {"CREATE TABLE fees01(a text)", fees01},
+        {"DROP INDEX FeesByB", fees01},
+        {"SELECT * FROM Term03, blobs", blobs},
+    };
+    for (const auto& [sql, text] : refused)
+        EXPECT_EQ(errorOf(*database, sql), text) << sql;
+    std::string value;
+    EXPECT_FALSE(database->GetBlob("photo", value, error));
+    EXPECT_EQ(error, blobs);
+    EXPECT_FALSE(database->PutBlob("photo", "new", error));
+    EXPECT_EQ(error, blobs);
+    EXPECT_EQ(query(*database, "SELECT TermID FROM Term03 WHERE TermYear = '2026'"), (Rows{{{"TermID", "B"}}}));
+
+    // A drop that is undone leaves the table as it was.
+    Rows rows;
+    EXPECT_FALSE(database->ExecuteAll(
+        {"DROP TABLE blobs", "CREATE TABLE blobs(key text primary key not null, value blob)", "SELECT nothing"}, rows,
+        error));
+    EXPECT_EQ(errorOf(*database, "SELECT key FROM blobs"), blobs);
+    EXPECT_EQ(contents(), before);
+
+    // Once dropped, its name is free.
+    EXPECT_TRUE(database->ExecuteAll(
+        {"DROP TABLE Fees01", "CREATE TABLE Fees01(a text)", "INSERT INTO Fees01 VALUES ('new')"}, rows, error))
+        << error;
+    EXPECT_EQ(query(*database, "SELECT count(*) AS n FROM Fees01"), (Rows{{{"n", "1"}}}));
+    EXPECT_EQ(errorOf(*database, "SELECT key FROM blobs"), blobs);
 }

@@ -172,10 +172,12 @@ TEST_F(DatabaseTest, TheTimeLimitIsThatOfTheWholeList)
           "FROM n");
     const std::string slow = "SELECT count(*) AS n FROM filler a, filler b, filler c";
     database->limitStatementTime(std::chrono::seconds{1});
+    const int engine = database->engineProcessId();
     Rows rows;
     EXPECT_TRUE(database->ExecuteAll({slow}, rows, error)) << error;
     EXPECT_FALSE(database->ExecuteAll(std::vector<std::string>(100, slow), rows, error));
     EXPECT_EQ(error, "The statement ran longer than 1 second and was stopped");
+    EXPECT_EQ(database->engineProcessId(), engine) << "the watch stops it, not the kill of its engine";
 }
 
 TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
@@ -193,10 +195,12 @@ TEST_F(DatabaseTest, AResultWithoutEndFailsWhereverItGrows)
 TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough)
 {
     query("CREATE TABLE Marks(Mark text)");
+    const int engine = database->engineProcessId();
     database->abortLongStatements();
     EXPECT_EQ(errorOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                       "INSERT INTO Marks SELECT i FROM n WHERE i < 1000"),
               "Operation aborted");
+    EXPECT_EQ(database->engineProcessId(), engine) << "the watch stops it, not the kill of its engine";
     query("INSERT INTO Marks VALUES ('short')");
     EXPECT_THAT(query("SELECT * FROM Marks"), ElementsAre(Row{{"Mark", "short"}}));
 }
@@ -220,6 +224,7 @@ TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
 {
     query("CREATE TABLE Marks(Mark text primary key)");
     query("INSERT INTO Marks VALUES ('stored')");
+    const int engine = database->engineProcessId(); // the watch stops what fails by time, not the kill of its engine
     const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ";
     using namespace std::chrono_literals;
     const std::tuple<std::string, std::string, std::chrono::milliseconds> failures[] = {
@@ -245,6 +250,7 @@ TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
             << failing;
         EXPECT_THAT(error, HasSubstr(reason)) << failing;
         EXPECT_THAT(rows, ElementsAre(Row{{"kept", "1"}})) << failing;
+        EXPECT_EQ(database->engineProcessId(), engine) << failing;
         // No transaction stays open: this write stands on its own, and the next list can begin.
         query("INSERT INTO Marks VALUES ('after')");
         EXPECT_THAT(query("SELECT Mark FROM Marks ORDER BY rowid"),
@@ -259,6 +265,7 @@ TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
     EXPECT_FALSE(
         database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", endless + "SELECT i FROM n WHERE i < 0"}, rows, error));
     EXPECT_EQ(error, "Operation aborted");
+    EXPECT_EQ(database->engineProcessId(), engine);
     EXPECT_EQ(query("SELECT count(*) AS n FROM Marks").front().at("n"), "1");
 }
 

@@ -5,6 +5,7 @@
 #include "TrelnaSvr/core/database.h"
 #include "TrelnaSvr/core/engine_functions.h"
 #include "TrelnaSvr/core/new_database.h"
+#include "TrelnaSvr/core/statement_watch.h"
 #include "platform/system/files.h"
 #include "support/scratch.h"
 
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <climits>
 #include <regex>
 #include <set>
 
@@ -50,6 +52,55 @@ public:
     }
 
     sqlite3* connection = nullptr;
+};
+
+/// One result as bytes: its type, and its text or its error.
+std::string outcomeOf(sqlite3* connection, const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::string outcome;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        outcome = std::to_string(sqlite3_column_type(statement, 0)) + " " +
+                  (bytes ? std::string(bytes, sqlite3_column_bytes(statement, 0)) : "");
+    } else {
+        outcome = std::string{"error "} + sqlite3_errmsg(connection);
+    }
+    sqlite3_finalize(statement);
+    return outcome;
+}
+
+/// Two connections whose texts may be far shorter than a message, so that results at the edge are cheap: one with
+/// the engine's own functions, and one with the server's in their place.
+class ShortTexts {
+public:
+    explicit ShortTexts(int limit)
+    {
+        for (sqlite3** connection : {&engine, &server}) {
+            sqlite3_open(":memory:", connection);
+            sqlite3_limit(*connection, SQLITE_LIMIT_LENGTH, limit);
+        }
+        std::string error;
+        functions = WatchedFunctions::Install(server, watch, error);
+        EXPECT_TRUE(functions) << error;
+    }
+    ShortTexts(const ShortTexts&) = delete;
+    ShortTexts& operator=(const ShortTexts&) = delete;
+    ~ShortTexts()
+    {
+        sqlite3_close(server);
+        functions.reset();
+        sqlite3_close(engine);
+    }
+
+    sqlite3* engine = nullptr;
+    sqlite3* server = nullptr;
+
+private:
+    std::atomic<bool> closing = false;
+    StatementWatch watch{closing};
+    std::unique_ptr<WatchedFunctions> functions;
 };
 
 class EngineFunctionsTest : public testing::Test {
@@ -166,6 +217,11 @@ TEST_F(EngineFunctionsTest, TheEnginesResultsOnWhatItsOwnOnceGotWrong)
         {"glob('*' || char(128) || '*' || char(170), char(128, 262313))", "integer 0"},
         {"like('%' || char(128) || '%' || char(169), char(128, 262313))", "integer 1"},
         {"char(128, 262313) LIKE '%' || char(128) || '_' || char(169)", "integer 1"},
+        // a buffer of 0x7fffff00 bytes or more is refused, and what was written before is the result
+        {"printf(' % 0.*lg', 2147483647)", "text  "},
+        {"printf('%s% 0.*lg', '', 2147483647)", "text "},
+        {"printf('% 0.*lg', 2147483647)", "null "},
+        {"printf('ab%.*d|', 2147483382, 7)", "text ab"},
     };
     const PlainEngine engine;
     for (const auto& [expression, expected] : cases) {
@@ -174,6 +230,91 @@ TEST_F(EngineFunctionsTest, TheEnginesResultsOnWhatItsOwnOnceGotWrong)
         EXPECT_EQ(answer(sql), expected) << expression;
         EXPECT_EQ(engine.answer(sql), expected) << expression;
     }
+    // The longest text that printf gives is one byte short of the limit. Each is made once: the statement holds it.
+    const std::pair<const char*, const char*> longest[] = {
+        {"length(printf('%*d', 268435454, 1))", "268435454"},
+        {"length(printf('ab%*d', 268435453, 1))", "268435455"},
+        {"printf('ab%*d', 268435454, 1)", "NULL"},
+    };
+    for (const auto& [expression, expected] : longest) {
+        const std::string sql = std::string{"SELECT quote("} + expression + ")";
+        EXPECT_EQ(answer(sql), expected) << expression;
+        EXPECT_EQ(engine.answer(sql), expected) << expression;
+    }
+}
+
+TEST(EngineFunctions, PrintfGivesTheEnginesResultAtEachLengthAroundTheLongestText)
+{
+    // Each conversion with each value, as wide and as precise as puts the result just within the longest text or
+    // just beyond it, and beyond a precision of two rounding cycles, where the server asks the engine for fewer
+    // digits. The longest text is one byte short of the limit.
+    constexpr int limit = 20'000;
+    const ShortTexts texts{limit};
+    const std::pair<std::vector<std::string>, std::vector<std::string>> families[] = {
+        {{"d", "+d", " d", "0d", "-0d", " 0d", "i", "u", "o", "#o", "x", "#x", "#0x", "X", "p", "#p"},
+         {"0", "7", "-7", "255", "9223372036854775807", "-9223372036854775808", "'x'", "1.5", "NULL"}},
+        {{"f", "e", "E", "g", "G", "#g", "!f", "!e", "!g", "0f", "+f", " e", "#f", "!#f", "-0g"},
+         {"0.0", "1.5", "-0.00012345", "12345.678", "9.9999999", "1e300", "1e-300", "1e309", "0.5", "'x'"}},
+        {{"c", "s", "z", "q", "Q", "w", "%", "-s", "0q", "n"}, {"'ab''c'", "NULL", "'x\"y'", "char(233)", "''", "12"}},
+    };
+    std::vector<std::pair<int, int>> sizes; // width and precision; the least int is none
+    for (const int width : {0, 5, limit - 4, limit - 3, limit - 2, -(limit - 3)})
+        sizes.emplace_back(width, INT_MIN);
+    for (int precision = limit - 320; precision <= limit;
+         precision += precision < limit - 290 || precision >= limit - 16 ? 1 : 10)
+        sizes.emplace_back(0, precision);
+    for (const int precision : {0, 2, 3 * 4096 + 5, 100'000, 0x7fffff00 - 9, INT_MAX - 3})
+        sizes.emplace_back(0, precision);
+    sizes.emplace_back(limit - 3, limit - 5);
+    sizes.emplace_back(limit - 300, 300);
+    for (const auto& [conversions, values] : families)
+        for (const std::string& conversion : conversions)
+            for (const std::string& value : values)
+                for (const auto& [width, precision] : sizes) {
+                    const std::string sql = "SELECT printf('ab%" + conversion.substr(0, conversion.size() - 1) + "*.*" +
+                                            conversion.back() + "', " + std::to_string(width) + ", " +
+                                            std::to_string(precision) + ", " + value + ")";
+                    ASSERT_EQ(outcomeOf(texts.server, sql), outcomeOf(texts.engine, sql)) << sql;
+                }
+}
+
+TEST_F(EngineFunctionsTest, ThePrintfOfTheEngineWithoutABoundWhereItWouldTakeGigabytesOrEnd)
+{
+    // This process bounds the engine's memory as the server does, so that its own printf fails on a buffer of
+    // gigabytes, where an engine without the bound fills it. These are what that engine gives, found once: a buffer
+    // from 0x7fffff00 bytes is refused under every bound, and what was written before is the result; one below it
+    // is given, and a result as wide as these is longer than the longest text. A real number's buffer holds its
+    // width, 15 bytes, the digits of its precision (less one for %g) and those of its integer part beyond the first,
+    // or for %g below 1 as many as its first digit lies after the point.
+    const std::pair<const char*, const char*> cases[] = {
+        {"printf('ab%*.3f', 2147483373, 1.5)", "NULL"},
+        {"printf('ab%*.3f', 2147483374, 1.5)", "'ab'"},
+        {"printf('ab%*.3f', 2147483073, 1e300)", "NULL"},
+        {"printf('ab%*.3f', 2147483074, 1e300)", "'ab'"},
+        {"printf('ab%*.3f', 2147483372, 9.9999999)", "NULL"}, // rounded up to 10
+        {"printf('ab%*.3f', 2147483373, 9.9999999)", "'ab'"},
+        {"printf('ab%*.3e', 2147483373, 1e300)", "NULL"},
+        {"printf('ab%*.3e', 2147483374, 1e300)", "'ab'"},
+        {"printf('ab%*.3g', 2147483370, 0.00012345)", "NULL"},
+        {"printf('ab%*.3g', 2147483371, 0.00012345)", "'ab'"},
+        {"printf('ab%*.3g', 2147483374, 1.5)", "NULL"},
+        {"printf('ab%*.3g', 2147483375, 1.5)", "'ab'"},
+        {"printf('ab%.*d|', 2147483381, 7)", "NULL"},
+        {"printf('ab%0*d|', 2147483382, -7)", "NULL"},
+        {"printf('ab%0*d|', 2147483383, -7)", "'ab'"},
+        // the digits of %g that the engine drops, which it would take seconds to write first
+        {"printf('%.*g|', 1000000000, 1.5)", "'1.5|'"},
+        {"printf('%!.*f|', 2000000001, 0.25)", "'0.25|'"},
+        {"length(printf('%*.*g', 268435455, 1000000000, 1.5))", "268435455"},
+        // the engine itself ends here: it adds the places after the point to the precision in an int, which
+        // overflows, and writes zeros past a buffer on its stack
+        {"printf('ab%.*g', 2147483645, -0.00012345)", "'ab'"},
+        {"printf('ab%.*g', 2147483647, 0.012)", "'ab'"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        EXPECT_EQ(answer(std::string{"SELECT quote("} + expression + ")"), expected) << expression;
+    }
+    EXPECT_EQ(answer("SELECT 1"), "1");
 }
 
 TEST_F(EngineFunctionsTest, WhereTheEnginesOwnReadAmissTheServersReadEachValueWhole)
@@ -269,14 +410,15 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         // each place of the text walks the whole set
         "SELECT printf('%.*c', 10000000, 'a') GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
     };
+    // The watch stops each, not the kill of its engine a second past the limit, which gives the same answer.
+    const int engine = database->engineProcessId();
     for (const auto& sql : statements) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(answer(sql), "The statement ran longer than 1 second and was stopped") << sql.substr(0, 80);
-        // The watch stops it, or its engine is ended a second past the limit; then the answer comes back.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << sql.substr(0, 80);
+        EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
-    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock, though
-    // the answer may wait for an engine that is opening the file after the last one was ended.
+    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(answer(doubled), "The statement is too complex to compile");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -292,6 +434,7 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         EXPECT_FALSE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", sql}, rows, error));
         EXPECT_EQ(error, expected);
         EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s) << sql.substr(0, 80);
+        EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
     EXPECT_FALSE(database->ExecuteAll({"CREATE TABLE k(x text DEFAULT 'a')"}, rows, error));
     EXPECT_THAT(error, HasSubstr("ot authorized"));

@@ -7,6 +7,7 @@
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "platform/system/stop_signals.h"
+#include "platform/system/text.h"
 #include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/scratch.h"
@@ -310,4 +311,60 @@ TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThree
         stopServer(state);
         EXPECT_THAT(enginesOf(getpid()), testing::IsEmpty()) << tried.name;
     }
+}
+
+TEST(EngineProcess, ATableThatCannotBeBroughtBackIsRefusedUntilDroppedAndEachNewEngineIsToldOfIt)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"planted.tndb")};
+    std::string error;
+    ASSERT_TRUE(createDatabase(options.dbFile, options.password, L"Hillcrest", error)) << error;
+    {
+        bool opened = false;
+        const auto owner = CDatabase::Open(
+            options.dbFile, options.password, [] { return true; }, opened, error, CDatabase::Statements::owners);
+        ASSERT_TRUE(opened) << error;
+        // A row that holds NULL where the stored form says NOT NULL, and a DEFAULT that has the rows copied.
+        for (const char* sql :
+             {"CREATE \vTABLE Marks(Mark integer, Note text CHECK (Note <> ''))",
+              "INSERT INTO Marks VALUES (12345678901234567890, 'a')", "CREATE TABLE Fees01(a text, b text)",
+              "INSERT INTO Fees01 VALUES (NULL, 'x')", "PRAGMA writable_schema = ON",
+              "UPDATE sqlite_master SET sql = 'CREATE TABLE Fees01(a text not null default ''d'', b text)' WHERE "
+              "name = 'Fees01'",
+              "PRAGMA writable_schema = OFF"}) {
+            Rows ignored;
+            ASSERT_TRUE(owner->Execute(sql, ignored, error)) << sql << ": " << error;
+        }
+    }
+
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    const auto logged = [&](const std::string& event) {
+        const std::lock_guard lock{server.state().stateLock};
+        return std::ranges::count_if(server.state().activityLog,
+                                     [&](const auto& entry) { return toNarrow(entry.event) == event; });
+    };
+    const auto killEngine = [&] {
+        const pid_t engine = server.state().database->engineProcessId();
+        ASSERT_GT(engine, 0);
+        ::kill(engine, SIGKILL);
+        while (!hasEnded(engine))
+            std::this_thread::yield();
+    };
+    const std::string refused = "Table Fees01 cannot be used: NOT NULL constraint failed: Fees01.a";
+    EXPECT_EQ(peer.query({"SELECT b FROM Fees01"}).error, refused);
+    EXPECT_EQ(peer.query({"SELECT typeof(Mark) || ' ' || quote(Mark) AS Mark FROM Marks"}).rows,
+              (Rows{{{"Mark", "real 1.23456789012345671677e+19"}}}));
+
+    // Were a new engine to try again, the mended row would let it bring the table back.
+    server.sql("UPDATE Fees01 SET a = 'mended'");
+    killEngine();
+    EXPECT_EQ(peer.query({"SELECT b FROM Fees01"}).error, refused);
+    EXPECT_EQ(peer.query({"DROP TABLE Fees01"}).error, "");
+    EXPECT_EQ(peer.query({"CREATE TABLE Fees01(a text)"}).error, "");
+    killEngine();
+    EXPECT_EQ(peer.query({"INSERT INTO Fees01 VALUES ('new')"}).error, "");
+    EXPECT_EQ(peer.query({"SELECT a FROM Fees01"}).rows, (Rows{{{"a", "new"}}}));
+
+    EXPECT_EQ(logged("Table Marks: extra rules removed, all rows kept"), 1);
+    EXPECT_EQ(logged("Table Fees01: kept as it was, cannot be used"), 1);
 }

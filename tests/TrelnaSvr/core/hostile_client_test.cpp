@@ -2,13 +2,17 @@
 // with another client being answered.
 
 #include "Dbwire/envelope.h"
+#include "Trelna/core/executor.h"
+#include "Trelna/core/statements.h"
 #include "Trelna/reports/results/term_report_engine.h"
 #include "TrelnaSvr/core/new_database.h"
+#include "TrelnaSvr/core/request_handler.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "platform/system/file_descriptor.h"
 #include "platform/system/text.h"
+#include "platform/tovnet/internal/message_budget.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
@@ -27,6 +31,7 @@
 #include <fstream>
 #include <future>
 #include <list>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -210,6 +215,18 @@ double peakMegabytes(pid_t process)
     for (const pid_t child : childrenOf(process))
         peak += peakMegabytes(child);
     return peak;
+}
+
+std::string hexOf(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex(2 * bytes.size(), '\0');
+    char* digit = hex.data();
+    for (const unsigned char byte : bytes) {
+        *digit++ = digits[byte >> 4];
+        *digit++ = digits[byte & 15];
+    }
+    return hex;
 }
 
 bool answers(const ConnectionSettings& settings)
@@ -412,6 +429,7 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r",
         "INSERT INTO t SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
     };
+    const pid_t engine = childrenOf(server.id()).at(0);
     for (const auto& sql : statements) {
         auto running = timed(sql);
         std::this_thread::sleep_for(500ms);
@@ -420,6 +438,8 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         const auto [error, took] = running.get();
         EXPECT_EQ(error, "The statement ran longer than 10 seconds and was stopped");
         EXPECT_LT(took, 11s);
+        // by the watch, not by the kill of its engine, which would say the same
+        EXPECT_EQ(childrenOf(server.id()), std::vector{engine}) << sql.substr(0, 60);
     }
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
     EXPECT_EQ(Peer{server.clientSettings()}.query({"SELECT printf('%.*c', 300, 'a') GLOB '*a*a*a*a*ab' AS m"}).rows,
@@ -439,10 +459,56 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
     for (int level = 1; level <= 40; ++level)
         doubled += ", a" + std::to_string(level) + "(x) AS (SELECT x FROM a" + std::to_string(level - 1) +
                    " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
-    EXPECT_EQ(errorOf(peer, doubled + " SELECT count(*) FROM a40; /*" + std::string(200'000'000, ' ') + "*/"),
-              "The statement is too complex to compile"); // by what its compiler takes, not by the clock
+    for (const char* end : {";", ""})
+        EXPECT_EQ(
+            errorOf(peer, doubled + " SELECT count(*) FROM a40" + end + " /*" + std::string(200'000'000, ' ') + "*/"),
+            "The statement is too complex to compile") // by what its compiler takes, not by the clock
+            << end;
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(server.id()), 1536);
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, TheEngineAnswersWhatItsMemoryCannotHoldAndGoesOnServing)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    peer.query({"CREATE TABLE t(x text)"});
+    const auto engine = [&] { return childrenOf(server.id()).at(0); };
+    const pid_t first = engine();
+
+    // 240 MB of a character that the file stores as five bytes, measured before it is stored: the engine holds the
+    // message and its text, and nothing made of them.
+    std::string wide = "SELECT '";
+    for (int character = 0; character < 120'000'000; ++character)
+        wide += "ж";
+    EXPECT_EQ(errorOf(peer, wide + "'"), "The result is too large");
+    wide = {};
+    EXPECT_EQ(engine(), first);
+    if (memoryIsOurs()) {
+        EXPECT_LT(peakMegabytes(first), 600);
+    }
+
+    // An allocation that fails all the same, in the midst of a list: its transaction is undone. The room is what
+    // the engine holds and enough for its engine's copy of a value and one of its own, not a second.
+    if (memoryIsOurs()) {
+        ASSERT_TRUE(peer.query({"INSERT INTO t SELECT printf('%.*c', 100000000, 'a')"}).success);
+        rlimit before{};
+        ASSERT_EQ(prlimit(first, RLIMIT_AS, nullptr, &before), 0);
+        std::ifstream status{"/proc/" + std::to_string(first) + "/status"};
+        double held = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmSize:"))
+                held = std::stod(line.substr(7)) * 1024;
+        const rlimit tight{static_cast<rlim_t>(held) + 250 * 1024 * 1024, before.rlim_max};
+        ASSERT_EQ(prlimit(first, RLIMIT_AS, &tight, nullptr), 0);
+        const CDbwire cut = peer.runList({{"INSERT INTO t VALUES ('b')", "SELECT x FROM t WHERE length(x) > 1"}});
+        prlimit(first, RLIMIT_AS, &before, nullptr);
+        EXPECT_EQ(cut.error, "The result is too large");
+        EXPECT_EQ(peer.runList({{"INSERT INTO t VALUES ('c')", "SELECT count(*) AS n FROM t WHERE x = 'b'"}}).rows,
+                  (Rows{{{"n", "0"}}}));
+        EXPECT_EQ(engine(), first);
     }
     EXPECT_TRUE(answers(server.clientSettings()));
 }
@@ -526,6 +592,76 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
         EXPECT_TRUE(eventually([&] { return residentMegabytesWithChildren(server.id()) < mostMegabytesAtRest; }));
     }
     EXPECT_TRUE(answers(server.clientSettings()));
+}
+
+TEST_F(HostileClient, TheLargestFileIsTheLargestWhoseRequestIsAlwaysWithinTheLongestThatTheServerTakes)
+{
+    EXPECT_EQ(longestRequest, libtov::tovnet::tcp::server::server_params{}.receive_budget / 4 +
+                                  libtov::tovnet::MessageBudget::uncountedBytes);
+    const ServerProcess server{options};
+    for (const auto& [length, taken] : {std::pair{longestRequest, true}, {longestRequest + 1, false}}) {
+        TlsClient client{server.clientSettings().port};
+        ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
+        client.send(header(2, static_cast<std::uint32_t>(length)) + "2#" + std::string(length - 2, 'x'));
+        EXPECT_EQ(client.nextReply().has_value(), taken) << length;
+    }
+
+    // With a key as long as a file's name makes one.
+    for (const auto& [megabytes, fits] : {std::pair{largestFileMegabytes, true}, {largestFileMegabytes + 1, false}}) {
+        std::string text, error;
+        ASSERT_TRUE(
+            Serialize(CDbwire{.blobKey = std::string(1024, 'k'), .blobValue = randomBytes(megabytes * 1'000'000)}, text,
+                      error, true, true))
+            << error;
+        setMode(text, sqlMode::putBlob);
+        EXPECT_EQ(text.size() <= longestRequest, fits) << megabytes << " MB";
+    }
+}
+
+TEST_F(HostileClient, FilesAsLargeAsSchoolsStoreComeBackWholeWithinTheClientsWaitWhileAnotherAddressIsServed)
+{
+    LocalServer server{options};
+    ConnectionSettings settings = server.clientSettings();
+    settings.sendReceiveTimeOut = sanitized() ? 120 : 20; // as the client waits
+    std::string reason;
+    ASSERT_TRUE(connectToServer(settings, reason)) << reason;
+    ASSERT_TRUE(executeStatement(reason, "CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)")) << reason;
+
+    std::atomic<int> answered = 0;
+    std::jthread other{[&, port = settings.port](std::stop_token stop) {
+        TlsClient client{port, {}, "127.0.0.2"};
+        ASSERT_TRUE(client.handshake());
+        for (; !stop.stop_requested(); std::this_thread::sleep_for(50ms))
+            if (client.query("SELECT 1").value_or(CDbwire{}).success)
+                ++answered;
+    }};
+    for (const std::size_t megabytes : {45, 60, 90}) {
+        const std::string key = "file$" + std::to_string(megabytes);
+        const std::string file = randomBytes(megabytes * 1'000'000);
+        const int before = answered;
+        ASSERT_TRUE(putBlob(key, file, reason)) << megabytes << " MB: " << reason;
+        std::string back;
+        ASSERT_TRUE(getBlob(back, reason, key)) << megabytes << " MB: " << reason;
+        EXPECT_TRUE(back == file) << megabytes << " MB";
+        EXPECT_GT(answered, before) << "while " << megabytes << " MB went and came back";
+    }
+
+    // One that a statement stored, larger than a client may send.
+    Rows rows;
+    ASSERT_TRUE(executeSql(rows, reason, "INSERT INTO blobs VALUES ('made', randomblob(100000000))")) << reason;
+    std::string made;
+    ASSERT_TRUE(getBlob(made, reason, "made")) << reason;
+    ASSERT_EQ(made.size(), 100'000'000U);
+    // Its bytes are the file's, from the first to the last: slices spread over it, as the file holds them.
+    constexpr std::size_t slice = 100'000;
+    for (std::size_t at = 0; at < made.size(); at += (made.size() - slice) / 9) {
+        const Rows stored = server.sql("SELECT hex(substr(value, " + std::to_string(at + 1) + ", " +
+                                       std::to_string(slice) + ")) AS h FROM blobs WHERE key = 'made'");
+        EXPECT_TRUE(stored.at(0).at("h") == hexOf(std::string_view{made}.substr(at, slice))) << at;
+    }
+    other.request_stop();
+    other.join();
+    disconnectFromServer();
 }
 
 TEST_F(HostileClient, TlsTwelveOffersOnlyForwardSecretKeyExchangeWithAuthenticatedEncryption)
@@ -720,12 +856,7 @@ const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x
 
 CDbwire exchangeBlob(Peer& peer, sqlMode mode, const std::string& key, const std::string& value = {})
 {
-    std::string text, error;
-    CDbwire reply;
-    EXPECT_TRUE(Serialize(CDbwire{.blobKey = key, .blobValue = value}, text, error, true, true)) << error;
-    setMode(text, mode);
-    EXPECT_TRUE(Deserialize(reply, peer.send(text), error, true, true)) << error;
-    return reply;
+    return peer.exchangeBlob(mode, {.blobKey = key, .blobValue = value});
 }
 
 /// What one connection of an attacker does until the attack is over or the server closes the connection. It says
@@ -761,13 +892,15 @@ Act trickledUpload()
     };
 }
 
-/// Asks for the large value until it comes, and takes so many bytes of its reply each half second: none, for a reply
-/// never read.
-Act largeReply(std::size_t bytes)
+/// Asks for one of so many large values until it comes, and takes so many bytes of its reply each half second: none,
+/// for a reply never read.
+Act largeReply(std::size_t bytes, int values = 1)
 {
-    return [bytes](TlsClient& client, const Going& going) {
+    const auto asked = std::make_shared<std::atomic<int>>(0);
+    return [bytes, values, asked](TlsClient& client, const Going& going) {
+        const std::string key = "large-" + std::to_string(asked->fetch_add(1) % values);
         for (std::optional<std::size_t> length; !length || *length < 64 * 1024;) { // not the refusals
-            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = "large"}, sqlMode::getBlob)) ||
+            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob)) ||
                 !(length = client.nextLength()) || (*length < 64 * 1024 && !client.take(*length)))
                 return;
         }
@@ -791,6 +924,10 @@ Act idleConnection()
     };
 }
 
+/// Small budgets and limits, which the attacks fill as they would fill those of a real server.
+const libtov::tovnet::tcp::server::server_params smallBudgets{
+    .connection_limit = 64, .receive_budget = 64 << 20, .reply_budget = 48 << 20, .reply_time = 3s};
+
 struct Attack {
     std::string name;
     int addresses;   ///< From 127.0.0.2 on
@@ -798,6 +935,9 @@ struct Attack {
     Act act;
     /// Whether the events of the activity log tell of it as they should, while it goes on.
     std::function<bool(const std::vector<std::string>& events)> told = [](const auto&) { return true; };
+    libtov::tovnet::tcp::server::server_params network = smallBudgets;
+    /// The sizes of the large values, "large-0" and on, that the file holds.
+    std::vector<std::size_t> largeValues{1536 * 1024};
 };
 
 void PrintTo(const Attack& attack, std::ostream* stream)
@@ -885,7 +1025,9 @@ protected:
                                 "WHERE i < 1000) SELECT 'ST-' || i, 'Ann ' || i, 'Dvořák' FROM n"})
                         .success);
         ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
-        server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
+        for (std::size_t value = 0; value < GetParam().largeValues.size(); ++value)
+            server.sql("INSERT INTO blobs VALUES ('large-" + std::to_string(value) + "', randomblob(" +
+                       std::to_string(GetParam().largeValues[value]) + "))");
     }
 
     /// Does what the honest client does, and says if it took longer than the attacker's one request and its own time.
@@ -911,10 +1053,7 @@ protected:
         return texts;
     }
 
-    // Small budgets and limits, which the attacks fill as they would fill those of a real server.
-    LocalServer server{
-        {.statementTimeLimit = statementTime,
-         .network = {.connection_limit = 64, .receive_budget = 64 << 20, .reply_budget = 48 << 20, .reply_time = 3s}}};
+    LocalServer server{{.statementTimeLimit = statementTime, .network = GetParam().network}};
     Peer honest{server.clientSettings()};
 };
 
@@ -925,27 +1064,36 @@ std::size_t countOf(const std::vector<std::string>& events, const std::string& p
 
 INSTANTIATE_TEST_SUITE_P(
     , OneAddressAttacks,
-    testing::Values(Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
-                    Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
-                    Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
-                    Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
-                    Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
-                    Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
-                           [](const auto& events) {
-                               return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") >
-                                      0;
-                           }},
-                    // Their connections give way to each other's as they come, and then to the honest client's.
-                    Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
-                           [](const auto& events) {
-                               return countOf(events,
-                                              ", which has the most of the 64 that the server takes, give way to other "
-                                              "addresses, as to 127.0.0.") > 0 &&
-                                      std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
-                                          return countOf(events, std::string{"The idle connections of 127.0.0."} +
-                                                                     address) <= 1;
-                                      });
-                           }}),
+    testing::Values(
+        Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
+        Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
+        Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
+        Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
+        Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
+        // As a real server's budgets are: one of them holds a reply beyond the address's share.
+        Attack{.name = "RepliesOfFilesOfUpTo96MbNeverRead",
+               .addresses = 1,
+               .connections = 32,
+               .act = largeReply(0, 4),
+               .told =
+                   [](const auto& events) {
+                       return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
+                   },
+               .network = {.connection_limit = 64, .reply_time = 3s},
+               .largeValues = {24'000'000, 48'000'000, 72'000'000, 96'000'000}},
+        Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
+               [](const auto& events) {
+                   return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
+               }},
+        // Their connections give way to each other's as they come, and then to the honest client's.
+        Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
+               [](const auto& events) {
+                   return countOf(events, ", which has the most of the 64 that the server takes, give way to other "
+                                          "addresses, as to 127.0.0.") > 0 &&
+                          std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
+                              return countOf(events, std::string{"The idle connections of 127.0.0."} + address) <= 1;
+                          });
+               }}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
@@ -1001,28 +1149,245 @@ TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
     EXPECT_EQ(other.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
 }
 
-TEST_F(HostileClient, AnUploadOrAReadThatItsReplyCouldNotHoldChangesAndReadsNothing)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Some tens of milliseconds of the engine's time.
+const std::string shortStatement =
+    "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200000) SELECT count(*) AS n FROM r";
+
+/// A connection from the address that sends the statement and another as each reply comes, on a thread of its own,
+/// and counts the replies.
+class Repeater {
+public:
+    Repeater(int port, const std::string& from, const std::string& sql)
+        : thread{[this, port, from, sql](const std::stop_token& stop) {
+              TlsClient client{port, {}, from.c_str()};
+              if (!client.handshake())
+                  return;
+              while (!stop.stop_requested() && client.query(sql).value_or(CDbwire{}).success)
+                  ++answered;
+          }}
+    {
+    }
+
+    std::atomic<int> answered = 0;
+
+private:
+    std::jthread thread;
+};
+
+/// Whether the server has received so many bytes from each of so many connections of the address, and from no more.
+bool received(LocalServer& server, const std::string& ip, std::uint64_t bytes, std::size_t connections)
 {
-    LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for one address
+    std::vector<libtov::tovnet::tcp::server::client_info> clients;
+    server.state().server->get_client_info(clients);
+    return std::ranges::count_if(clients, [&](const auto& client) {
+               return client.address.starts_with(ip + ":") && client.traffic.in == bytes;
+           }) == static_cast<std::ptrdiff_t>(connections);
+}
+
+} // namespace
+
+TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnotherThatRunsThemBackToBack)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    // Two windows of one machine, and a third that connects anew each time.
+    Peer first{server.clientSettings()}, second{server.clientSettings()};
+    ASSERT_TRUE(first.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
+    const Attack attack{"", 1, 8, statements(1)};
+    Attacker attacker{server.clientSettings().port, attack};
+    attacker.underWay();
+
+    for (int round = 0; round < 3; ++round) {
+        const auto timed = [](std::function<bool()> work) {
+            return std::async(std::launch::async, [work] {
+                const auto start = Clock::now();
+                const bool succeeded = work();
+                return std::pair{succeeded, Clock::now() - start};
+            });
+        };
+        const std::string id = "ST-" + std::to_string(round);
+        std::future<std::pair<bool, Clock::duration>> requests[]{
+            timed([&] { return first.query({"SELECT count(*) AS n FROM Pupils"}).success; }),
+            timed([&] { return second.query({"INSERT INTO Pupils VALUES ('" + id + "', 'Ann')"}).success; }),
+            timed([&] { return Peer{server.clientSettings()}.query({"SELECT 1"}).success; }),
+        };
+        for (auto& request : requests) {
+            const auto [succeeded, took] = request.get();
+            EXPECT_TRUE(succeeded) << round;
+            EXPECT_LT(took, statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+        }
+    }
+}
+
+TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    std::list<Repeater> of[2];
+    for (int connection = 0; connection < 4; ++connection)
+        for (int address = 0; address < 2; ++address)
+            of[address].emplace_back(server.clientSettings().port, "127.0.0." + std::to_string(2 + address),
+                                     shortStatement);
+    const auto answered = [&](int address) {
+        return std::accumulate(of[address].begin(), of[address].end(), 0,
+                               [](int sum, const Repeater& repeater) { return sum + repeater.answered; });
+    };
+    EXPECT_TRUE(eventually([&] { return answered(0) + answered(1) >= 120; }));
+    const double one = answered(0), other = answered(1);
+    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
+}
+
+TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsTurnOnceItHasWaitedItsStatementLimit)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    const int port = server.clientSettings().port;
+    // More of them than there are handlers, and one always waits for the engine.
+    std::list<Repeater> light;
+    for (int address = 0; address < libtov::tovnet::tcp::server::max_handlers; ++address)
+        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), shortStatement);
+    ASSERT_TRUE(
+        eventually([&] { return std::ranges::all_of(light, [](const Repeater& one) { return one.answered > 2; }); }));
+
+    TlsClient costly{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(costly.handshake());
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(statementTime)) << round;
+        // It waits for the limit, and then for the statement under way.
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 2 * statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+    }
+}
+
+TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAddressWithoutAnIdleConnection)
+{
+    constexpr auto limit = 3s;
+    // With few, each waits for the engine; with more, most wait for a handler.
+    for (const int waiting : {3, libtov::tovnet::tcp::server::max_handlers}) {
+        LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 1 + waiting}}};
+        const int port = server.clientSettings().port;
+        server.sql("CREATE TABLE t(x text)");
+        TlsClient holder{port, {}, "127.0.0.3"};
+        ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+        ASSERT_TRUE(
+            eventually([&] { return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1); }));
+
+        std::list<TlsClient> behind;
+        const auto insert = [](int number) { return "INSERT INTO t VALUES ('" + std::to_string(number) + "')"; };
+        for (int number = 0; number < waiting; ++number) {
+            TlsClient& client = behind.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
+            ASSERT_TRUE(client.handshake() && client.send(TlsClient::framedQuery(insert(number))));
+        }
+        ASSERT_TRUE(eventually(
+            [&] { return received(server, "127.0.0.2", TlsClient::framedQuery(insert(0)).size(), waiting); }));
+
+        // Two newcomers from an address with fewer: each is answered after the statement under way.
+        std::future<Clock::duration> newcomers[2];
+        for (auto& newcomer : newcomers)
+            newcomer = std::async(std::launch::async, [&] {
+                const auto start = Clock::now();
+                EXPECT_TRUE(Peer{server.clientSettings()}.query({"SELECT 1"}).success);
+                return Clock::now() - start;
+            });
+        for (auto& newcomer : newcomers)
+            EXPECT_LT(newcomer.get(), limit + ownTime) << waiting;
+
+        // Two of the waiting requests were answered that the server is busy, were not run, and their connections
+        // closed; the others ran.
+        std::set<std::string> ran;
+        for (int number = 0; TlsClient & client : behind) {
+            const auto reply = client.nextReply();
+            ASSERT_TRUE(reply) << waiting;
+            CDbwire answer;
+            std::string error;
+            ASSERT_TRUE(Deserialize(answer, *reply, error, true, true)) << error;
+            if (answer.success) {
+                ran.insert(std::to_string(number));
+            } else {
+                EXPECT_EQ(answer.error, serverBusyText);
+                EXPECT_FALSE(client.nextReply());
+            }
+            ++number;
+        }
+        EXPECT_EQ(ran.size(), waiting - 2U);
+        std::set<std::string> stored;
+        for (const Row& row : server.sql("SELECT x FROM t"))
+            stored.insert(row.at("x"));
+        EXPECT_EQ(stored, ran);
+        EXPECT_TRUE(holder.nextReply());
+        const std::lock_guard lock{server.state().stateLock};
+        EXPECT_EQ(std::ranges::count_if(server.state().activityLog,
+                                        [](const auto& entry) {
+                                            return toNarrow(entry.event)
+                                                .starts_with("The waiting requests of 127.0.0.2, "
+                                                             "which has the most");
+                                        }),
+                  1);
+    }
+}
+
+TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSends)
+{
+    constexpr auto limit = 3s;
+    LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 3}}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
+
+    // One has the header of its request sent and half of the rest, one takes nothing of a large reply, and one runs a
+    // statement.
+    const std::string request = TlsClient::framedQuery("SELECT 1");
+    TlsClient receiving{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(receiving.handshake() && receiving.send(request.substr(0, 12 + 4)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", 12, 1); }));
+    TlsClient sending{port, {.segmentSize = ethernetSegment}, "127.0.0.2"};
+    ASSERT_TRUE(sending.handshake() && sending.send(TlsClient::framed(CDbwire{.blobKey = "large"}, sqlMode::getBlob)));
+    const auto length = sending.nextLength();
+    ASSERT_GT(length.value_or(0), 1U << 20);
+    TlsClient running{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(running.handshake() && running.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", TlsClient::framedQuery(endless).size(), 1); }));
+
+    TlsClient newcomer{port};
+    EXPECT_FALSE(newcomer.handshake());
+    const auto ran = running.nextReply();
+    CDbwire reply;
+    std::string error;
+    ASSERT_TRUE(ran && Deserialize(reply, *ran, error, true, true)) << error;
+    EXPECT_EQ(reply.error, CDatabase::timedOutText(limit));
+    EXPECT_TRUE(receiving.send(request.substr(12 + 4)) && receiving.nextReply());
+    EXPECT_TRUE(sending.take(*length));
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+        return contains(toNarrow(entry.event), "refused: the server has 3 connections, as many as it takes");
+    }));
+}
+
+TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCouldNotHoldReadsNothing)
+{
+    LocalServer server{{.network = {.reply_budget = 16 << 20}}}; // 4 MiB for an address, 12 for its one reply
     Peer peer{server.clientSettings()};
     ASSERT_TRUE(peer.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
     const std::string photo(100'000, 'p');
-    EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "photo", photo).success);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", photo), (CDbwire{.success = true, .blobKey = "photo"}));
 
-    // The reply would carry the value back, and with its copies be larger than the address's share.
-    const CDbwire refused = exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(2 << 20, 'q'));
-    EXPECT_EQ(refused, CDbwire{.error = CDatabase::tooLargeText});
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
-
-    // Nor while a reply of the same address that nobody reads holds the share.
+    // While a reply of the same address that nobody reads holds much of its share, a read that would pass the share
+    // waits for another try; an upload has no reply to make room for.
     server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
-    TlsClient deaf{server.clientSettings().port, {.segmentSize = ethernetSegment}};
-    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
-    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", std::string(1 << 20, 'r')),
-              CDbwire{.error = CDatabase::noRoomText});
+    auto deaf =
+        std::make_optional<TlsClient>(server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment});
+    ASSERT_TRUE(deaf->handshake() && deaf->send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf->nextLength().value_or(0), 1U << 20);
+    const std::string scan = outputOf("head -c 2000000 /dev/urandom");
+    EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "scan", scan).success);
+    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "scan"), CDbwire{.error = CDatabase::noRoomText});
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
+    deaf.reset();
+    EXPECT_TRUE(eventually([&] { return exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan; }));
 
+    // Beyond what one reply may ever hold, the value is not even read.
     server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
     const double before = peakMegabytes(getpid());
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "large"), CDbwire{.error = CDatabase::tooLargeText});

@@ -146,14 +146,15 @@ TEST_F(RequestTest, OffersThePackageInDistributionToOtherVersions)
     EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{});
 }
 
-TEST(UpdateOffer, IsLeftOutWhileTheAddresssShareOfTheReplyBudgetCouldNotHoldIt)
+TEST(UpdateOffer, IsLeftOutWhileTheReplyBudgetCouldNotHoldIt)
 {
     constexpr std::size_t megabyte = 1024 * 1024;
+    // An address's one reply may hold three quarters of the budget: 12 MiB.
     LocalServer server{{.network = {.reply_budget = 16 * megabyte, .address_reply_budget = 4 * megabyte}}};
     std::wstring error;
     const auto folder = server.state().updateDistributionFolder;
     ASSERT_OK(
-        distributeUpdatePackage(scratchFile(L"large.tnup", std::string(3 * megabyte, 'x')), L"1.3.0.0", folder, error));
+        distributeUpdatePackage(scratchFile(L"large.tnup", std::string(7 * megabyte, 'x')), L"1.3.0.0", folder, error));
     Peer peer{server.clientSettings()};
     EXPECT_EQ(peer.exchangeUpdate("1.2.2.0"), CUpdate{}) << "a package held twice over by its reply";
     ASSERT_OK(

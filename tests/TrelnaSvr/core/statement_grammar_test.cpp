@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <sqlcipher/sqlite3.h>
 
-#include <chrono>
-
 using namespace std::string_literals;
 using testing::HasSubstr;
 
@@ -105,32 +103,41 @@ TEST(StatementGrammar, TakesAsBlankWhatTheEngineTakesAsBlankAndNothingElse)
 TEST(StatementGrammar, EndsTheStatementWhereTheEngineDoesAndRefusesAnythingAfterItButBlanksAndComments)
 {
     const Engine engine;
-    const char* alone[] = {
-        "",
-        "-- nothing",
-        "SELECT 1",
-        "SELECT 1;",
-        "SELECT 1; \n",
-        "SELECT 1; -- done",
-        "SELECT 1; /* done */ ",
-        "SELECT 1; /* never closed",
-        "SELECT 1 /* ; */;",
-        "SELECT 1 -- ;\n;",
-        "SELECT ';' AS a;",
-        "SELECT 'it''s; so';",
-        "SELECT \"a;\" FROM (SELECT 1 AS \"a;\");",
-        "SELECT [a;] FROM (SELECT 1 AS [a;]);",
-        "SELECT `a;` FROM (SELECT 1 AS `a;`);",
-        "SELECT x'3B';",
-        "SELECT $a(;);",
-        "SELECT 1e+5;",
+    // A statement, and what follows it that the engine skips. With a semicolon the engine ends the statement there;
+    // without one it reads on to the end of the text. Either way the statement's own length, without a comment after
+    // it, is what bounds its compiler.
+    const std::pair<const char*, const char*> alone[] = {
+        {"", ""},
+        {"", "-- nothing"},
+        {"SELECT 1", ""},
+        {"SELECT 1", " -- done"},
+        {"SELECT 1", " /* done */\n"},
+        {"SELECT 1", "/* never closed"},
+        {"SELECT 1;", ""},
+        {"SELECT 1;", " \n"},
+        {"SELECT 1;", " -- done"},
+        {"SELECT 1;", " /* done */ "},
+        {"SELECT 1;", " /* never closed"},
+        {"SELECT 1 /* ; */;", ""},
+        {"SELECT 1 -- ;\n;", ""},
+        {"SELECT ';' AS a;", ""},
+        {"SELECT 'it''s; so';", ""},
+        {"SELECT \"a;\" FROM (SELECT 1 AS \"a;\");", ""},
+        {"SELECT [a;] FROM (SELECT 1 AS [a;]);", ""},
+        {"SELECT `a;` FROM (SELECT 1 AS `a;`);", ""},
+        {"SELECT x'3B';", ""},
+        {"SELECT $a(;);", ""},
+        {"SELECT 1e+5", " "},
     };
-    for (const std::string sql : alone) {
+    for (const auto& [statement, after] : alone) {
+        const std::string sql = std::string{statement} + after;
         std::size_t bytes = 0;
         EXPECT_EQ(checkStatementGrammar(sql, bytes), "") << sql;
+        EXPECT_EQ(bytes, std::string_view{statement}.size()) << sql;
         const Engine::Compiled compiled = engine.compile(sql);
         EXPECT_TRUE(compiled.ok) << sql;
-        EXPECT_EQ(bytes, compiled.bytes) << sql;
+        EXPECT_EQ(compiled.bytes, std::string_view{statement}.ends_with(';') ? bytes : sql.size()) << sql;
+        EXPECT_TRUE(*after == '\0' || engine.skips(after)) << sql;
     }
 
     const std::string followed[] = {
@@ -159,10 +166,8 @@ TEST(StatementGrammar, RefusesParenthesesDeeperThanTheEngineParsesAtOnce)
     EXPECT_EQ(refusalOf(nested(deepestParentheses)), "");
     EXPECT_FALSE(Engine{}.compile(nested(deepestParentheses - 1)).ok);
 
-    // However many there are, the check keeps one token and the depth.
+    // However many there are, the check keeps one token and the depth; scripts/bench times it.
     const std::string opened = "SELECT " + std::string(250'000'000, '(');
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(refusalOf(opened), "Not authorized: parentheses nest more than 100 deep");
     EXPECT_EQ(refusalOf(opened + ")"), "Not authorized: parentheses nest more than 100 deep");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{1});
 }

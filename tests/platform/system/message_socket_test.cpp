@@ -14,13 +14,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Sending = MessageSocket::Sending;
 
-/// Far more than a socket's buffers hold, so that the sender must wait for the other end.
-const std::string message(4 * 1024 * 1024, 'm');
+/// Far more than a socket's buffers hold, so that the sender must wait for the other end. Each byte tells where it
+/// lies, so that a part sent out of place shows.
+const std::string message = [] {
+    std::string bytes(4 * 1024 * 1024, '\0');
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        bytes[at] = static_cast<char>('a' + at % 251);
+    return bytes;
+}();
 
 constexpr auto stall = 500ms;
 
 TEST(MessageSocket, AWatchedSendGivesUpOnlyOnAnEndThatTakesNothingForAWhileOrWhenAskedTo)
 {
+    std::string taken; ///< What an end that takes it all has read
     struct Case {
         const char* name;
         std::function<void(int peer)> peer; ///< What the other end does, on a thread of its own
@@ -33,12 +40,12 @@ TEST(MessageSocket, AWatchedSendGivesUpOnlyOnAnEndThatTakesNothingForAWhileOrWhe
         {"takes nothing, and the send is stopped", [](int) {}, false, Sending::stopped},
         // Slower than the whole stall for the whole message, but never for that long without taking something.
         {"takes a little at a time",
-         [](int peer) {
-             std::string taken(128 * 1024, '\0');
-             for (std::size_t total = 0; total < 8 + message.size();) {
+         [&taken](int peer) {
+             std::string piece(128 * 1024, '\0');
+             while (taken.size() < 8 + message.size()) {
                  std::this_thread::sleep_for(50ms);
-                 if (const ssize_t got = ::read(peer, taken.data(), taken.size()); got > 0)
-                     total += static_cast<std::size_t>(got);
+                 if (const ssize_t got = ::read(peer, piece.data(), piece.size()); got > 0)
+                     taken.append(piece, 0, static_cast<std::size_t>(got));
              }
          },
          true, Sending::sent},
@@ -54,11 +61,19 @@ TEST(MessageSocket, AWatchedSendGivesUpOnlyOnAnEndThatTakesNothingForAWhileOrWhe
             other.join();
 
         const auto start = Clock::now();
-        const Sending outcome = socket.send(message, stall, 50ms, [&] { return tried.goOn; });
+        // In parts that the socket's writes split anywhere, an empty one among them.
+        const std::string_view whole{message};
+        const Sending outcome =
+            socket.send({whole.substr(0, 1000), {}, whole.substr(1000)}, stall, 50ms, [&] { return tried.goOn; });
         const auto took = Clock::now() - start;
         if (other.joinable())
             other.join();
         EXPECT_EQ(outcome, tried.outcome) << tried.name;
+        if (outcome == Sending::sent) {
+            ASSERT_EQ(taken.size(), 8 + message.size()) << tried.name;
+            EXPECT_EQ(taken.substr(0, 8), std::string("\x00\x00\x40\x00\x00\x00\x00\x00", 8)) << tried.name;
+            EXPECT_TRUE(taken.substr(8) == message) << tried.name; // not printed: 4 MB
+        }
         if (outcome == Sending::stalled || outcome == Sending::sent) {
             EXPECT_GE(took, stall) << tried.name;
         } else {

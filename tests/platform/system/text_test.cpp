@@ -33,6 +33,18 @@ TEST(Text, StoredTextKeepsLatin1BytesAndLosesNothing)
 
     for (const char byte : toStoredText(L"\u2727\u2700\U0001F600"))
         EXPECT_TRUE(byte > 0 && byte < ' ') << "an escape holds nothing that a statement or a search could mistake";
+
+    // From and to narrow text as through wide text, which takes four bytes a character.
+    for (const std::string& narrow : {"Dvořák Жук \u2727 \U0010FFFF"s, "Jos\xE9 \xC0\xA7 \xED\xA0\x80"s, "a\0b"s,
+                                      "\x0E\x11\x15\x19\x0F \x0E\x11\x0F \x0E\x11\0\x0F"s, toNarrow(latin1)}) {
+        const std::string stored = toStoredText(toWide(narrow));
+        EXPECT_EQ(narrowToStoredText(narrow), stored);
+        EXPECT_EQ(storedTextLength(narrow), stored.size());
+        EXPECT_EQ(narrowFromStoredText(stored), toNarrow(fromStoredText(stored)));
+    }
+    for (const std::string& stored :
+         {"\x0E\x1D\x18\x10\x10\x0F \x0E\x11\x10\x10\x10\x10\x10\x0F \xE9 a\0b"s, "\x0E\x11\x0F"s})
+        EXPECT_EQ(narrowFromStoredText(stored), toNarrow(fromStoredText(stored)));
 }
 
 TEST(Text, LowBytesAreThoseOfUtf16Units)

@@ -19,10 +19,12 @@ public:
 private:
     void log(const std::string&, const std::string& event) override { script.record(event); }
 
-    std::string onReceive(const std::string& address, const std::string& data, const tcp::server::reply_room&) override
+    std::string onReceive(const std::string& address, std::string data, const tcp::server::reply_room&) override
     {
         return script.answer(*this, address, data);
     }
+
+    std::string onBusy(const std::string&, const std::string& data) override { return "busy: " + data; }
 
     Script& script;
 };

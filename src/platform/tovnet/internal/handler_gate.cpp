@@ -2,14 +2,16 @@
 
 namespace libtov::tovnet {
 
-void HandlerGate::submit(const std::string& party, Job job)
+void HandlerGate::submit(Turns::Claim& claim, Job job)
 {
-    const auto later = [this, party, job](bool held) {
+    const auto later = [this, &claim, job](bool held) {
         if (held)
-            loop.post([this, party, job] { run(party, job); });
+            loop.post([this, party = claim.party, job] { run(party, job); });
+        else if (claim.withdrawn())
+            loop.post(job);
     };
-    if (turns.ask(party, later))
-        run(party, job);
+    if (turns.ask(claim, later))
+        run(claim.party, job);
 }
 
 void HandlerGate::run(const std::string& party, const Job& job)

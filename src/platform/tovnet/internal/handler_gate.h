@@ -8,15 +8,22 @@
 namespace libtov::tovnet {
 
 /// Lets slow jobs occupy only so many threads of an event loop, so that the others are left for the network. The jobs
-/// of one party (a client's address) take at most half of them, and they all take their turns by party.
+/// of one party (a client's address) take at most half of them, and they all take their turns by party, in the order
+/// given: one that the jobs' own turns charge, or, without one, by the time that each party holds threads.
 class HandlerGate {
 public:
     using Job = std::function<void()>;
 
-    HandlerGate(EventLoop& loop, int limit) : loop{loop}, turns{static_cast<std::size_t>(limit), halfOf(limit)} {}
+    HandlerGate(EventLoop& loop, int limit, std::shared_ptr<TurnOrder> order)
+        : loop{loop}, turns{static_cast<std::size_t>(limit), halfOf(limit), order,
+                            order ? Turns::Charge::nothing : Turns::Charge::heldTime}
+    {
+    }
 
-    /// Runs the job here and now, which spares a switch of threads, or in its turn. It must not throw.
-    void submit(const std::string& party, Job job);
+    /// Runs the job here and now, which spares a switch of threads, or in its turn. Once the claim is withdrawn while
+    /// it waits, the job runs all the same, holding no thread of the gate's, to answer that. It must not throw, and
+    /// the claim must live until it has run.
+    void submit(Turns::Claim& claim, Job job);
 
     /// Drops the jobs that wait and all later ones, and waits for those under way.
     void close() { turns.close(); }

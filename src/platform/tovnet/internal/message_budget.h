@@ -20,9 +20,14 @@ public:
     static constexpr std::size_t uncountedBytes = 64 * 1024;
     static constexpr std::size_t ordinaryBytes = 16 * 1024 * 1024;
 
+    /// Whether a party that holds no other message may hold one beyond its share, as far as large messages may go:
+    /// one client's one large file, which it waits for, while its share still bounds what many messages hold.
+    enum class Alone { withinShare, beyondShare };
+
     /// Without a share, a party's is a quarter of the limit.
-    explicit MessageBudget(std::size_t limit, std::size_t share = 0)
-        : limit{limit}, largeLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4}
+    explicit MessageBudget(std::size_t limit, std::size_t share = 0, Alone alone = Alone::withinShare)
+        : limit{limit}, largeLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4},
+          aloneLimit{alone == Alone::beyondShare ? std::max(partyLimit, largeLimit) : partyLimit}
     {
     }
 
@@ -37,7 +42,8 @@ public:
         Share& operator=(const Share&) = delete;
         ~Share() { resize(0); }
 
-        /// Holds room for a message of so many bytes in all. False, holding what it did, when there is none.
+        /// Holds room for a message of so many bytes in all, or gives back what it holds beyond them. False, holding
+        /// what it did, when there is no room.
         bool resize(std::size_t bytes)
         {
             if (budget && !budget->change(party, size, bytes, false))
@@ -71,7 +77,7 @@ private:
 
     bool couldHold(std::size_t size) const
     {
-        return counted(size) <= std::min(limit, partyLimit) && large(size) <= largeLimit;
+        return counted(size) <= std::min(limit, aloneLimit) && large(size) <= largeLimit;
     }
 
     bool change(const std::string& party, std::size_t from, std::size_t to, bool forced)
@@ -81,26 +87,36 @@ private:
         const std::lock_guard lock{mutex};
         const std::size_t used = inUse - counted(from) + counted(to);
         const std::size_t usedByLarge = largeInUse - large(from) + large(to);
-        const auto held = byParty.find(party);
-        const std::size_t usedByParty = (held == byParty.end() ? 0 : held->second) - counted(from) + counted(to);
-        if (!forced && to > from && (used > limit || usedByLarge > largeLimit || usedByParty > partyLimit))
+        const auto found = byParty.find(party);
+        const Held held = found == byParty.end() ? Held{} : found->second;
+        const std::size_t usedByParty = held.bytes - counted(from) + counted(to);
+        const std::size_t others = held.messages - (counted(from) > 0 ? 1 : 0);
+        const std::size_t mostForParty = others == 0 ? aloneLimit : partyLimit;
+        if (!forced && to > from && (used > limit || usedByLarge > largeLimit || usedByParty > mostForParty))
             return false;
         inUse = used;
         largeInUse = usedByLarge;
         if (usedByParty == 0)
             byParty.erase(party);
         else
-            byParty.insert_or_assign(party, usedByParty);
+            byParty.insert_or_assign(party, Held{usedByParty, others + (counted(to) > 0 ? 1 : 0)});
         return true;
     }
+
+    /// What a party's messages hold, and how many of them hold any.
+    struct Held {
+        std::size_t bytes = 0;
+        std::size_t messages = 0;
+    };
 
     const std::size_t limit;
     const std::size_t largeLimit;
     const std::size_t partyLimit;
+    const std::size_t aloneLimit; ///< Of a party's one message that holds any
     std::mutex mutex;
     std::size_t inUse = 0;
     std::size_t largeInUse = 0;
-    std::map<std::string, std::size_t> byParty; ///< Those that hold any
+    std::map<std::string, Held> byParty; ///< Those that hold any
 };
 
 } // namespace libtov::tovnet
