@@ -151,7 +151,8 @@ void ServerWindow::showCertificates()
 
 void ServerWindow::start()
 {
-    if (std::wstring error; !tryToStart(error))
+    // A signal to end stops a start under way; the next tick closes the window.
+    if (std::wstring error; !tryToStart(error) && !StopSignals::received())
         showError(window, L"Starting Server Failed", error);
 }
 

@@ -180,7 +180,11 @@ int look(void* watch)
 /// Arms the watch for as long as it lives.
 class Armed {
 public:
-    Armed(StatementWatch& watch, std::chrono::milliseconds limit) : watch{watch} { watch.arm(limit); }
+    Armed(StatementWatch& watch, std::chrono::milliseconds limit, std::chrono::steady_clock::time_point latest)
+        : watch{watch}
+    {
+        watch.arm(limit, latest);
+    }
     Armed(const Armed&) = delete;
     Armed& operator=(const Armed&) = delete;
     ~Armed() { watch.disarm(); }
@@ -476,7 +480,7 @@ bool EngineConnection::run(const std::string& sql, const Attempt& attempt, std::
 
 int EngineConnection::runOnce(const std::string& storedSql, const Attempt& attempt, std::string& error)
 {
-    const Armed armed{watch, statementTimeLimit.load()};
+    const Armed armed{watch, statementTimeLimit.load(), latestEnd.load()};
     return runStatement(storedSql, attempt, false, error);
 }
 
@@ -487,7 +491,7 @@ int EngineConnection::runAllOnce(const std::vector<std::string>& storedSql, RowS
     int result = SQLITE_DONE;
     bool gaveRows = false;
     {
-        const Armed armed{watch, statementTimeLimit.load()}; // one limit for them all
+        const Armed armed{watch, statementTimeLimit.load(), latestEnd.load()}; // one limit for them all
         ReplySize size;
         const auto readInto = [&](sqlite3_stmt* statement) { return readRows(statement, rows, size); };
         for (const std::string& statement : storedSql)

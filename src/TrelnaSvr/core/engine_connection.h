@@ -84,7 +84,14 @@ public:
     void endTransaction();
 
     void abortLongStatements() { closing = true; }
-    void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+    /// The limit of each statement, or of each list; and the time by which they stop in any case, for a request that
+    /// has spent part of its limit before it reached this connection.
+    void limitStatementTime(std::chrono::milliseconds limit,
+                            std::chrono::steady_clock::time_point latest = std::chrono::steady_clock::time_point::max())
+    {
+        statementTimeLimit = limit;
+        latestEnd = latest;
+    }
 
     /// Any thread may stop the request of this number while it is under way, with a watch's code or noRoom.
     void interrupt(std::uint64_t request, int code) { watch.interrupt(request, code); }
@@ -147,6 +154,7 @@ private:
     Statements statements = Statements::clients;
     std::atomic<bool> closing = false;
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
+    std::atomic<std::chrono::steady_clock::time_point> latestEnd{std::chrono::steady_clock::time_point::max()};
     StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
     Confinement confinement{.watch = &watch};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.

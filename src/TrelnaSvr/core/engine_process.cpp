@@ -25,13 +25,24 @@ constexpr auto grace = 1s;
 constexpr auto longestWhileClosing = 1s;
 constexpr auto lastWhileClosing = 3s;
 
-/// An open undoes what a killed engine left unfinished, and may bring old tables back to the client's grammar.
-constexpr auto longestOpen = 120s;
+/// An engine that says nothing for so long while it opens, or takes nothing of a request for so long, is stuck. An
+/// open itself may take long: it undoes what a killed engine left unfinished, and may bring old tables back to the
+/// client's grammar.
+constexpr auto longestSilence = 2s;
+
+/// A start gives up after so many engines in a row that fell silent as they opened: the file's disk does not answer.
+constexpr int mostSilentEngines = 3;
+
+/// How long past its limit a request may wait for an open or for a new engine, counted from its turn.
+constexpr auto longestBeyondLimit = 2s;
 
 /// How often a wait looks at what the rest of the server asks.
 constexpr auto tick = 100ms;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
+
+/// Why a request was not run: the engines that it came to took none of it, and its time has gone.
+constexpr const char* notTakenText = "The database engine did not take the request. Try again in a moment.";
 
 /// A text that lies in the message, as long as a message may be: moved to the front of it rather than copied.
 std::string takenOut(std::string&& message, std::string_view text)
@@ -55,12 +66,17 @@ struct EngineProcess::Exchange {
     const RowRoom* room = nullptr;
     std::string* value = nullptr;
     std::chrono::milliseconds limit{0};
+    Clock::time_point answerBy; ///< Its turn, its limit and the time that it may wait beyond
     Clock::time_point deadline;
     bool refused = false; ///< for want of room: the result fails whatever the engine says
     bool interrupted = false;
     bool toldClosing = false;
     bool heard = false;   ///< the engine has answered something
     bool untaken = false; ///< the engine went without reading the request
+    bool waitedForOpen = false;
+
+    /// A statement that starts late has only the rest of its time, and leaves a second for its engine's end.
+    Clock::time_point stopBy() const { return answerBy - grace; }
 };
 
 EngineProcess::EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive)
@@ -87,9 +103,15 @@ void EngineProcess::stop()
     process.reset();
 }
 
+void EngineProcess::killEngine()
+{
+    process->kill();
+    stop();
+}
+
 bool EngineProcess::start(std::string& error)
 {
-    return spawn(error) && awaitOpened(error);
+    return spawn(error) && awaitOpened(Clock::time_point::max(), error) == Opening::opened;
 }
 
 bool EngineProcess::spawn(std::string& error)
@@ -103,37 +125,71 @@ bool EngineProcess::spawn(std::string& error)
     control = std::make_unique<MessageSocket>(process->socket(1), longestMessage);
     pid = process->id();
     opening = true;
+    heardFrom = Clock::now();
     send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)).tables(unusable));
     return true;
 }
 
-bool EngineProcess::awaitOpened(std::string& error)
+EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::string& error)
 {
-    opening = false;
-    std::string answer;
-    const auto outcome = channel->receive(answer, Clock::now() + longestOpen);
-    engine::Reader reader{answer};
-    if (outcome != MessageSocket::Outcome::received || reader.kind() != engine::Kind::opened) {
-        process->waitForEnd(outcome == MessageSocket::Outcome::closed ? 500ms : 0ms);
-        const std::wstring how = process->howItEnded();
-        stop();
-        return fail(error, "The database engine did not open the file" + (how.empty() ? "" : ": " + toNarrow(how)));
+    const auto failed = [&](std::string why) {
+        error = std::move(why);
+        return Opening::failed;
+    };
+    for (int silentEngines = 0;;) {
+        if (!keepAlive() || closing()) {
+            killEngine(); // nothing that it opens would be used
+            return failed(EngineConnection::abortedText);
+        }
+        const auto silentFrom = heardFrom + longestSilence;
+        std::string answer;
+        const auto outcome = channel->receive(answer, std::min({until, silentFrom, Clock::now() + tick}));
+        if (outcome == MessageSocket::Outcome::timedOut) {
+            if (Clock::now() < silentFrom) {
+                if (Clock::now() >= until)
+                    return Opening::underWay;
+                continue;
+            }
+            // Frozen, or held where it cannot even say so: another may find the file as it should.
+            killEngine();
+            if (++silentEngines == mostSilentEngines)
+                return failed("The database engine did not open the file: it gave no sign of work for " +
+                              std::to_string(std::chrono::seconds{longestSilence}.count()) + " seconds, " +
+                              std::to_string(mostSilentEngines) + " times in a row");
+            if (closing())
+                return failed(EngineConnection::abortedText);
+            if (!spawn(error))
+                return Opening::failed;
+            continue;
+        }
+        heardFrom = Clock::now();
+        engine::Reader reader{answer};
+        const engine::Kind kind = outcome == MessageSocket::Outcome::received ? reader.kind() : engine::Kind::done;
+        if (kind == engine::Kind::opening && reader.complete())
+            continue;
+        if (kind != engine::Kind::opened) {
+            process->waitForEnd(outcome == MessageSocket::Outcome::closed ? 500ms : 0ms);
+            const std::wstring how = process->howItEnded();
+            killEngine();
+            return failed("The database engine did not open the file" + (how.empty() ? "" : ": " + toNarrow(how)));
+        }
+        opening = false;
+        const bool opened = reader.number() != 0;
+        std::string openError = reader.text();
+        std::vector<std::string> tables = reader.texts();
+        std::vector<UnusableTable> left = reader.tables();
+        if (!opened || !reader.complete()) {
+            stop();
+            return failed(reader.complete() ? std::move(openError) : "The database engine did not open the file");
+        }
+        // A later engine finds them as the first one left them.
+        if (!openedOnce) {
+            restored = std::move(tables);
+            unusable = std::move(left);
+            openedOnce = true;
+        }
+        return Opening::opened;
     }
-    const bool opened = reader.number() != 0;
-    std::string openError = reader.text();
-    std::vector<std::string> tables = reader.texts();
-    std::vector<UnusableTable> left = reader.tables();
-    if (!opened || !reader.complete()) {
-        stop();
-        return fail(error, reader.complete() ? openError : "The database engine did not open the file");
-    }
-    // A later engine finds them as the first one left them.
-    if (!openedOnce) {
-        restored = std::move(tables);
-        unusable = std::move(left);
-        openedOnce = true;
-    }
-    return true;
 }
 
 void EngineProcess::abortLongStatements()
@@ -164,49 +220,67 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
 {
     exchange.id = ++requests;
     exchange.limit = statementTimeLimit.load();
+    exchange.answerBy = Clock::now() + exchange.limit + longestBeyondLimit;
     engine::Writer message{kind};
     message.number(exchange.id)
         .number(static_cast<std::uint64_t>(exchange.limit.count()))
-        .number(closing().has_value());
+        .number(closing().has_value())
+        .number(static_cast<std::uint64_t>(exchange.stopBy().time_since_epoch().count()));
     return message;
 }
 
-bool EngineProcess::deliver(const engine::Writer& message, std::string_view value)
+EngineProcess::Delivery EngineProcess::deliver(const engine::Writer& message, std::string_view value,
+                                               Clock::time_point until)
 {
-    return channel && channel->send({message.message(), value}, Clock::now() + tick * 50);
+    // A stop cuts off a send that waits for room, such as one to a frozen engine; so does the end of the request's
+    // time, for an engine that takes a little now and then.
+    const auto goOn = [&] { return !closing() && keepAlive() && Clock::now() < until; };
+    switch (channel->send({message.message(), value}, longestSilence, tick, goOn)) {
+    case MessageSocket::Sending::sent: return Delivery::taken;
+    case MessageSocket::Sending::stopped: return Clock::now() < until ? Delivery::stopped : Delivery::refused;
+    case MessageSocket::Sending::closed:
+    case MessageSocket::Sending::stalled: break;
+    }
+    return Delivery::refused;
 }
 
 bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value)
 {
-    // A program that is quitting starts nothing new.
-    if (!keepAlive() || (closing() && Clock::now() > *closing() + lastWhileClosing))
-        return fail(error, EngineConnection::abortedText);
-    if (!process && !spawn(error))
-        return false;
-    // The engine started after the last one was ended opens the file meanwhile.
-    if (opening && !awaitOpened(error))
-        return false;
-    // An engine that has gone since the last request had not taken this one: another may run it.
-    if (!deliver(message, value)) {
-        if (!start(error))
+    while (true) {
+        // A program that is quitting starts nothing new, nor does a server that is closing start an engine.
+        if (!keepAlive() || (closing() && (!process || Clock::now() > *closing() + lastWhileClosing)))
+            return fail(error, EngineConnection::abortedText);
+        if (!process && !spawn(error))
             return false;
-        if (!deliver(message, value))
-            return endEngine(Ending::refused, exchange.limit, error);
+        // The engine started after the last one was ended opens the file meanwhile.
+        if (opening) {
+            exchange.waitedForOpen = true;
+            const Opening opened = awaitOpened(exchange.answerBy, error);
+            if (opened == Opening::underWay)
+                return fail(error, beingOpenedText);
+            if (opened == Opening::failed)
+                return false;
+        }
+        if (Clock::now() >= exchange.stopBy())
+            return fail(error, exchange.waitedForOpen ? beingOpenedText : notTakenText);
+        switch (deliver(message, value, exchange.stopBy())) {
+        case Delivery::taken: break;
+        case Delivery::stopped: killEngine(); return fail(error, EngineConnection::abortedText);
+        // An engine that has gone since the last request, or that takes nothing, ran nothing of it: another may.
+        case Delivery::refused: killEngine(); continue;
+        }
+        if (const bool answered = follow(exchange, error); answered || !exchange.untaken)
+            return answered;
+        // It went after the message was sent and before it had read it all, so it ran nothing of it.
+        exchange.untaken = false;
+        killEngine();
     }
-    if (const bool answered = follow(exchange, error); answered || !exchange.untaken)
-        return answered;
-    // It went after the message was sent and before it had read it all, so it ran nothing of it.
-    exchange.untaken = false;
-    if (!start(error))
-        return false;
-    if (!deliver(message, value))
-        return endEngine(Ending::refused, exchange.limit, error);
-    return follow(exchange, error);
 }
 
 bool EngineProcess::follow(Exchange& exchange, std::string& error)
 {
-    exchange.deadline = Clock::now() + exchange.limit + grace;
+    // The engine's watch stops the statement by then, unless it cannot.
+    exchange.deadline = std::min(Clock::now() + exchange.limit, exchange.stopBy()) + grace;
     while (true) {
         if (const auto since = closing(); since && !exchange.toldClosing) {
             tell(engine::Writer{engine::Kind::closing});
@@ -317,7 +391,6 @@ bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, st
         error = "The statement ended the database engine, " +
                 (restarted ? "which was started again"s : "which could not be started again: " + reason);
         break;
-    case Ending::refused: error = "The database engine did not take the request. Try again in a moment."; break;
     }
     return false;
 }

@@ -20,6 +20,14 @@ class MessageSocket;
 /// has not answered a second after its limit, or that brings it down, costs it its process. This object then kills it,
 /// answers the request with why, and starts another at once, whose first open of the file undoes what the killed one
 /// had not committed. One request at a time: the caller takes turns.
+///
+/// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn. While
+/// the engine opens the file it says at least every quarter second that it is at work; one that says nothing for two
+/// seconds then, or that takes nothing of a request for two seconds, is stuck (frozen, or held by a disk that does
+/// not answer), and is killed and reaped before another is started. A request that it never read runs on the next
+/// one, in what is left of its time. A request that waits for an engine still at work on its open is told so, and
+/// that open goes on for the next request. Once the server is closing, no engine is started and no wait outlasts the
+/// stop.
 class EngineProcess {
 public:
     using KeepAlive = std::function<bool()>;
@@ -56,24 +64,36 @@ public:
     /// The engine's process, while one runs.
     int processId() const { return pid; }
 
+    /// Why a request was not run: it waited its time for an engine still at work on its open.
+    static constexpr const char* beingOpenedText = "The database is being opened. Try again in a moment.";
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Exchange;
 
-    /// A request of this kind, with its number, the time limit and whether the server is closing.
+    /// A request of this kind, with its number, the time limit and whether the server is closing. Its time runs from
+    /// now, when it has its turn.
     engine::Writer request(engine::Kind kind, Exchange& exchange);
     /// A value that ends the request goes from where it lies, as its last text's bytes.
     bool run(const engine::Writer& message, Exchange& exchange, std::string& error, std::string_view value = {});
-    /// False when the engine has gone before it took the message.
-    bool deliver(const engine::Writer& message, std::string_view value);
+    enum class Delivery { taken, refused, stopped };
+    /// The message and then the value as its last text's bytes. Refused when the engine has gone before it took the
+    /// message, has taken nothing of it for a while, or has not taken it all by then; stopped when the server closes
+    /// meanwhile.
+    Delivery deliver(const engine::Writer& message, std::string_view value, Clock::time_point until);
     bool follow(Exchange& exchange, std::string& error);
-    enum class Ending { timedOut, byItself, refused };
+    enum class Ending { timedOut, byItself };
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the
     /// server is closing.
     bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
     /// Starts the engine and has it open the file, which it answers later.
     bool spawn(std::string& error);
-    bool awaitOpened(std::string& error);
+    enum class Opening { opened, underWay, failed };
+    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
+    /// engine is still at work on it when the time comes.
+    Opening awaitOpened(Clock::time_point until, std::string& error);
+    /// Kills the engine, waits for its end and lets it go: it is stuck, or had part of a message.
+    void killEngine();
     bool send(const engine::Writer& message);
     /// What must reach the engine while it works.
     void tell(const engine::Writer& message);
@@ -95,6 +115,7 @@ private:
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;
     bool opening = false;                   ///< The engine has not yet answered that it opened the file
+    Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it
     std::unique_ptr<MessageSocket> channel; ///< The requests and what the engine answers

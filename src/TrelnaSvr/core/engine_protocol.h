@@ -13,8 +13,9 @@
 namespace engine {
 
 enum class Kind : std::uint8_t {
-    // To the engine. A request begins with its number, the time limit in milliseconds and whether the server is
-    // closing. Closing and interrupt come on the control socket.
+    // To the engine. A request begins with its number, the time limit in milliseconds, whether the server is
+    // closing, and the time by which its statements stop at the latest, in nanoseconds of the steady clock (the
+    // system's monotonic clock, which both processes read). Closing and interrupt come on the control socket.
     open,       ///< the file, the password, the tables that an earlier engine could not bring back
     execute,    ///< the statement
     executeAll, ///< the statements
@@ -32,6 +33,7 @@ enum class Kind : std::uint8_t {
     blobSize, ///< the stored value's size, whose room is asked
     confirm,  ///< every row of a list has been sent, and it would commit
     done,     ///< 1 on success, the error, a blob's value, and the rows that were not sent yet
+    opening,  ///< still at work on the file's open: said at least every quarter second until `opened`
 };
 
 class Writer {

@@ -8,7 +8,11 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -19,6 +23,9 @@ constexpr std::size_t rowsPerMessage = 256 * 1024;
 
 /// A statement, a list or a value may be as long as a message; a row a little longer.
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
+
+/// How often the server hears that the file's open is still under way; it takes silence for a stuck engine.
+constexpr auto beatInterval = std::chrono::milliseconds{200};
 
 class Service {
 public:
@@ -73,6 +80,27 @@ public:
     };
 
 private:
+    /// While it lives, the server hears that this is at work, from another thread: an open can take long (undoing a
+    /// killed engine's work, bringing tables back to the client's form, a slow disk) and runs on in the engine's own
+    /// code, where nothing could be said. It is the only one that sends meanwhile.
+    class StillOpening {
+    public:
+        explicit StillOpening(Service& service)
+            : beats{[this, &service](std::stop_token done) {
+                  std::unique_lock lock{mutex};
+                  do
+                      service.send(engine::Writer{engine::Kind::opening});
+                  while (!woken.wait_for(lock, done, beatInterval, [&] { return done.stop_requested(); }));
+              }}
+        {
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable_any woken;
+        std::jthread beats; ///< Last: it has stopped before what it uses goes
+    };
+
     /// What the server says while a request is under way takes effect at once.
     void listen()
     {
@@ -120,9 +148,11 @@ private:
             return open(request);
 
         connection.beginRequest(request.number());
-        connection.limitStatementTime(std::chrono::milliseconds{request.number()});
+        const std::chrono::milliseconds limit{request.number()};
         if (request.number() != 0)
             connection.abortLongStatements();
+        connection.limitStatementTime(
+            limit, std::chrono::steady_clock::time_point{std::chrono::steady_clock::duration{request.number()}});
         StreamedRows rows{*this};
         std::string error, value;
         bool succeeded = false;
@@ -175,8 +205,10 @@ private:
         const std::wstring password = toWide(request.text());
         const std::vector<UnusableTable> unusableBefore = request.tables();
         std::string error;
+        std::optional<StillOpening> working{std::in_place, *this};
         const bool opened =
             connection.open(file, password, false, EngineConnection::Statements::clients, error, unusableBefore);
+        working.reset();
         send(engine::Writer{engine::Kind::opened}
                  .number(opened)
                  .text(error)

@@ -6,6 +6,7 @@
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/keep_alive.h"
+#include "platform/system/stop_signals.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/host.h"
 #include "platform/tovnet/multicast.h"
@@ -16,6 +17,13 @@ namespace {
 
 /// Before anything uses the engine.
 [[maybe_unused]] const bool engineMemoryBounded = boundEngineMemory(engineMemoryBound);
+
+/// Between the steps of the server's long waits, above all the engine's first open of the file, which the window waits
+/// for: a signal to end ends them too, without waiting for the window to hear of it.
+bool serverKeepAlive()
+{
+    return keepAlive() && !StopSignals::received();
+}
 
 /// The network layer waits for the requests under way, and a statement need never end by itself.
 void stopServing(tcp::server& server, CServerState& state)
@@ -59,7 +67,7 @@ bool startServer(CServerState& state, bool useSsl, tcp::server::server_params pa
     stopServer(state);
 
     bool opened = false;
-    auto database = CDatabase::Open(state.dbFile, state.dbPassword, keepAlive, opened, error);
+    auto database = CDatabase::Open(state.dbFile, state.dbPassword, serverKeepAlive, opened, error);
     if (!opened)
         return fail(error, "Error opening database: " + error);
     database->limitStatementTime(state.statementTimeLimit);

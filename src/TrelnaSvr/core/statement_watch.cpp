@@ -4,6 +4,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -90,11 +92,11 @@ bool StatementWatch::watchEngineAllocations()
     return installed;
 }
 
-void StatementWatch::arm(std::chrono::milliseconds limit)
+void StatementWatch::arm(std::chrono::milliseconds limit, std::chrono::steady_clock::time_point latest)
 {
     timeLimit = limit;
     start = std::chrono::steady_clock::now();
-    deadline = start + limit;
+    deadline = std::min(start + limit, latest);
     // The engine sorts in memory, so a result can grow there before its first row comes out. A value of the longest
     // text that a function of the server's has from the engine's own is there twice for a moment, beside what the
     // statement itself holds.

@@ -28,7 +28,9 @@ public:
     /// engine has started in this process; true when it took.
     static bool watchEngineAllocations();
 
-    void arm(std::chrono::milliseconds limit);
+    /// The statement stops once it has run for the limit, or at `latest` if that comes first.
+    void arm(std::chrono::milliseconds limit,
+             std::chrono::steady_clock::time_point latest = std::chrono::steady_clock::time_point::max());
     void disarm();
 
     /// While a statement of so many bytes compiles, it has less memory than it may have to run.

@@ -49,6 +49,33 @@ bool MessageSocket::send(std::string_view message, Clock::time_point until)
 
 bool MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::time_point until)
 {
+    const auto awaitRoom = [&](std::size_t) { return waitFor(POLLOUT, until) ? Sending::sent : Sending::stalled; };
+    return transmit(parts, awaitRoom) == Sending::sent;
+}
+
+MessageSocket::Sending MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::duration stall,
+                                           Clock::duration look, const std::function<bool()>& goOn)
+{
+    std::size_t taken = 0;
+    auto takenAt = Clock::now();
+    const auto awaitRoom = [&](std::size_t sent) {
+        if (sent != taken)
+            taken = sent, takenAt = Clock::now();
+        while (goOn()) {
+            const auto now = Clock::now();
+            if (now >= takenAt + stall)
+                return Sending::stalled;
+            if (waitFor(POLLOUT, std::min(takenAt + stall, now + look)))
+                return Sending::sent;
+        }
+        return Sending::stopped;
+    };
+    return transmit(parts, awaitRoom);
+}
+
+MessageSocket::Sending MessageSocket::transmit(std::initializer_list<std::string_view> parts,
+                                               const std::function<Sending(std::size_t sent)>& awaitRoom)
+{
     std::uint64_t size = 0;
     for (const std::string_view part : parts)
         size += part.size();
@@ -60,6 +87,7 @@ bool MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::t
     for (const std::string_view part : parts)
         if (!part.empty())
             left.push_back({const_cast<char*>(part.data()), part.size()});
+    std::size_t sent = 0;
     for (std::size_t first = 0; first < left.size();) {
         msghdr header{};
         header.msg_iov = left.data() + first;
@@ -68,23 +96,24 @@ bool MessageSocket::send(std::initializer_list<std::string_view> parts, Clock::t
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, until))
-                return false;
+            if (const Sending verdict = awaitRoom(sent); verdict != Sending::sent)
+                return verdict;
             continue;
         }
         if (written <= 0)
-            return false;
+            return Sending::closed;
+        sent += static_cast<std::size_t>(written);
         // Past the parts that went whole, into the one that went in part.
-        for (auto sent = static_cast<std::size_t>(written); sent > 0;) {
-            const std::size_t taken = std::min(sent, left[first].iov_len);
+        for (auto unaccounted = static_cast<std::size_t>(written); unaccounted > 0;) {
+            const std::size_t taken = std::min(unaccounted, left[first].iov_len);
             left[first].iov_base = static_cast<char*>(left[first].iov_base) + taken;
             left[first].iov_len -= taken;
-            sent -= taken;
+            unaccounted -= taken;
             if (left[first].iov_len == 0)
                 ++first;
         }
     }
-    return true;
+    return Sending::sent;
 }
 
 MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_point until)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ public:
     /// One message made of the parts, each sent from where it lies.
     bool send(std::initializer_list<std::string_view> parts, Clock::time_point until = Clock::time_point::max());
 
+    enum class Sending { sent, closed, stalled, stopped };
+    /// The parts as one message, but given up (stalled) once the other end has taken nothing of it for `stall`: a
+    /// peer that is frozen, or stuck, never makes room. While it waits for room, `goOn` is asked at least every
+    /// `look`; false stops the send. A message given up part way leaves the stream to the other end of no further use.
+    Sending send(std::initializer_list<std::string_view> parts, Clock::duration stall, Clock::duration look,
+                 const std::function<bool()>& goOn);
+
     /// A wait that times out may be taken up again: what has arrived of a message is kept.
     Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
 
@@ -29,6 +37,10 @@ public:
     bool leftUnread() const { return unread; }
 
 private:
+    /// Writes the message made of the parts, asking `awaitRoom` with the bytes sent so far whenever the socket is
+    /// full; anything but `sent` from it gives up.
+    Sending transmit(std::initializer_list<std::string_view> parts,
+                     const std::function<Sending(std::size_t sent)>& awaitRoom);
     /// False once the time has passed.
     bool waitFor(short event, Clock::time_point until) const;
 

@@ -12,9 +12,11 @@
 #include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
 #include "platform/tovnet/multicast.h"
+#include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/installed/installed.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 #include "support/windows/window_driver.h"
 
 #include <gmock/gmock.h>
@@ -396,10 +398,8 @@ TEST_F(ServerWindowTest, AsksBeforeClosingWhileItRunsButASignalEndsEvenTheQuesti
 TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhateverRuns)
 {
     setUpServer();
-    // One that the watch stops, and one that it cannot.
-    const std::string inOneCall = "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'";
     const auto runLong = [&](const std::string& statement) {
-        return std::async(std::launch::async, [&] {
+        return std::async(std::launch::async, [&, statement] {
             try {
                 return Peer{client}.query({statement, "ann"}).error;
             } catch (const std::runtime_error&) { // the server has gone before it answered
@@ -407,15 +407,59 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             }
         });
     };
-    for (const std::string& statement : {inOneCall, unstoppableStatement()})
+    const auto engine = [] {
+        const std::vector<pid_t> engines = enginesOf(getpid());
+        return engines.size() == 1 ? engines.front() : 0;
+    };
+    /// What is under way as the server stops, and what holds the engine there.
+    struct UnderWay {
+        std::future<std::string> reply;
+        std::optional<StuckFile> stuck;
+        std::optional<Frozen> frozen;
+    };
+    const auto waitForAnn = [&] {
+        user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
+    };
+    const auto statement = [&](const std::string& text) {
+        return [&, text](UnderWay& underWay) {
+            underWay.reply = runLong(text);
+            waitForAnn();
+        };
+    };
+    // The engine killed while idle: the request starts another, which finds the file stuck as it opens it.
+    const auto opening = [&](bool frozen) {
+        return [&, frozen](UnderWay& underWay) {
+            ::kill(engine(), SIGKILL);
+            underWay.stuck.emplace(file);
+            underWay.reply = runLong("SELECT 1");
+            EXPECT_TRUE(eventually([&] { return underWay.stuck->awaited(); }));
+            if (frozen)
+                underWay.frozen.emplace(engine());
+        };
+    };
+    const auto sentToAFrozenEngine = [&](UnderWay& underWay) {
+        underWay.frozen.emplace(engine());
+        // Far more than the socket's buffers hold.
+        underWay.reply = runLong("SELECT '" + std::string(4 * 1024 * 1024, 'a') + "'");
+        waitForAnn();
+    };
+    const std::pair<const char*, std::function<void(UnderWay&)>> cases[] = {
+        {"a statement that the watch stops",
+         statement("SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'")},
+        {"a statement that the watch cannot stop", statement(unstoppableStatement())},
+        {"an engine at work on its open", opening(false)},
+        {"an engine frozen in its open", opening(true)},
+        {"a large request to a frozen engine", sentToAFrozenEngine},
+    };
+    for (const auto& [name, begin] : cases)
         for (const bool bySignal : {false, true}) { // Stop Server leaves the window, which starts it again
             if (bySignal)
                 user.click("Start Server");
             else
                 launch({L"/autostart"});
-            SCOPED_TRACE(std::to_string(statement.size()) + (bySignal ? " by a signal" : " by Stop Server"));
-            auto reply = runLong(statement);
-            user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
+            SCOPED_TRACE(name + std::string{bySignal ? " by a signal" : " by Stop Server"});
+            UnderWay underWay;
+            begin(underWay);
             const auto ending = std::chrono::steady_clock::now();
             if (bySignal) {
                 std::raise(SIGTERM);
@@ -424,8 +468,10 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
                 user.click("Stop Server").click("Yes");
             }
             EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
-            EXPECT_THAT(reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
+            EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
             EXPECT_ANY_THROW(Peer{client});
+            // No engine was started once the stop had begun, and the last has been reaped.
+            EXPECT_THAT(enginesOf(getpid()), IsEmpty());
         }
 }
 

@@ -1,13 +1,17 @@
 // The database engine runs in a process of its own, which the server ends from outside: when a statement outlasts its
 // limit where the engine asks nobody, when the engine goes down, and when the server itself goes.
 
+#include "TrelnaSvr/core/engine_process.h"
+#include "TrelnaSvr/core/network_server.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
-#include "measure/measure.h"
+#include "platform/system/stop_signals.h"
 #include "platform/system/text.h"
+#include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 
 #include <gmock/gmock.h>
 
@@ -53,17 +57,9 @@ std::string countOfMarks(const ConnectionSettings& settings)
     return reply.success ? reply.rows.at(0).at("n") : reply.error;
 }
 
-/// Gone, or ended and waiting for its parent.
-bool hasEnded(pid_t process)
-{
-    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
-    std::string id, name, state;
-    return !(status >> id >> name >> state) || state == "Z";
-}
-
 pid_t engineOf(const ServerProcess& server)
 {
-    const std::vector<pid_t> engines = childrenOf(server.id());
+    const std::vector<pid_t> engines = enginesOf(server.id());
     EXPECT_EQ(engines.size(), 1u);
     return engines.empty() ? 0 : engines.front();
 }
@@ -75,13 +71,30 @@ void signalEngine(const ServerProcess& server, int signal)
         ::kill(engine, signal);
 }
 
+std::string insertOf(const std::string& mark)
+{
+    return "INSERT INTO Marks VALUES ('" + mark + "')";
+}
+
 class EngineProcessTest : public testing::Test {
 protected:
+    explicit EngineProcessTest(std::chrono::milliseconds limit = 2s)
+        : options{.dbFile = scratchPath(L"engine.tndb"), .statementTimeLimit = limit}
+    {
+    }
+
     void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
 
-    const LocalServer::Options options{.dbFile = scratchPath(L"engine.tndb"), .statementTimeLimit = 2s};
+    const LocalServer::Options options;
     std::optional<ServerProcess> running{std::in_place, options};
     ServerProcess& server = *running;
+};
+
+/// An engine that falls silent, or takes nothing, costs a request two seconds of its time; this limit leaves it more
+/// than a moment on the next engine.
+class StuckEngineTest : public EngineProcessTest {
+protected:
+    StuckEngineTest() : EngineProcessTest{3s} {}
 };
 
 } // namespace
@@ -156,7 +169,9 @@ TEST_F(EngineProcessTest, TheEngineHasAMemoryBoundOfItsOwn)
 
 TEST(EngineProcess, TakesALongStatementWithinItsMemoryBound)
 {
-    const ServerProcess server{{}};
+    // Time is not at stake: a request's time includes handing its text to the engine, which the thread sanitizer
+    // makes take seconds for 100 MB.
+    const ServerProcess server{{.statementTimeLimit = 1min}};
     Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"});
     // The client joins many rows into one statement.
     std::string rows;
@@ -182,6 +197,120 @@ TEST_F(EngineProcessTest, AnEngineThatWentDownWhileIdleIsReplacedForTheNextReque
         EXPECT_EQ(peer.query({"INSERT INTO Marks VALUES ('" + std::to_string(round) + "')"}).error, "") << round;
     }
     EXPECT_EQ(countOfMarks(server.clientSettings()), "10");
+}
+
+TEST_F(StuckEngineTest, ARequestWaitsForAnEngineAtWorkOnItsOpenUntilTwoSecondsPastItsLimitAndOneFrozenThereIsReplaced)
+{
+    const auto limit = options.statementTimeLimit;
+    struct Case {
+        const char* name;
+        bool frozen;
+        std::string answer;
+    };
+    for (const Case& tried : {Case{"at work", false, EngineProcess::beingOpenedText}, Case{"frozen", true, ""}}) {
+        // Killed while idle: the next request starts another engine, whose open finds the file stuck.
+        const pid_t idle = engineOf(server);
+        signalEngine(server, SIGKILL);
+        ASSERT_TRUE(eventually([&] { return hasEnded(idle); }));
+        std::optional<StuckFile> stuck{std::in_place, options.dbFile};
+        auto request = sent(server.clientSettings(), {insertOf(tried.name)});
+        ASSERT_TRUE(eventually([&] { return stuck->awaited(); })) << tried.name;
+        const pid_t opening = engineOf(server);
+        std::optional<Frozen> frozen;
+        if (tried.frozen) {
+            frozen.emplace(opening);
+            stuck.reset(); // what is stuck now is the engine alone
+        }
+
+        const Outcome outcome = request.get();
+        EXPECT_EQ(outcome.error, tried.answer) << tried.name;
+        EXPECT_LT(outcome.took, limit + 2s + 1s) << tried.name;
+        if (!tried.frozen) {
+            EXPECT_GE(outcome.took, limit + 2s) << tried.name;
+        }
+        // One that is silent has gone, and the request ran on the next; one at work is left to its open.
+        EXPECT_EQ(hasEnded(opening), tried.frozen) << tried.name;
+        EXPECT_EQ(engineOf(server) == opening, !tried.frozen) << tried.name;
+
+        stuck.reset();
+        EXPECT_EQ(sent(server.clientSettings(), {"SELECT 1"}).get().error, "") << tried.name;
+        EXPECT_EQ(engineOf(server) == opening, !tried.frozen) << tried.name;
+    }
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "1");
+}
+
+TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplacedAndTheRequestRunsOnTheNext)
+{
+    const pid_t idle = engineOf(server);
+    std::vector<std::future<Outcome>> requests;
+    {
+        const Frozen frozen{idle};
+        // Far more than a socket's buffers hold: the first to come finds the engine taking nothing, the other waits.
+        for (const char* mark : {"a", "b"})
+            requests.push_back(sent(server.clientSettings(), {insertOf(std::string(4 * 1024 * 1024, *mark))}));
+        for (auto& request : requests) {
+            const Outcome outcome = request.get();
+            EXPECT_EQ(outcome.error, "");
+            EXPECT_LT(outcome.took, options.statementTimeLimit + 2s);
+        }
+    }
+    EXPECT_TRUE(hasEnded(idle));
+    EXPECT_NE(engineOf(server), idle);
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "2");
+}
+
+TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThreeAndEndsAtASignal)
+{
+    CServerState state{.dbFile = scratchPath(L"first.tndb"), .dbPassword = L"it's a password"};
+    std::string error;
+    ASSERT_TRUE(createDatabase(state.dbFile, state.dbPassword, L"Hillcrest", error)) << error;
+    struct Case {
+        const char* name;
+        std::size_t frozen; ///< How many of the engines that come are frozen in their open
+        bool signalled;     ///< SIGTERM comes meanwhile
+        std::string outcome;
+        std::chrono::seconds within;
+    };
+    const Case cases[] = {
+        {"the first frozen", 1, false, "", 2s + 2s},
+        {"each frozen", 3, false,
+         "Error opening database: The database engine did not open the file: it gave no sign of work for 2 "
+         "seconds, 3 times in a row",
+         3 * 2s + 2s},
+        // Hours of work are no reason for a stop to wait.
+        {"at work, and a signal", 0, true, "Error opening database: Operation aborted", 1s},
+    };
+    for (const Case& tried : cases) {
+        const StopSignals stopSignals;
+        std::optional<StuckFile> stuck{std::in_place, state.dbFile};
+        const auto start = Clock::now();
+        auto started = std::async(std::launch::async, [&] {
+            std::string reason;
+            return startServer(state, false, {}, reason) ? "" : reason;
+        });
+        ASSERT_TRUE(eventually([&] { return stuck->awaited(); })) << tried.name;
+        std::vector<pid_t> seen;
+        std::vector<std::unique_ptr<Frozen>> frozen;
+        if (tried.signalled)
+            std::raise(SIGTERM);
+        // Each engine that comes finds the file stuck, and can be frozen before it has opened it.
+        while (started.wait_for(1ms) != std::future_status::ready)
+            for (const pid_t engine : enginesOf(getpid()))
+                if (std::ranges::find(seen, engine) == seen.end() && seen.size() < tried.frozen) {
+                    seen.push_back(engine);
+                    frozen.push_back(std::make_unique<Frozen>(engine));
+                    if (seen.size() == tried.frozen && tried.outcome.empty())
+                        stuck.reset();
+                }
+        EXPECT_EQ(started.get(), tried.outcome) << tried.name;
+        EXPECT_LT(Clock::now() - start, tried.within) << tried.name;
+        EXPECT_EQ(seen.size(), tried.frozen) << tried.name;
+        if (tried.outcome.empty()) {
+            EXPECT_THAT(seen, testing::Not(testing::Contains(state.database->engineProcessId()))) << tried.name;
+        }
+        stopServer(state);
+        EXPECT_THAT(enginesOf(getpid()), testing::IsEmpty()) << tried.name;
+    }
 }
 
 TEST(EngineProcess, ATableThatCannotBeBroughtBackIsRefusedUntilDroppedAndEachNewEngineIsToldOfIt)
