@@ -141,7 +141,8 @@ bool drain(io::filtering_istreambuf& chain, std::string& result, std::size_t lim
 }
 
 /// The archive that a compressed text holds, base64 or not, expanded a piece at a time.
-bool expand(std::string_view text, bool base64, std::size_t limit, std::string& archive, std::string& error)
+bool expand(std::string_view text, bool base64, std::size_t limit, std::string& archive, std::string& error,
+            const std::string& beyondLimit = {})
 {
     try {
         const std::size_t piece = pieceFor(text.size());
@@ -158,8 +159,9 @@ bool expand(std::string_view text, bool base64, std::size_t limit, std::string& 
         }
         // As long as it would be if it had not been compressed, beside the piece being taken; it grows if it was.
         archive.reserve(std::min(limit, base64 ? text.size() / 4 * 3 : text.size()) + piece);
-        const bool withinLimit = drain(chain, archive, limit, piece);
-        return (withinLimit && compressedBytes > 0) || fail(error, zlibError);
+        if (!drain(chain, archive, limit, piece))
+            return fail(error, beyondLimit.empty() ? zlibError : beyondLimit);
+        return compressedBytes > 0 || fail(error, zlibError);
     } catch (const io::zlib_error&) {
         return fail(error, zlibError);
     } catch (const std::exception& exception) {
@@ -175,7 +177,7 @@ bool readLayers(const std::function<void(ArchiveReader&)>& read, std::string_vie
     try {
         std::string undone;
         if (layers.compressed) {
-            if (!expand(text, layers.base64, layers.limit, undone, error))
+            if (!expand(text, layers.base64, layers.limit, undone, error, layers.beyondLimit))
                 return false;
         } else if (layers.base64) {
             undone = text;

@@ -28,7 +28,9 @@ void base64DecodeStream(std::string& text);
 struct Layers {
     bool compressed = true;
     bool base64 = true;
-    std::size_t limit = messageLimit;        ///< The longest archive that is compressed or expanded.
+    std::size_t limit = messageLimit; ///< The longest archive that is compressed or expanded.
+    /// What a text that would expand beyond the limit fails with; zlib's error when empty.
+    std::string beyondLimit;
     std::size_t mostElements = elementLimit; ///< In all the lists and maps of an archive that is read.
     /// At most so long an archive that is written, when known: its text is made in room for what the archive may
     /// become, and never moves as it grows.

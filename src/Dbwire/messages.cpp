@@ -111,7 +111,19 @@ bool Deserialize(CUpdate& message, const std::string& text, std::string& error, 
 
 bool DeserializeBlobRequest(CDbwire& request, std::string&& text, std::string& error)
 {
-    return unpack(request, std::move(text), error, {.mostElements = 1000});
+    // A short text may expand to far more than any file that may be stored: it stops there, before it takes the
+    // memory that it asks for.
+    constexpr std::size_t beside = 64 * 1024;
+    if (!unpack(request, std::move(text), error,
+                {.limit = largestFileMegabytes * 1'000'000 + beside,
+                 .beyondLimit = fileTooLargeText(),
+                 .mostElements = 1000}))
+        return false;
+    // Nothing else of it is read, and the reply would carry it back.
+    request.columns.clear();
+    request.rows.clear();
+    std::string{}.swap(request.serverNote);
+    return true;
 }
 
 bool isStorableFile(std::size_t bytes)

@@ -68,7 +68,9 @@ bool Deserialize(CSQLList& message, const std::string& text, std::string& error,
 bool Deserialize(CDbwire& message, const std::string& text, std::string& error, bool decompress, bool decode);
 bool Deserialize(CUpdate& message, const std::string& text, std::string& error, bool decompress, bool decode);
 
-/// A blob request has no use for columns and rows, and fails if it brings more than a few. Consumes the text.
+/// A blob request has no use for columns and rows, and fails if it brings more than a few. Of what it brings, only
+/// the key and the value are kept; one whose value would be larger than a storable file fails with
+/// fileTooLargeText(). Consumes the text.
 bool DeserializeBlobRequest(CDbwire& request, std::string&& text, std::string& error);
 
 /// The longest message that a server of the default budgets takes from a client: an address's share of what the

@@ -661,7 +661,10 @@ bool EngineConnection::getBlob(const std::string& key, std::string& value, std::
                 length = sqlite3_column_int64(statement, 0);
             return result == SQLITE_ROW ? SQLITE_DONE : result;
         };
-        if (!run("SELECT length(value) FROM blobs WHERE key = ?", measure, error))
+        // In bytes, which the length of a text does not count. That of a blob is read without its bytes.
+        if (!run("SELECT CASE typeof(value) WHEN 'text' THEN length(CAST(value AS BLOB)) ELSE length(value) END "
+                 "FROM blobs WHERE key = ?",
+                 measure, error))
             return false;
         if (length >= 0 && !room(static_cast<std::size_t>(length)))
             return fail(error, noRoomText);

@@ -130,7 +130,9 @@ private:
         case sqlMode::uncheckedQuery: return runQuery(std::move(text), mode == sqlMode::query, reply);
         case sqlMode::transaction: return runStatementList(std::move(text), reply);
         case sqlMode::getBlob:
+            // A value sent with the request is not the one that goes back.
             return DeserializeBlobRequest(reply, std::move(text), reply.error) &&
+                   (std::string{}.swap(reply.blobValue), true) &&
                    state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error, roomForValue(reply.blobKey));
         case sqlMode::putBlob: return storeBlob(std::move(text), reply);
         default: return fail(reply.error, "Unknown operation mode");

@@ -16,6 +16,8 @@ constexpr std::size_t addressSpace = std::size_t{3} * 512 * 1024 * 1024;
 
 int main()
 {
+    // What a large value or result took goes back to the system once it is freed.
+    returnLargeBlocksWhenFreed();
     boundEngineMemory(engineMemoryBound);
     if (addressSpace > 0)
         limitAddressSpace(addressSpace);
