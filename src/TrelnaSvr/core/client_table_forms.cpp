@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -251,11 +253,27 @@ public:
         return false;
     }
 
+    /// The first failure was the engine's finding the file busy or locked, which another connection may end soon.
+    bool foundBusy() const { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+    void forget()
+    {
+        message.clear();
+        code = SQLITE_OK;
+    }
+
     sqlite3* const handle;
     std::string message;
 
 private:
-    bool failed() { return fail(sqlite3_errmsg(handle)); }
+    bool failed()
+    {
+        if (message.empty())
+            code = sqlite3_extended_errcode(handle);
+        return fail(sqlite3_errmsg(handle));
+    }
+
+    int code = SQLITE_OK; ///< Of the first failure, where it was the engine's
 };
 
 std::string text(const Value& value)
@@ -358,11 +376,6 @@ std::string clientType(std::string_view type)
     }
 }
 
-bool changesAffinity(const Column& column)
-{
-    return affinityOf(column.type) != affinityOf(clientType(column.type));
-}
-
 /// A name as the stored form writes it, where it does.
 std::string written(const Token* token, const std::string& name)
 {
@@ -449,10 +462,9 @@ bool rewriteSchema(Engine& engine, const std::function<bool()>& write)
 }
 
 /// Rewrites the stored form, and orders again what the new form orders otherwise. An index on an expression or with a
-/// WHERE may compare by a column's affinity, so it goes with that affinity.
+/// WHERE goes: whatever it evaluates may compare by a column's affinity or collation, either of which may change.
 bool rewriteInPlace(Engine& engine, const Table& table, const std::string& form)
 {
-    const bool affinityChanges = std::ranges::any_of(table.columns, changesAffinity);
     const auto write = [&] {
         return engine
             .rows("UPDATE main.sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2;", {form, table.name})
@@ -462,7 +474,7 @@ bool rewriteInPlace(Engine& engine, const Table& table, const std::string& form)
         return false;
     for (const Index& index : table.indexes) {
         bool onColumnsOnly = false;
-        if ((index.plain || !affinityChanges) && orderOf(engine, index.name, onColumnsOnly).value_or("") == index.order)
+        if (index.plain && orderOf(engine, index.name, onColumnsOnly).value_or("") == index.order)
             continue;
         if (!engine.exec((index.plain ? "REINDEX main." : "DROP INDEX main.") + quoted(index.name) + ";"))
             return false;
@@ -595,17 +607,15 @@ bool restoreClientTableForms(sqlite3* connection, const std::vector<UnusableTabl
     if (!tables)
         return fail(error, "The tables of the file cannot be read: " + readable(engine.message));
 
-    // A virtual table's module keeps tables of its own behind it, named as it is and "_".
-    std::vector<std::string> virtualTables;
+    std::set<std::string> virtualTables;
     for (const Record& row : *tables)
-        if (startsWithWord(text(row[1]), "CREATE VIRTUAL TABLE"))
-            virtualTables.push_back(text(row[0]));
+        std::ranges::move(virtualTableNames(text(row[0]), text(row[1])),
+                          std::inserter(virtualTables, virtualTables.end()));
     const auto isLeftAlone = [&](const std::string& name) {
-        return startsWithWord(name, "sqlite_") ||
-               std::ranges::any_of(virtualTables, [&](const std::string& virtualTable) {
-                   return startsWithWord(name, virtualTable) &&
-                          (name.size() == virtualTable.size() || name[virtualTable.size()] == '_');
-               });
+        return startsWithWord(name, "sqlite_") || virtualTables.contains(toLowerAscii(name));
+    };
+    const auto unusableNow = [&](const std::string& name, const std::string& storedForm) {
+        unusable.push_back({name, storedForm, readable(engine.message), engine.foundBusy()});
     };
 
     for (const Record& row : *tables) {
@@ -614,16 +624,16 @@ bool restoreClientTableForms(sqlite3* connection, const std::vector<UnusableTabl
         if (isLeftAlone(name))
             continue;
         const auto isThisTable = [&](const UnusableTable& table) {
-            return table.name == name && table.storedForm == storedForm;
+            return table.name == name && table.storedForm == storedForm && !table.momentary;
         };
         if (const auto before = std::ranges::find_if(known, isThisTable); before != known.end()) {
             unusable.push_back(*before);
             continue;
         }
-        engine.message.clear();
+        engine.forget();
         const auto table = tableOf(engine, name, storedForm);
         if (!table) {
-            unusable.push_back({name, storedForm, readable(engine.message)});
+            unusableNow(name, storedForm);
             continue;
         }
         const auto tokens = tokensOf(table->storedForm);
@@ -640,7 +650,30 @@ bool restoreClientTableForms(sqlite3* connection, const std::vector<UnusableTabl
         if (!sqlite3_get_autocommit(connection))
             return fail(error, "Table " + readable(name) +
                                    " cannot be left as it was: " + readable(sqlite3_errmsg(connection)));
-        unusable.push_back({name, storedForm, readable(engine.message)});
+        unusableNow(name, storedForm);
     }
     return true;
+}
+
+std::vector<std::string> virtualTableNames(std::string_view name, std::string_view storedForm)
+{
+    const auto tokens = tokensOf(storedForm);
+    const auto using_ = std::ranges::find_if(tokens, [](const Token& token) { return token.is("USING"); });
+    if (tokens.size() < 3 || !tokens[0].is("CREATE") || !tokens[1].is("VIRTUAL") || !tokens[2].is("TABLE") ||
+        using_ == tokens.end() || using_ + 1 == tokens.end() || !using_[1].isName())
+        return {};
+    // As the engine's modules name the tables that they make, some as the virtual table is made and some later. Its
+    // other modules (fts4aux, fts3tokenize) keep none.
+    constexpr std::array<std::string_view, 5> fullText{"content", "segments", "segdir", "docsize", "stat"};
+    constexpr std::array<std::string_view, 3> tree{"node", "parent", "rowid"};
+    const std::string module = toLowerAscii(dequoted(using_[1]));
+    std::span<const std::string_view> behind;
+    if (module == "fts3" || module == "fts4")
+        behind = fullText;
+    else if (module == "rtree" || module == "rtree_i32")
+        behind = tree;
+    std::vector<std::string> names{toLowerAscii(name)};
+    for (const std::string_view part : behind)
+        names.push_back(names.front() + "_" + std::string{part});
+    return names;
 }

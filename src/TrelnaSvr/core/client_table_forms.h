@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -11,6 +12,8 @@ struct UnusableTable {
     std::string name;       ///< As the file holds it.
     std::string storedForm; ///< As the file holds it, which tells the table from one made later under its name.
     std::string reason;     ///< Why it could not be brought back, in UTF-8.
+    /// It failed only because another connection held the file, busy or locked: a later open tries it again.
+    bool momentary = false;
 };
 
 /// Its name in UTF-8.
@@ -38,16 +41,22 @@ std::string unusableTableText(const UnusableTable& table);
 ///   place once it is dropped. Each column of the copy has the affinity of the one it comes from, or none, so that no
 ///   value converts. A table without rowids gets them in its key's order; one whose columns have taken every name of
 ///   the rowid gets new ones in the order of the old. Its triggers and indexes are made again.
-/// - An index on an expression or with a WHERE, which would have to be made again or which compares by an affinity
-///   that changes, is dropped instead, as making it would evaluate them.
+/// - An index on an expression or with a WHERE is dropped from a table that changes: what it evaluates may read a
+///   column's affinity or collation, which change, and making it again would evaluate it.
 ///
-/// Virtual tables and the tables behind them, and the engine's own, are left alone. Nothing of a removed clause is
-/// evaluated on the way. Each table changes in a transaction of its own. A table that cannot be read or brought back
-/// stays as it was and goes to `unusable`, and the others are brought back all the same: no table keeps the file from
-/// being served. One of `known`, which an earlier open could not bring back, is not tried again while its stored form
-/// is the same. Call it on a connection that has read the schema and that nothing else uses. `restored` receives the
-/// names of the tables that changed, in UTF-8. It fails only when the file's list of tables cannot be read, or a
-/// failed table's transaction cannot be undone.
+/// Virtual tables, the tables that the engine's modules keep behind them (`virtualTableNames`) and the engine's own
+/// are left alone. Nothing of a removed clause is evaluated on the way. Each table changes in a transaction of its own.
+/// A table that cannot be read or brought back stays as it was and goes to `unusable`, and the others are brought back
+/// all the same: no table keeps the file from being served. One of `known`, which an earlier open could not bring
+/// back, is not tried again while its stored form is the same, unless it failed only because the file was busy or
+/// locked. Call it on a connection that has read the schema, that nothing else uses, and that waits a while for a busy
+/// file. `restored` receives the names of the tables that changed, in UTF-8. It fails only when the file's list of
+/// tables cannot be read, or a failed table's transaction cannot be undone.
 bool restoreClientTableForms(sqlite3* connection, const std::vector<UnusableTable>& known,
                              std::vector<std::string>& restored, std::vector<UnusableTable>& unusable,
                              std::string& error);
+
+/// Empty unless the stored form makes a virtual table. Then its name, and those of the tables that the engine's module
+/// keeps behind it (fts3 and fts4, rtree), in lower case. Any other table is a table as any other, whatever its name
+/// begins with.
+std::vector<std::string> virtualTableNames(std::string_view name, std::string_view storedForm);

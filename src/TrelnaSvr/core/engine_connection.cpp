@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +27,9 @@ namespace {
 
 constexpr int mostAttempts = 6;
 constexpr auto pauseWhileLocked = 100ms;
+/// How long an open waits in all for a file that another program holds. Bringing tables back writes; one that it could
+/// not write for a busy file is tried again by the next open.
+constexpr auto longestWaitWhileOpening = 5s;
 /// What a row's map holds for each value beyond its two texts.
 constexpr std::size_t bytesPerValue = 96;
 
@@ -75,21 +78,10 @@ std::string asErrorText(const char* message)
     return text;
 }
 
-std::string lowerCase(std::string text)
-{
-    std::ranges::transform(text, text.begin(), [](unsigned char byte) { return std::tolower(byte); });
-    return text;
-}
-
-/// A virtual table, or one of the tables that its module keeps behind it, whose names begin with its own and "_".
+/// A virtual table, or one of the tables that its module keeps behind it.
 bool isVirtual(const std::set<std::string>& virtualTables, const char* table)
 {
-    if (!table)
-        return false;
-    const std::string name = lowerCase(table);
-    return std::ranges::any_of(virtualTables, [&](const std::string& known) {
-        return name == known || (name.starts_with(known) && name[known.size()] == '_');
-    });
+    return table && virtualTables.contains(toLowerAscii(table));
 }
 
 /// The engine's own tables, which only it writes: its statistics and its counters. It writes the schema table as it
@@ -100,24 +92,55 @@ bool isInternal(const char* table)
            sqlite3_stricmp(table, "sqlite_temp_master") != 0;
 }
 
-/// A table that could not be brought back may only be dropped; the engine asks about its rows and its triggers as it
-/// drops them.
-int useOfUnusable(EngineConnection::Confinement& known, int action, const char* first, const char* second)
+/// What the engine deletes of a table that it drops: its counter and its statistics.
+bool keepsOfTable(const char* table)
 {
-    const char* table = nullptr;
+    return table && (sqlite3_stricmp(table, "sqlite_sequence") == 0 ||
+                     (sqlite3_strnicmp(table, "sqlite_stat", 11) == 0 && std::strlen(table) == 12 && table[11] >= '1' &&
+                      table[11] <= '4'));
+}
+
+/// The table that the authorizer is told of with this action, where it is told of one.
+const char* namedTable(int action, const char* first, const char* second)
+{
     switch (action) {
     case SQLITE_READ:
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
     case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE: table = first; break;
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW: // of the same name
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ANALYZE: return first;
     case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
     case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_TRIGGER: table = second; break;
-    default: return SQLITE_OK;
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_ALTER_TABLE: // after the database
+    case SQLITE_PRAGMA:      // its argument, which names a table where it is one
+        return second;
+    default: return nullptr;
     }
+}
+
+/// A table that could not be brought back may only be dropped; the engine asks about its rows and its triggers as it
+/// drops them.
+int useOfUnusable(EngineConnection::Confinement& known, int action, const char* first, const char* second)
+{
+    const char* table = namedTable(action, first, second);
+    if (!table)
+        return SQLITE_OK;
     const auto named = std::ranges::find_if(known.unusable, [&](const UnusableTable* unusable) {
         return table && sqlite3_stricmp(unusable->name.c_str(), table) == 0;
     });
@@ -132,7 +155,7 @@ int useOfUnusable(EngineConnection::Confinement& known, int action, const char* 
     return SQLITE_DENY;
 }
 
-int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char*)
+int authorize(void* confinement, int action, const char* first, const char* second, const char*, const char* trigger)
 {
     auto& known = *static_cast<EngineConnection::Confinement*>(confinement);
     // Compiling can take as long as running: a query that names a common table expression twice, which names another
@@ -161,11 +184,19 @@ int authorize(void* confinement, int action, const char* first, const char* seco
     case SQLITE_CREATE_INDEX: // only the one that the engine makes for a table's key, which no other may be named as
         return first && sqlite3_strnicmp(first, "sqlite_autoindex_", 17) == 0 ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION: return isPermittedFunction(second) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE: return isInternal(first) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_CREATE_TABLE: return isInternal(first) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DROP_TABLE:
+        if (isInternal(first))
+            return SQLITE_DENY;
+        known.droppingTable = true;
+        return SQLITE_OK;
+    case SQLITE_DELETE:
+        // The drop's own statements, which no trigger or view holds.
+        if (known.droppingTable && !trigger && keepsOfTable(first))
+            return SQLITE_OK;
+        [[fallthrough]];
     case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE: return isInternal(first) || isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_UPDATE: return isInternal(first) || isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_READ: return isVirtual(known.virtualTables, first) ? SQLITE_DENY : SQLITE_OK;
     default: return SQLITE_OK;
     }
@@ -210,11 +241,10 @@ std::string askEngine(sqlite3* connection, const char* pragma)
     return answer;
 }
 
-/// It lists a program, or its plan, without running it.
-bool isExplain(std::string_view statement)
+/// Where the text goes on past blanks and comments; for a statement that the engine compiled.
+std::size_t pastBlanks(std::string_view statement, std::size_t at)
 {
-    std::size_t at = 0;
-    while (at < statement.size()) { // past blanks and comments
+    while (at < statement.size()) {
         if (statement[at] == ' ' || (statement[at] >= '\t' && statement[at] <= '\r'))
             ++at;
         else if (statement.substr(at).starts_with("--"))
@@ -224,10 +254,34 @@ bool isExplain(std::string_view statement)
         else
             break;
     }
-    // No statement begins with another word that begins so.
-    constexpr std::string_view keyword = "EXPLAIN";
-    return statement.size() - at >= keyword.size() &&
-           sqlite3_strnicmp(statement.data() + at, keyword.data(), keyword.size()) == 0;
+    return at;
+}
+
+/// Where the text goes on past the keyword that begins there, and the blanks after it; nullopt where another word
+/// begins there.
+std::optional<std::size_t> pastKeyword(std::string_view statement, std::size_t at, std::string_view keyword)
+{
+    if (statement.size() - at < keyword.size() ||
+        sqlite3_strnicmp(statement.data() + at, keyword.data(), static_cast<int>(keyword.size())) != 0)
+        return std::nullopt;
+    const std::size_t end = at + keyword.size();
+    const auto byte = end < statement.size() ? static_cast<unsigned char>(statement[end]) : ' ';
+    const bool wordGoesOn = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                            (byte >= '0' && byte <= '9') || byte == '_' || byte == '$' || byte >= 0x80;
+    if (wordGoesOn)
+        return std::nullopt;
+    return pastBlanks(statement, end);
+}
+
+/// The statement whose program, or plan, a compiled one lists without running it, or the statement itself.
+std::string_view explained(std::string_view statement)
+{
+    const auto explain = pastKeyword(statement, pastBlanks(statement, 0), "EXPLAIN");
+    if (!explain)
+        return statement;
+    const auto query = pastKeyword(statement, *explain, "QUERY");
+    const auto plan = query ? pastKeyword(statement, *query, "PLAN") : std::nullopt;
+    return statement.substr(plan.value_or(*explain));
 }
 
 bool checkFileExists(const std::filesystem::path& path, std::string& error)
@@ -279,6 +333,7 @@ bool EngineConnection::connect(const std::filesystem::path& path, const std::wst
 
     // The engine keeps what it has read of the statistics until the connection closes.
     bool emptied = false;
+    busyUntil = std::chrono::steady_clock::now() + longestWaitWhileOpening;
     if (!openFile(file, password, flags, error) || !emptyStatistics(emptied, error) ||
         (emptied && !openFile(file, password, flags, error)) ||
         (statements == Statements::clients &&
@@ -288,7 +343,18 @@ bool EngineConnection::connect(const std::filesystem::path& path, const std::wst
         functions.reset();
         return false;
     }
+    // A statement's own attempts wait for a busy file, within its time limit.
+    sqlite3_busy_handler(handle.get(), nullptr, nullptr);
     return true;
+}
+
+int EngineConnection::waitWhileOpening(void* connection, int)
+{
+    const auto& opening = *static_cast<EngineConnection*>(connection);
+    if (std::chrono::steady_clock::now() >= opening.busyUntil || !opening.keepAlive())
+        return 0;
+    std::this_thread::sleep_for(pauseWhileLocked);
+    return 1;
 }
 
 bool EngineConnection::openFile(const std::filesystem::path& file, const std::wstring& password, int flags,
@@ -299,6 +365,8 @@ bool EngineConnection::openFile(const std::filesystem::path& file, const std::ws
     sqlite3* connection = nullptr;
     int result = sqlite3_open_v2(file.c_str(), &connection, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     handle.reset(connection);
+    if (connection)
+        sqlite3_busy_handler(connection, waitWhileOpening, this);
     if (result == SQLITE_OK && !password.empty() && !applyKey(password, error))
         return false;
     sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, messageLimit);
@@ -352,13 +420,15 @@ bool EngineConnection::emptyStatistics(bool& emptied, std::string& error)
 
 bool EngineConnection::confine(std::string& error)
 {
-    const auto keepName = [](void* names, int, char** values, char**) {
-        static_cast<std::set<std::string>*>(names)->insert(lowerCase(values[0] ? values[0] : ""));
+    const auto keepNames = [](void* target, int, char** values, char**) {
+        auto& names = *static_cast<std::set<std::string>*>(target);
+        for (std::string& name : virtualTableNames(values[0] ? values[0] : "", values[1] ? values[1] : ""))
+            names.insert(std::move(name));
         return 0;
     };
-    const int result =
-        sqlite3_exec(handle.get(), "SELECT name FROM sqlite_master WHERE sql LIKE 'CREATE VIRTUAL TABLE%';", keepName,
-                     &confinement.virtualTables, nullptr);
+    confinement.virtualTables.clear();
+    const int result = sqlite3_exec(handle.get(), "SELECT name, sql FROM sqlite_master WHERE type = 'table';",
+                                    keepNames, &confinement.virtualTables, nullptr);
     if (result != SQLITE_OK)
         return fail(error, ErrorText(result));
     if (statements == Statements::clients)
@@ -400,9 +470,9 @@ int EngineConnection::readsUnusable(sqlite3_stmt* compiled, std::string& error)
     const char* text = sqlite3_sql(compiled);
     if (unusablePages.empty() || !text)
         return SQLITE_OK;
-    // The program's listing names the first page of each table and index that it opens. A statement that lists one
-    // lists what it would open.
-    const std::string listing = isExplain(text) ? std::string{text} : "EXPLAIN " + std::string{text};
+    // The program's listing names the first page of each table and index that it opens. A statement that lists a
+    // program or its plan, whose rows do not name the pages, is looked at as the statement that it lists.
+    const std::string listing = "EXPLAIN " + std::string{explained(text)};
     sqlite3_stmt* listed = nullptr;
     int result = sqlite3_prepare_v2(handle.get(), listing.c_str(), -1, &listed, nullptr);
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> owned{listed, sqlite3_finalize};
@@ -523,8 +593,10 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     // An earlier statement may have dropped one, or a rollback have brought it back.
     int result = unusable.empty() ? SQLITE_OK : findUnusable(error);
     confinement.refused = confinement.dropping = nullptr;
+    confinement.droppingTable = false;
     if (result == SQLITE_OK)
         result = sqlite3_prepare_v2(handle.get(), storedSql.c_str(), -1, &compiled, &rest);
+    confinement.droppingTable = false; // for that statement alone: its listing asks again
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement{compiled, sqlite3_finalize};
     if (result == SQLITE_OK && alone && rest && *rest) {
         // What follows must compile to nothing: blanks and comments.
@@ -538,6 +610,7 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
         watch.compiling(statementBytes); // its listing is compiled again
         result = readsUnusable(compiled, error);
     }
+    confinement.droppingTable = false;
     watch.compiled();
     // A text of blanks or comments compiles to nothing.
     if (result == SQLITE_OK)

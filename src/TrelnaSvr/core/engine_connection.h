@@ -102,11 +102,12 @@ public:
     /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
     /// the tables that could not be brought back, and the watch of the statement that it compiles.
     struct Confinement {
-        std::set<std::string> virtualTables;        ///< Lower case.
+        std::set<std::string> virtualTables;        ///< With the tables behind them, in lower case.
         std::vector<const UnusableTable*> unusable; ///< Those that the file still holds.
         const UnusableTable* refused = nullptr;     ///< The first whose use the statement was refused.
         const UnusableTable* dropping = nullptr;    ///< The one that the statement drops.
-        bool ownTransaction = false;                ///< The server itself begins or ends a transaction.
+        bool droppingTable = false;  ///< The statement drops a table, whose counter and statistics the engine deletes.
+        bool ownTransaction = false; ///< The server itself begins or ends a transaction.
         StatementWatch* watch = nullptr;
     };
 
@@ -128,6 +129,8 @@ private:
                  const std::vector<UnusableTable>& unusableBefore, std::string& error);
     bool openFile(const std::filesystem::path& file, const std::wstring& password, int flags, std::string& error);
     bool applyKey(const std::wstring& password, std::string& error);
+    /// The engine's busy handler while the file opens: waits until `busyUntil`.
+    static int waitWhileOpening(void* connection, int attempts);
     bool watchFunctions(std::string& error);
     bool emptyStatistics(bool& emptied, std::string& error);
     /// Runs a step again while another program holds the file. A step gives the engine's result code.
@@ -159,6 +162,7 @@ private:
     Confinement confinement{.watch = &watch};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;
+    std::chrono::steady_clock::time_point busyUntil; ///< While the file opens, its waits for a busy file end
     std::vector<std::string> restored;
     std::vector<UnusableTable> unusable;
     std::vector<std::pair<std::int64_t, const UnusableTable*>> unusablePages; ///< Of those that the file still holds

@@ -58,7 +58,8 @@ public:
 
     /// The tables that the first engine brought back to the client's grammar as it opened the file.
     const std::vector<std::string>& restoredTables() const { return restored; }
-    /// Those that it could not bring back. Each later engine is told of them rather than trying again.
+    /// Those that it could not bring back. Each later engine is told of them rather than trying again, save those that
+    /// it could not write only because the file was busy, which it tries again.
     const std::vector<UnusableTable>& unusableTables() const { return unusable; }
 
     /// The engine's process, while one runs.

@@ -28,7 +28,7 @@ Writer& Writer::tables(const std::vector<UnusableTable>& tables)
 {
     number(tables.size());
     for (const auto& table : tables)
-        text(table.name).text(table.storedForm).text(table.reason);
+        text(table.name).text(table.storedForm).text(table.reason).number(table.momentary);
     return *this;
 }
 
@@ -99,6 +99,7 @@ std::vector<UnusableTable> Reader::tables()
         table.name = text();
         table.storedForm = text();
         table.reason = text();
+        table.momentary = number() != 0;
     }
     return tables;
 }

@@ -9,8 +9,12 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <fstream>
+#include <future>
 #include <span>
 
+using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -94,6 +98,18 @@ const Planted planted[] = {
       "INSERT INTO ClassRegister01 VALUES ('R', '2025'), ('R', '2026')"},
      "CREATE TABLE ClassRegister01(RegisterID text, Year text)"},
     {"k", {"CREATE TABLE k(y, x DEFAULT (rtreenode(2, NULL)))", "INSERT INTO k VALUES (1, 2)"}, "CREATE TABLE k(y, x)"},
+    // Only a collation changes, which an index with a WHERE or on an expression evaluates.
+    {"t",
+     {"CREATE TABLE t(a text collate nocase, b text, CHECK (b <> ''))", "INSERT INTO t VALUES ('X', '1'), ('x', '2')",
+      "CREATE INDEX ci ON t(b) WHERE a = 'x'", "CREATE INDEX ce ON t(b, a = 'x')"},
+     "CREATE TABLE t(a text, b text)"},
+    // Named as a virtual table and more, it is not one of the tables that the engine's modules keep behind theirs,
+    // which stay as they are.
+    {"notes_2026",
+     {"CREATE VIRTUAL TABLE notes USING fts4(body)", "INSERT INTO notes VALUES ('apple')",
+      "CREATE VIRTUAL TABLE spots USING rtree(id, x0, x1)", "INSERT INTO spots VALUES (1, 0, 1)",
+      "CREATE TABLE notes_2026(Note text check (Note <> ''))", "INSERT INTO notes_2026 VALUES ('n')"},
+     "CREATE TABLE notes_2026(Note text)"},
     {"Fee Items",
      {"CREATE TABLE \"Fee Items\"([Item ID] text primary key collate nocase, `Amount \"Due\"` text check (`Amount "
       "\"Due\"` <> ''))",
@@ -139,6 +155,21 @@ std::string valuesQuery(const Planted& table, const Rows& columns)
 std::string literalOf(const std::string& value)
 {
     return value.substr(value.find(' ') + 1);
+}
+
+/// As the system would end it, for the next request to start another.
+void killEngine(const CDatabase& database)
+{
+    const pid_t engine = database.engineProcessId();
+    ASSERT_GT(engine, 0);
+    ::kill(engine, SIGKILL);
+    for (std::string state; state != "Z";) { // until it has ended and waits for its parent
+        std::ifstream status{"/proc/" + std::to_string(engine) + "/stat"};
+        std::string id, name;
+        if (!(status >> id >> name >> state))
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 class ClientTableForms : public testing::Test {
@@ -259,7 +290,11 @@ TEST_F(ClientTableForms, PlantedTablesTakeTheClientsFormWithEveryRowAndRowidAndT
               (Rows{{{"names", "MarksByStudent MarksSeen TermsByYear nByB"}}}));
     EXPECT_EQ(query(*database, "SELECT count(*) AS n FROM sqlite_sequence"), (Rows{{{"n", "0"}}}));
     EXPECT_EQ(query(*database, "SELECT TermID FROM Term03 WHERE TermYear = '2026'"), (Rows{{{"TermID", "B"}}}));
-    EXPECT_EQ(query(*owners(), "PRAGMA integrity_check"), (Rows{{{"integrity_check", "ok"}}}));
+    const auto owner = owners();
+    EXPECT_EQ(query(*owner, "PRAGMA integrity_check"), (Rows{{{"integrity_check", "ok"}}}));
+    EXPECT_EQ(query(*owner, "SELECT (SELECT count(*) FROM notes WHERE notes MATCH 'apple') || (SELECT count(*) FROM "
+                            "spots WHERE x0 >= 0) AS n"),
+              (Rows{{{"n", "11"}}}));
 }
 
 TEST_F(ClientTableForms, WhatThePlantedClausesDidTheyDoNoLonger)
@@ -310,6 +345,39 @@ TEST_F(ClientTableForms, ASecondOpenChangesNothingAndReportsNothing)
     EXPECT_EQ(contentsOf(file), bytes);
 }
 
+TEST_F(ClientTableForms, AFileThatAnotherProgramWritesIsWaitedForAndATableThatItKeptBusyIsTriedAgain)
+{
+    Rows rows;
+    {
+        plant(std::span{planted}.first(1));
+        const auto owner = owners();
+        ASSERT_TRUE(owner->Execute("BEGIN IMMEDIATE", rows, error)) << error;
+        auto committed = std::async(std::launch::async, [&owner] {
+            std::this_thread::sleep_for(1s);
+            Rows none;
+            std::string failure;
+            return owner->Execute("COMMIT", none, failure);
+        });
+        const auto database = clients();
+        ASSERT_TRUE(opened) << error;
+        EXPECT_TRUE(committed.get());
+        EXPECT_THAT(database->restoredTables(), ElementsAre("blobs"));
+        EXPECT_THAT(database->unusableTables(), ElementsAre());
+    }
+
+    // Past the open's wait, this engine cannot use the table, and the next one brings it back.
+    plant(std::span{planted}.subspan(1, 1));
+    const auto owner = owners();
+    ASSERT_TRUE(owner->Execute("BEGIN IMMEDIATE", rows, error)) << error;
+    const auto database = clients();
+    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(owner->Execute("COMMIT", rows, error)) << error;
+    EXPECT_EQ(errorOf(*database, "SELECT TermID FROM Term03"), "Table Term03 cannot be used: database is locked");
+    killEngine(*database);
+    EXPECT_EQ(query(*database, "SELECT TermID FROM Term03 WHERE TermYear = '2026'"), (Rows{{{"TermID", "B"}}}));
+    EXPECT_EQ(storedForm(*database, "Term03"), planted[1].restoredForm);
+}
+
 TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayOnlyDropIt)
 {
     // Rows that hold NULL where the stored form says NOT NULL, with a DEFAULT that has the rows copied.
@@ -323,19 +391,25 @@ TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayO
     };
     std::vector<std::string> fees =
         broken("Fees01", "(a text, b text)", "(a text not null default ''d'', b text)", "(NULL, 'x'), ('y', NULL)");
+    // The engine deletes what its statistics say of a table as it drops it, and its counter.
     fees.insert(fees.end(), {"CREATE INDEX FeesByB ON Fees01(b)",
                              "CREATE VIEW FeeCount AS SELECT count(*) AS n FROM "
                              "Fees01",
                              "CREATE TABLE Seen(a text)",
-                             "CREATE TRIGGER Seeing AFTER INSERT ON Seen BEGIN DELETE FROM Fees01; END"});
-    plant(std::array{Planted{"Fees01", fees, nullptr},
-                     Planted{"blobs",
-                             broken("blobs", "(key text primary key, value blob)",
-                                    "(key text primary key not null, value blob default "
-                                    "x''00'')",
-                                    "(NULL, x'01'), ('photo', x'02')"),
-                             nullptr},
-                     planted[1]});
+                             "CREATE TRIGGER Seeing AFTER INSERT ON Seen BEGIN DELETE FROM Fees01; END", "ANALYZE"});
+    plant(std::array{
+        Planted{"Fees01", fees, nullptr},
+        Planted{"blobs",
+                broken("blobs", "(key text primary key, value blob)",
+                       "(key text primary key not null, value blob default "
+                       "x''00'')",
+                       "(NULL, x'01'), ('photo', x'02')"),
+                nullptr},
+        Planted{"Counted",
+                broken("Counted", "(id integer primary key autoincrement, a text)",
+                       "(id integer primary key autoincrement, a text not null default ''d'')", "(NULL, NULL)"),
+                nullptr},
+        planted[1]});
     const auto contents = [this] {
         const auto owner = owners();
         Rows rows = query(*owner, "SELECT name, sql FROM sqlite_master WHERE tbl_name IN ('Fees01', 'blobs')");
@@ -354,10 +428,11 @@ TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayO
     EXPECT_THAT(database->restoredTables(), ElementsAre("Term03"));
     const std::string fees01 = "Table Fees01 cannot be used: NOT NULL constraint failed: Fees01.a";
     const std::string blobs = "Table blobs cannot be used: NOT NULL constraint failed: blobs.key";
+    const std::string counted = "Table Counted cannot be used: NOT NULL constraint failed: Counted.a";
     std::vector<std::string> texts;
     for (const UnusableTable& table : database->unusableTables())
         texts.push_back(unusableTableText(table));
-    EXPECT_THAT(texts, ElementsAre(fees01, blobs));
+    EXPECT_THAT(texts, ElementsAre(fees01, blobs, counted));
 
     // The engine is not asked about a table whose columns a statement does not name.
     const std::pair<std::string, std::string> refused[] = {
@@ -366,6 +441,14 @@ TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayO
         {"SELECT 1 FROM Term03 WHERE EXISTS (SELECT 1 FROM main.fees01)", fees01},
         {"SELECT n FROM FeeCount", fees01},
         {"EXPLAIN SELECT count(*) FROM Fees01", fees01},
+        {"EXPLAIN QUERY PLAN SELECT count(*) FROM Fees01", fees01},
+        {"explain/* of */query\n\vplan SELECT count(*) FROM Fees01", fees01},
+        {"ALTER TABLE Fees01 ADD COLUMN c text", fees01},
+        {"ALTER TABLE main.fees01 RENAME TO Other", fees01},
+        {"ANALYZE Fees01", fees01},
+        {"CREATE VIEW Fees01 AS SELECT 1", fees01},
+        {"DROP VIEW Fees01", fees01},
+        {"PRAGMA table_info(Fees01)", fees01},
         {"INSERT INTO Fees01 VALUES ('a', 'b')", fees01},
         {"INSERT INTO Seen VALUES ('a')", fees01},
         {"UPDATE Fees01 SET b = 'c'", fees01},
@@ -397,4 +480,7 @@ TEST_F(ClientTableForms, ATableThatCannotBeBroughtBackStaysAsItWasAndClientsMayO
         << error;
     EXPECT_EQ(query(*database, "SELECT count(*) AS n FROM Fees01"), (Rows{{{"n", "1"}}}));
     EXPECT_EQ(errorOf(*database, "SELECT key FROM blobs"), blobs);
+    EXPECT_TRUE(database->Execute("DROP TABLE Counted", rows, error)) << error;
+    EXPECT_EQ(query(*owners(), "SELECT count(*) AS n FROM sqlite_sequence WHERE name = 'Counted'"),
+              (Rows{{{"n", "0"}}}));
 }

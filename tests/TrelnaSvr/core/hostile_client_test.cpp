@@ -397,6 +397,9 @@ TEST_F(HostileClient, AFileThatAlreadyHoldsAPlantedSchemaAndBadStatisticsIsServe
             EXPECT_THAT(errorOf(peer, sql), testing::AnyOf(HasSubstr("ot authorized"), HasSubstr("is prohibited")))
                 << sql;
         EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM Receipts01"}).rows, (Rows{{{"n", "0"}}}));
+        // The engine deletes what its statistics say of a table that it drops.
+        for (const char* sql : {"CREATE TABLE gone(a text)", "DROP TABLE gone"})
+            EXPECT_EQ(peer.query({sql}).error, "") << sql;
         // The DEFAULT and the CHECK that the tables' columns held were removed as the file opened.
         for (const char* sql : {"INSERT INTO k(y) VALUES (1)", "INSERT INTO c(a, b) VALUES (1, 1)"})
             EXPECT_TRUE(peer.query({sql}).success) << sql;
