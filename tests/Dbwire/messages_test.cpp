@@ -174,6 +174,29 @@ TEST(Envelope, TakesAnotherLimitFromItsCaller)
     EXPECT_TRUE(unpack(value, text, error, {.limit = 200}));
 }
 
+TEST(Messages, ABlobRequestKeepsItsKeyAndValueAndStopsAtTheLargestFile)
+{
+    const auto request = [](std::size_t valueBytes) {
+        std::string text, error;
+        EXPECT_TRUE(Serialize(CDbwire{.rows = {{{"A", "1"}}},
+                                      .blobKey = "k",
+                                      .blobValue = std::string(valueBytes, 's'),
+                                      .serverNote = "note"},
+                              text, error, true, true));
+        return text;
+    };
+    CDbwire read;
+    std::string error;
+    ASSERT_TRUE(DeserializeBlobRequest(read, request(1000), error)) << error;
+    EXPECT_EQ(read, (CDbwire{.blobKey = "k", .blobValue = std::string(1000, 's')}));
+
+    // A few hundred kilobytes that would expand to far more than a file may hold.
+    std::string bomb = request(largestFileMegabytes * 1'000'000 + 1024 * 1024);
+    EXPECT_LT(bomb.size(), 1024 * 1024U);
+    EXPECT_FALSE(DeserializeBlobRequest(read, std::move(bomb), error));
+    EXPECT_EQ(error, fileTooLargeText());
+}
+
 TEST(Envelope, CountsTheElementsOfAllListsAndMapsTogetherButNotNumbers)
 {
     Rows rows{{{"A", ""}, {"B", ""}}, {}};

@@ -291,6 +291,22 @@ TEST_F(DatabaseTest, AFailedBlobReplacementKeepsTheOldValue)
     EXPECT_EQ(error, "No such database entry: O'Dvořák");
 }
 
+TEST_F(DatabaseTest, AReadAsksRoomForTheBytesOfTheStoredValueBlobOrText)
+{
+    query("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    // A statement may store text, whose characters here take four bytes each.
+    query("INSERT INTO blobs VALUES ('text', replace(hex(zeroblob(1000)), '00', char(128512)))");
+    ASSERT_TRUE(database->PutBlob("blob", std::string(3000, '\xFF'), error));
+    for (const auto& [key, bytes] : {std::pair{"text", 4000U}, {"blob", 3000U}}) {
+        std::vector<std::size_t> asked;
+        std::string value;
+        ASSERT_TRUE(database->GetBlob(key, value, error, [&](std::size_t size) { return asked.push_back(size), true; }))
+            << error;
+        EXPECT_EQ(value.size(), bytes) << key;
+        EXPECT_EQ(asked, std::vector<std::size_t>{bytes}) << key;
+    }
+}
+
 TEST(EngineVersions, AreThoseOfTheLinkedEngine)
 {
     const std::string reported = outputOf("echo 'PRAGMA cipher_version;' | sqlcipher");
