@@ -185,14 +185,15 @@ std::vector<Turns::Granted> Turns::grant()
 
     std::vector<Granted> granted;
     while (held < places) {
-        // Those passed over for the patience come first, the longest passed over first; then the least used.
+        // Those passed over for the patience come first, the longest passed over first, but not twice in a row; then
+        // the least used.
         using Rank = std::tuple<bool, TurnOrder::Clock::duration, std::uint64_t>;
         Party* next = nullptr;
         Rank nextRank;
         for (auto& [name, party] : parties) {
             if (party.waiting.empty() || party.held >= placesOfOne)
                 continue;
-            const bool overdue = party.passedOver >= patience;
+            const bool overdue = !overdueWentLast && party.passedOver >= patience;
             const Rank rank{!overdue, overdue ? -party.passedOver : order->used(name), party.waiting.front().number};
             if (!next || rank < nextRank) {
                 next = &party;
@@ -201,6 +202,7 @@ std::vector<Turns::Granted> Turns::grant()
         }
         if (!next)
             break;
+        overdueWentLast = !std::get<0>(nextRank);
         Asking asking = std::move(next->waiting.front());
         next->waiting.pop_front();
         if (asking.claim) {

@@ -65,8 +65,9 @@ private:
 /// to the waiting party that has used the least lately by its TurnOrder, so that a party that asks for much waits for
 /// those that ask for little, and those that ask for alike share alike. Yet an asking that has been passed over for the
 /// order's patience, while others took the places that it could have had (here, and in other Turns on its claim's way
-/// since it started anew), goes next. A party's own askings take their turns in the order in which they came. Any
-/// thread may ask and give back.
+/// since it started anew), goes next, though never two such in a row: where many are overdue, a party that has used
+/// less still waits for at most one of them. A party's own askings take their turns in the order in which they came.
+/// Any thread may ask and give back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
@@ -202,4 +203,5 @@ private:
     std::size_t held = 0;
     std::uint64_t askings = 0;
     bool closed = false;
+    bool overdueWentLast = false; ///< The last place went to a party passed over for the patience
 };

@@ -104,6 +104,26 @@ TEST(Turns, APartyPassedOverForItsPatienceWhileOthersHadTheirTurnsGoesNext)
     EXPECT_EQ(log.granted, " b d b c2 d");
 }
 
+TEST(Turns, WhereManyAreOverdueALightPartyWaitsForOneOfThem)
+{
+    TestClock time;
+    const auto order = time.order(10s);
+    Turns turns{1, 1, order};
+    Log log;
+    ASSERT_TRUE(turns.ask("x", log.note("x")));
+    for (const char* heavy : {"h1", "h2", "h3"}) {
+        order->charge(heavy, 30s);
+        EXPECT_FALSE(turns.ask(heavy, log.note(heavy)));
+    }
+    time.pass(20s);
+    EXPECT_FALSE(turns.ask("light", log.note("light")));
+    for (const char* holder : {"x", "h1", "light", "h2", "h3"}) {
+        time.pass(1s);
+        turns.giveBack(holder);
+    }
+    EXPECT_EQ(log.granted, " h1 light h2 h3");
+}
+
 TEST(Turns, WhatAClaimWasPassedOverForCountsInTheTurnsThatItWaitsForNext)
 {
     TestClock time;
