@@ -71,8 +71,9 @@ struct EngineProcess::Exchange {
     bool refused = false; ///< for want of room: the result fails whatever the engine says
     bool interrupted = false;
     bool toldClosing = false;
-    bool heard = false;   ///< the engine has answered something
-    bool untaken = false; ///< the engine went without reading the request
+    bool heard = false;         ///< the engine has answered something
+    bool untaken = false;       ///< the engine went without reading the request, or was ended before it had
+    Clock::time_point lookedAt; ///< Since when the engine has been seen to take nothing of it
     bool waitedForOpen = false;
 
     /// A statement that starts late has only the rest of its time, and leaves a second for its engine's end.
@@ -281,6 +282,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 {
     // The engine's watch stops the statement by then, unless it cannot.
     exchange.deadline = std::min(Clock::now() + exchange.limit, exchange.stopBy()) + grace;
+    exchange.lookedAt = Clock::now();
     while (true) {
         if (const auto since = closing(); since && !exchange.toldClosing) {
             tell(engine::Writer{engine::Kind::closing});
@@ -300,6 +302,13 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         if (outcome == MessageSocket::Outcome::timedOut) {
             if (Clock::now() >= exchange.deadline)
                 return endEngine(Ending::timedOut, exchange.limit, error);
+            if (!exchange.heard && Clock::now() >= exchange.lookedAt + longestSilence) {
+                if (leftRequestUnread()) {
+                    process->kill();
+                    return exchange.untaken = true, false;
+                }
+                exchange.lookedAt = Clock::now();
+            }
             continue;
         }
 
@@ -347,6 +356,18 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         default: return endEngine(Ending::byItself, exchange.limit, error);
         }
     }
+}
+
+bool EngineProcess::leftRequestUnread()
+{
+    // A request short enough to wait whole in the socket was sent at once, also to an engine that has frozen since
+    // its last one. Held still, it cannot begin to read it while the socket is looked at.
+    if (channel->untaken() == 0)
+        return false;
+    const bool unread = process->pause() && channel->untaken() > 0;
+    if (!unread)
+        process->resume();
+    return unread;
 }
 
 void EngineProcess::interrupt(Exchange& exchange, int code)

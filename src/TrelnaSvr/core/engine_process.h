@@ -83,6 +83,9 @@ private:
     /// meanwhile.
     Delivery deliver(const engine::Writer& message, std::string_view value, Clock::time_point until);
     bool follow(Exchange& exchange, std::string& error);
+    /// Whether the engine has not read all of the request sent to it, and so has run nothing of it. If so, it is left
+    /// paused, to be ended.
+    bool leftRequestUnread();
     enum class Ending { timedOut, byItself };
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the
     /// server is closing.

@@ -1,7 +1,9 @@
 #include "platform/system/message_socket.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -153,4 +155,11 @@ MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_
         }
     }
     return Outcome::closed;
+}
+
+std::size_t MessageSocket::untaken() const
+{
+    // A local socket counts what it has sent until the other end has read it.
+    int bytes = 0;
+    return ::ioctl(descriptor, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }

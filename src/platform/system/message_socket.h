@@ -33,6 +33,9 @@ public:
     /// A wait that times out may be taken up again: what has arrived of a message is kept.
     Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
 
+    /// The bytes that this end has sent and the other end has not yet read.
+    std::size_t untaken() const;
+
     /// Once closed: whether the other end went without reading all that this end had sent it.
     bool leftUnread() const { return unread; }
 

@@ -217,6 +217,35 @@ void ChildProcess::kill()
     reap(true);
 }
 
+bool ChildProcess::pause()
+{
+    if (reap(false) || ::kill(pid, SIGSTOP) != 0)
+        return false;
+    // The signal takes effect once the system next runs it, which its state tells.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{200};
+    do {
+        char state = 0;
+        if (FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+            // Its name, within parentheses, may hold anything but the last ')'.
+            char line[512]{};
+            const std::size_t length = std::fread(line, 1, sizeof line - 1, stat);
+            std::fclose(stat);
+            if (const char* closing = std::strrchr(line, ')'); closing && closing + 2 < line + length)
+                state = closing[2];
+        }
+        if (state == 'T' || state == 't')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+void ChildProcess::resume()
+{
+    if (!reap(false))
+        ::kill(pid, SIGCONT);
+}
+
 bool ChildProcess::waitForEnd(std::chrono::milliseconds longest)
 {
     const auto until = std::chrono::steady_clock::now() + longest;

@@ -52,6 +52,12 @@ public:
     /// As `kill -9` does, and waits for the end.
     void kill();
 
+    /// Stops it where it is, as SIGSTOP does; true once it no longer runs, which takes at most a moment unless the
+    /// system holds it.
+    bool pause();
+    /// Lets it go on after pause().
+    void resume();
+
     /// Waits up to so long for it to end by itself; true once it has.
     bool waitForEnd(std::chrono::milliseconds longest);
 

@@ -241,22 +241,25 @@ TEST_F(StuckEngineTest, ARequestWaitsForAnEngineAtWorkOnItsOpenUntilTwoSecondsPa
 
 TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplacedAndTheRequestRunsOnTheNext)
 {
-    const pid_t idle = engineOf(server);
-    std::vector<std::future<Outcome>> requests;
-    {
-        const Frozen frozen{idle};
-        // Far more than a socket's buffers hold: the first to come finds the engine taking nothing, the other waits.
-        for (const char* mark : {"a", "b"})
-            requests.push_back(sent(server.clientSettings(), {insertOf(std::string(4 * 1024 * 1024, *mark))}));
-        for (auto& request : requests) {
-            const Outcome outcome = request.get();
-            EXPECT_EQ(outcome.error, "");
-            EXPECT_LT(outcome.took, options.statementTimeLimit + 2s);
+    // Far more than a socket's buffers hold, which the send waits for; and so little that it lies whole in them.
+    for (const std::size_t bytes : {std::size_t{4 * 1024 * 1024}, std::size_t{100}}) {
+        const pid_t idle = engineOf(server);
+        std::vector<std::future<Outcome>> requests;
+        {
+            const Frozen frozen{idle};
+            // The first to come finds the engine taking nothing; the other waits its turn.
+            for (const char* mark : {"a", "b"})
+                requests.push_back(sent(server.clientSettings(), {insertOf(std::string(bytes, *mark))}));
+            for (auto& request : requests) {
+                const Outcome outcome = request.get();
+                EXPECT_EQ(outcome.error, "") << bytes;
+                EXPECT_LT(outcome.took, options.statementTimeLimit + 2s) << bytes;
+            }
         }
+        EXPECT_TRUE(hasEnded(idle)) << bytes;
+        EXPECT_NE(engineOf(server), idle) << bytes;
     }
-    EXPECT_TRUE(hasEnded(idle));
-    EXPECT_NE(engineOf(server), idle);
-    EXPECT_EQ(countOfMarks(server.clientSettings()), "2");
+    EXPECT_EQ(countOfMarks(server.clientSettings()), "4");
 }
 
 TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThreeAndEndsAtASignal)
