@@ -157,7 +157,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
                 return failed("The database engine did not open the file: it gave no sign of work for " +
                               std::to_string(std::chrono::seconds{longestSilence}.count()) + " seconds, " +
                               std::to_string(mostSilentEngines) + " times in a row");
-            if (closing())
+            if (closing() || !keepAlive())
                 return failed(EngineConnection::abortedText);
             if (!spawn(error))
                 return Opening::failed;
@@ -396,7 +396,7 @@ bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, st
     if (ending == Ending::byItself)
         process->waitForEnd(500ms); // it may be on its way out
     process->kill();
-    if (closing()) { // no engine is needed any more
+    if (closing() || !keepAlive()) { // no engine is needed any more
         stop();
         return fail(error, EngineConnection::abortedText);
     }

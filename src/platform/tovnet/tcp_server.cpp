@@ -513,6 +513,13 @@ private:
             std::string ip = ipText(from.sin_addr);
             const std::string address = ip + ':' + std::to_string(ntohs(from.sin_port));
             const auto [all, fromAddress] = service->roster.count(ip);
+            // Before it makes room: one that is refused anyway takes nobody's place.
+            if (fromAddress >= service->addressConnectionLimit) {
+                refusals.say(ip, address + " refused: " + ip + " has " +
+                                     std::to_string(service->addressConnectionLimit) +
+                                     " connections, as many as one address may have");
+                return true;
+            }
             if (all >= service->connectionLimit) {
                 const std::string limit = std::to_string(service->connectionLimit);
                 const auto displaced = service->roster.displaceFor(ip);
@@ -532,12 +539,6 @@ private:
                                               limit + " that the server takes and none idle, are answered that the " +
                                               "server is busy, and their connections give way to other addresses, " +
                                               "as to " + address);
-            }
-            if (fromAddress >= service->addressConnectionLimit) {
-                refusals.say(ip, address + " refused: " + ip + " has " +
-                                     std::to_string(service->addressConnectionLimit) +
-                                     " connections, as many as one address may have");
-                return true;
             }
             std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
             return true;

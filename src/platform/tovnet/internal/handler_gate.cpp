@@ -16,8 +16,13 @@ void HandlerGate::submit(Turns::Claim& claim, Job job)
 
 void HandlerGate::run(const std::string& party, const Job& job)
 {
+    // One that throws all the same, for want of memory, still gives its place back.
+    struct GiveBack {
+        Turns& turns;
+        const std::string& party;
+        ~GiveBack() { turns.giveBack(party); }
+    } const giveBack{turns, party};
     job();
-    turns.giveBack(party);
 }
 
 } // namespace libtov::tovnet
