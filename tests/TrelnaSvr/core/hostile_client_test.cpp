@@ -1255,9 +1255,12 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsTurnOnceItHasWaitedI
 
     TlsClient costly{port, {}, "127.0.0.2"};
     ASSERT_TRUE(costly.handshake());
+    // The watch stops each, not the kill of its engine.
+    const int engine = server.state().database->engineProcessId();
     for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(statementTime)) << round;
+        EXPECT_EQ(server.state().database->engineProcessId(), engine) << round;
         // It waits for the limit, and then for the statement under way.
         const auto took = Clock::now() - start;
         EXPECT_LT(took, 2 * statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
@@ -1350,6 +1353,7 @@ TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSen
     const auto length = sending.nextLength();
     ASSERT_GT(length.value_or(0), 1U << 20);
     TlsClient running{port, {}, "127.0.0.2"};
+    const int engine = server.state().database->engineProcessId();
     ASSERT_TRUE(running.handshake() && running.send(TlsClient::framedQuery(endless)));
     ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", TlsClient::framedQuery(endless).size(), 1); }));
 
@@ -1360,6 +1364,7 @@ TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSen
     std::string error;
     ASSERT_TRUE(ran && Deserialize(reply, *ran, error, true, true)) << error;
     EXPECT_EQ(reply.error, CDatabase::timedOutText(limit));
+    EXPECT_EQ(server.state().database->engineProcessId(), engine) << "the watch stops it, not the kill of its engine";
     EXPECT_TRUE(receiving.send(request.substr(12 + 4)) && receiving.nextReply());
     EXPECT_TRUE(sending.take(*length));
     const std::lock_guard lock{server.state().stateLock};
