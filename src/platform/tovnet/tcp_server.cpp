@@ -439,8 +439,8 @@ private:
 class Workers {
 public:
     Workers(std::unique_ptr<Service> shared, FileDescriptor socket)
-        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner},
-          displacements{service->owner}, busyDisplacements{service->owner}
+        : service{std::move(shared)}, listener{std::move(socket)}, refusals{service->owner}, displacements{
+                                                                                                 service->owner}
     {
         for (int count = 0; count < server::max_handlers + networkThreads; ++count)
             threads.emplace_back([this] { serve(); });
@@ -528,17 +528,11 @@ private:
                                  address + " refused: the server has " + limit + " connections, as many as it takes");
                     return true;
                 }
-                if (displaced->idle)
-                    displacements.say(displaced->ip, "The idle connections of " + displaced->ip +
-                                                         ", which has the most of the " + limit +
-                                                         " that the server takes, give way to other addresses, as to " +
-                                                         address);
-                else
-                    busyDisplacements.say(displaced->ip,
-                                          "The waiting requests of " + displaced->ip + ", which has the most of the " +
-                                              limit + " that the server takes and none idle, are answered that the " +
-                                              "server is busy, and their connections give way to other addresses, " +
-                                              "as to " + address);
+                // Once a minute for each address, whichever of its connections give way.
+                const std::string which = displaced->idle ? "The idle connections of " : "The waiting requests of ";
+                displacements.say(displaced->ip, which + displaced->ip + ", which has the most of the " + limit +
+                                                     " that the server takes, give way to other addresses, as to " +
+                                                     address);
             }
             std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
             return true;
@@ -551,7 +545,6 @@ private:
     FileDescriptor listener;
     MinuteLog refusals; ///< The acceptor's
     MinuteLog displacements;
-    MinuteLog busyDisplacements;
     std::mutex stopMutex;
     std::condition_variable stopped;
     std::atomic<bool> stopping = false;
