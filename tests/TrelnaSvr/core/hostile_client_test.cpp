@@ -845,6 +845,10 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
             EXPECT_LT(rise.megabytes(), largeMegabytes + 64);
         }
     }
+    // A stored byte beyond ASCII reads as two: the room asked is for what the row holds once read.
+    const CDbwire accented = peer.query({"SELECT replace(hex(zeroblob(1000000)), '0', 'é') AS x"});
+    ASSERT_EQ(accented.rows.size(), 1U) << accented.error;
+    EXPECT_EQ(accented.rows.front().at("x").size(), 4'000'000U);
 
     // While a reply of the same address that nobody reads holds most of its share, the row finds no room now.
     TlsClient deaf{server.clientSettings().port};
