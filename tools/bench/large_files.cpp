@@ -1,4 +1,5 @@
-// What a large file costs to store and read back: against the bare network, and in the server's memory.
+// What a large file costs to store and read back: against the bare network, and in the server's memory; and what the
+// server holds while it refuses a value that no reply could hold.
 
 #include "Trelna/core/executor.h"
 #include "Trelna/core/statements.h"
@@ -6,8 +7,10 @@
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,25 @@ double peakMegabytesWhile(const ServerProcess& server, const std::function<void(
     return most;
 }
 
+/// How far the server alone rises above what it held, the median of three, while a text longer than any reply may
+/// hold, which a statement stored, is selected and refused. Its engine holds the text; the server, nothing of it.
+double tooLargeReadExtraMegabytes(const ServerProcess& server)
+{
+    std::string error;
+    require(executeStatement(error, "CREATE TABLE texts(x TEXT)"), error);
+    require(executeStatement(error, "INSERT INTO texts SELECT printf('%.*c', 250000000, 'a')"), error);
+    std::vector<double> rises;
+    for (int run = 0; run < 3; ++run) {
+        const ResidentRise rise{server.id()};
+        Rows rows;
+        require(!executeSql(rows, error, "SELECT x FROM texts") && error == CDatabase::tooLargeText,
+                "The 250 MB text was not refused as too large: " + error);
+        rises.push_back(rise.megabytes());
+    }
+    std::ranges::sort(rises);
+    return rises[1];
+}
+
 } // namespace
 
 int main()
@@ -57,5 +79,6 @@ int main()
     });
     report("large_file_round_trip_vs_copy", ratio);
     report("large_file_peak_rss_mb", peak);
+    report("too_large_read_extra_mb", tooLargeReadExtraMegabytes(server));
     disconnectFromServer();
 }

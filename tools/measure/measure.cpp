@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +74,22 @@ double residentMegabytesWithChildren(pid_t process)
     for (const pid_t child : childrenOf(process))
         total += residentMegabytesWithChildren(child);
     return total;
+}
+
+ResidentRise::ResidentRise(pid_t process) : process{process}
+{
+    // The kernel's own record of the peak starts again from what is resident now.
+    std::ofstream{"/proc/" + std::to_string(process) + "/clear_refs"} << "5";
+    before = residentMegabytes(process);
+}
+
+double ResidentRise::megabytes() const
+{
+    std::ifstream status{"/proc/" + std::to_string(process) + "/status"};
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024 - before;
+    return 0;
 }
 
 void report(std::string_view name, double value)

@@ -19,6 +19,18 @@ double residentMegabytes(pid_t process);
 /// Of the process and those that it started and runs, such as a server and its database engine.
 double residentMegabytesWithChildren(pid_t process);
 
+/// How far the process alone rises, at its most, above what it holds when this is made: each short peak counts,
+/// however brief.
+class ResidentRise {
+public:
+    explicit ResidentRise(pid_t process);
+    double megabytes() const;
+
+private:
+    pid_t process;
+    double before;
+};
+
 /// The processes that it started and that have not been reaped.
 std::vector<pid_t> childrenOf(pid_t process);
 

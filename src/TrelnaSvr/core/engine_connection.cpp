@@ -38,11 +38,22 @@ constexpr std::size_t bytesPerValue = 96;
 /// however many values of the longest length a row has.
 constexpr std::size_t largestValue = 16 * 1024 * 1024;
 
-/// The stored bytes of a value and its column's name, which are no more than their texts once read.
+/// What a stored text takes once read, or a little more: a byte beyond ASCII reads as two, and an escape as no more
+/// than itself.
+std::size_t readLength(std::string_view stored)
+{
+    return stored.size() +
+           static_cast<std::size_t>(std::ranges::count_if(stored, [](char byte) { return byte & 0x80; }));
+}
+
+/// The bytes of a value and its column's name once read, or a little more, found before either is copied: so that
+/// the room asked for a row is never less than what it takes.
 std::size_t measure(sqlite3_stmt* statement, int column)
 {
     const char* name = sqlite3_column_name(statement, column);
-    return (name ? std::strlen(name) : 0) + sqlite3_column_bytes(statement, column);
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return readLength(name ? name : "") +
+           (value ? readLength({value, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))}) : 0);
 }
 
 bool isPlainAscii(std::string_view text)

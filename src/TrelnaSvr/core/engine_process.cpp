@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -68,7 +71,8 @@ struct EngineProcess::Exchange {
     std::chrono::milliseconds limit{0};
     Clock::time_point answerBy; ///< Its turn, its limit and the time that it may wait beyond
     Clock::time_point deadline;
-    bool refused = false; ///< for want of room: the result fails whatever the engine says
+    bool refused = false;    ///< for want of room: the result fails whatever the engine says
+    std::size_t charged = 0; ///< The room given for the row that the engine sends next, alone
     bool interrupted = false;
     bool toldClosing = false;
     bool heard = false;         ///< the engine has answered something
@@ -314,12 +318,14 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 
         exchange.heard = true;
         engine::Reader reader{answer};
+        // Room given for a row holds for the message that comes next alone.
+        const std::size_t charged = std::exchange(exchange.charged, 0);
         switch (reader.kind()) {
         case engine::Kind::rows:
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
-            takeRows(reader, exchange);
-            if (!reader.complete()) // no result, but an engine gone wrong
+            if (charged > 0 ? !takeChargedRow(std::move(answer), reader, exchange, charged)
+                            : (takeRows(reader, exchange), !reader.complete())) // no result, but an engine gone wrong
                 return endEngine(Ending::byItself, exchange.limit, error);
             break;
         case engine::Kind::restart:
@@ -336,6 +342,17 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 return endEngine(Ending::byItself, exchange.limit, error);
             const bool room = !*exchange.room || (*exchange.room)(size);
             exchange.refused = exchange.refused || !room;
+            send(engine::Writer{engine::Kind::answer}.number(room));
+            break;
+        }
+        case engine::Kind::rowSize: {
+            // Charged before a byte of the row is read: one refused is never sent.
+            const std::uint64_t size = reader.number();
+            if (!reader.complete())
+                return endEngine(Ending::byItself, exchange.limit, error);
+            const bool room = !exchange.refused && (!*exchange.room || (*exchange.room)(size));
+            exchange.refused = !room;
+            exchange.charged = room ? std::max<std::size_t>(size, 1) : 0;
             send(engine::Writer{engine::Kind::answer}.number(room));
             break;
         }
@@ -389,6 +406,33 @@ void EngineProcess::takeRows(engine::Reader& reader, Exchange& exchange)
         if (!exchange.refused && exchange.rows)
             exchange.rows->push_back(std::move(row));
     }
+}
+
+bool EngineProcess::takeChargedRow(std::string&& message, engine::Reader& reader, Exchange& exchange,
+                                   std::size_t charged)
+{
+    const std::size_t measure = reader.number();
+    std::vector<std::pair<std::string_view, std::string_view>> values;
+    std::size_t bytes = 0;
+    for (auto count = reader.number(); count > 0 && !reader.atEnd(); --count) {
+        const std::string_view column = reader.view();
+        const std::string_view value = reader.view();
+        values.emplace_back(column, value);
+        bytes += column.size() + value.size();
+    }
+    // The row that was charged, and no more than it.
+    if (!reader.complete() || values.empty() || measure > charged || bytes > charged)
+        return false;
+    if (!exchange.rows)
+        return true;
+    // Its longest value comes last, and is moved out of the message rather than copied: the server holds it once.
+    Row row;
+    for (auto value = values.begin(); value + 1 != values.end(); ++value)
+        row.emplace(std::string{value->first}, std::string{value->second});
+    std::string column{values.back().first};
+    row.emplace(std::move(column), takenOut(std::move(message), values.back().second));
+    exchange.rows->push_back(std::move(row));
+    return true;
 }
 
 bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error)

@@ -105,6 +105,9 @@ private:
     void interrupt(Exchange& exchange, int code);
     /// Those of a message of rows, or of the last message.
     void takeRows(engine::Reader& reader, Exchange& exchange);
+    /// The one row that the engine sends alone once its room has been given; false for a message that is not that
+    /// row, or holds more than was charged.
+    bool takeChargedRow(std::string&& message, engine::Reader& reader, Exchange& exchange, std::size_t charged);
     void stop();
     /// Since when the server is closing, once it is.
     std::optional<Clock::time_point> closing() const;

@@ -24,7 +24,7 @@ enum class Kind : std::uint8_t {
     deleteBlob, ///< the key
     closing,    ///< from now on a statement that has run for a second stops
     interrupt,  ///< a request's number, and a code of the watch's or noRoom: that request stops
-    answer,     ///< to blobSize and confirm: 1 to go on
+    answer,     ///< to blobSize, rowSize and confirm: 1 to go on
     // From the engine.
     opened,   ///< 1 on success, the error, the tables brought back to the client's grammar, those that could not be
     rows,     ///< rows, each its measure, its count of values, and each value's column name and text
@@ -34,6 +34,7 @@ enum class Kind : std::uint8_t {
     confirm,  ///< every row of a list has been sent, and it would commit
     done,     ///< 1 on success, the error, a blob's value, and the rows that were not sent yet
     opening,  ///< still at work on the file's open: said at least every quarter second until `opened`
+    rowSize,  ///< the bytes of the next row, whose room is asked before it is sent: then it comes alone in `rows`
 };
 
 class Writer {

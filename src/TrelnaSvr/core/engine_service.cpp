@@ -8,11 +8,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -20,6 +23,10 @@ namespace {
 
 /// Rows are sent in messages of about this size, so that the server sees them as they are read.
 constexpr std::size_t rowsPerMessage = 256 * 1024;
+
+/// A longer row is sent only once the server has room for it, and alone, so that the server never holds what it has
+/// not been charged for: a value may be as long as a message.
+constexpr std::size_t longestUnaskedRow = 1024 * 1024;
 
 /// A statement, a list or a value may be as long as a message; a row a little longer.
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
@@ -46,26 +53,36 @@ public:
         bool room(std::size_t bytes) override
         {
             measure = bytes;
-            return !service.connection.interrupted();
+            charged = false;
+            if (service.connection.interrupted())
+                return false;
+            if (bytes <= longestUnaskedRow)
+                return true;
+            // The rows before it go first, so that it comes alone and in its place.
+            flush();
+            service.send(engine::Writer{engine::Kind::rowSize}.number(bytes));
+            return charged = service.awaitAnswer();
         }
 
         void take(Row row) override
         {
+            if (charged)
+                return sendAlone(row);
             batch.row(row, measure);
             if (batch.message().size() > rowsPerMessage)
-                service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
+                flush();
         }
 
         void restart() override
         {
             batch = engine::Writer{engine::Kind::rows};
+            charged = false;
             service.send(engine::Writer{engine::Kind::restart});
         }
 
         bool confirm() override
         {
-            if (batch.message().size() > 1)
-                service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
+            flush();
             service.send(engine::Writer{engine::Kind::confirm});
             return service.awaitAnswer();
         }
@@ -74,9 +91,33 @@ public:
         std::string_view rest() const { return std::string_view{batch.message()}.substr(1); }
 
     private:
+        void flush()
+        {
+            if (batch.message().size() > 1)
+                service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
+        }
+
+        /// A row whose room the server has given, in a message of its own. Its longest value goes last, from where it
+        /// lies: the order of a row's values in a message is not its columns'.
+        void sendAlone(const Row& row)
+        {
+            charged = false;
+            const auto longest =
+                std::ranges::max_element(row, {}, [](const auto& value) { return value.second.size(); });
+            engine::Writer head{engine::Kind::rows};
+            head.number(measure).number(row.size());
+            for (auto value = row.begin(); value != row.end(); ++value)
+                if (value != longest)
+                    head.text(value->first).text(value->second);
+            if (longest != row.end())
+                head.text(longest->first).number(longest->second.size());
+            service.send({head.message(), longest != row.end() ? std::string_view{longest->second} : ""});
+        }
+
         Service& service;
         engine::Writer batch{engine::Kind::rows};
         std::size_t measure = 0;
+        bool charged = false; ///< The server has room for the row that comes next
     };
 
 private:
@@ -134,9 +175,11 @@ private:
         return answer.kind() == engine::Kind::answer && answer.number() != 0 && answer.complete();
     }
 
-    void send(const engine::Writer& message)
+    void send(const engine::Writer& message) { send({message.message()}); }
+
+    void send(std::initializer_list<std::string_view> parts)
     {
-        if (!channel.send(message.message()))
+        if (!channel.send(parts))
             ::_exit(0);
     }
 

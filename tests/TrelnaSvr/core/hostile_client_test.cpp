@@ -812,6 +812,58 @@ TEST_F(HostileClient, AWideRowIsRefusedBeforeTheServerHoldsMuchMoreThanAMessage)
     EXPECT_TRUE(answers(server.clientSettings()));
 }
 
+TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithoutRoomIsNeverSent)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    constexpr std::size_t huge = 250'000'000, large = 150'000'000;
+    for (const std::string& sql : {std::string{"CREATE TABLE t(k text, x text)"},
+                                   std::string{"CREATE TABLE blobs(key text primary key, value blob)"},
+                                   "INSERT INTO t SELECT 'huge', printf('%.*c', " + std::to_string(huge) + ", 'a')",
+                                   "INSERT INTO t SELECT 'large', printf('%.*c', " + std::to_string(large) + ", 'a')",
+                                   std::string{"INSERT INTO blobs VALUES ('held', randomblob(90000000))"}})
+        ASSERT_TRUE(peer.query({sql}).success) << sql.substr(0, 60);
+    const auto select = [&](const char* key) {
+        return peer.query({"SELECT x FROM t WHERE k = '" + std::string{key} + "'"});
+    };
+    const double largeMegabytes = large / (1024.0 * 1024.0);
+
+    // What no reply could ever hold, and what one may, which the server holds once.
+    {
+        const ResidentRise rise{server.id()};
+        EXPECT_EQ(select("huge").error, CDatabase::tooLargeText);
+        if (memoryIsOurs()) {
+            EXPECT_LT(rise.megabytes(), 64);
+        }
+    }
+    {
+        const ResidentRise rise{server.id()};
+        const CDbwire whole = select("large");
+        ASSERT_EQ(whole.rows.size(), 1U) << whole.error;
+        EXPECT_TRUE(whole.rows.front().at("x") == std::string(large, 'a'));
+        if (memoryIsOurs()) {
+            EXPECT_LT(rise.megabytes(), largeMegabytes + 64);
+        }
+    }
+    // A stored byte beyond ASCII reads as two: the room asked is for what the row holds once read.
+    const CDbwire accented = peer.query({"SELECT replace(hex(zeroblob(1000000)), '0', 'é') AS x"});
+    ASSERT_EQ(accented.rows.size(), 1U) << accented.error;
+    EXPECT_EQ(accented.rows.front().at("x").size(), 4'000'000U);
+
+    // While a reply of the same address that nobody reads holds most of its share, the row finds no room now.
+    TlsClient deaf{server.clientSettings().port};
+    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf.nextLength().value_or(0), 90'000'000U);
+    {
+        const ResidentRise rise{server.id()};
+        EXPECT_EQ(select("large").error, CDatabase::noRoomText);
+        if (memoryIsOurs()) {
+            EXPECT_LT(rise.megabytes(), 64);
+        }
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
 TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAndRepliesLieUnread)
 {
     const ServerProcess server{{.dbFile = file, .network = {.reply_pause = 20s}}};
