@@ -157,7 +157,7 @@ void CDatabase::abortLongStatements()
 
 void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
 {
-    statementOrder->setPatience(limit);
+    statementOrder->setNewcomerLag(limit);
     if (local)
         local->limitStatementTime(limit);
     if (engine)

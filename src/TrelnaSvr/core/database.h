@@ -83,7 +83,8 @@ public:
     /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
     void abortLongStatements();
 
-    /// A statement that runs longer fails, and changes nothing.
+    /// A statement that runs longer fails, and changes nothing. A party new to the requests' turns starts behind those
+    /// that wait by as much, settled at what its first request really cost.
     void limitStatementTime(std::chrono::milliseconds limit);
 
     /// The error of a statement that has outrun the limit.
@@ -98,9 +99,10 @@ public:
     /// The engine's process of a clients' object, while one runs; 0 otherwise.
     int engineProcessId() const;
 
-    /// The order of the requests' turns, which they charge with the time that each holds the engine: for the turns
-    /// that requests take on their way here to go by it too, such as a server's handlers'. A party passed over for
-    /// the statement time limit goes next.
+    /// The order of the requests' turns, which they charge with the time that each holds the engine: a party's
+    /// request waits for at most the one under way, then for those of parties that have used less of the time that
+    /// kept others waiting, and for its own party's earlier ones. For the turns that requests take on their way here
+    /// to go by it too, such as a server's handlers', and for a server's connections to keep their addresses known.
     const std::shared_ptr<TurnOrder>& turnOrder() const { return statementOrder; }
 
 private:

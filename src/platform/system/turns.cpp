@@ -1,7 +1,6 @@
 #include "platform/system/turns.h"
 
 #include <algorithm>
-#include <cmath>
 #include <future>
 #include <tuple>
 
@@ -17,42 +16,57 @@ void tell(const std::vector<Turns::Granted>& parties, bool held)
 
 } // namespace
 
-TurnOrder::TurnOrder(std::chrono::milliseconds patience, Now now) : clock{std::move(now)}, patienceLimit{patience} {}
-
-TurnOrder::Seconds TurnOrder::faded(const Use& use, Clock::time_point now)
+TurnOrder::TurnOrder(std::chrono::milliseconds newcomerLag, Now now) : clock{std::move(now)}, newcomersLag{newcomerLag}
 {
-    return use.used * std::exp(-Seconds{now - use.at} / Seconds{memory});
 }
 
-void TurnOrder::forget(Clock::time_point now) const
+TurnOrder::Presence::Presence(std::shared_ptr<TurnOrder> order, std::string party)
+    : order{std::move(order)}, party{std::move(party)}
 {
-    std::erase_if(parties, [&](const auto& entry) { return faded(entry.second, now) < least; });
+    const std::lock_guard lock{this->order->mutex};
+    ++this->order->parties[this->party].present;
 }
 
-void TurnOrder::charge(const std::string& party, Clock::duration time)
+TurnOrder::Presence::~Presence()
 {
-    const auto now = clock();
-    const std::lock_guard lock{mutex};
-    if (now - forgotten >= std::chrono::seconds{1}) { // not at every charge, which goes over them all
-        forget(now);
-        forgotten = now;
-    }
-    auto [found, added] = parties.try_emplace(party, Use{Seconds{0}, now});
-    Use& use = found->second;
-    use = {faded(use, now) + time, now};
-    if (use.used < least)
-        parties.erase(found);
+    const std::lock_guard lock{order->mutex};
+    const auto found = order->parties.find(party);
+    if (found == order->parties.end())
+        return;
+    Party& left = found->second;
+    --left.present;
+    // One that never had a turn has nothing to remember, and a flood of connections leaves nothing behind.
+    if (left.present == 0 && left.wanting == 0 && !left.known)
+        order->parties.erase(found);
 }
 
-TurnOrder::Clock::duration TurnOrder::used(const std::string& party) const
+TurnOrder::Clock::duration TurnOrder::standing(const std::string& party) const
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto found = parties.find(party);
-    if (found == parties.end())
-        return {};
-    const Seconds left = faded(found->second, now);
-    return left < least ? Clock::duration{} : std::chrono::duration_cast<Clock::duration>(left);
+    return standing(found == parties.end() ? Party{} : found->second, now);
+}
+
+TurnOrder::Clock::duration TurnOrder::standing(const Party& party, Clock::time_point now) const
+{
+    const auto from = party.wanting > 0 ? party.time : std::max(party.time, floor);
+    if (!party.known || lapsed(party, now))
+        return from + std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
+    return from + party.last;
+}
+
+bool TurnOrder::lapsed(const Party& party, Clock::time_point now)
+{
+    return party.wanting == 0 && party.present == 0 && now - party.lastTurn >= memory;
+}
+
+bool TurnOrder::known(const std::string& party) const
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    const auto found = parties.find(party);
+    return found != parties.end() && found->second.known && !lapsed(found->second, now);
 }
 
 std::size_t TurnOrder::remembered() const
@@ -63,10 +77,87 @@ std::size_t TurnOrder::remembered() const
     return parties.size();
 }
 
+void TurnOrder::want(const std::string& name)
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    forgetSometimes(now);
+    Party& party = parties[name];
+    if (party.known && lapsed(party, now))
+        party = Party{};
+    if (party.wanting++ > 0)
+        return;
+    // Where the others are, though no further back than they have been.
+    party.time = std::max(party.time, floor);
+    if (party.known) {
+        wanting.insert(party.time);
+        advance();
+    }
+}
+
+void TurnOrder::wantNoMore(const std::string& name)
+{
+    const std::lock_guard lock{mutex};
+    const auto found = parties.find(name);
+    if (found == parties.end() || found->second.wanting == 0)
+        return;
+    Party& party = found->second;
+    if (--party.wanting == 0 && party.known) {
+        wanting.erase(wanting.find(party.time));
+        advance();
+    }
+}
+
+void TurnOrder::charge(const std::string& name, Clock::duration time)
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    Party& party = parties[name];
+    if (party.known && party.wanting > 0)
+        wanting.erase(wanting.find(party.time));
+    // A newcomer's first turn counts from where it started, as if it had been known then.
+    party.last = std::max(time, Clock::duration{});
+    party.time += party.last;
+    party.known = true;
+    party.lastTurn = now;
+    if (party.wanting > 0)
+        wanting.insert(party.time);
+    advance();
+}
+
+void TurnOrder::advance()
+{
+    if (!wanting.empty())
+        floor = std::max(floor, *wanting.begin());
+}
+
+void TurnOrder::forget(Clock::time_point now) const
+{
+    forgotten = now;
+    std::erase_if(parties, [&](const auto& entry) {
+        const Party& party = entry.second;
+        return party.wanting == 0 && party.present == 0 && (!party.known || now - party.lastTurn >= memory);
+    });
+}
+
+void TurnOrder::forgetSometimes(Clock::time_point now)
+{
+    if (now - forgotten >= std::chrono::seconds{1}) // not at every turn, which goes over them all
+        forget(now);
+}
+
 Turns::Turns(std::size_t places, std::size_t placesOfOne, std::shared_ptr<TurnOrder> order, Charge charge)
     : places{std::max<std::size_t>(places, 1)}, placesOfOne{std::clamp<std::size_t>(placesOfOne, 1, this->places)},
       order{order ? std::move(order) : std::make_shared<TurnOrder>()}, charge{charge}
 {
+}
+
+Turns::~Turns()
+{
+    // The order may outlive these turns, and must not count their parties as wanting places for ever.
+    if (charge == Charge::heldTime)
+        for (const auto& [name, party] : parties)
+            order->wantNoMore(name);
 }
 
 bool Turns::ask(const std::string& party, Granted later)
@@ -84,20 +175,16 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later)
     {
         const std::lock_guard lock{mutex};
         if (!closed && !(claim && claim->gaveUp)) {
-            const auto now = order->now();
             auto [found, added] = parties.try_emplace(name);
             Party& party = found->second;
-            if (added)
-                party.settled = now;
-            settle(name, party, now);
+            if (added && charge == Charge::heldTime)
+                order->want(name);
             // A party's earlier askings go first, and the others' have come first if there is no place.
-            if (party.waiting.empty() && held < places && party.held < placesOfOne) {
+            if (party.waiting.empty() && held < places && party.holding.size() < placesOfOne) {
                 take(party);
                 return true;
             }
             party.waiting.push_back({std::move(later), claim, ++askings});
-            if (party.waiting.size() == 1)
-                party.nextAsking();
             if (claim)
                 claim->waitingIn = this;
             return false;
@@ -113,11 +200,15 @@ void Turns::giveBack(const std::string& name)
     {
         const std::lock_guard lock{mutex};
         const auto found = parties.find(name);
-        if (found == parties.end() || found->second.held == 0)
+        if (found == parties.end() || found->second.holding.empty())
             return;
-        settle(name, found->second, order->now());
-        --found->second.held;
+        Party& party = found->second;
+        // Which of its places it gives back makes no difference to the time that they cost it in all.
+        const auto since = party.holding.front();
+        party.holding.pop_front();
         --held;
+        if (charge == Charge::heldTime)
+            order->charge(name, order->now() - since);
         granted = grant();
         forgetIdle();
         if (held == 0)
@@ -140,12 +231,8 @@ bool Turns::withdraw(Claim& claim)
         const auto asking = std::ranges::find(party.waiting, &claim, &Asking::claim);
         if (asking == party.waiting.end())
             return false;
-        settle(claim.party, party, order->now());
-        const bool first = asking == party.waiting.begin();
         told = std::move(asking->granted);
         party.waiting.erase(asking);
-        if (first)
-            party.nextAsking();
         claim.gaveUp = true;
         claim.waitingIn = nullptr;
         forgetIdle();
@@ -178,23 +265,15 @@ void Turns::close()
 
 std::vector<Turns::Granted> Turns::grant()
 {
-    const auto now = order->now();
-    for (auto& [name, party] : parties)
-        settle(name, party, now);
-    const auto patience = order->patience();
-
     std::vector<Granted> granted;
     while (held < places) {
-        // Those passed over for the patience come first, the longest passed over first, but not twice in a row; then
-        // the least used.
-        using Rank = std::tuple<bool, TurnOrder::Clock::duration, std::uint64_t>;
+        using Rank = std::tuple<TurnOrder::Clock::duration, std::uint64_t>;
         Party* next = nullptr;
         Rank nextRank;
         for (auto& [name, party] : parties) {
-            if (party.waiting.empty() || party.held >= placesOfOne)
+            if (party.waiting.empty() || party.holding.size() >= placesOfOne)
                 continue;
-            const bool overdue = !overdueWentLast && party.passedOver >= patience;
-            const Rank rank{!overdue, overdue ? -party.passedOver : order->used(name), party.waiting.front().number};
+            const Rank rank{order->standing(name), party.waiting.front().number};
             if (!next || rank < nextRank) {
                 next = &party;
                 nextRank = rank;
@@ -202,49 +281,31 @@ std::vector<Turns::Granted> Turns::grant()
         }
         if (!next)
             break;
-        overdueWentLast = !std::get<0>(nextRank);
         Asking asking = std::move(next->waiting.front());
         next->waiting.pop_front();
-        if (asking.claim) {
+        if (asking.claim)
             asking.claim->waitingIn = nullptr;
-            asking.claim->passedOver = next->passedOver;
-        }
-        next->nextAsking();
         take(*next);
         granted.push_back(std::move(asking.granted));
     }
     return granted;
 }
 
-void Turns::settle(const std::string& name, Party& party, TurnOrder::Clock::time_point now)
-{
-    const auto span = now - party.settled;
-    party.settled = now;
-    if (span <= TurnOrder::Clock::duration{})
-        return;
-    if (charge == Charge::heldTime && party.held > 0)
-        order->charge(name, span * static_cast<int>(party.held));
-    // It waits while every place is held, and some of them by others.
-    if (!party.waiting.empty() && party.held < placesOfOne)
-        party.passedOver += span;
-}
-
-void Turns::Party::nextAsking()
-{
-    const Claim* const claim = waiting.empty() ? nullptr : waiting.front().claim;
-    passedOver = claim ? claim->passedOver.load() : TurnOrder::Clock::duration{};
-}
-
 void Turns::take(Party& party)
 {
-    ++party.held;
+    party.holding.push_back(order->now());
     ++held;
 }
 
 void Turns::forgetIdle()
 {
     // What a party has used is the order's to remember.
-    std::erase_if(parties, [](const auto& entry) { return entry.second.waiting.empty() && entry.second.held == 0; });
+    std::erase_if(parties, [this](const auto& entry) {
+        const bool idle = entry.second.waiting.empty() && entry.second.holding.empty();
+        if (idle && charge == Charge::heldTime)
+            order->wantNoMore(entry.first);
+        return idle;
+    });
 }
 
 Turns::Claim::Claim(std::string party, std::function<bool()> wanted)

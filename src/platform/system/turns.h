@@ -10,72 +10,118 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-/// The time that parties (such as the addresses of a server's clients) have used lately of what is lent in turns, by
-/// which Turns rank them. Several Turns may share one: a server's handlers are lent by the database engine's time,
-/// which the engine's turns charge and the handlers' do not. Any thread may use it.
+/// The fair shares of what is lent in turns among parties (such as the addresses of a server's clients), by which
+/// Turns rank them. Each party has a virtual time that grows by what its turns cost, the time for which it held a
+/// place, charged as each turn ends. A party that starts to want a place is raised to the least virtual time of the
+/// known parties that want one already, never lowered, so that neither idling nor a fresh start buys a lead, and time
+/// that nobody else wanted costs nothing. A place goes to the party that would have the least virtual time once its
+/// turn ended, if that cost as much as its last: where several want places, each gets an equal share of their time,
+/// one that wants less gets all it wants, and a costly party waits for at most one turn of each other party that
+/// wants one. Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
+/// time as it has.
+///
+/// A party that is not known starts behind those that want places by the newcomer's lag (a server's statement time
+/// limit), as if its first turn cost that much, so that many new parties at once do not go before a known light one.
+/// Once that turn ends, it is settled at what the turn really cost, from where it started. A party is known while it
+/// is present (has a connection open, say) or had a turn within the last hour, however little it used; the order
+/// forgets the others.
+///
+/// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
+/// database engine's order, which the engine's turns charge and the handlers' only read. Any thread may use it.
 class TurnOrder {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
 
-    /// What a party has used fades by e (to 37 %) in so long, so that the last minutes count and a busy hour does
-    /// not.
-    static constexpr std::chrono::seconds memory{60};
-    /// A party that has used less is forgotten.
-    static constexpr std::chrono::milliseconds least{1};
+    /// How long a party that is not present stays known after its last turn.
+    static constexpr std::chrono::hours memory{1};
 
-    /// A party passed over for the patience goes next, whatever it has used. The clock is for tests.
-    explicit TurnOrder(std::chrono::milliseconds patience = std::chrono::seconds{10}, Now now = Clock::now);
+    /// The clock is for tests.
+    explicit TurnOrder(std::chrono::milliseconds newcomerLag = std::chrono::seconds{10}, Now now = Clock::now);
 
-    void charge(const std::string& party, Clock::duration time);
-    /// Faded to now.
-    Clock::duration used(const std::string& party) const;
+    void setNewcomerLag(std::chrono::milliseconds lag) { newcomersLag = lag; }
+    std::chrono::milliseconds newcomerLag() const { return newcomersLag; }
+
+    /// Keeps its party known while it lives.
+    class Presence {
+    public:
+        Presence(std::shared_ptr<TurnOrder> order, std::string party);
+        Presence(const Presence&) = delete;
+        Presence& operator=(const Presence&) = delete;
+        ~Presence();
+
+    private:
+        const std::shared_ptr<TurnOrder> order;
+        const std::string party;
+    };
+
+    /// Where the party stands, the least first: where its virtual time would be once its next turn ended, if it
+    /// started to want a place now, or while it wants one.
+    Clock::duration standing(const std::string& party) const;
+    /// Whether it has had a turn that the order remembers.
+    bool known(const std::string& party) const;
     /// How many parties it remembers.
     std::size_t remembered() const;
-
-    void setPatience(std::chrono::milliseconds patience) { patienceLimit = patience; }
-    std::chrono::milliseconds patience() const { return patienceLimit; }
 
     Clock::time_point now() const { return clock(); }
 
 private:
-    using Seconds = std::chrono::duration<double>;
-    struct Use {
-        Seconds used;
-        Clock::time_point at;
+    friend class Turns;
+
+    struct Party {
+        Clock::duration time{}; ///< Its virtual time; for one not yet known, where it started
+        Clock::duration last{}; ///< What its last turn cost
+        bool known = false;
+        std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
+        std::size_t present = 0;
+        Clock::time_point lastTurn;
     };
 
-    static Seconds faded(const Use& use, Clock::time_point now);
-    /// Under the lock.
+    // For the Turns that charge it:
+    /// The party starts to want places, or wants them in Turns more.
+    void want(const std::string& party);
+    /// It wants places in Turns fewer.
+    void wantNoMore(const std::string& party);
+    /// One of its turns has ended.
+    void charge(const std::string& party, Clock::duration time);
+
+    // Under the lock:
+    Clock::duration standing(const Party& party, Clock::time_point now) const;
+    /// Had a turn so long ago that it is new again, though not yet forgotten.
+    static bool lapsed(const Party& party, Clock::time_point now);
+    /// Takes the least of those that want places for the floor, if it has grown.
+    void advance();
     void forget(Clock::time_point now) const;
+    void forgetSometimes(Clock::time_point now);
 
     const Now clock;
-    std::atomic<std::chrono::milliseconds> patienceLimit;
+    std::atomic<std::chrono::milliseconds> newcomersLag;
     mutable std::mutex mutex;
-    mutable std::map<std::string, Use> parties; ///< Those that have used at least the least
-    Clock::time_point forgotten;                ///< When those that have used less were last let go
+    mutable std::map<std::string, Party> parties;
+    std::multiset<Clock::duration> wanting; ///< The virtual times of the known parties that want places
+    Clock::duration floor{};                ///< The least of those, as it last was: it never goes down
+    mutable Clock::time_point forgotten;    ///< When the parties were last looked over
 };
 
 /// Lends a few places (an engine that runs one statement at a time, a pool's threads) to parties that ask for them by
 /// name, such as the addresses of a server's clients. When more want a place than there are, one that comes free goes
-/// to the waiting party that has used the least lately by its TurnOrder, so that a party that asks for much waits for
-/// those that ask for little, and those that ask for alike share alike. Yet an asking that has been passed over for the
-/// order's patience, while others took the places that it could have had (here, and in other Turns on its claim's way
-/// since it started anew), goes next, though never two such in a row: where many are overdue, a party that has used
-/// less still waits for at most one of them. A party's own askings take their turns in the order in which they came.
-/// Any thread may ask and give back.
+/// to the waiting party that stands first in its TurnOrder, so that a party that asks for little waits for at most the
+/// turns under way, one that asks for much waits for those that ask for less, and those that ask for alike share
+/// alike. Parties that stand alike go in the order in which they asked, and a party's own askings take their turns in
+/// the order in which they came. Any thread may ask and give back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
     /// close first, or the asking is withdrawn. It must not throw.
     using Granted = std::function<void(bool held)>;
 
-    /// What is charged to a party's use in the order: the time for which it holds places, or nothing, where the time
-    /// is charged by other Turns that it waits for while it holds these (a handler is charged its engine's time).
+    /// What is charged to a party in the order: the time for which it holds places, or nothing, where the time is
+    /// charged by other Turns that it waits for while it holds these (a handler is charged its engine's time).
     enum class Charge { heldTime, nothing };
 
     /// One party holds at most so many of the places at once, so that another finds one free.
@@ -83,6 +129,7 @@ public:
                    std::shared_ptr<TurnOrder> order = std::make_shared<TurnOrder>(), Charge charge = Charge::heldTime);
     Turns(const Turns&) = delete;
     Turns& operator=(const Turns&) = delete;
+    ~Turns();
 
     /// What one asker, such as a client's connection, asks for in its party's name, here and in other Turns. While it
     /// waits for a place, another thread may withdraw it.
@@ -98,9 +145,6 @@ public:
         bool withdraw();
         bool withdrawn() const { return gaveUp; }
 
-        /// It asks for a new piece of work, whose wait for others' turns starts from nothing.
-        void startAnew() { passedOver = TurnOrder::Clock::duration{}; }
-
         const std::string party;
         const std::function<bool()> wanted;
 
@@ -109,8 +153,6 @@ public:
 
         std::atomic<Turns*> waitingIn = nullptr; ///< Which outlives the asking.
         std::atomic<bool> gaveUp = false;
-        /// Before its asking of now, since it started anew.
-        std::atomic<TurnOrder::Clock::duration> passedOver{};
     };
 
     /// True when the party holds a place at once, which spares a switch of threads; `later` is dropped then.
@@ -172,13 +214,7 @@ private:
 
     struct Party {
         std::deque<Asking> waiting;
-        std::size_t held = 0;
-        TurnOrder::Clock::time_point settled; ///< Until when its holding and its waiting are counted
-        /// Its first asking's, while others held the places that it could have had.
-        TurnOrder::Clock::duration passedOver{};
-
-        /// Its first asking changes.
-        void nextAsking();
+        std::deque<TurnOrder::Clock::time_point> holding; ///< Since when it holds each of its places
     };
 
     bool ask(const std::string& name, Claim* claim, Granted later);
@@ -188,8 +224,6 @@ private:
     // Under the lock:
     /// Gives the free places to the parties whose turn it is, and returns what tells them.
     std::vector<Granted> grant();
-    /// Counts what the party has held and waited for up to now.
-    void settle(const std::string& name, Party& party, TurnOrder::Clock::time_point now);
     void take(Party& party);
     void forgetIdle();
 
@@ -199,9 +233,8 @@ private:
     const Charge charge;
     std::mutex mutex;
     std::condition_variable allBack;
-    std::map<std::string, Party> parties;
+    std::map<std::string, Party> parties; ///< Those that wait or hold places
     std::size_t held = 0;
     std::uint64_t askings = 0;
     bool closed = false;
-    bool overdueWentLast = false; ///< The last place went to a party passed over for the patience
 };

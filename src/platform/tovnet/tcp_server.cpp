@@ -38,11 +38,11 @@ enum class Verdict { none, closed, silent, messageStalled, messageTooSlow, reply
 /// What other threads may see of a connection.
 struct Peer {
     Peer(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget)
-        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total}, channel{loop,    std::move(socket),
-                                                                                   tls,     identification,
-                                                                                   traffic, &budget,
-                                                                                   &pace,   this->ip}
+         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget,
+         const std::shared_ptr<TurnOrder>& order)
+        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total},
+          channel{loop, std::move(socket), tls, identification, traffic, &budget, &pace, this->ip}, present{order,
+                                                                                                            this->ip}
     {
     }
 
@@ -91,6 +91,8 @@ struct Peer {
     std::atomic<Pace::Clock::time_point> workingSince = opened;
     /// Its requests' turns. Withdrawn, it gives way to another address's connection.
     Turns::Claim claim{ip, [this] { return !hungUp(); }};
+    /// Its address stays known to the turns while it is open, however long ago its last request was.
+    const TurnOrder::Presence present;
 };
 
 /// How long a connection may take over what, from the server's parameters.
@@ -266,9 +268,9 @@ struct Service {
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(Service& service, FileDescriptor socket, std::string address, std::string ip)
-        : service{service}, peer{service.loop,           std::move(socket),    service.tls,
-                                 service.identification, std::move(address),   std::move(ip),
-                                 service.roster.traffic, service.receiveBudget},
+        : service{service}, peer{service.loop,           std::move(socket),     service.tls,
+                                 service.identification, std::move(address),    std::move(ip),
+                                 service.roster.traffic, service.receiveBudget, service.gate.turnOrder()},
           replyShare{&service.replyBudget, peer.ip}
     {
         service.roster.add(peer);
@@ -301,7 +303,6 @@ private:
     {
         peer.spoken = true;
         peer.work();
-        peer.claim.startAnew();
         service.gate.submit(peer.claim, [self = shared_from_this()] { self->answer(); });
     }
 

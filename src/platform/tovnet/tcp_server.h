@@ -64,9 +64,10 @@ public:
     };
 
     /// So many calls of onReceive run at once, half of them at most for one IP address. Further requests wait while
-    /// the network goes on, and take their turns by address: a handler that comes free goes to the address that has
-    /// used the least time lately by the turn order, unless one has waited its patience while others took their
-    /// turns. A request whose client has hung up meanwhile is not handed over.
+    /// the network goes on, and take their turns by address: a handler that comes free goes to the address that
+    /// stands first in the turn order, the one that has used the least of the time that kept others waiting, so that
+    /// a light request waits for at most the requests under way and then for lighter ones. An address stays known to
+    /// the order while it has a connection open. A request whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;

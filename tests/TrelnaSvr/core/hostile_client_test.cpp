@@ -1212,17 +1212,19 @@ using Clock = std::chrono::steady_clock;
 const std::string shortStatement =
     "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200000) SELECT count(*) AS n FROM r";
 
-/// A connection from the address that sends the statement and another as each reply comes, on a thread of its own,
-/// and counts the replies.
+/// A connection from the address that sends the statement and another as each reply comes, or so long after it, as
+/// the client program does, on a thread of its own, and counts the replies.
 class Repeater {
 public:
-    Repeater(int port, const std::string& from, const std::string& sql)
-        : thread{[this, port, from, sql](const std::stop_token& stop) {
+    Repeater(int port, const std::string& from, const std::string& sql, Clock::duration pause = {})
+        : thread{[this, port, from, sql, pause](const std::stop_token& stop) {
               TlsClient client{port, {}, from.c_str()};
               if (!client.handshake())
                   return;
-              while (!stop.stop_requested() && client.query(sql).value_or(CDbwire{}).success)
+              while (!stop.stop_requested() && client.query(sql).value_or(CDbwire{}).success) {
                   ++answered;
+                  std::this_thread::sleep_for(pause);
+              }
           }}
     {
     }
@@ -1294,14 +1296,16 @@ TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
     EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
 }
 
-TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsTurnOnceItHasWaitedItsStatementLimit)
+TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesWaitsForAtMostOneRequestOfEachOtherAddressThatWantsTheEngine)
 {
-    LocalServer server{{.statementTimeLimit = statementTime}};
+    // Long enough that a wait of the limit would show beside the statement's own run to it.
+    constexpr auto limit = 3s;
+    LocalServer server{{.statementTimeLimit = limit}};
     const int port = server.clientSettings().port;
-    // More of them than there are handlers, and one always waits for the engine.
+    // More of them than there are handlers, each a client program that asks again half a second after each reply.
     std::list<Repeater> light;
     for (int address = 0; address < libtov::tovnet::tcp::server::max_handlers; ++address)
-        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), shortStatement);
+        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), shortStatement, 500ms);
     ASSERT_TRUE(
         eventually([&] { return std::ranges::all_of(light, [](const Repeater& one) { return one.answered > 2; }); }));
 
@@ -1311,11 +1315,11 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsTurnOnceItHasWaitedI
     const int engine = server.state().database->engineProcessId();
     for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
-        EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(statementTime)) << round;
+        EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(limit)) << round;
         EXPECT_EQ(server.state().database->engineProcessId(), engine) << round;
-        // It waits for the limit, and then for the statement under way.
+        // It waits for a light request of each address at most, which take some tens of milliseconds, and runs.
         const auto took = Clock::now() - start;
-        EXPECT_LT(took, 2 * statementTime + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+        EXPECT_LT(took, limit + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
     }
 }
 

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <future>
+#include <map>
+#include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -24,9 +25,9 @@ struct Log {
 /// Time that passes only as the test says.
 class TestClock {
 public:
-    std::shared_ptr<TurnOrder> order(std::chrono::milliseconds patience = 10s)
+    std::shared_ptr<TurnOrder> order(std::chrono::milliseconds newcomerLag = 10s)
     {
-        return std::make_shared<TurnOrder>(patience, [this] { return now.load(); });
+        return std::make_shared<TurnOrder>(newcomerLag, [this] { return now.load(); });
     }
 
     void pass(TurnOrder::Clock::duration time) { now = now.load() + time; }
@@ -35,123 +36,193 @@ private:
     std::atomic<TurnOrder::Clock::time_point> now{TurnOrder::Clock::time_point{} + 1h};
 };
 
+/// One place lent in turns, as a database engine's is, and who has held it, in order.
+class Engine {
+public:
+    explicit Engine(std::chrono::milliseconds newcomerLag) : order{time.order(newcomerLag)} {}
+
+    /// A request of the party's.
+    void ask(const std::string& party)
+    {
+        if (turns.ask(party, [this, party](bool held) {
+                if (held)
+                    holders.push_back(party);
+            }))
+            holders.push_back(party);
+    }
+
+    /// The holder's request ends after so long.
+    void finish(TurnOrder::Clock::duration time)
+    {
+        this->time.pass(time);
+        turns.giveBack(holder());
+    }
+
+    /// A request of the party's that has the place to itself.
+    void alone(const std::string& party, TurnOrder::Clock::duration time)
+    {
+        ask(party);
+        ASSERT_EQ(holder(), party);
+        finish(time);
+    }
+
+    const std::string& holder() const { return holders.back(); }
+
+    TestClock time;
+    const std::shared_ptr<TurnOrder> order;
+    Turns turns{1, 1, order};
+    std::vector<std::string> holders;
+};
+
+/// The time that each party held the engine, while each keeps a request waiting from the start and asks another as
+/// each of its own begins: the costs of their requests, played out for so long.
+std::map<std::string, double> sharesOver(Engine& engine, const std::map<std::string, std::chrono::milliseconds>& costs,
+                                         TurnOrder::Clock::duration span)
+{
+    for (int each = 0; each < 2; ++each)
+        for (const auto& [party, cost] : costs)
+            engine.ask(party);
+    std::map<std::string, double> held;
+    for (TurnOrder::Clock::duration passed{}; passed < span;) {
+        const std::string holder = engine.holder();
+        const auto cost = costs.at(holder);
+        held[holder] += std::chrono::duration<double>(cost).count();
+        passed += cost;
+        engine.ask(holder);
+        engine.finish(cost);
+    }
+    return held;
+}
+
 } // namespace
 
-TEST(Turns, AFreedPlaceGoesToThePartyThatHasUsedTheLeastLately)
+TEST(Turns, ALightPartyWaitsForTheRequestUnderWayAloneHoweverManyCostlyOnesWait)
+{
+    Engine engine{2s};
+    engine.alone("light", 10ms);
+    const std::vector<std::string> costly{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
+    for (const auto& party : costly)
+        engine.alone(party, 1s);
+    for (const auto& party : costly)
+        engine.ask(party);
+
+    // Each costly party keeps a request waiting; the light one asks in the middle of every costly request.
+    for (int round = 0; round < 24; ++round) {
+        const std::string costlyHolder = engine.holder();
+        ASSERT_NE(costlyHolder, "light");
+        engine.time.pass(500ms);
+        engine.ask("light");
+        engine.ask(costlyHolder);
+        engine.finish(500ms);
+        EXPECT_EQ(engine.holder(), "light") << round;
+        engine.finish(10ms);
+    }
+    // And the costly ones take their turns in a ring, each waiting for one request of every other.
+    std::set<std::string> last8(engine.holders.end() - 16, engine.holders.end());
+    last8.erase("light");
+    EXPECT_EQ(last8.size(), costly.size());
+}
+
+TEST(Turns, APartyThatUsedTheEngineAloneGoesFirstOverACostlyNewcomer)
+{
+    Engine engine{10s};
+    // A set-up, or a report printed a minute ago, that kept nobody waiting.
+    for (int request = 0; request < 12; ++request)
+        engine.alone("school", 1s);
+    engine.time.pass(1min);
+
+    // The newcomer keeps the engine busy with 2 s requests on four connections.
+    for (int connection = 0; connection < 4; ++connection)
+        engine.ask("newcomer");
+    for (int round = 0; round < 8; ++round) {
+        engine.time.pass(1s);
+        engine.ask("school");
+        engine.ask("newcomer");
+        engine.finish(1s);
+        EXPECT_EQ(engine.holder(), "school") << round;
+        engine.finish(50ms);
+    }
+}
+
+TEST(Turns, NewPartiesWaitBehindAKnownLightOneThoughItUsedNextToNothingLongAgo)
+{
+    Engine engine{2s};
+    engine.alone("light", 500us);
+    engine.time.pass(30min);
+
+    // Two dozen addresses new to the engine each send a request of the limit at once.
+    for (int party = 0; party < 24; ++party)
+        engine.ask("new" + std::to_string(party));
+    for (int round = 0; round < 3; ++round) {
+        engine.time.pass(300ms);
+        engine.ask("light");
+        engine.finish(1700ms);
+        EXPECT_EQ(engine.holder(), "light") << round;
+        engine.finish(1ms);
+    }
+}
+
+TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlikeOnceTheFirstHasWaitedItsLag)
+{
+    Engine engine{2s};
+    auto held = sharesOver(engine, {{"first", 100ms}, {"second", 100ms}}, 10s);
+    EXPECT_NEAR(held["first"], 5, 0.5) << held["second"];
+    EXPECT_NEAR(held["second"], 5, 0.5);
+}
+
+TEST(Turns, TwoPartiesThatKeepTheEngineBusyShareItsTimeAlikeWhateverTheSizeOfTheirRequests)
+{
+    Engine engine{3s};
+    engine.alone("long", 1s);
+    engine.alone("short", 100ms);
+    // A ring of requests would give the one with the longer requests ten times the time.
+    auto held = sharesOver(engine, {{"long", 1000ms}, {"short", 100ms}}, 1min);
+    EXPECT_NEAR(held["long"], 30, 6) << held["short"];
+    EXPECT_NEAR(held["short"], 30, 6);
+}
+
+TEST(Turns, ACostlyPartyIsServedWhenTheLighterOnesLeaveAGapAndWaitsForAtMostOneRequestOfEach)
+{
+    Engine engine{3s};
+    const std::vector<std::string> light{"l1", "l2", "l3", "l4"};
+    for (const auto& party : light)
+        engine.alone(party, 50ms);
+    for (int request = 0; request < 10; ++request)
+        engine.alone("costly", 3s);
+
+    // The light ones each ask again half a second after their last request ended; the costly one asks again as soon
+    // as its own has ended. Each comes in the middle of a light one's request, with the others waiting.
+    for (int round = 0; round < 5; ++round) {
+        engine.ask(light[0]);
+        engine.time.pass(20ms);
+        for (const auto& party : light)
+            if (party != light[0])
+                engine.ask(party);
+        engine.ask("costly");
+        const auto before = engine.holders.size();
+        for (std::size_t request = 0; request < light.size(); ++request)
+            engine.finish(50ms);
+        ASSERT_EQ(engine.holders.size(), before + light.size()) << round;
+        EXPECT_EQ(engine.holder(), "costly") << round;
+        engine.finish(3s);
+    }
+}
+
+TEST(Turns, PartiesThatStandAlikeGoInTheOrderInWhichTheyAskedAndEachPartysAskingsInTheirs)
 {
     TestClock time;
-    const auto order = time.order(1h); // nobody is passed over for long enough here
-    Turns turns{1, 1, order};
+    Turns turns{1, 1, time.order(0ms)}; // where newcomers start as the others
     Log log;
-    ASSERT_TRUE(turns.ask("a", log.note("a0")));
-    for (const char* asking : {"a1", "a2", "a3"})
+    ASSERT_TRUE(turns.ask("holder", log.note("h")));
+    for (const char* asking : {"a1", "a2"})
         EXPECT_FALSE(turns.ask("a", log.note(asking)));
     EXPECT_FALSE(turns.ask("b", log.note("b1")));
     EXPECT_FALSE(turns.ask("b", log.note("b2")));
-    EXPECT_FALSE(turns.ask("c", log.note("c1")));
-
-    // b and c wait for one of a's long turns, and a waits for all of their short ones; each party's askings keep
-    // their order, and b and c, alike so far, go by who asked first.
-    const std::pair<const char*, std::chrono::seconds> holds[]{{"a", 8s}, {"b", 1s}, {"c", 1s}, {"b", 1s}, {"a", 8s}};
-    for (const auto& [holder, held] : holds) {
-        time.pass(held);
-        turns.giveBack(holder);
-    }
-    EXPECT_EQ(log.granted, " b1 c1 b2 a1 a2");
-    for (int count = 0; count < 2; ++count) {
-        time.pass(8s);
-        turns.giveBack("a");
-    }
-    EXPECT_EQ(log.granted, " b1 c1 b2 a1 a2 a3");
-
-    // The 32 s that a used five minutes ago have faded below the 1 s that b has used just now.
-    time.pass(5min);
-    ASSERT_TRUE(turns.ask("b", log.note("b3")));
-    time.pass(1s);
-    turns.giveBack("b");
-    ASSERT_TRUE(turns.ask("z", log.note("z")));
-    EXPECT_FALSE(turns.ask("b", log.note("b4")));
-    EXPECT_FALSE(turns.ask("a", log.note("a4")));
-    time.pass(1s);
-    turns.giveBack("z");
-    EXPECT_EQ(log.granted, " b1 c1 b2 a1 a2 a3 a4");
-}
-
-TEST(Turns, APartyPassedOverForItsPatienceWhileOthersHadTheirTurnsGoesNext)
-{
-    TestClock time;
-    const auto order = time.order(10s);
-    Turns turns{1, 1, order};
-    Log log;
-    // c's second asking waits through c's own long turn, which is no passing over.
-    ASSERT_TRUE(turns.ask("c", log.note("c1")));
-    EXPECT_FALSE(turns.ask("c", log.note("c2")));
-    EXPECT_FALSE(turns.ask("b", log.note("b")));
-    time.pass(30s);
-    turns.giveBack("c");
-    EXPECT_EQ(log.granted, " b");
-
-    // Then the light ones take 4 s turns while c, the costliest by far, waits: after its 10 s it goes next.
-    const std::pair<const char*, const char*> lightTurns[]{{"b", "d"}, {"d", "b"}, {"b", "d"}};
-    for (const auto& [holder, next] : lightTurns) {
-        EXPECT_FALSE(turns.ask(next, log.note(next)));
-        time.pass(4s);
-        turns.giveBack(holder);
-    }
-    EXPECT_EQ(log.granted, " b d b c2");
-    time.pass(1s);
-    turns.giveBack("c");
-    EXPECT_EQ(log.granted, " b d b c2 d");
-}
-
-TEST(Turns, WhereManyAreOverdueALightPartyWaitsForOneOfThem)
-{
-    TestClock time;
-    const auto order = time.order(10s);
-    Turns turns{1, 1, order};
-    Log log;
-    ASSERT_TRUE(turns.ask("x", log.note("x")));
-    for (const char* heavy : {"h1", "h2", "h3"}) {
-        order->charge(heavy, 30s);
-        EXPECT_FALSE(turns.ask(heavy, log.note(heavy)));
-    }
-    time.pass(20s);
-    EXPECT_FALSE(turns.ask("light", log.note("light")));
-    for (const char* holder : {"x", "h1", "light", "h2", "h3"}) {
+    for (const char* holder : {"holder", "a", "b", "a", "b"}) {
         time.pass(1s);
         turns.giveBack(holder);
     }
-    EXPECT_EQ(log.granted, " h1 light h2 h3");
-}
-
-TEST(Turns, WhatAClaimWasPassedOverForCountsInTheTurnsThatItWaitsForNext)
-{
-    TestClock time;
-    const auto order = time.order(10s);
-    Turns handlers{1, 1, order, Turns::Charge::nothing};
-    Turns engine{1, 1, order};
-    Log log;
-    order->charge("c", 1min);
-    Turns::Claim costly{"c"};
-    ASSERT_TRUE(handlers.ask("b", log.note("b")));
-    EXPECT_FALSE(handlers.ask(costly, log.note("c")));
-    time.pass(6s);
-    handlers.giveBack("b");
-    ASSERT_TRUE(engine.ask("d", log.note("d")));
-    EXPECT_FALSE(engine.ask(costly, log.note("c")));
-    EXPECT_FALSE(engine.ask("e", log.note("e")));
-    time.pass(4s);
-    engine.giveBack("d");
-    EXPECT_EQ(log.granted, " c c");
-
-    // Its next piece of work waits for the others again.
-    costly.startAnew();
-    EXPECT_FALSE(engine.ask(costly, log.note("c")));
-    EXPECT_FALSE(engine.ask("f", log.note("f")));
-    engine.giveBack("c");
-    time.pass(4s);
-    engine.giveBack("e");
-    EXPECT_EQ(log.granted, " c c e f");
+    EXPECT_EQ(log.granted, " a1 b1 a2 b2");
 }
 
 TEST(Turns, TurnsThatChargeNothingGoByTheTimeThatTheTurnsWithinThemCharge)
@@ -161,13 +232,18 @@ TEST(Turns, TurnsThatChargeNothingGoByTheTimeThatTheTurnsWithinThemCharge)
     Turns handlers{2, 1, order, Turns::Charge::nothing};
     Turns engine{1, 1, order};
     Log log;
+    // b waits for a's 5 s, then takes 1 s: a has used more of the time that kept others waiting.
     ASSERT_TRUE(handlers.ask("a", log.note("a")));
+    ASSERT_TRUE(handlers.ask("b", log.note("b")));
     ASSERT_TRUE(engine.ask("a", log.note("a")));
+    EXPECT_FALSE(engine.ask("b", log.note("b")));
     time.pass(5s);
     engine.giveBack("a");
-    time.pass(50s); // the handler's own time, which costs it nothing
+    time.pass(1s);
+    engine.giveBack("b");
+    time.pass(50s); // the handlers' own time, which costs them nothing
     handlers.giveBack("a");
-    EXPECT_NEAR(std::chrono::duration<double>(order->used("a")).count(), 5 * std::exp(-50.0 / 60), 0.01);
+    handlers.giveBack("b");
 
     ASSERT_TRUE(handlers.ask("x", log.note("x")));
     ASSERT_TRUE(handlers.ask("y", log.note("y")));
@@ -175,22 +251,36 @@ TEST(Turns, TurnsThatChargeNothingGoByTheTimeThatTheTurnsWithinThemCharge)
     EXPECT_FALSE(handlers.ask("b", log.note("b")));
     time.pass(60s);
     handlers.giveBack("x");
-    EXPECT_EQ(log.granted, " b");
-    EXPECT_EQ(order->used("x"), TurnOrder::Clock::duration{});
+    EXPECT_EQ(log.granted, " b b");
+    EXPECT_FALSE(order->known("x"));
 }
 
-TEST(Turns, APartyIsForgottenOnceWhatItUsedHasFadedBelowAMillisecond)
+TEST(Turns, APartyIsKnownWhilePresentAndForAnHourAfterItsLastTurnAndForgottenThen)
 {
     TestClock time;
     const auto order = time.order();
-    order->charge("a", 1s);
-    order->charge("b", 500us);
+    Turns turns{1, 1, order};
+    for (const char* party : {"gone", "staying"}) {
+        ASSERT_TRUE(turns.ask(party, [](bool) {}));
+        time.pass(10us);
+        turns.giveBack(party);
+    }
+    auto present = std::make_unique<TurnOrder::Presence>(order, "staying");
+    const TurnOrder::Presence connected{order, "never asked"};
+    time.pass(59min);
+    EXPECT_TRUE(order->known("gone"));
+    EXPECT_EQ(order->remembered(), 3U);
+
+    time.pass(2min);
+    EXPECT_FALSE(order->known("gone"));
+    EXPECT_TRUE(order->known("staying"));
+    EXPECT_FALSE(order->known("never asked"));
+    EXPECT_EQ(order->remembered(), 2U);
+
+    // Its connection closes long after its last turn, and nothing is left of it.
+    present.reset();
+    EXPECT_FALSE(order->known("staying"));
     EXPECT_EQ(order->remembered(), 1U);
-    time.pass(6min); // e to the -6th of a second is 2.5 ms
-    EXPECT_EQ(order->remembered(), 1U);
-    time.pass(1min);
-    EXPECT_EQ(order->remembered(), 0U);
-    EXPECT_EQ(order->used("a"), TurnOrder::Clock::duration{});
 }
 
 TEST(Turns, AClaimIsWithdrawnOnlyWhileItWaits)
