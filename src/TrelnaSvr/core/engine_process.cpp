@@ -30,7 +30,7 @@ constexpr auto lastWhileClosing = 3s;
 /// client's grammar.
 constexpr auto longestSilence = 2s;
 
-/// A start gives up after so many engines in a row that fell silent as they opened: the file's disk does not answer.
+/// A start gives up after so many engines in a row that fell silent as they opened.
 constexpr int mostSilentEngines = 3;
 
 /// How long past its limit a request may wait for an open or for a new engine, counted from its turn.
