@@ -461,7 +461,7 @@ Clock::duration stopBySignal(LocalServer& server, std::optional<ChildProcess::En
 
 TEST(EngineProcess, AnEngineFrozenBeforeItHasReadALongOpenRequestIsReplacedAndHoldsNoStop)
 {
-    const LocalServer::Options options{.dbFile = scratchPath(L"long forms.tndb"), .statementTimeLimit = 3s};
+    const LocalServer::Options options{.dbFile = scratchPath(L"long forms.tndb"), .statementTimeLimit = 5s};
     plantLongUnusableTables(options);
     const StopSignals stopSignals;
     LocalServer server{options};
