@@ -113,9 +113,13 @@ void EngineProcess::letGo(bool kill)
     opening = false;
     if (!process)
         return;
+    if (!running) { // killed before, and kept until it ends: only looked at again
+        roomForEngine(Clock::now());
+        return;
+    }
     // Closing our end ends the engine within a moment, as it sees that we have gone.
     process->closeSockets();
-    if (kill || !running || !process->waitForEnd(grace))
+    if (kill || !process->waitForEnd(grace))
         process->kill();
     if (process->waitForEnd(longestReap, [this] { return !closing() && keepAlive(); })) {
         process.reset();
