@@ -934,6 +934,11 @@ void formatText(sqlite3_context* context, std::span<sqlite3_value*> argv, Call& 
             break;
         if (call.watch.mustStopAfter(1))
             return stop(context);
+        // The engine asks room for a text's padding and one byte more, counted in an int: a pad of the largest int
+        // overflows it, and the engine fails with its text for want of memory, unless the result has already grown
+        // too long. Its words, not the bound's: no memory has run out, and none would come of trying again.
+        if (conversion.isOneOf("szqQw") && conversion.width == INT_MAX && textBytes(conversion) == 0)
+            return sqlite3_result_error(context, sqlite3_errstr(SQLITE_NOMEM), -1);
         const auto weight = weigh(call, conversion);
         if (!weight)
             return sqlite3_result_error_nomem(context);

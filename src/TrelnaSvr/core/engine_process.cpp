@@ -33,7 +33,7 @@ constexpr auto lastWhileClosing = 3s;
 /// client's grammar.
 constexpr auto longestSilence = 2s;
 
-/// A start gives up after so many engines in a row that fell silent as they opened: the file's disk does not answer.
+/// A start gives up after so many engines in a row that fell silent as they opened.
 constexpr int mostSilentEngines = 3;
 
 /// How long past its limit a request may wait for an open or for a new engine, counted from its turn.
@@ -41,6 +41,10 @@ constexpr auto longestBeyondLimit = 2s;
 
 /// How often a wait looks at what the rest of the server asks.
 constexpr auto tick = 100ms;
+
+/// How long a killed engine is waited for before it is kept beside the next, unreaped: the system may hold it past
+/// SIGKILL, in a disk's wait, say.
+constexpr auto longestReap = 1s;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
@@ -91,37 +95,75 @@ EngineProcess::EngineProcess(std::filesystem::path file, std::wstring password, 
 
 EngineProcess::~EngineProcess()
 {
-    stop();
+    stop(); // what has not ended by now is let go
 }
 
 void EngineProcess::stop()
 {
-    // Closing our end ends the engine within a moment, as it sees that we have gone.
-    channel.reset();
-    control.reset();
-    pid = 0;
-    opening = false;
-    if (process) {
-        process->closeSockets();
-        process->waitForEnd(grace);
-    }
-    process.reset();
+    letGo(false);
 }
 
 void EngineProcess::killEngine()
 {
-    process->kill();
-    stop();
+    letGo(true);
+}
+
+void EngineProcess::letGo(bool kill)
+{
+    const bool running = channel != nullptr;
+    channel.reset();
+    control.reset();
+    pid = 0;
+    opening = false;
+    if (!process)
+        return;
+    if (!running) { // killed before, and kept until it ends: only looked at again
+        roomForEngine(Clock::now());
+        return;
+    }
+    // Closing our end ends the engine within a moment, as it sees that we have gone.
+    process->closeSockets();
+    if (kill || !process->waitForEnd(grace))
+        process->kill();
+    if (process->waitForEnd(longestReap, [this] { return !closing() && keepAlive(); })) {
+        process.reset();
+        return;
+    }
+    if (ending && ending->waitForEnd(0ms))
+        ending.reset();
+    // Where one is kept already, this one stays in the place of the next engine until either has ended.
+    if (!ending)
+        ending = std::move(process);
+}
+
+bool EngineProcess::roomForEngine(Clock::time_point until)
+{
+    while (true) {
+        if (ending && ending->waitForEnd(0ms))
+            ending.reset();
+        if (process && process->waitForEnd(0ms))
+            process.reset();
+        if (process && !ending)
+            ending = std::move(process);
+        if (!process)
+            return true;
+        const auto now = Clock::now();
+        if (now >= until || closing() || !keepAlive())
+            return false;
+        ending->waitForEnd(std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(until - now, tick)));
+    }
 }
 
 bool EngineProcess::start(std::string& error)
 {
-    return spawn(error) && awaitOpened(Clock::time_point::max(), error) == Opening::opened;
+    return spawn(error, Clock::time_point::max()) && awaitOpened(Clock::time_point::max(), error) == Opening::opened;
 }
 
-bool EngineProcess::spawn(std::string& error)
+bool EngineProcess::spawn(std::string& error, Clock::time_point until)
 {
     stop();
+    if (!roomForEngine(until))
+        return fail(error, closing() || !keepAlive() ? EngineConnection::abortedText : beingOpenedText);
     std::wstring reason;
     process = ChildProcess::start(programFolder() / programName, {}, reason);
     if (!process)
@@ -131,7 +173,9 @@ bool EngineProcess::spawn(std::string& error)
     pid = process->id();
     opening = true;
     heardFrom = Clock::now();
-    send(engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)).tables(unusable));
+    // The tables that it is told of may make it long: what the socket does not take now goes as the open is awaited.
+    channel->startSending(
+        engine::Writer{engine::Kind::open}.text(file.native()).text(toNarrow(password)).tables(unusable).message());
     return true;
 }
 
@@ -141,20 +185,41 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
         error = std::move(why);
         return Opening::failed;
     };
+    const auto goOn = [&] { return keepAlive() && !closing() && Clock::now() < until; };
     for (int silentEngines = 0;;) {
         if (!keepAlive() || closing()) {
             killEngine(); // nothing that it opens would be used
             return failed(EngineConnection::abortedText);
         }
-        const auto silentFrom = heardFrom + longestSilence;
+        bool silent = false;
         std::string answer;
-        const auto outcome = channel->receive(answer, std::min({until, silentFrom, Clock::now() + tick}));
-        if (outcome == MessageSocket::Outcome::timedOut) {
-            if (Clock::now() < silentFrom) {
+        auto outcome = MessageSocket::Outcome::timedOut;
+        if (channel->sendingLeft()) {
+            // An engine that takes nothing of its open request for as long as it may be silent is frozen.
+            const auto sending = channel->finishSending(longestSilence, tick, goOn);
+            if (sending == MessageSocket::Sending::stopped) {
                 if (Clock::now() >= until)
                     return Opening::underWay;
                 continue;
             }
+            heardFrom = Clock::now(); // it has begun to open the file
+            silent = sending == MessageSocket::Sending::stalled;
+            if (sending == MessageSocket::Sending::closed)
+                outcome = MessageSocket::Outcome::closed;
+        }
+        if (!silent && outcome != MessageSocket::Outcome::closed) {
+            const auto silentFrom = heardFrom + longestSilence;
+            outcome = channel->receive(answer, std::min({until, silentFrom, Clock::now() + tick}));
+            if (outcome == MessageSocket::Outcome::timedOut) {
+                if (Clock::now() < silentFrom) {
+                    if (Clock::now() >= until)
+                        return Opening::underWay;
+                    continue;
+                }
+                silent = true;
+            }
+        }
+        if (silent) {
             // Frozen, or held where it cannot even say so: another may find the file as it should.
             killEngine();
             if (++silentEngines == mostSilentEngines)
@@ -163,7 +228,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
                               std::to_string(mostSilentEngines) + " times in a row");
             if (closing() || !keepAlive())
                 return failed(EngineConnection::abortedText);
-            if (!spawn(error))
+            if (!spawn(error, until))
                 return Opening::failed;
             continue;
         }
@@ -210,9 +275,12 @@ std::optional<EngineProcess::Clock::time_point> EngineProcess::closing() const
     return std::nullopt;
 }
 
-bool EngineProcess::send(const engine::Writer& message)
+bool EngineProcess::answerEngine(bool goOn, const Exchange& exchange)
 {
-    return channel && channel->send(message.message());
+    // An engine that asks waits for the answer, which the socket takes at once unless the engine has frozen since.
+    const auto more = [&] { return !closing() && keepAlive() && Clock::now() < exchange.deadline; };
+    const engine::Writer message = engine::Writer{engine::Kind::answer}.number(goOn);
+    return channel->send({message.message()}, longestSilence, tick, more) == MessageSocket::Sending::sent;
 }
 
 void EngineProcess::tell(const engine::Writer& message)
@@ -253,9 +321,9 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
 {
     while (true) {
         // A program that is quitting starts nothing new, nor does a server that is closing start an engine.
-        if (!keepAlive() || (closing() && (!process || Clock::now() > *closing() + lastWhileClosing)))
+        if (!keepAlive() || (closing() && (!channel || Clock::now() > *closing() + lastWhileClosing)))
             return fail(error, EngineConnection::abortedText);
-        if (!process && !spawn(error))
+        if (!channel && !spawn(error, exchange.answerBy))
             return false;
         // The engine started after the last one was ended opens the file meanwhile.
         if (opening) {
@@ -342,7 +410,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                 return endEngine(Ending::byItself, exchange.limit, error);
             const bool room = !*exchange.room || (*exchange.room)(size);
             exchange.refused = exchange.refused || !room;
-            send(engine::Writer{engine::Kind::answer}.number(room));
+            // Not taken, it is ended at the request's deadline, or by the stop.
+            answerEngine(room, exchange);
             break;
         }
         case engine::Kind::rowSize: {
@@ -353,10 +422,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             const bool room = !exchange.refused && (!*exchange.room || (*exchange.room)(size));
             exchange.refused = !room;
             exchange.charged = room ? std::max<std::size_t>(size, 1) : 0;
-            send(engine::Writer{engine::Kind::answer}.number(room));
+            answerEngine(room, exchange);
             break;
         }
-        case engine::Kind::confirm: send(engine::Writer{engine::Kind::answer}.number(!exchange.refused)); break;
+        case engine::Kind::confirm: answerEngine(!exchange.refused, exchange); break;
         case engine::Kind::done: {
             bool succeeded = reader.number() != 0;
             error = reader.text();
@@ -446,7 +515,7 @@ bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, st
     }
     // The new engine opens the file while the next request comes, which waits for it.
     std::string reason;
-    const bool restarted = spawn(reason);
+    const bool restarted = spawn(reason, Clock::now());
     switch (ending) {
     case Ending::timedOut:
         error = EngineConnection::timedOutText(limit) +

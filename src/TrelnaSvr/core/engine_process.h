@@ -22,12 +22,19 @@ class MessageSocket;
 /// had not committed. One request at a time: the caller takes turns.
 ///
 /// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn. While
-/// the engine opens the file it says at least every quarter second that it is at work; one that says nothing for two
-/// seconds then, or that takes nothing of a request for two seconds, is stuck (frozen, or held by a disk that does
-/// not answer), and is killed and reaped before another is started. A request that it never read runs on the next
-/// one, in what is left of its time. A request that waits for an engine still at work on its open is told so, and
-/// that open goes on for the next request. Once the server is closing, no engine is started and no wait outlasts the
-/// stop.
+/// the engine opens the file it says at least every quarter second that it is at work, from a thread of its own: the
+/// beat shows that it lives, not that the open moves, so an open that the disk holds is waited for, not replaced.
+/// An engine that says nothing for two seconds then, or that takes nothing of its open request or of a request for two
+/// seconds, is frozen: it is killed, and another is started. Each message to the engine, its open request and the
+/// answers that it asks for included, goes within that rule, and none outlasts the stop. A request that it never read
+/// runs on the next one, in what is left of its time. A request that waits for an engine still at work on its open is
+/// told so, and that open goes on for the next request.
+///
+/// A killed engine is waited for a moment; one that the system holds past SIGKILL, in a disk's wait say, is kept
+/// beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine stays
+/// in the place of its successor, and a request that needs an engine waits for either to end, and is told at two
+/// seconds past its limit that the database is being opened. Once the server is closing, no engine is started and no
+/// wait outlasts the stop, which lets go what has not ended.
 class EngineProcess {
 public:
     using KeepAlive = std::function<bool()>;
@@ -90,15 +97,22 @@ private:
     /// The request ends with the engine, which is killed unless it has gone by itself; another starts unless the
     /// server is closing.
     bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
-    /// Starts the engine and has it open the file, which it answers later.
-    bool spawn(std::string& error);
+    /// Starts the engine and has it open the file, which it answers later; its open request goes as the open is
+    /// awaited. A killed engine that has not ended where another is kept already is waited for until then.
+    bool spawn(std::string& error, Clock::time_point until);
+    /// Whether an engine may be started: at most one killed one that has not ended is kept. Waits until then for one to
+    /// end, and not past the stop.
+    bool roomForEngine(Clock::time_point until);
     enum class Opening { opened, underWay, failed };
     /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
     /// engine is still at work on it when the time comes.
     Opening awaitOpened(Clock::time_point until, std::string& error);
-    /// Kills the engine, waits for its end and lets it go: it is stuck, or had part of a message.
+    /// Kills the engine, waits a moment for its end and lets it go: it is stuck, or had part of a message.
     void killEngine();
-    bool send(const engine::Writer& message);
+    /// Lets the engine go: it ends as it sees our end closed, or is killed, and is reaped or kept beside the next.
+    void letGo(bool kill);
+    /// To what the engine asks about the request: false once it has not been taken in time.
+    bool answerEngine(bool goOn, const Exchange& exchange);
     /// What must reach the engine while it works.
     void tell(const engine::Writer& message);
     /// The request under way stops with the code, a watch's or noRoom.
@@ -117,7 +131,8 @@ private:
     const KeepAlive keepAlive;
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
     std::atomic<Clock::rep> closingSince{0}; ///< 0 until closing
-    std::unique_ptr<ChildProcess> process;
+    std::unique_ptr<ChildProcess> process;   ///< The engine; once killed, until it is seen to end, where one is kept
+    std::unique_ptr<ChildProcess> ending;    ///< Killed and kept beside, until it is seen to end
     std::vector<std::string> restored;
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;

@@ -118,6 +118,63 @@ MessageSocket::Sending MessageSocket::transmit(std::initializer_list<std::string
     return Sending::sent;
 }
 
+void MessageSocket::startSending(std::string message)
+{
+    for (int byte = 0; byte < 8; ++byte)
+        outHeader[byte] = static_cast<char>(std::uint64_t{message.size()} >> (8 * byte));
+    outgoing = std::move(message);
+    outgoingSent = 0;
+    outgoingLeft = true;
+    outgoingTakenAt = Clock::now();
+    sendSome();
+}
+
+MessageSocket::Sending MessageSocket::sendSome()
+{
+    const std::size_t whole = sizeof outHeader + outgoing.size();
+    while (outgoingSent < whole) {
+        std::vector<iovec> left;
+        if (outgoingSent < sizeof outHeader)
+            left.push_back({outHeader + outgoingSent, sizeof outHeader - outgoingSent});
+        const std::size_t bodySent = outgoingSent > sizeof outHeader ? outgoingSent - sizeof outHeader : 0;
+        if (bodySent < outgoing.size())
+            left.push_back({outgoing.data() + bodySent, outgoing.size() - bodySent});
+        msghdr header{};
+        header.msg_iov = left.data();
+        header.msg_iovlen = left.size();
+        const ssize_t written = ::sendmsg(descriptor, &header, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Sending::stalled;
+        if (written <= 0)
+            return Sending::closed;
+        outgoingSent += static_cast<std::size_t>(written);
+        outgoingTakenAt = Clock::now();
+    }
+    outgoing = {};
+    outgoingSent = 0;
+    outgoingLeft = false;
+    return Sending::sent;
+}
+
+MessageSocket::Sending MessageSocket::finishSending(Clock::duration stall, Clock::duration look,
+                                                    const std::function<bool()>& goOn)
+{
+    while (true) {
+        if (!outgoingLeft)
+            return Sending::sent;
+        if (const Sending sending = sendSome(); sending != Sending::stalled)
+            return sending;
+        if (!goOn())
+            return Sending::stopped;
+        const auto now = Clock::now();
+        if (now >= outgoingTakenAt + stall)
+            return Sending::stalled;
+        waitFor(POLLOUT, std::min(outgoingTakenAt + stall, now + look));
+    }
+}
+
 MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_point until)
 {
     while (!failed) {

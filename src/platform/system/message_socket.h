@@ -30,6 +30,15 @@ public:
     Sending send(std::initializer_list<std::string_view> parts, Clock::duration stall, Clock::duration look,
                  const std::function<bool()>& goOn);
 
+    /// A message that need not go at once: what the socket takes now goes, and the rest with finishSending. No other
+    /// message is sent until it has all gone.
+    void startSending(std::string message);
+    /// The rest of the message started, given up (stalled) once the other end has taken nothing of it for `stall`,
+    /// counted over this call and the ones before; `look` and `goOn` as for send. Stopped, it may be taken up again.
+    Sending finishSending(Clock::duration stall, Clock::duration look, const std::function<bool()>& goOn);
+    /// Some of the message started has not yet gone.
+    bool sendingLeft() const { return outgoingLeft; }
+
     /// A wait that times out may be taken up again: what has arrived of a message is kept.
     Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
 
@@ -46,6 +55,8 @@ private:
                      const std::function<Sending(std::size_t sent)>& awaitRoom);
     /// False once the time has passed.
     bool waitFor(short event, Clock::time_point until) const;
+    /// As much of the message started as the socket takes now; closed once the other end has gone.
+    Sending sendSome();
 
     int descriptor;
     std::size_t longest;
@@ -56,4 +67,9 @@ private:
     bool sized = false; ///< The header has been read
     bool failed = false;
     bool unread = false;
+    char outHeader[8]{}; ///< Of the message started
+    std::string outgoing;
+    std::size_t outgoingSent = 0; ///< Of the header and the message together
+    bool outgoingLeft = false;
+    Clock::time_point outgoingTakenAt;
 };

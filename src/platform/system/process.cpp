@@ -6,12 +6,15 @@
 #include "platform/system/text.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +26,8 @@ namespace {
 
 std::mutex commandLineLock;
 std::vector<std::wstring> commandLine;
+
+std::atomic<int> endsHeld = 0;
 
 /// A command line in the form that the system takes.
 class ArgumentVector {
@@ -178,16 +183,21 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const std::filesystem::path& p
         error = systemErrorText(code);
         return nullptr;
     }
+    // Before anything else may reap it, so that the id is its own. Without one, its end is looked for by its id.
+    const int end = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     std::array<int, socketCount> ends{};
     for (std::size_t index = 0; index < ours.size(); ++index)
         ends[index] = ours[index].release();
-    return std::unique_ptr<ChildProcess>{new ChildProcess{pid, ends}};
+    return std::unique_ptr<ChildProcess>{new ChildProcess{pid, end, ends}};
 }
 
 ChildProcess::~ChildProcess()
 {
     kill();
     closeSockets();
+    waitForEnd(std::chrono::milliseconds{100});
+    if (end >= 0)
+        ::close(end);
 }
 
 void ChildProcess::closeSockets()
@@ -197,10 +207,10 @@ void ChildProcess::closeSockets()
             ::close(std::exchange(end, -1));
 }
 
-bool ChildProcess::reap(bool wait)
+bool ChildProcess::reap()
 {
-    while (!ended) {
-        const pid_t result = ::waitpid(pid, &status, wait ? 0 : WNOHANG);
+    while (!ended && endsHeld == 0) {
+        const pid_t result = ::waitpid(pid, &status, WNOHANG);
         if (result == pid)
             ended = true;
         else if (result == 0 || errno != EINTR)
@@ -211,15 +221,13 @@ bool ChildProcess::reap(bool wait)
 
 void ChildProcess::kill()
 {
-    if (reap(false))
-        return;
-    ::kill(pid, SIGKILL);
-    reap(true);
+    if (!reap())
+        ::kill(pid, SIGKILL);
 }
 
 bool ChildProcess::pause()
 {
-    if (reap(false) || ::kill(pid, SIGSTOP) != 0)
+    if (reap() || ::kill(pid, SIGSTOP) != 0)
         return false;
     // The signal takes effect once the system next runs it, which its state tells.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{200};
@@ -242,16 +250,37 @@ bool ChildProcess::pause()
 
 void ChildProcess::resume()
 {
-    if (!reap(false))
+    if (!reap())
         ::kill(pid, SIGCONT);
 }
 
-bool ChildProcess::waitForEnd(std::chrono::milliseconds longest)
+bool ChildProcess::waitForEnd(std::chrono::milliseconds longest, const std::function<bool()>& goOn)
 {
-    const auto until = std::chrono::steady_clock::now() + longest;
-    while (!reap(false) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds{5});
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + longest;
+    while (!reap()) {
+        const auto now = Clock::now();
+        if (now >= until || (goOn && !goOn()))
+            break;
+        const auto step = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds{end >= 0 || endsHeld > 0 ? 100 : 5}));
+        // Held, it is readable and would be looked at without a pause.
+        if (pollfd watched{.fd = end, .events = POLLIN, .revents = 0}; endsHeld == 0 && end >= 0)
+            ::poll(&watched, 1, static_cast<int>(step.count()));
+        else
+            std::this_thread::sleep_for(step);
+    }
     return ended;
+}
+
+ChildProcess::EndsHeld::EndsHeld()
+{
+    ++endsHeld;
+}
+
+ChildProcess::EndsHeld::~EndsHeld()
+{
+    --endsHeld;
 }
 
 std::wstring ChildProcess::howItEnded() const

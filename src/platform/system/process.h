@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,8 @@ public:
     static std::unique_ptr<ChildProcess> start(const std::filesystem::path& program,
                                                const std::vector<std::wstring>& arguments, std::wstring& error);
 
-    /// Kills it unless it has ended.
+    /// Kills it unless it has ended, and reaps it if it ends within a moment. One that the system holds past that is
+    /// let go unreaped: no wait here outlasts the moment.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -49,7 +51,8 @@ public:
     void closeSockets();
     pid_t id() const { return pid; }
 
-    /// As `kill -9` does, and waits for the end.
+    /// As `kill -9` does. It ends a moment later, unless the system holds it (in a disk's wait, say): waitForEnd
+    /// tells when.
     void kill();
 
     /// Stops it where it is, as SIGSTOP does; true once it no longer runs, which takes at most a moment unless the
@@ -58,17 +61,30 @@ public:
     /// Lets it go on after pause().
     void resume();
 
-    /// Waits up to so long for it to end by itself; true once it has.
-    bool waitForEnd(std::chrono::milliseconds longest);
+    /// Waits up to so long for it to end, and reaps it; true once it has. While it waits, `goOn` is asked every tenth
+    /// of a second; false ends the wait.
+    bool waitForEnd(std::chrono::milliseconds longest, const std::function<bool()>& goOn = {});
+
+    /// While one lives, no child of this process is seen to end, as if each were held by the system past SIGKILL.
+    /// For the tests of what waits for an end.
+    class EndsHeld {
+    public:
+        EndsHeld();
+        EndsHeld(const EndsHeld&) = delete;
+        EndsHeld& operator=(const EndsHeld&) = delete;
+        ~EndsHeld();
+    };
 
     /// How it ended, in words: "it ended with code 3", "it was ended by signal 9 (Killed)". Empty while it runs.
     std::wstring howItEnded() const;
 
 private:
-    ChildProcess(pid_t pid, std::array<int, socketCount> ourEnds) : pid{pid}, ourEnds{ourEnds} {}
-    bool reap(bool wait);
+    ChildProcess(pid_t pid, int end, std::array<int, socketCount> ourEnds) : pid{pid}, end{end}, ourEnds{ourEnds} {}
+    /// Without waiting.
+    bool reap();
 
     pid_t pid;
+    int end; ///< A descriptor of the process, readable once it has ended
     std::array<int, socketCount> ourEnds;
     bool ended = false;
     int status = 0;

@@ -222,6 +222,17 @@ TEST_F(EngineFunctionsTest, TheEnginesResultsOnWhatItsOwnOnceGotWrong)
         {"printf('%s% 0.*lg', '', 2147483647)", "text "},
         {"printf('% 0.*lg', 2147483647)", "null "},
         {"printf('ab%.*d|', 2147483382, 7)", "text ab"},
+        // a text padded by the largest int, where the engine's count of the room that it asks overflows
+        {"printf('%#*.*z',2147483647)", "Out of memory"},
+        {"printf('%%%lu%%%#-*z',X'',2147483647)", "Out of memory"},
+        {"printf('%+*.llz',2147483647,-9223372036854775808,X'','ab''c')", "Out of memory"},
+        {"printf('a%- .*lls % *.lls%%%.llQ',X'41FF',1,2147483647)", "Out of memory"},
+        {"printf('%13.21q%%%-0*.22s%%%*.*E',255,2147483647)", "Out of memory"},
+        {"printf('%*w|', 2147483647, '')", "Out of memory"},
+        // but not one with a byte of its own, nor one after a result already too long
+        {"printf('%*Q|', 2147483647, '')", "null "},
+        {"printf('%*s|', 2147483646, '')", "null "},
+        {"printf('%*d%*s|', 2147483647, 1, 2147483647, '')", "null "},
     };
     const PlainEngine engine;
     for (const auto& [expression, expected] : cases) {

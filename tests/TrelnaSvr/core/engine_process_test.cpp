@@ -6,6 +6,7 @@
 #include "TrelnaSvr/core/new_database.h"
 #include "local_server/peer.h"
 #include "local_server/server_process.h"
+#include "platform/system/process.h"
 #include "platform/system/stop_signals.h"
 #include "platform/system/text.h"
 #include "support/eventually.h"
@@ -25,6 +26,13 @@ using testing::HasSubstr;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+/// The sanitizer builds take several times as long: what a timed bound allows them beyond it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto ownTime = 20s;
+#else
+constexpr auto ownTime = 0s;
+#endif
 
 /// A write that takes a while, so that something can happen to it on the way.
 const std::string slowWrite = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000000) "
@@ -112,10 +120,10 @@ TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastI
         const Outcome stopped = longOne.get();
         EXPECT_EQ(stopped.error, "The statement ran longer than 2 seconds and was stopped");
         EXPECT_GT(stopped.took, 2s);
-        EXPECT_LT(stopped.took, 3s + 500ms);
+        EXPECT_LT(stopped.took, 3s + 500ms + ownTime);
         const Outcome waited = other.get();
         EXPECT_EQ(waited.error, "");
-        EXPECT_LT(waited.took, 4s);
+        EXPECT_LT(waited.took, 4s + ownTime);
         EXPECT_TRUE(hasEnded(engine));
         EXPECT_NE(engineOf(server), engine);
     }
@@ -145,9 +153,9 @@ TEST_F(EngineProcessTest, TheEngineEndsWithinASecondOfItsServerAndANewServerOpen
     std::this_thread::sleep_for(500ms);
     running.reset(); // as kill -9 does
     const auto killed = Clock::now();
-    while (!hasEnded(engine) && Clock::now() - killed < 2s)
+    while (!hasEnded(engine) && Clock::now() - killed < 2s + ownTime)
         std::this_thread::sleep_for(10ms);
-    EXPECT_LT(Clock::now() - killed, 1s);
+    EXPECT_LT(Clock::now() - killed, 1s + ownTime);
     cut.get();
 
     running.emplace(options);
@@ -224,7 +232,7 @@ TEST_F(StuckEngineTest, ARequestWaitsForAnEngineAtWorkOnItsOpenUntilTwoSecondsPa
 
         const Outcome outcome = request.get();
         EXPECT_EQ(outcome.error, tried.answer) << tried.name;
-        EXPECT_LT(outcome.took, limit + 2s + 1s) << tried.name;
+        EXPECT_LT(outcome.took, limit + 2s + 1s + ownTime) << tried.name;
         if (!tried.frozen) {
             EXPECT_GE(outcome.took, limit + 2s) << tried.name;
         }
@@ -253,7 +261,7 @@ TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplace
             for (auto& request : requests) {
                 const Outcome outcome = request.get();
                 EXPECT_EQ(outcome.error, "") << bytes;
-                EXPECT_LT(outcome.took, options.statementTimeLimit + 2s) << bytes;
+                EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime) << bytes;
             }
         }
         EXPECT_TRUE(hasEnded(idle)) << bytes;
@@ -306,7 +314,7 @@ TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThree
                         stuck.reset();
                 }
         EXPECT_EQ(started.get(), tried.outcome) << tried.name;
-        EXPECT_LT(Clock::now() - start, tried.within) << tried.name;
+        EXPECT_LT(Clock::now() - start, tried.within + ownTime) << tried.name;
         EXPECT_EQ(seen.size(), tried.frozen) << tried.name;
         if (tried.outcome.empty()) {
             EXPECT_THAT(seen, testing::Not(testing::Contains(state.database->engineProcessId()))) << tried.name;
@@ -370,4 +378,165 @@ TEST(EngineProcess, ATableThatCannotBeBroughtBackIsRefusedUntilDroppedAndEachNew
 
     EXPECT_EQ(logged("Table Marks: extra rules removed, all rows kept"), 1);
     EXPECT_EQ(logged("Table Fees01: kept as it was, cannot be used"), 1);
+}
+
+namespace {
+
+/// Tables that no engine can bring back, whose stored forms come to three megabytes: each new engine's open request
+/// tells of them, far more than the socket's buffers hold.
+void plantLongUnusableTables(const LocalServer::Options& options)
+{
+    std::string error;
+    ASSERT_TRUE(createDatabase(options.dbFile, options.password, L"Hillcrest", error)) << error;
+    bool opened = false;
+    const auto owner = CDatabase::Open(
+        options.dbFile, options.password, [] { return true; }, opened, error, CDatabase::Statements::owners);
+    ASSERT_TRUE(opened) << error;
+    for (const char* table : {"Fees01", "Fees02", "Fees03"}) {
+        const std::string name = table;
+        for (const std::string& sql :
+             {"CREATE TABLE " + name + "(a text, b text)", "INSERT INTO " + name + " VALUES (NULL, 'x')",
+              std::string{"PRAGMA writable_schema = ON"},
+              "UPDATE sqlite_master SET sql = 'CREATE TABLE " + name + "(a text not null default ''d'', b text /*" +
+                  std::string(1024 * 1024, 'f') + "*/)' WHERE name = '" + name + "'",
+              std::string{"PRAGMA writable_schema = OFF"}}) {
+            Rows ignored;
+            ASSERT_TRUE(owner->Execute(sql, ignored, error)) << error;
+        }
+    }
+}
+
+/// The engine process that the server starts next, stopped as soon as it is there.
+std::unique_ptr<Frozen> freezeTheNext(pid_t before, const std::future<Outcome>& reply)
+{
+    while (reply.wait_for(0s) != std::future_status::ready)
+        for (const pid_t engine : enginesOf(getpid()))
+            if (engine != before && !hasEnded(engine))
+                return std::make_unique<Frozen>(engine);
+    return nullptr;
+}
+
+pid_t killedWhileIdle(LocalServer& server)
+{
+    const pid_t engine = server.state().database->engineProcessId();
+    EXPECT_GT(engine, 0);
+    if (engine > 0)
+        ::kill(engine, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return hasEnded(engine); }));
+    return engine;
+}
+
+/// Whether the server has received more than so many bytes from its clients.
+bool receivedMore(LocalServer& server, std::uint64_t than)
+{
+    libtov::tovnet::network_traffic traffic;
+    server.state().server->traffic(traffic);
+    return traffic.in > than;
+}
+
+std::uint64_t receivedSoFar(LocalServer& server)
+{
+    libtov::tovnet::network_traffic traffic;
+    server.state().server->traffic(traffic);
+    return traffic.in;
+}
+
+/// The stop that a signal asks for, as the window makes it: how long it takes, let go after five seconds.
+Clock::duration stopBySignal(LocalServer& server, std::optional<ChildProcess::EndsHeld>& held,
+                             std::unique_ptr<Frozen>& frozen)
+{
+    const auto start = Clock::now();
+    std::raise(SIGTERM);
+    auto stopping = std::async(std::launch::async, [&] { server.stop(); });
+    if (stopping.wait_for(5s + ownTime) !=
+        std::future_status::ready) { // so that a stop that waits for them ends at last
+        frozen.reset();
+        held.reset();
+    }
+    stopping.get();
+    return Clock::now() - start;
+}
+
+} // namespace
+
+TEST(EngineProcess, AnEngineFrozenBeforeItHasReadALongOpenRequestIsReplacedAndHoldsNoStop)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"long forms.tndb"), .statementTimeLimit = 5s};
+    plantLongUnusableTables(options);
+    const StopSignals stopSignals;
+    LocalServer server{options};
+    ASSERT_THAT(Peer{server.clientSettings()}.query({"SELECT b FROM Fees01"}).error, HasSubstr("cannot be used"));
+    std::optional<ChildProcess::EndsHeld> noneHeld;
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "and a signal" : "alone");
+        const pid_t idle = killedWhileIdle(server);
+        auto reply = sent(server.clientSettings(), {"SELECT 1"});
+        std::unique_ptr<Frozen> frozen = freezeTheNext(idle, reply);
+        ASSERT_TRUE(frozen);
+        if (!signalled) {
+            // The frozen one is killed after two seconds of taking nothing, and the request runs on the next.
+            const bool answered =
+                reply.wait_for(options.statementTimeLimit + 2s + ownTime) == std::future_status::ready;
+            EXPECT_TRUE(answered);
+            frozen.reset(); // a send that waits for it goes on
+            const Outcome outcome = reply.get();
+            EXPECT_EQ(outcome.error, "");
+            EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime);
+            continue;
+        }
+        EXPECT_LT(stopBySignal(server, noneHeld, frozen), 5s + ownTime);
+        EXPECT_THAT(reply.get().error, testing::Eq("Operation aborted"));
+        EXPECT_TRUE(std::ranges::all_of(enginesOf(getpid()), hasEnded));
+    }
+}
+
+TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsKeptBesideTheRunningOne)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"held.tndb"), .statementTimeLimit = 2s};
+    const StopSignals stopSignals;
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    peer.query({"CREATE TABLE Marks(Mark text)"});
+    const auto limit = options.statementTimeLimit;
+    const auto engine = [&] { return server.state().database->engineProcessId(); };
+
+    std::optional<ChildProcess::EndsHeld> held{std::in_place};
+    struct Case {
+        const char* name;
+        std::string answer; ///< empty where another engine runs the request
+    };
+    // The first that does not end is kept beside the next engine; the next one that does not end holds its place.
+    for (const Case& tried : {Case{"one kept", ""}, Case{"two kept", EngineProcess::beingOpenedText}}) {
+        const pid_t killed = killedWhileIdle(server);
+        const auto start = Clock::now();
+        const CDbwire reply = peer.query({insertOf(tried.name)});
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(reply.error, tried.answer) << tried.name;
+        // Served within the time that an engine is waited for, or told at that time's end.
+        EXPECT_LT(took, limit + 2s + (tried.answer.empty() ? 0s : 500ms) + ownTime) << tried.name;
+        if (tried.answer.empty()) {
+            EXPECT_NE(engine(), killed) << tried.name;
+            EXPECT_NE(engine(), 0) << tried.name;
+        } else {
+            EXPECT_GE(took, limit + 2s - 100ms) << tried.name;
+            EXPECT_EQ(engine(), 0) << tried.name;
+        }
+    }
+    // Once they have ended, the next request has an engine.
+    held.reset();
+    EXPECT_EQ(peer.query({insertOf("ended")}).error, "");
+    EXPECT_EQ(peer.query({"SELECT count(*) AS n FROM Marks"}).rows, (Rows{{{"n", "2"}}}));
+
+    // Two that do not end, and a request that waits for them when the signal comes.
+    held.emplace();
+    for (int round = 0; round < 2; ++round) {
+        killedWhileIdle(server);
+        peer.query({"SELECT 1"});
+    }
+    const std::uint64_t before = receivedSoFar(server);
+    auto reply = sent(server.clientSettings(), {"SELECT 1"});
+    ASSERT_TRUE(eventually([&] { return receivedMore(server, before); }));
+    std::unique_ptr<Frozen> none;
+    EXPECT_LT(stopBySignal(server, held, none), 5s + ownTime);
+    EXPECT_THAT(reply.get().error, testing::Eq("Operation aborted"));
 }
