@@ -56,9 +56,9 @@ TEST(MessageBudget, LetsAPartyThatHoldsNothingElseHoldOneReplyBeyondItsShareButN
 
 TEST(MessageBudget, KeepsTheLastQuarterForTheOneOrdinaryMessageOfEachParty)
 {
-    // 64 MiB: a party's share is 16, and beyond 48 only a party's one message of up to 16 MiB may go.
+    // 64 MiB, a party's share 32: beyond 48 only a party's one message of up to 16 MiB may go.
     constexpr std::size_t piece = 8 * mebibyte + MessageBudget::uncountedBytes;
-    MessageBudget budget{64 * mebibyte};
+    MessageBudget budget{64 * mebibyte, 32 * mebibyte};
     std::list<MessageBudget::Share> shares;
     const auto share = [&](const char* party) -> MessageBudget::Share& { return shares.emplace_back(&budget, party); };
     // Three parties with two messages each fill three quarters.
@@ -80,7 +80,8 @@ TEST(MessageBudget, KeepsTheLastQuarterForTheOneOrdinaryMessageOfEachParty)
     };
     for (const auto& step : steps)
         EXPECT_EQ(share(step.party).resize(step.bytes), step.given) << step.why;
-    EXPECT_FALSE(shares.front().couldHold(17 * mebibyte)) << "beyond the share";
+    EXPECT_TRUE(shares.front().couldHold(32 * mebibyte));
+    EXPECT_FALSE(shares.front().couldHold(33 * mebibyte)) << "beyond the share";
 
     // Once the other messages go, it is the party's one again, whichever came first.
     shares.erase(std::next(shares.begin(), 1));
