@@ -33,7 +33,17 @@ void logEvent(server& owner, const std::string& event)
 }
 
 /// Why the server ended a connection, if it did.
-enum class Verdict { none, closed, silent, messageStalled, messageTooSlow, replyNotTaken, replyTooSlow, displaced };
+enum class Verdict {
+    none,
+    closed,
+    silent,
+    messageStalled,
+    messageTooSlow,
+    messageBelowFloor,
+    replyNotTaken,
+    replyTooSlow,
+    displaced
+};
 
 /// What other threads may see of a connection.
 struct Peer {
@@ -64,6 +74,17 @@ struct Peer {
 
     /// Between requests: neither a message nor its reply under way.
     bool idle() const { return !working && !pace.receiving(); }
+
+    /// Bytes a second, while its message or reply moves more slowly than the floor.
+    std::optional<double> belowFloor(Pace::Clock::time_point now) const
+    {
+        std::optional<double> slowest;
+        for (const auto& motion : {pace.receiving(), pace.sending()})
+            if (const auto rate = motion ? motion->belowFloor(now) : std::nullopt;
+                rate && (!slowest || *rate < *slowest))
+                slowest = rate;
+        return slowest;
+    }
 
     /// A request has come whole, or its reply has gone.
     void work()
@@ -108,9 +129,10 @@ struct Patience {
         if (!peer.spoken && now - peer.opened > firstMessage)
             return Verdict::silent;
         if (const auto receiving = peer.pace.receiving()) {
-            if (now - receiving->last > messagePause)
+            // While the server does not read, the client cannot send.
+            if (!receiving->holding && now - receiving->last > messagePause)
                 return Verdict::messageStalled;
-            if (now - receiving->since > message)
+            if (receiving->moving(now) > message)
                 return Verdict::messageTooSlow;
         }
         if (const auto sending = peer.pace.sending()) {
@@ -154,18 +176,25 @@ public:
                 peer->close();
     }
 
-    /// Of the address that had the most connections: an idle one, closed, or a request that waited for its turn.
+    /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, an
+    /// idle one, closed, or a request that waited for its turn.
     struct Displaced {
+        enum Kind { slow, idle, waiting };
         std::string ip;
-        bool idle;
+        Kind kind;
     };
 
-    /// When the server is full: makes room in the address that has the most, unless the newcomer's address has as
-    /// many. The connection there that has been idle longest closes; with none idle, the request there that came
-    /// last of those that wait for their turns gives way, and its connection closes once that is answered.
+    /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
+    /// With none, makes room in the address that has the most, unless the newcomer's address has as many. The
+    /// connection there that has been idle longest closes; with none idle, the request there that came last of those
+    /// that wait for their turns gives way, and its connection closes once that is answered.
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
         const std::lock_guard lock{mutex};
+        if (Peer* slowest = slowestBelowFloor(Pace::Clock::now(), false)) {
+            slowest->close(Verdict::displaced);
+            return Displaced{slowest->ip, Displaced::slow};
+        }
         std::map<std::string_view, std::size_t> held;
         for (const Peer* peer : peers)
             if (!leaving(*peer))
@@ -186,7 +215,7 @@ public:
                 idlest = peer;
         if (idlest) {
             idlest->close(Verdict::displaced);
-            return Displaced{idlest->ip, true};
+            return Displaced{idlest->ip, Displaced::idle};
         }
         // Whether one waits is known for sure only as its claim is withdrawn.
         std::vector<std::pair<Pace::Clock::time_point, Peer*>> latestFirst;
@@ -196,11 +225,12 @@ public:
         std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
         for (const auto& [since, peer] : latestFirst)
             if (peer->claim.withdraw())
-                return Displaced{peer->ip, false};
+                return Displaced{peer->ip, Displaced::waiting};
         return std::nullopt;
     }
 
-    /// Closes those that have taken too long over something.
+    /// Closes those that have taken too long over something. While a message waits for room to be received, those
+    /// whose messages hold room and move more slowly than the floor give it up.
     void closeOverdue(const Patience& patience)
     {
         const auto now = Pace::Clock::now();
@@ -208,6 +238,15 @@ public:
         for (Peer* peer : peers)
             if (const Verdict verdict = patience.judge(*peer, now); verdict != Verdict::none)
                 peer->close(verdict);
+        const bool roomWanted = std::ranges::any_of(peers, [](const Peer* peer) {
+            const auto receiving = peer->pace.receiving();
+            return !peer->closed() && receiving && receiving->holding;
+        });
+        while (roomWanted)
+            if (Peer* slowest = slowestBelowFloor(now, true))
+                slowest->close(Verdict::messageBelowFloor);
+            else
+                break;
     }
 
     /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
@@ -231,6 +270,26 @@ public:
 
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
+
+    /// Of those that stay, or of those whose messages hold room to be received.
+    Peer* slowestBelowFloor(Pace::Clock::time_point now, bool holdingRoom) const
+    {
+        Peer* slowest = nullptr;
+        double slowestRate = 0;
+        for (Peer* peer : peers) {
+            if (leaving(*peer) || (holdingRoom && !peer->channel.holdsRoom()))
+                continue;
+            const auto receiving = peer->pace.receiving();
+            const auto rate = !holdingRoom ? peer->belowFloor(now)
+                              : receiving  ? receiving->belowFloor(now)
+                                           : std::nullopt;
+            if (rate && (!slowest || *rate < slowestRate)) {
+                slowest = peer;
+                slowestRate = *rate;
+            }
+        }
+        return slowest;
+    }
 
     mutable std::mutex mutex;
     std::vector<Peer*> peers;
@@ -297,7 +356,29 @@ private:
         readRequest();
     }
 
-    void readRequest() { peer.channel.read(request, then(&Connection::queueRequest)); }
+    void readRequest() { peer.channel.read(request, then(&Connection::received)); }
+
+    void received()
+    {
+        if (request.unkept)
+            return answerBusy();
+        queueRequest();
+    }
+
+    /// A message that found no room has been read without being kept: it is told that the server is busy, as one
+    /// that gives way is, and the connection goes on.
+    void answerBusy()
+    {
+        peer.spoken = true;
+        peer.work();
+        try {
+            std::string reply = service.owner.onBusy(peer.address, request.payload);
+            replyShare.force(reply.size());
+            peer.channel.write({request.number, std::move(reply)}, then(&Connection::sent));
+        } catch (const std::exception& failure) {
+            end(std::string{"The request failed: "} + failure.what());
+        }
+    }
 
     void queueRequest()
     {
@@ -388,6 +469,9 @@ private:
         case Verdict::silent: return "No request within " + secondsText(patience.firstMessage);
         case Verdict::messageStalled: return "A message stopped arriving for " + secondsText(patience.messagePause);
         case Verdict::messageTooSlow: return "A message did not arrive whole within " + secondsText(patience.message);
+        case Verdict::messageBelowFloor:
+            return "A message came more slowly than " + std::to_string(Pace::floorBytesPerSecond / 1000) +
+                   " KB a second while others waited for room";
         case Verdict::replyNotTaken: return "No byte of the reply was taken for " + secondsText(patience.replyPause);
         case Verdict::replyTooSlow: return "The reply was not taken whole within " + secondsText(patience.reply);
         case Verdict::displaced: return "It gave way to a connection from another address";
@@ -530,16 +614,24 @@ private:
                     return true;
                 }
                 // Once a minute for each address, whichever of its connections give way.
-                const std::string which = displaced->idle ? "The idle connections of " : "The waiting requests of ";
-                displacements.say(displaced->ip, which + displaced->ip + ", which has the most of the " + limit +
-                                                     " that the server takes, give way to other addresses, as to " +
-                                                     address);
+                displacements.say(displaced->ip, displacementText(*displaced, limit) +
+                                                     ", give way to other addresses, as to " + address);
             }
             std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
             return true;
         } catch (const std::exception& failure) {
             return fail(error, failure.what());
         }
+    }
+
+    static std::string displacementText(const Roster::Displaced& displaced, const std::string& limit)
+    {
+        if (displaced.kind == Roster::Displaced::slow)
+            return "The slow connections of " + displaced.ip + ", which move more slowly than " +
+                   std::to_string(Pace::floorBytesPerSecond / 1000) + " KB a second";
+        const std::string which =
+            displaced.kind == Roster::Displaced::idle ? "The idle connections of " : "The waiting requests of ";
+        return which + displaced.ip + ", which has the most of the " + limit + " that the server takes";
     }
 
     std::unique_ptr<Service> service;

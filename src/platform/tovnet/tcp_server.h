@@ -24,18 +24,25 @@ public:
         std::string server_cert_key;
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
-        /// takes, a new one from an address that has fewer than another takes the place of one of the address with
-        /// the most: of the connection that has waited longest for a request, or, with none idle there, of one whose
-        /// request still waits for its turn (for a handler, or for what the handler waits for). That request is not
-        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the
-        /// answer has gone. A connection that is receiving a message, whose request is under way or that is sending a
-        /// reply never gives way. Otherwise the new one is refused. The log has a line for each address and minute
-        /// with refusals, and for each whose connections or requests give way.
+        /// takes, a new one takes the place of the connection whose message has come, or whose reply has been taken,
+        /// the most slowly below 1 KB a second after its first 10 seconds (not counting the time that the server did
+        /// not read it, waiting for room), whatever the addresses. With none so slow, a new one from an address that
+        /// has fewer than another takes the place of one of the address with the most: of the connection that has
+        /// waited longest for a request, or, with none idle there, of one whose request still waits for its turn (for
+        /// a handler, or for what the handler waits for). That request is not handed over, or gives up its turn in
+        /// there, is answered by onBusy, and its connection closes once the answer has gone. A connection that is
+        /// receiving a message or sending a reply at least so fast, or whose request is under way, never gives way.
+        /// Otherwise the new one is refused. The log has a line for each address and minute with refusals, and for
+        /// each whose connections or requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
-        /// quarter of it). A message that would exceed either costs its connection. Messages of an ordinary size, up
-        /// to 16 MiB, always find a quarter of the whole.
+        /// quarter of it). A message longer than either could ever hold costs its connection. One that finds no room
+        /// waits for it, and the server reads nothing of it meanwhile, for at most 10 seconds; then it reads the rest
+        /// without keeping it and answers with onBusy. While one waits, those that hold room and come more slowly
+        /// than 1 KB a second after their first 10 seconds give it up, and their connections close. The last quarter
+        /// is kept for an address's one message of an ordinary size, up to 16 MiB, while it receives no other: so an
+        /// ordinary message always finds a quarter of the whole, however many messages others hold.
         std::size_t receive_budget = 512 * 1024 * 1024;
         std::size_t address_receive_budget = 0;
         /// What all replies may hold together, in bytes, from their building until they are sent, and those of one

@@ -13,6 +13,7 @@
 #include "platform/system/file_descriptor.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/internal/message_budget.h"
+#include "platform/tovnet/internal/pace.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
@@ -1390,10 +1391,10 @@ TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAdd
     }
 }
 
-TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSends)
+TEST_F(HostileClient, AFullServerTakesRoomOnlyFromAConnectionWhoseMessageMovesBelowTheFloor)
 {
     constexpr auto limit = 3s;
-    LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 3}}};
+    LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = 3, .message_pause = 60s}}};
     const int port = server.clientSettings().port;
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
     server.sql("INSERT INTO blobs VALUES ('large', randomblob(1536 * 1024))");
@@ -1423,10 +1424,25 @@ TEST_F(HostileClient, AFullServerTakesNoRoomFromAConnectionThatReceivesRunsOrSen
     EXPECT_EQ(server.state().database->engineProcessId(), engine) << "the watch stops it, not the kill of its engine";
     EXPECT_TRUE(receiving.send(request.substr(12 + 4)) && receiving.nextReply());
     EXPECT_TRUE(sending.take(*length));
-    const std::lock_guard lock{server.state().stateLock};
-    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
-        return contains(toNarrow(entry.event), "refused: the server has 3 connections, as many as it takes");
-    }));
+    {
+        const std::lock_guard lock{server.state().stateLock};
+        EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+            return contains(toNarrow(entry.event), "refused: the server has 3 connections, as many as it takes");
+        }));
+    }
+
+    // A message that stands still, though not for the pause, gives way once its first seconds are over, even to a
+    // newcomer of its own address, which has the most, and before the idle ones.
+    ASSERT_TRUE(receiving.send(request.substr(0, 12 + 4)));
+    const auto stopped = Clock::now();
+    const auto admitted = [&] {
+        TlsClient next{port, {}, "127.0.0.2"};
+        return next.handshake() && next.query("SELECT 1").value_or(CDbwire{}).success;
+    };
+    ASSERT_TRUE(eventually(admitted));
+    EXPECT_LT(Clock::now() - stopped, libtov::tovnet::Pace::floorGrace + ownTime + 1s);
+    EXPECT_TRUE(receiving.closedWithin(1s));
+    EXPECT_TRUE(sending.query("SELECT 1") && running.query("SELECT 1"));
 }
 
 TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCouldNotHoldReadsNothing)
@@ -1458,4 +1474,134 @@ TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCould
     if (memoryIsOurs()) {
         EXPECT_LT(peakMegabytes(getpid()), before + 50);
     }
+}
+
+namespace {
+
+/// Sends a SELECT, then the first bytes of a message of so many bytes, and then a byte every 5 seconds: fast enough
+/// not to stall, far below the floor.
+Act heldMessage(std::uint32_t length, std::size_t sent)
+{
+    return [length, sent](TlsClient& client, const Going& going) {
+        if (!client.query("SELECT 1") || !client.send(header(2, length) + std::string(sent, 'x')))
+            return;
+        going.harming();
+        while (!going.over && !client.closedWithin(5s) && client.send("x")) {
+        }
+    };
+}
+
+std::string storeRequest(const std::string& key, const std::string& value)
+{
+    return TlsClient::framed(CDbwire{.blobKey = key, .blobValue = value}, sqlMode::putBlob);
+}
+
+CDbwire replyOf(TlsClient& client)
+{
+    CDbwire reply;
+    std::string error;
+    const auto payload = client.nextReply();
+    EXPECT_TRUE(payload && Deserialize(reply, *payload, error, true, true)) << error;
+    return reply;
+}
+
+} // namespace
+
+TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMessagesBelowTheFloor)
+{
+    LocalServer server{{.network = {.connection_limit = 48}}};
+    const int port = server.clientSettings().port;
+    const Attack attack{"", 2, 24, heldMessage(1 << 20, 100)};
+    Attacker attacker{port, attack};
+    attacker.underWay();
+    // Each has its request's header read, and waits for the rest.
+    const std::size_t held = TlsClient::framedQuery("SELECT 1").size() + 12;
+    for (const char* ip : {"127.0.0.2", "127.0.0.3"})
+        ASSERT_TRUE(eventually([&] { return received(server, ip, held, 24); })) << ip;
+
+    // Twelve machines behind one router, each asking once a second, and connecting again when it must.
+    constexpr auto serving = 30s;
+    const auto until = Clock::now() + serving;
+    std::vector<std::future<Clock::duration>> school;
+    for (int machine = 0; machine < 12; ++machine)
+        school.push_back(std::async(std::launch::async, [&] {
+            std::optional<Peer> peer;
+            auto lastServed = Clock::now();
+            Clock::duration longest{};
+            while (Clock::now() < until) {
+                try {
+                    if (!peer)
+                        peer.emplace(server.clientSettings());
+                    if (peer->query({"SELECT 1 AS one"}).success)
+                        lastServed = Clock::now();
+                } catch (const std::runtime_error&) {
+                    peer.reset();
+                }
+                longest = std::max(longest, Clock::now() - lastServed);
+                std::this_thread::sleep_for(1s);
+            }
+            return longest;
+        }));
+    // Their messages count as slow after their first 10 seconds.
+    for (auto& machine : school)
+        EXPECT_LT(machine.get(), libtov::tovnet::Pace::floorGrace + 2 * ownTime + 1s);
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(
+        server.state().activityLog,
+        [](const auto& entry) { return toNarrow(entry.event).starts_with("The slow connections of 127.0.0."); }))
+        << [&] {
+               std::string all;
+               for (const auto& entry : server.state().activityLog)
+                   all += toNarrow(entry.event) + "\n";
+               return all;
+           }();
+}
+
+TEST_F(HostileClient, AnAddressStoresItsPhotosWhileFourOthersHoldHalfSentMessagesOfOrdinarySize)
+{
+    LocalServer server{options};
+    Peer honest{server.clientSettings()};
+    ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
+    const Attack attack{"", 4, 8, heldMessage(16 << 20, 8 << 20)};
+    Attacker attacker{server.clientSettings().port, attack};
+    attacker.underWay();
+
+    const std::string photo = randomBytes(5'000'000);
+    for (int round = 0; round < 8; ++round) {
+        const auto start = Clock::now();
+        const CDbwire stored = exchangeBlob(honest, sqlMode::putBlob, "photo-" + std::to_string(round), photo);
+        EXPECT_TRUE(stored.success) << round << ": " << stored.error;
+        EXPECT_LT(Clock::now() - start, 2s + ownTime) << round;
+        std::this_thread::sleep_until(start + 2s);
+    }
+}
+
+TEST_F(HostileClient, FiveAddressesStoringLargeFilesAtOnceAreAllServedWithinTheClientsWait)
+{
+    LocalServer server{options};
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    std::list<TlsClient> clients;
+    std::vector<std::string> requests;
+    for (int address = 0; address < 5; ++address) {
+        TlsClient& client = clients.emplace_back(server.clientSettings().port, TlsClient::Offer{},
+                                                 ("127.0.0." + std::to_string(2 + address)).c_str());
+        ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
+        requests.push_back(storeRequest("file-" + std::to_string(address), randomBytes(90'000'000)));
+    }
+    const auto start = Clock::now();
+    std::vector<std::future<CDbwire>> stores;
+    for (int address = 0; TlsClient & client : clients) {
+        stores.push_back(std::async(std::launch::async, [&client, &request = requests[address]] {
+            EXPECT_TRUE(client.send(request));
+            return replyOf(client);
+        }));
+        ++address;
+    }
+    for (auto& store : stores) {
+        const CDbwire reply = store.get();
+        EXPECT_TRUE(reply.success) << reply.error;
+    }
+    EXPECT_LT(Clock::now() - start, 20s + ownTime);
+    EXPECT_EQ(server.sql("SELECT count(*) AS n, sum(length(value)) AS bytes FROM blobs"),
+              (Rows{{{"n", "5"}, {"bytes", "450000000"}}}));
 }

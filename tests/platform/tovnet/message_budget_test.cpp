@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <list>
+
 using libtov::tovnet::MessageBudget;
 
 namespace {
@@ -50,4 +52,38 @@ TEST(MessageBudget, LetsAPartyThatHoldsNothingElseHoldOneReplyBeyondItsShareButN
     EXPECT_FALSE(alone.couldHold(17 * mebibyte));
     EXPECT_FALSE(alone.resize(17 * mebibyte));
     EXPECT_TRUE(alone.resize(16 * mebibyte));
+}
+
+TEST(MessageBudget, KeepsTheLastQuarterForTheOneOrdinaryMessageOfEachParty)
+{
+    // 64 MiB, a party's share 32: beyond 48 only a party's one message of up to 16 MiB may go.
+    constexpr std::size_t piece = 8 * mebibyte + MessageBudget::uncountedBytes;
+    MessageBudget budget{64 * mebibyte, 32 * mebibyte};
+    std::list<MessageBudget::Share> shares;
+    const auto share = [&](const char* party) -> MessageBudget::Share& { return shares.emplace_back(&budget, party); };
+    // Three parties with two messages each fill three quarters.
+    for (const char* party : {"A", "B", "C"}) {
+        EXPECT_TRUE(share(party).resize(piece)) << party;
+        EXPECT_TRUE(share(party).resize(piece)) << party;
+    }
+    const struct {
+        const char* party;
+        std::size_t bytes;
+        bool given;
+        const char* why;
+    } steps[] = {
+        {"A", 2 * mebibyte, false, "a further message of a party that holds one"},
+        {"D", 17 * mebibyte, false, "a large message"},
+        {"D", 16 * mebibyte, true, "a further party's ordinary message"},
+        {"D", 2 * mebibyte, false, "that party's second"},
+        {"E", 1 * mebibyte, false, "nothing is left"},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(share(step.party).resize(step.bytes), step.given) << step.why;
+    EXPECT_TRUE(shares.front().couldHold(32 * mebibyte));
+    EXPECT_FALSE(shares.front().couldHold(33 * mebibyte)) << "beyond the share";
+
+    // Once the other messages go, it is the party's one again, whichever came first.
+    shares.erase(std::next(shares.begin(), 1));
+    EXPECT_TRUE(shares.front().resize(piece + mebibyte));
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <list>
+#include <thread>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -73,7 +74,8 @@ TEST_P(EitherTransport, TheOtherTransportCostsOnlyItsConnection)
 TEST_P(EitherTransport, ClientsThatStallHoldUpNobodyAndCostLittleMemory)
 {
     const long before = residentMegabytes();
-    const std::string opening = GetParam() ? "\x16\x03\x01\x02\x01" : header(identification, 1, longestPayload) + "x";
+    // A length that the budget could hold: a longer one costs the connection at once.
+    const std::string opening = GetParam() ? "\x16\x03\x01\x02\x01" : header(identification, 1, 16 << 20) + "x";
     constexpr std::size_t count = 3 * tcp::server::max_handlers;
     std::list<RawClient> stalled;
     while (stalled.size() < count)
@@ -189,4 +191,60 @@ TEST_F(NetworkTest, SaysWhyItCannotStart)
     }
     EXPECT_TRUE(second->start({0, 0, keys + "/server.crt", keys + "/locked.key", "secret"}, error)) << error;
     EXPECT_FALSE(second->start(serverParams(), error));
+}
+
+TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneComes)
+{
+    server = makeServer(false);
+    auto params = serverParams();
+    params.receive_budget = 4 << 20; // an address may hold 1 MiB
+    params.message_pause = std::chrono::seconds{5};
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+    const auto inOf = [&](const std::string& address) {
+        for (const auto& client : clients())
+            if (client.address == address)
+                return client.traffic.in;
+        return std::uint64_t{0};
+    };
+
+    for (const bool roomComes : {true, false}) {
+        ASSERT_TRUE(eventually([&] { return clients().empty(); }));
+        // It holds all that its address may, and moves on faster than the floor.
+        RawClient holder{server->port()};
+        const std::string held((1 << 20) + (64 << 10), 'h');
+        holder.send(header(identification, 1, held.size()) + held.substr(0, 1 << 20));
+        ASSERT_TRUE(eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + (1 << 20); }));
+        const std::string holderAddress = clients()[0].address;
+
+        RawClient waiting{server->port()};
+        const std::string message(256 << 10, 'w');
+        waiting.send(header(identification, 2, message.size()) + message);
+        ASSERT_TRUE(eventually([&] { return clients().size() == 2; }));
+        const std::string waitingAddress =
+            clients()[0].address == holderAddress ? clients()[1].address : clients()[0].address;
+        // Its first bytes are read, and then nothing while it waits.
+        ASSERT_TRUE(eventually([&] { return inOf(waitingAddress) == 12 + (64 << 10); }));
+
+        if (roomComes) {
+            holder.send(held.substr(1 << 20));
+            EXPECT_TRUE(holder.receive(12 + held.size()) == header(identification, 1, held.size()) + held);
+            EXPECT_TRUE(waiting.receive(12 + message.size()) == header(identification, 2, message.size()) + message);
+        } else {
+            std::atomic<bool> answered = false;
+            std::jthread trickle{[&] {
+                for (std::size_t sent = 1 << 20; !answered && sent < held.size(); sent += 2000) {
+                    holder.send(std::string(2000, 'h'));
+                    std::this_thread::sleep_for(std::chrono::seconds{1});
+                }
+            }};
+            const std::string busy = "busy: " + message.substr(0, 64);
+            EXPECT_EQ(waiting.receive(12 + busy.size()), header(identification, 2, busy.size()) + busy);
+            answered = true;
+            // Its connection stands, and so does the holder's.
+            waiting.send(header(identification, 3, 5) + "again");
+            EXPECT_EQ(waiting.receive(12 + 5), header(identification, 3, 5) + "again");
+            EXPECT_EQ(clients().size(), 2U);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/endian/arithmetic.hpp>
 
@@ -24,6 +25,12 @@ static_assert(sizeof(Header) == 12);
 
 constexpr std::size_t firstPieceSize = 64 * 1024;
 
+/// How often a message that waits for room asks again.
+constexpr std::chrono::milliseconds roomRetry{20};
+
+/// What a message read without being kept keeps of its start, for the answer to tell what kind it was.
+constexpr std::size_t unkeptHead = 64;
+
 /// The most that the secure layer puts under one seal.
 constexpr std::size_t sealedPieceSize = 16 * 1024;
 
@@ -41,8 +48,8 @@ class Channel::Stream {
 public:
     Stream(EventLoop& loop, FileDescriptor opened, const TlsContext& context, std::uint32_t identification,
            TrafficCounter& traffic, MessageBudget* budget, Pace* pace, std::string party)
-        : descriptor{opened.get()}, loop{loop}, socket{loop.context()},
-          identification{identification}, traffic{traffic}, share{budget, std::move(party)}, pace{pace}
+        : descriptor{opened.get()}, loop{loop}, socket{loop.context()}, identification{identification},
+          traffic{traffic}, share{budget, std::move(party)}, pace{pace}, roomTimer{loop.context()}
     {
         tuneConnection(descriptor);
         socket.assign(asio::ip::tcp::v4(), descriptor);
@@ -75,13 +82,13 @@ public:
     {
         message = {};
         share.resize(0);
-        receive(asio::buffer(&incoming, sizeof incoming), std::move(done), [this, &message](Done done) {
+        receive(asio::buffer(&incoming, sizeof incoming), 0, std::move(done), [this, &message](Done done) {
             if (incoming.identification != identification)
                 return done("The other side does not speak this protocol");
-            if (incoming.length > longestPayload)
+            if (incoming.length > longestPayload || !share.couldHold(incoming.length))
                 return done("The message is too large");
             message.number = incoming.number;
-            readPayload(message.payload, std::move(done));
+            readPayload(message, std::move(done));
         });
     }
 
@@ -94,7 +101,7 @@ public:
         // The secure layer seals and sends each buffer by itself, and the other side would wake up for the header
         // alone. So a message that fits under one seal goes out as one buffer.
         if (pace)
-            pace->sent();
+            pace->sent(0);
         const bool oneBuffer = tls && sizeof outgoing + message.payload.size() <= sealedPieceSize;
         if (oneBuffer) {
             outgoingPayload.reserve(sizeof outgoing + message.payload.size());
@@ -113,7 +120,7 @@ public:
         };
         const auto moving = [this](const error_code& code, std::size_t bytes) {
             if (pace && bytes > 0)
-                pace->sent();
+                pace->sent(bytes);
             return asio::transfer_all()(code, bytes);
         };
         if (tls)
@@ -122,27 +129,36 @@ public:
             asio::async_write(socket, buffers, moving, std::move(sent));
     }
 
+    bool holdsRoom() const { return share.bytes() > MessageBudget::uncountedBytes; }
+
+    void shutDown()
+    {
+        shut = true;
+        ::shutdown(descriptor, SHUT_RDWR);
+    }
+
     const int descriptor;
 
 private:
     using Transferred = std::function<void(const error_code&, std::size_t)>;
 
-    /// Fills the buffer and goes on with `next`, or ends with the failure.
-    void receive(asio::mutable_buffer buffer, Done done, std::function<void(Done)> next)
+    /// Fills the buffer and goes on with `next`, or ends with the failure. `before` bytes of the message have come
+    /// already.
+    void receive(asio::mutable_buffer buffer, std::size_t before, Done done, std::function<void(Done)> next)
     {
-        Transferred received = [this, done = std::move(done), next = std::move(next)](const error_code& code,
-                                                                                      std::size_t size) mutable {
+        Transferred received = [this, before, done = std::move(done),
+                                next = std::move(next)](const error_code& code, std::size_t size) mutable {
             traffic.add({.in = size});
             if (pace && size > 0)
-                pace->received();
+                pace->received(before + size);
             if (code)
                 return done(errorText(code));
             next(std::move(done));
         };
         // Asks after each piece of a buffer but the last, which the completion sees.
-        const auto moving = [this](const error_code& code, std::size_t bytes) {
+        const auto moving = [this, before](const error_code& code, std::size_t bytes) {
             if (pace && bytes > 0)
-                pace->received();
+                pace->received(before + bytes);
             return asio::transfer_all()(code, bytes);
         };
         if (tls)
@@ -152,8 +168,9 @@ private:
     }
 
     /// The announced length is only a claim, so the buffer doubles as it really fills.
-    void readPayload(std::string& payload, Done done)
+    void readPayload(Message& message, Done done)
     {
+        std::string& payload = message.payload;
         const std::size_t filled = payload.size();
         if (filled == incoming.length) {
             // It holds its share until the next message comes, so that what waits for its turn counts too.
@@ -163,10 +180,75 @@ private:
         }
         const std::size_t size = std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled));
         if (!share.resize(size))
-            return done("The server is receiving too much at once");
-        payload.resize(size);
-        receive(asio::buffer(payload) + filled, std::move(done),
-                [this, &payload](Done done) { readPayload(payload, std::move(done)); });
+            return waitForRoom(message, size, Clock::now() + roomWait, std::move(done));
+        readInto(message, size, std::move(done));
+    }
+
+    /// Room has been found for the payload to grow to `size`.
+    void readInto(Message& message, std::size_t size, Done done)
+    {
+        const std::size_t filled = message.payload.size();
+        message.payload.resize(size);
+        receive(asio::buffer(message.payload) + filled, sizeof incoming + filled, std::move(done),
+                [this, &message](Done done) { readPayload(message, std::move(done)); });
+    }
+
+    using Clock = std::chrono::steady_clock;
+
+    /// Reads nothing more until the budget has room for the message to grow to `size`, or until `until`; then it
+    /// reads the rest without keeping it.
+    void waitForRoom(Message& message, std::size_t size, Clock::time_point until, Done done)
+    {
+        if (pace && !waiting)
+            pace->waitForRoom();
+        waiting = true;
+        if (shut)
+            return stopWaiting(), done("The connection was closed");
+        if (share.resize(size)) {
+            stopWaiting();
+            return readInto(message, size, std::move(done));
+        }
+        if (Clock::now() >= until) {
+            stopWaiting();
+            return skipPayload(message, std::move(done));
+        }
+        roomTimer.expires_after(roomRetry);
+        roomTimer.async_wait([this, &message, size, until, done = std::move(done)](const error_code&) mutable {
+            waitForRoom(message, size, until, std::move(done));
+        });
+    }
+
+    void stopWaiting()
+    {
+        if (pace && waiting)
+            pace->roomFound();
+        waiting = false;
+    }
+
+    /// Reads the rest of a message into a small buffer that each piece overwrites, and gives back its room.
+    void skipPayload(Message& message, Done done)
+    {
+        if (!message.unkept) {
+            skipped = message.payload.size();
+            message.payload.resize(std::min(skipped, unkeptHead));
+            message.payload.shrink_to_fit();
+            message.unkept = true;
+            share.resize(0);
+        }
+        if (skipped == incoming.length) {
+            if (pace)
+                pace->receivedWhole();
+            return done("");
+        }
+        skipBuffer.resize(firstPieceSize);
+        const std::size_t piece = std::min<std::size_t>(incoming.length - skipped, skipBuffer.size());
+        const std::size_t before = sizeof incoming + skipped;
+        skipped += piece;
+        receive(asio::buffer(skipBuffer.data(), piece), before, std::move(done), [this, &message](Done done) {
+            if (skipped == incoming.length)
+                std::string{}.swap(skipBuffer);
+            skipPayload(message, std::move(done));
+        });
     }
 
     std::string handshakeError(const error_code& code)
@@ -185,6 +267,11 @@ private:
     TrafficCounter& traffic;
     MessageBudget::Share share; ///< Of the message being received
     Pace* const pace;
+    asio::steady_timer roomTimer;
+    bool waiting = false; ///< For room
+    std::atomic<bool> shut = false;
+    std::size_t skipped = 0; ///< Of an unkept message's payload, read or asked for
+    std::string skipBuffer;
     Header incoming{};
     Header outgoing{};
     std::string outgoingPayload;
@@ -222,7 +309,12 @@ void Channel::write(Message message, Done done)
 void Channel::shutDown()
 {
     // Messages state their length, so one that is cut off shows without TLS's closing exchange, which could stall.
-    ::shutdown(stream->descriptor, SHUT_RDWR);
+    stream->shutDown();
+}
+
+bool Channel::holdsRoom() const
+{
+    return stream->holdsRoom();
 }
 
 int Channel::descriptor() const

@@ -14,6 +14,8 @@ constexpr std::size_t longestPayload = 256 * 1024 * 1024;
 struct Message {
     std::uint32_t number = 0; ///< A reply repeats its request's.
     std::string payload;
+    /// Read to its end without being kept, for want of room: the payload holds only its first bytes.
+    bool unkept = false;
 };
 
 /// Carries whole messages over one connection, plain or TLS, for the client and the server alike. On the wire a
@@ -27,8 +29,9 @@ public:
     enum class Role { client, server };
 
     /// Throws when the system has no room for another connection. With a budget, a message being read holds its
-    /// share of it, in the name of the party, until it is complete, and a message that finds no room fails the read.
-    /// With a pace, the channel notes there how its messages move.
+    /// share of it, in the name of the party, until the next read. One longer than the budget could ever hold fails
+    /// the read; one that finds no room waits for it as long as `roomWait`, reading nothing meanwhile, and is then read
+    /// to its end without being kept. With a pace, the channel notes there how its messages move.
     Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
             TrafficCounter& traffic, MessageBudget* budget = nullptr, Pace* pace = nullptr, std::string party = {});
     ~Channel();
@@ -44,6 +47,11 @@ public:
 
     /// Makes pending and later operations fail. Any thread may call it.
     void shutDown();
+
+    /// Whether the message being read holds any of the budget. Any thread may ask.
+    bool holdsRoom() const;
+
+    static constexpr std::chrono::milliseconds roomWait{10'000};
 
     int descriptor() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -13,8 +14,9 @@ namespace libtov::tovnet {
 ///
 /// The first bytes of each message are not counted, so that short messages go on whatever the long ones hold. One
 /// party (a client's address) may hold only its share, whatever the size of its messages, so that one client cannot
-/// fill the budget with many messages. And messages beyond an ordinary size may fill only three quarters of it, so
-/// that a few large ones that stall leave room for the messages of everyday work.
+/// fill the budget with many messages. And the last quarter is kept for the messages of everyday work: only a
+/// party's one message of an ordinary size, while it holds no other, may grow into it. So however many large
+/// messages stall, and however many ordinary ones a few parties hold, a further party finds room for an ordinary one.
 class MessageBudget {
 public:
     static constexpr std::size_t uncountedBytes = 64 * 1024;
@@ -26,8 +28,8 @@ public:
 
     /// Without a share, a party's is a quarter of the limit.
     explicit MessageBudget(std::size_t limit, std::size_t share = 0, Alone alone = Alone::withinShare)
-        : limit{limit}, largeLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4},
-          aloneLimit{alone == Alone::beyondShare ? std::max(partyLimit, largeLimit) : partyLimit}
+        : limit{limit}, sharedLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4},
+          aloneLimit{alone == Alone::beyondShare ? std::max(partyLimit, sharedLimit) : partyLimit}
     {
     }
 
@@ -60,6 +62,7 @@ public:
             size = bytes;
         }
 
+        /// Any thread may ask.
         std::size_t bytes() const { return size; }
 
         /// Whether a message of so many bytes could have room at all, were it alone in the budget.
@@ -68,16 +71,15 @@ public:
     private:
         MessageBudget* budget;
         const std::string party;
-        std::size_t size = 0;
+        std::atomic<std::size_t> size = 0;
     };
 
 private:
     static std::size_t counted(std::size_t size) { return size > uncountedBytes ? size - uncountedBytes : 0; }
-    static std::size_t large(std::size_t size) { return size > ordinaryBytes ? counted(size) : 0; }
 
     bool couldHold(std::size_t size) const
     {
-        return counted(size) <= std::min(limit, aloneLimit) && large(size) <= largeLimit;
+        return counted(size) <= std::min(size > ordinaryBytes ? sharedLimit : limit, aloneLimit);
     }
 
     bool change(const std::string& party, std::size_t from, std::size_t to, bool forced)
@@ -86,16 +88,15 @@ private:
             return true;
         const std::lock_guard lock{mutex};
         const std::size_t used = inUse - counted(from) + counted(to);
-        const std::size_t usedByLarge = largeInUse - large(from) + large(to);
         const auto found = byParty.find(party);
         const Held held = found == byParty.end() ? Held{} : found->second;
         const std::size_t usedByParty = held.bytes - counted(from) + counted(to);
         const std::size_t others = held.messages - (counted(from) > 0 ? 1 : 0);
         const std::size_t mostForParty = others == 0 ? aloneLimit : partyLimit;
-        if (!forced && to > from && (used > limit || usedByLarge > largeLimit || usedByParty > mostForParty))
+        const std::size_t mostInAll = others == 0 && to <= ordinaryBytes ? limit : sharedLimit;
+        if (!forced && to > from && (used > mostInAll || usedByParty > mostForParty))
             return false;
         inUse = used;
-        largeInUse = usedByLarge;
         if (usedByParty == 0)
             byParty.erase(party);
         else
@@ -110,12 +111,11 @@ private:
     };
 
     const std::size_t limit;
-    const std::size_t largeLimit;
+    const std::size_t sharedLimit; ///< Of all but a party's one ordinary message
     const std::size_t partyLimit;
     const std::size_t aloneLimit; ///< Of a party's one message that holds any
     std::mutex mutex;
     std::size_t inUse = 0;
-    std::size_t largeInUse = 0;
     std::map<std::string, Held> byParty; ///< Those that hold any
 };
 

@@ -2,54 +2,118 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace libtov::tovnet {
 
-/// When the bytes of a connection's unfinished messages last moved, for a watch on another thread.
+/// How a connection's unfinished messages move, for a watch on another thread.
 class Pace {
 public:
     using Clock = std::chrono::steady_clock;
 
+    /// A message that comes or goes more slowly than this, once its first seconds are over, moves too slowly to keep
+    /// what others want: a place among the connections, or room to receive.
+    static constexpr std::size_t floorBytesPerSecond = 1000;
+    static constexpr Clock::duration floorGrace = std::chrono::seconds{10};
+
     struct Motion {
         Clock::time_point since; ///< The message's first byte
         Clock::time_point last;
+        std::size_t bytes;           ///< Of the message, so far
+        std::size_t bytesAfterGrace; ///< Of those, what came after its first seconds of motion
+        Clock::duration unread;      ///< In which the server did not read it, waiting for room
+        bool holding;                ///< Waits for room now
+
+        /// Since the first byte, less the time that the server did not read it.
+        Clock::duration moving(Clock::time_point now) const { return now - since - unread; }
+
+        /// Bytes a second after the first seconds of motion, while below the floor; nothing while above it, or
+        /// within those seconds.
+        std::optional<double> belowFloor(Clock::time_point now) const
+        {
+            const auto judged = moving(now) - floorGrace;
+            if (holding || judged <= Clock::duration::zero())
+                return std::nullopt;
+            const double seconds = std::chrono::duration<double>(judged).count();
+            const double rate = static_cast<double>(bytesAfterGrace) / seconds;
+            if (rate >= floorBytesPerSecond)
+                return std::nullopt;
+            return rate;
+        }
     };
 
-    /// Some bytes of a message being received have come, perhaps its first.
-    void received() { arrived(receivingSince, lastReceived); }
-    void receivedWhole() { receivingSince = 0; }
-    std::optional<Motion> receiving() const { return motion(receivingSince, lastReceived); }
+    /// A message being received has so many bytes by now, perhaps its first.
+    void received(std::size_t bytes) { arrived(receiving_, bytes); }
+    void receivedWhole() { receiving_.since = 0; }
+    std::optional<Motion> receiving() const { return motion(receiving_); }
 
-    /// Some bytes of a message being sent have gone, or it has only begun.
-    void sent() { arrived(sendingSince, lastSent); }
-    void sentWhole() { sendingSince = 0; }
-    std::optional<Motion> sending() const { return motion(sendingSince, lastSent); }
+    /// The server stops reading the message being received until it finds room, and then reads on. Neither that
+    /// time nor its end counts against the sender.
+    void waitForRoom() { receiving_.holdingSince = now(); }
+    void roomFound()
+    {
+        const auto ticks = now();
+        receiving_.unread += ticks - receiving_.holdingSince.exchange(0);
+        receiving_.last = ticks;
+    }
+
+    /// A message being sent has had so many bytes taken by now, or it has only begun.
+    void sent(std::size_t bytes) { arrived(sending_, bytes); }
+    void sentWhole() { sending_.since = 0; }
+    std::optional<Motion> sending() const { return motion(sending_); }
 
 private:
     using Ticks = std::atomic<Clock::rep>; ///< Zero for none.
+    static constexpr std::size_t unmarked = std::numeric_limits<std::size_t>::max();
 
-    static void arrived(Ticks& since, Ticks& last)
+    struct Flow {
+        Ticks since = 0;
+        Ticks last = 0;
+        std::atomic<std::size_t> bytes = 0;
+        std::atomic<std::size_t> graceBytes = unmarked; ///< What had come as the first seconds ended
+        Ticks unread = 0;                               ///< A duration
+        Ticks holdingSince = 0;
+    };
+
+    static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
+
+    static void arrived(Flow& flow, std::size_t bytes)
     {
-        const auto now = Clock::now().time_since_epoch().count();
+        const auto ticks = now();
         // The last time first, so that a watch that sees a message begin never reads the end of the one before.
-        last = now;
-        if (since == 0)
-            since = now;
+        flow.last = ticks;
+        if (flow.since == 0) {
+            flow.bytes = 0;
+            flow.graceBytes = unmarked;
+            flow.unread = 0;
+            flow.holdingSince = 0;
+            flow.since = ticks;
+        } else if (flow.graceBytes == unmarked && Clock::duration{ticks - flow.since - flow.unread} > floorGrace) {
+            flow.graceBytes = flow.bytes.load();
+        }
+        flow.bytes = bytes;
     }
 
-    static std::optional<Motion> motion(const Ticks& since, const Ticks& last)
+    static std::optional<Motion> motion(const Flow& flow)
     {
-        const auto first = since.load();
+        const auto first = flow.since.load();
         if (first == 0)
             return std::nullopt;
-        return Motion{Clock::time_point{Clock::duration{first}}, Clock::time_point{Clock::duration{last.load()}}};
+        const auto holdingSince = flow.holdingSince.load();
+        const auto unread = flow.unread.load() + (holdingSince != 0 ? now() - holdingSince : 0);
+        const std::size_t bytes = flow.bytes;
+        const std::size_t graceBytes = flow.graceBytes;
+        return Motion{Clock::time_point{Clock::duration{first}},
+                      Clock::time_point{Clock::duration{flow.last.load()}},
+                      bytes,
+                      graceBytes == unmarked ? 0 : bytes - std::min(bytes, graceBytes),
+                      Clock::duration{unread},
+                      holdingSince != 0};
     }
 
-    Ticks receivingSince = 0;
-    Ticks lastReceived = 0;
-    Ticks sendingSince = 0;
-    Ticks lastSent = 0;
+    Flow receiving_;
+    Flow sending_;
 };
 
 } // namespace libtov::tovnet
