@@ -21,7 +21,8 @@ class MessageSocket;
 /// answers the request with why, and starts another at once, whose first open of the file undoes what the killed one
 /// had not committed. One request at a time: the caller takes turns.
 ///
-/// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn. While
+/// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn, and one
+/// that waits for an open at most two seconds past its limit from when it came whole (countFrom). While
 /// the engine opens the file it says at least every quarter second that it is at work; one that says nothing for two
 /// seconds then, or that takes nothing of a request for two seconds, is stuck (frozen, or held by a disk that does
 /// not answer), and is killed and reaped before another is started. A request that it never read runs on the next
@@ -68,8 +69,19 @@ public:
     /// Why a request was not run: it waited its time for an engine still at work on its open.
     static constexpr const char* beingOpenedText = "The database is being opened. Try again in a moment.";
 
-private:
     using Clock = std::chrono::steady_clock;
+
+    /// The next request came whole then, which bounds its wait for an open; otherwise, at its turn.
+    void countFrom(Clock::time_point arrived) { nextArrived = arrived; }
+    /// A new engine is at work on its open of the file.
+    bool opensFile() const { return opening; }
+
+    enum class Opening { opened, underWay, failed };
+    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
+    /// engine is still at work on it when the time comes.
+    Opening awaitOpened(Clock::time_point until, std::string& error);
+
+private:
     struct Exchange;
 
     /// A request of this kind, with its number, the time limit and whether the server is closing. Its time runs from
@@ -92,10 +104,6 @@ private:
     bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
     /// Starts the engine and has it open the file, which it answers later.
     bool spawn(std::string& error);
-    enum class Opening { opened, underWay, failed };
-    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
-    /// engine is still at work on it when the time comes.
-    Opening awaitOpened(Clock::time_point until, std::string& error);
     /// Kills the engine, waits for its end and lets it go: it is stuck, or had part of a message.
     void killEngine();
     bool send(const engine::Writer& message);
@@ -118,6 +126,7 @@ private:
     std::vector<std::string> restored;
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;
+    std::optional<Clock::time_point> nextArrived;
     bool opening = false;                   ///< The engine has not yet answered that it opened the file
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
