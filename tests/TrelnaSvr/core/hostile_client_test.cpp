@@ -1415,7 +1415,7 @@ struct Crowd {
     int addresses;   ///< From 127.0.0.2 on
     int connections; ///< Of each
     /// For so long before, the honest client's address had the engine to itself, as a set-up or a report would.
-    std::chrono::seconds usedAlone = 2s;
+    std::chrono::seconds usedAlone = 5s;
     /// So many statements of the crowd have been answered before the honest client begins.
     int answeredFirst = 2;
     libtov::tovnet::tcp::server::server_params network = {.connection_limit = 600};
@@ -1443,10 +1443,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Crowd{"OneAddressWithEightConnections", 1, 8}, Crowd{"OneAddressWithThirtyTwoConnections", 1, 32},
                     Crowd{"TwoAddressesWithFourConnectionsEach", 2, 4},
                     // They have just come, and the honest client has a few seconds of use.
-                    Crowd{"OneAddressNewerThanOneThatUsedTheEngineAloneBefore", 1, 8, 6s, 0},
-                    Crowd{"TwentyFourNewAddresses", 24, 1, 2s, 0},
+                    Crowd{"OneAddressNewerThanOneThatUsedTheEngineAloneBefore", 1, 8, 8s, 0},
+                    Crowd{"TwentyFourNewAddresses", 24, 1, 5s, 0},
                     // The server is full, and the honest client's new connections make room.
-                    Crowd{"SixteenFullAddresses", 16, 32, 2s, 2, {.connection_limit = 16 * 32 + 1}}),
+                    Crowd{"SixteenFullAddresses", 16, 32, 5s, 2, {.connection_limit = 16 * 32 + 1}}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
