@@ -581,7 +581,11 @@ struct server::pending_reply::exchange {
     {
         if (answering())
             connection->unanswered();
-        connection->shared().requestEnds();
+        // The connection may go with its request, and must go while the service that it uses stands: the stop waits
+        // only for the requests.
+        Service& service = connection->shared();
+        connection.reset();
+        service.requestEnds();
     }
 
     /// The first to ask answers the request.
@@ -592,7 +596,7 @@ struct server::pending_reply::exchange {
         return pending_reply{std::make_shared<exchange>(std::move(connection))};
     }
 
-    const std::shared_ptr<Connection> connection;
+    std::shared_ptr<Connection> connection;
     std::atomic<bool> answered = false;
 };
 
