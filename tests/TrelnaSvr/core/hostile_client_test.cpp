@@ -852,15 +852,18 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
     ASSERT_EQ(accented.rows.size(), 1U) << accented.error;
     EXPECT_EQ(accented.rows.front().at("x").size(), 4'000'000U);
 
-    // While a reply of the same address that nobody reads holds most of its share, the row finds no room now.
+    // While a reply of the same address that nobody reads holds most of its share, the row finds no room now: it waits,
+    // unread, until that reply gives its room up for lying untaken past its first seconds, and then comes whole.
     TlsClient deaf{server.clientSettings().port};
     ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
     ASSERT_GT(deaf.nextLength().value_or(0), 90'000'000U);
     {
         const ResidentRise rise{server.id()};
-        EXPECT_EQ(select("large").error, CDatabase::noRoomText);
+        const CDbwire whole = select("large");
+        ASSERT_EQ(whole.rows.size(), 1U) << whole.error;
+        EXPECT_TRUE(whole.rows.front().at("x") == std::string(large, 'a'));
         if (memoryIsOurs()) {
-            EXPECT_LT(rise.megabytes(), 64);
+            EXPECT_LT(rise.megabytes(), largeMegabytes + 64);
         }
     }
     EXPECT_TRUE(answers(server.clientSettings()));
@@ -1455,18 +1458,16 @@ TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCould
     EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", photo), (CDbwire{.success = true, .blobKey = "photo"}));
 
     // While a reply of the same address that nobody reads holds much of its share, a read that would pass the share
-    // waits for another try; an upload has no reply to make room for.
+    // waits for room, which that reply gives up once it lies untaken past its first seconds; an upload has no reply to
+    // make room for.
     server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
-    auto deaf =
-        std::make_optional<TlsClient>(server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment});
-    ASSERT_TRUE(deaf->handshake() && deaf->send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
-    ASSERT_GT(deaf->nextLength().value_or(0), 1U << 20);
+    TlsClient deaf{server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment}};
+    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
     const std::string scan = outputOf("head -c 2000000 /dev/urandom");
     EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "scan", scan).success);
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "scan"), CDbwire{.error = CDatabase::noRoomText});
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
-    deaf.reset();
-    EXPECT_TRUE(eventually([&] { return exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan; }));
+    EXPECT_TRUE(exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan);
 
     // Beyond what one reply may ever hold, the value is not even read.
     server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
