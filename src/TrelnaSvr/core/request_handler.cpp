@@ -91,17 +91,22 @@ private:
     void inTurn(CDatabase::Turn turn)
     {
         switch (turn) {
-        case CDatabase::Turn::held: try { reply.success = statement();
-            } catch (const std::exception&) { // in practice, a result too large for the memory
-                reply = {.error = "Data not processed"};
-            }
-            statement = {};
-            break;
+        case CDatabase::Turn::held: runStatement(); break;
         case CDatabase::Turn::beingOpened: reply.error = CDatabase::beingOpenedText; break;
         case CDatabase::Turn::withdrawn: return pending.give_way();
         case CDatabase::Turn::abandoned: return; // nobody reads its reply
         }
         pending.resume([self = shared_from_this()] { return self->made(); });
+    }
+
+    void runStatement()
+    {
+        try {
+            reply.success = statement();
+        } catch (const std::exception&) { // in practice, a result too large for the memory
+            reply = {.error = "Data not processed"};
+        }
+        statement = {};
     }
 
     std::string made()
