@@ -55,7 +55,10 @@ constexpr auto openTick = std::chrono::milliseconds{50};
 
 const char* const CDatabase::beingOpenedText = EngineProcess::beingOpenedText;
 
-CDatabase::CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)}, engineThread{[this] { serve(); }} {}
+CDatabase::CDatabase(KeepAlive keepAlive)
+    : keepAlive{std::move(keepAlive)}, engineThread{[this] { serve(); }}, deadlineWatch{[this] { watchDeadlines(); }}
+{
+}
 
 CDatabase::~CDatabase()
 {
@@ -66,7 +69,36 @@ CDatabase::~CDatabase()
         closing = true;
     }
     requestCame.notify_all();
+    requestWaits.notify_all();
     engineThread.join();
+    deadlineWatch.join();
+}
+
+void CDatabase::watchDeadlines()
+{
+    // The engine's state is not told of, so it is looked at now and then while requests wait.
+    constexpr auto look = std::chrono::milliseconds{50};
+    std::unique_lock lock{requestsMutex};
+    while (!closing) {
+        if (waitingRequests.empty())
+            requestWaits.wait(lock);
+        else
+            requestWaits.wait_until(lock, std::min(firstDue(), Clock::now() + look));
+        if (closing || !engine || !engine->unavailable())
+            continue;
+        // Each keeps its request, and so its claim, until it has been told.
+        std::vector<std::pair<Turns::Claim*, InTurn>> due;
+        for (auto& [number, waiting] : waitingRequests)
+            if (!waiting.expired && waiting.due <= Clock::now()) {
+                waiting.expired = true;
+                due.emplace_back(waiting.claim, waiting.request);
+            }
+        lock.unlock();
+        for (const auto& [claim, request] : due)
+            statementTurns.cancel(*claim);
+        due.clear();
+        lock.lock();
+    }
 }
 
 void CDatabase::serve()
@@ -93,9 +125,14 @@ CDatabase::Clock::time_point CDatabase::answerDue(Clock::time_point arrived) con
 CDatabase::Clock::time_point CDatabase::firstAnswerDue()
 {
     const std::lock_guard lock{requestsMutex};
+    return firstDue();
+}
+
+CDatabase::Clock::time_point CDatabase::firstDue() const
+{
     auto first = Clock::time_point::max();
-    for (const auto& [number, due] : answersDue)
-        first = std::min(first, due);
+    for (const auto& [number, waiting] : waitingRequests)
+        first = std::min(first, waiting.due);
     return first;
 }
 
@@ -105,17 +142,23 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
     {
         const std::lock_guard lock{requestsMutex};
         number = ++requestsAsked;
-        answersDue.emplace(number, answerDue(arrived));
+        waitingRequests.emplace(number, WaitingRequest{answerDue(arrived), &claim, request});
     }
+    requestWaits.notify_one();
+    // Whether it was due while no engine could run it.
     const auto asked = [this, number] {
         const std::lock_guard lock{requestsMutex};
-        answersDue.erase(number);
+        const auto found = waitingRequests.find(number);
+        const bool expired = found != waitingRequests.end() && found->second.expired;
+        if (found != waitingRequests.end())
+            waitingRequests.erase(found);
+        return expired;
     };
     // Called once, on the thread that gave the turn back, or here.
     const auto granted = [this, &claim, arrived, request, asked](bool held) {
-        asked();
+        const bool expired = asked();
         if (!held)
-            return request(claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
+            return request(expired ? Turn::beingOpened : claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
         {
             const std::lock_guard lock{requestsMutex};
             inTurnRequests.push_back([this, &claim, arrived, request] {

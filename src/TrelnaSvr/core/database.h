@@ -143,6 +143,9 @@ private:
     void awaitOpen(Clock::time_point until);
     /// When the first of those that wait is to be answered.
     Clock::time_point firstAnswerDue();
+    /// Under the lock.
+    Clock::time_point firstDue() const;
+    void watchDeadlines();
     Clock::time_point answerDue(Clock::time_point arrived) const;
 
     KeepAlive keepAlive;
@@ -154,12 +157,23 @@ private:
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
 
     std::mutex requestsMutex;
-    std::condition_variable requestCame;
-    std::deque<std::function<void()>> inTurnRequests;      ///< Those that hold the turn
-    std::map<std::uint64_t, Clock::time_point> answersDue; ///< Of those that wait for it, by their number
+    std::condition_variable requestCame;              ///< For the engine's thread
+    std::condition_variable requestWaits;             ///< For the watch of the deadlines
+    std::deque<std::function<void()>> inTurnRequests; ///< Those that hold the turn
+    /// One that waits for the turn: when it is to be answered, at the latest, if no engine can run it by then.
+    struct WaitingRequest {
+        Clock::time_point due;
+        Turns::Claim* claim;
+        InTurn request;
+        bool expired = false; ///< It has been told
+    };
+    std::map<std::uint64_t, WaitingRequest> waitingRequests; ///< By their number
     std::uint64_t requestsAsked = 0;
     bool closing = false;
-    std::thread engineThread; ///< The last, so that it starts once all else is ready
+    std::thread engineThread; ///< These last, so that they start once all else is ready
+    /// Answers the requests that wait while an engine is ended and another opens the file, each at its limit and 2
+    /// seconds from when it came, whatever the engine's thread does meanwhile.
+    std::thread deadlineWatch;
 };
 
 std::wstring getSqliteVersionText();    ///< "SQLite 3.15.2 28 Nov 2016"

@@ -510,6 +510,11 @@ bool EngineProcess::takeChargedRow(std::string&& message, engine::Reader& reader
 
 bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error)
 {
+    replacing = true;
+    const struct Replaced {
+        std::atomic<bool>& replacing;
+        ~Replaced() { replacing = false; }
+    } replaced{replacing};
     if (ending == Ending::byItself)
         process->waitForEnd(500ms); // it may be on its way out
     process->kill();

@@ -82,6 +82,8 @@ public:
     void countFrom(Clock::time_point arrived) { nextArrived = arrived; }
     /// A new engine is at work on its open of the file.
     bool opensFile() const { return opening; }
+    /// Any thread: an engine is being ended at a request's limit and another started, or opens the file.
+    bool unavailable() const { return replacing || opening; }
 
     enum class Opening { opened, underWay, failed };
     /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
@@ -145,7 +147,8 @@ private:
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;
     std::optional<Clock::time_point> nextArrived;
-    bool opening = false;                   ///< The engine has not yet answered that it opened the file
+    std::atomic<bool> opening = false;      ///< The engine has not yet answered that it opened the file
+    std::atomic<bool> replacing = false;    ///< From the end of a request's engine until its successor has started
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it

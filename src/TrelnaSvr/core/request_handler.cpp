@@ -121,10 +121,8 @@ private:
     void inTurn(CDatabase::Turn turn)
     {
         switch (turn) {
-        case CDatabase::Turn::held: try { reply.success = statement();
-            } catch (const std::exception&) { // in practice, a result too large for the memory
-                reply = {.error = "Data not processed"};
-            }
+        case CDatabase::Turn::held:
+            runStatement();
             if (awaitsRoom())
                 return;
             statement = {};
@@ -155,6 +153,16 @@ private:
                                             [self](CDatabase::Turn turn) { self->inTurn(turn); });
         });
         return true;
+    }
+
+    /// The statement is kept: a request whose reply waits for room runs it again.
+    void runStatement()
+    {
+        try {
+            reply.success = statement();
+        } catch (const std::exception&) { // in practice, a result too large for the memory
+            reply = {.error = "Data not processed"};
+        }
     }
 
     std::string made()

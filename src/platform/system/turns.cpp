@@ -217,7 +217,7 @@ void Turns::giveBack(const std::string& name)
     tell(granted, true);
 }
 
-bool Turns::withdraw(Claim& claim)
+bool Turns::takeOut(Claim& claim, bool givesUp)
 {
     Granted told;
     {
@@ -233,7 +233,7 @@ bool Turns::withdraw(Claim& claim)
             return false;
         told = std::move(asking->granted);
         party.waiting.erase(asking);
-        claim.gaveUp = true;
+        claim.gaveUp = givesUp;
         claim.waitingIn = nullptr;
         forgetIdle();
     }
@@ -316,7 +316,7 @@ Turns::Claim::Claim(std::string party, std::function<bool()> wanted)
 bool Turns::Claim::withdraw()
 {
     Turns* const turns = waitingIn;
-    return turns && turns->withdraw(*this);
+    return turns && turns->takeOut(*this, true);
 }
 
 Turns::OnBehalfOf::OnBehalfOf(std::string party, std::function<bool()> wanted)

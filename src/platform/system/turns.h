@@ -159,6 +159,9 @@ public:
     /// Otherwise `later` tells.
     bool ask(const std::string& party, Granted later);
     bool ask(Claim& claim, Granted later);
+    /// Takes the claim's asking out, if it waits here, and tells it that it has no place; unlike a withdrawn claim,
+    /// it may ask again. True if so.
+    bool cancel(Claim& claim) { return takeOut(claim, false); }
     void giveBack(const std::string& party);
 
     /// Tells the parties that wait, and all that ask later, that they will have no place, and waits until every
@@ -218,8 +221,9 @@ private:
     };
 
     bool ask(const std::string& name, Claim* claim, Granted later);
-    /// Takes the asking of the claim out of the queue, if it is there. Then `later` of it tells.
-    bool withdraw(Claim& claim);
+    /// Takes the asking of the claim out of the queue, if it is there, and the claim asks for none from then on if it
+    /// gives up. Then `later` of it tells.
+    bool takeOut(Claim& claim, bool givesUp);
 
     // Under the lock:
     /// Gives the free places to the parties whose turn it is, and returns what tells them.

@@ -638,10 +638,11 @@ struct server::pending_reply::exchange {
     {
         if (answering())
             connection->unanswered();
-        // The connection may go with its request, and must go while the service that it uses stands: the stop waits
-        // only for the requests.
+        // The connection may go with its request. It goes on the event loop, for the thread that drops the request may
+        // hold the roster's lock (as one that gives way does), and before the stop is told, for the stop waits only for
+        // the requests, and the connection uses the service.
         Service& service = connection->shared();
-        connection.reset();
+        service.loop.post([last = std::move(connection)] {});
         service.requestEnds();
     }
 

@@ -538,5 +538,7 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
     ASSERT_TRUE(eventually([&] { return receivedMore(server, before); }));
     std::unique_ptr<Frozen> none;
     EXPECT_LT(stopBySignal(server, held, none), 5s + ownTime);
-    EXPECT_THAT(reply.get().error, testing::Eq("Operation aborted"));
+    // Told of the stop, or, where its time came first on a loaded machine, of the engines that it waited for.
+    EXPECT_THAT(reply.get().error,
+                testing::AnyOf(testing::Eq("Operation aborted"), testing::Eq(EngineProcess::beingOpenedText)));
 }
