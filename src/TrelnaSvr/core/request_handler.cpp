@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 
 namespace tcp = libtov::tovnet::tcp;
@@ -39,15 +40,38 @@ class ReplyCharge {
 public:
     explicit ReplyCharge(const tcp::server::reply_room& room) : room{room} {}
 
-    /// The reply holds so many bytes in all. False, holding nothing, when there is no room.
+    /// The reply holds so many bytes in all, and at least what room was kept for. False, holding nothing, when there
+    /// is no room.
     bool hold(std::size_t bytes)
     {
         if (!room)
             return true;
-        const auto answer = room(bytes);
+        const std::size_t asked = std::max(bytes, kept);
+        const auto answer = room(asked);
         held = answer == tcp::server::room::given ? bytes : 0;
         tooLarge = answer == tcp::server::room::never;
+        refused = answer == tcp::server::room::busy ? asked : 0;
+        if (answer != tcp::server::room::given)
+            kept = 0;
         return answer == tcp::server::room::given;
+    }
+
+    /// The room that the last refusal asked for, when it found none now; 0 otherwise.
+    std::size_t wanted() const { return refused; }
+
+    /// Room for so many bytes has been given to the reply while it waited, before it is built again: it is kept
+    /// until the reply has been made, which asks for it anew.
+    void keep(std::size_t bytes)
+    {
+        kept = bytes;
+        held = refused = 0;
+    }
+
+    /// The reply's text has been made, and holds so many bytes alone.
+    void made(std::size_t bytes)
+    {
+        kept = 0;
+        hold(bytes);
     }
 
     /// For rows or a value of so many bytes, and what they and so many bytes beside them may add to the text: asked
@@ -63,8 +87,14 @@ public:
 private:
     const tcp::server::reply_room& room;
     std::size_t held = 0;
+    std::size_t kept = 0;
+    std::size_t refused = 0;
     bool tooLarge = false;
 };
+
+/// How long a reply that finds no room waits for it, from when its request came: three quarters of what a client
+/// waits for a reply, so that the request runs again and a file's reply goes within the rest.
+constexpr std::chrono::seconds roomWait{15};
 
 /// One request on its way: read on a handler, run in its turn on the engine's thread, and its reply made on a handler
 /// again, so that no handler waits for the engine.
@@ -91,7 +121,12 @@ private:
     void inTurn(CDatabase::Turn turn)
     {
         switch (turn) {
-        case CDatabase::Turn::held: runStatement(); break;
+        case CDatabase::Turn::held:
+            runStatement();
+            if (awaitsRoom())
+                return;
+            statement = {};
+            break;
         case CDatabase::Turn::beingOpened: reply.error = CDatabase::beingOpenedText; break;
         case CDatabase::Turn::withdrawn: return pending.give_way();
         case CDatabase::Turn::abandoned: return; // nobody reads its reply
@@ -99,6 +134,28 @@ private:
         pending.resume([self = shared_from_this()] { return self->made(); });
     }
 
+    /// A reply that found no room now waits for it with the engine given back, and holding no handler; once it has
+    /// room, the request asks for the engine's turn again, as a request that has just come. It reads what it did
+    /// before: a blob's value or rows were refused before they were read, and a statement list was undone.
+    bool awaitsRoom()
+    {
+        const std::size_t bytes = charge.wanted();
+        const auto until = pending.arrived() + roomWait;
+        if (reply.success || reply.error != CDatabase::noRoomText || bytes == 0 ||
+            std::chrono::steady_clock::now() >= until)
+            return false;
+        pending.await_room(bytes, until, [self = shared_from_this(), bytes](bool given) {
+            if (!given)
+                return self->pending.resume([self] { return self->made(); });
+            self->charge.keep(bytes);
+            self->reply.error.clear();
+            self->state.database->runInTurn(self->pending.claim(), std::chrono::steady_clock::now(),
+                                            [self](CDatabase::Turn turn) { self->inTurn(turn); });
+        });
+        return true;
+    }
+
+    /// The statement is kept: a request whose reply waits for room runs it again.
     void runStatement()
     {
         try {
@@ -106,7 +163,6 @@ private:
         } catch (const std::exception&) { // in practice, a result too large for the memory
             reply = {.error = "Data not processed"};
         }
-        statement = {};
     }
 
     std::string made()
@@ -299,7 +355,7 @@ private:
     /// Once the reply's text has been made, it alone is held.
     std::string madeAndGivenBack(std::string text)
     {
-        charge.hold(text.size());
+        charge.made(text.size());
         return text;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/tovnet/internal/channel.h"
 #include "platform/tovnet/internal/handler_gate.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <poll.h>
 #include <sys/resource.h>
 
@@ -27,6 +28,9 @@ constexpr std::chrono::milliseconds acceptRetryPause{100};
 /// How often the connections are looked over for one that has taken too long.
 constexpr std::chrono::milliseconds watchInterval{250};
 
+/// How often a reply that waits for room asks again.
+constexpr std::chrono::milliseconds roomRetry{20};
+
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
@@ -41,6 +45,7 @@ enum class Verdict {
     messageTooSlow,
     messageBelowFloor,
     replyNotTaken,
+    replyBelowFloor,
     replyTooSlow,
     displaced
 };
@@ -48,11 +53,13 @@ enum class Verdict {
 /// What other threads may see of a connection.
 struct Peer {
     Peer(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
-         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget,
+         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget, MessageBudget& replyBudget,
          const std::shared_ptr<TurnOrder>& order)
-        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total},
-          channel{loop, std::move(socket), tls, identification, traffic, &budget, &pace, this->ip}, present{order,
-                                                                                                            this->ip}
+        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total}, channel{loop,    std::move(socket),
+                                                                                   tls,     identification,
+                                                                                   traffic, &budget,
+                                                                                   &pace,   this->ip},
+          reply{&replyBudget, this->ip}, present{order, this->ip}
     {
     }
 
@@ -104,6 +111,9 @@ struct Peer {
     TrafficCounter traffic;
     Pace pace;
     Channel channel;
+    MessageBudget::Share reply; ///< Of the reply being built or sent
+    /// Its reply waits for room, which those that hold room and are taken too slowly give up.
+    std::atomic<bool> awaitsReplyRoom = false;
     std::atomic<bool> established = false;
     std::atomic<bool> spoken = false; ///< Its first message has come whole.
     std::atomic<Verdict> verdict = Verdict::none;
@@ -191,7 +201,7 @@ public:
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
         const std::lock_guard lock{mutex};
-        if (Peer* slowest = slowestBelowFloor(Pace::Clock::now(), false)) {
+        if (Peer* slowest = slowestBelowFloor(Pace::Clock::now(), Holding::anything)) {
             slowest->close(Verdict::displaced);
             return Displaced{slowest->ip, Displaced::slow};
         }
@@ -230,7 +240,8 @@ public:
     }
 
     /// Closes those that have taken too long over something. While a message waits for room to be received, those
-    /// whose messages hold room and move more slowly than the floor give it up.
+    /// whose messages hold room and move more slowly than the floor give it up; and so, while a reply waits for room,
+    /// do those whose replies hold room and are taken more slowly than the floor.
     void closeOverdue(const Patience& patience)
     {
         const auto now = Pace::Clock::now();
@@ -238,15 +249,20 @@ public:
         for (Peer* peer : peers)
             if (const Verdict verdict = patience.judge(*peer, now); verdict != Verdict::none)
                 peer->close(verdict);
-        const bool roomWanted = std::ranges::any_of(peers, [](const Peer* peer) {
-            const auto receiving = peer->pace.receiving();
-            return !peer->closed() && receiving && receiving->holding;
-        });
-        while (roomWanted)
-            if (Peer* slowest = slowestBelowFloor(now, true))
-                slowest->close(Verdict::messageBelowFloor);
-            else
-                break;
+        const auto wanted = [this](const auto& wants) {
+            return std::ranges::any_of(peers, [&](const Peer* peer) { return !peer->closed() && wants(*peer); });
+        };
+        const auto giveUp = [&](Holding holding, Verdict verdict) {
+            while (Peer* slowest = slowestBelowFloor(now, holding))
+                slowest->close(verdict);
+        };
+        if (wanted([](const Peer& peer) {
+                const auto receiving = peer.pace.receiving();
+                return receiving && receiving->holding;
+            }))
+            giveUp(Holding::messageRoom, Verdict::messageBelowFloor);
+        if (wanted([](const Peer& peer) { return peer.awaitsReplyRoom.load(); }))
+            giveUp(Holding::replyRoom, Verdict::replyBelowFloor);
     }
 
     /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
@@ -271,18 +287,26 @@ public:
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
 
-    /// Of those that stay, or of those whose messages hold room to be received.
-    Peer* slowestBelowFloor(Pace::Clock::time_point now, bool holdingRoom) const
+    /// What a connection that moves too slowly is judged by: its message or reply, whichever is slower; or the message
+    /// that holds room to be received; or the reply that holds room of the reply budget.
+    enum class Holding { anything, messageRoom, replyRoom };
+
+    /// Of those that stay, by what they hold.
+    Peer* slowestBelowFloor(Pace::Clock::time_point now, Holding holding) const
     {
         Peer* slowest = nullptr;
         double slowestRate = 0;
         for (Peer* peer : peers) {
-            if (leaving(*peer) || (holdingRoom && !peer->channel.holdsRoom()))
+            if (leaving(*peer))
                 continue;
-            const auto receiving = peer->pace.receiving();
-            const auto rate = !holdingRoom ? peer->belowFloor(now)
-                              : receiving  ? receiving->belowFloor(now)
-                                           : std::nullopt;
+            std::optional<Pace::Motion> motion;
+            if (holding == Holding::messageRoom && peer->channel.holdsRoom())
+                motion = peer->pace.receiving();
+            else if (holding == Holding::replyRoom && peer->reply.bytes() > MessageBudget::uncountedBytes)
+                motion = peer->pace.sending();
+            const auto rate = holding == Holding::anything ? peer->belowFloor(now)
+                              : motion                     ? motion->belowFloor(now)
+                                                           : std::nullopt;
             if (rate && (!slowest || *rate < slowestRate)) {
                 slowest = peer;
                 slowestRate = *rate;
@@ -355,10 +379,17 @@ private:
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(Service& service, FileDescriptor socket, std::string address, std::string ip)
-        : service{service}, peer{service.loop,           std::move(socket),     service.tls,
-                                 service.identification, std::move(address),    std::move(ip),
-                                 service.roster.traffic, service.receiveBudget, service.gate.turnOrder()},
-          replyShare{&service.replyBudget, peer.ip}
+        : service{service}, peer{service.loop,
+                                 std::move(socket),
+                                 service.tls,
+                                 service.identification,
+                                 std::move(address),
+                                 std::move(ip),
+                                 service.roster.traffic,
+                                 service.receiveBudget,
+                                 service.replyBudget,
+                                 service.gate.turnOrder()},
+          roomTimer{service.loop.context()}
     {
         service.roster.add(peer);
     }
@@ -401,7 +432,7 @@ private:
         peer.work();
         try {
             std::string reply = service.owner.onBusy(peer.address, request.payload);
-            replyShare.force(reply.size());
+            peer.reply.force(reply.size());
             peer.channel.write({request.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
@@ -455,7 +486,7 @@ public:
                 text = service.owner.onBusy(peer.address, head);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
             large = requestBytes + std::max(text.size(), mostHeld) >= largeExchange;
-            replyShare.force(text.size());
+            peer.reply.force(text.size());
             peer.channel.write({request.number, std::move(text)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
@@ -489,6 +520,15 @@ public:
     }
 
     const server::reply_room& room() const { return replyRoom; }
+
+    /// Asks the reply budget again every so often, holding no handler, until it has room or the time is up.
+    void awaitRoom(std::size_t bytes, Pace::Clock::time_point until, std::function<void(bool)> then)
+    {
+        peer.awaitsReplyRoom = true;
+        service.loop.post([self = shared_from_this(), bytes, until, then = std::move(then)]() mutable {
+            self->retryRoom(bytes, until, std::move(then));
+        });
+    }
     Turns::Claim& claim() { return peer.claim; }
     Pace::Clock::time_point arrived() const { return peer.workingSince; }
     Service& shared() { return service; }
@@ -496,9 +536,23 @@ public:
 private:
     server::pending_reply pendingReply();
 
+    void retryRoom(std::size_t bytes, Pace::Clock::time_point until, std::function<void(bool)> then)
+    {
+        // Nobody would read the reply, or the stop waits for it.
+        const bool given = replyRoom(bytes) == server::room::given;
+        if (given || peer.closed() || service.stopping() || Pace::Clock::now() >= until || peer.hungUp()) {
+            peer.awaitsReplyRoom = false;
+            return then(given);
+        }
+        roomTimer.expires_after(roomRetry);
+        roomTimer.async_wait([self = shared_from_this(), bytes, until, then = std::move(then)](const auto&) mutable {
+            self->retryRoom(bytes, until, std::move(then));
+        });
+    }
+
     void sent()
     {
-        replyShare.resize(0);
+        peer.reply.resize(0);
         if (peer.claim.withdrawn()) { // it has made room for another address's connection
             peer.close(Verdict::displaced);
             return end({});
@@ -532,6 +586,9 @@ private:
             return "A message came more slowly than " + std::to_string(Pace::floorBytesPerSecond / 1000) +
                    " KB a second while others waited for room";
         case Verdict::replyNotTaken: return "No byte of the reply was taken for " + secondsText(patience.replyPause);
+        case Verdict::replyBelowFloor:
+            return "A reply was taken more slowly than " + std::to_string(Pace::floorBytesPerSecond / 1000) +
+                   " KB a second while others waited for room";
         case Verdict::replyTooSlow: return "The reply was not taken whole within " + secondsText(patience.reply);
         case Verdict::displaced: return "It gave way to a connection from another address";
         case Verdict::closed: return "Closed by the server";
@@ -549,20 +606,20 @@ private:
     Service& service;
     Peer peer;
     Message request;
-    MessageBudget::Share replyShare; ///< Of the reply being built or sent
     // Of the exchange under way:
     std::string head; ///< The request's first bytes
     std::size_t requestBytes = 0;
     std::size_t mostHeld = 0; ///< Of the reply budget at once
     bool large = false;
     std::atomic<bool> receiving = false; ///< onReceive runs
+    boost::asio::steady_timer roomTimer; ///< Of a reply that waits for room
     const server::reply_room replyRoom = [this](std::size_t bytes) {
-        if (replyShare.resize(bytes)) {
+        if (peer.reply.resize(bytes)) {
             mostHeld = std::max(mostHeld, bytes);
             return server::room::given;
         }
-        const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
-        replyShare.resize(0);
+        const auto refusal = peer.reply.couldHold(bytes) ? server::room::busy : server::room::never;
+        peer.reply.resize(0);
         return refusal;
     };
 };
@@ -614,6 +671,12 @@ Turns::Claim& server::pending_reply::claim() const
 std::chrono::steady_clock::time_point server::pending_reply::arrived() const
 {
     return state->connection->arrived();
+}
+
+void server::pending_reply::await_room(std::size_t bytes, std::chrono::steady_clock::time_point until,
+                                       std::function<void(bool given)> then) const
+{
+    state->connection->awaitRoom(bytes, until, std::move(then));
 }
 
 void server::pending_reply::send(std::string reply) const

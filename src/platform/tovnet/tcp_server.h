@@ -46,7 +46,10 @@ public:
         std::size_t address_receive_budget = 0;
         /// What all replies may hold together, in bytes, from their building until they are sent, and those of one
         /// address. Shared alike, except that an address that holds no other reply may hold one beyond its share, as
-        /// far as large messages may go: a file that its client waits for.
+        /// far as large messages may go: a file that its client waits for. The last quarter is kept as it is for
+        /// receiving. A reply that finds no room may wait for it (pending_reply::await_room); while one waits, those
+        /// that hold room and are taken more slowly than 1 KB a second after their first 10 seconds give it up, and
+        /// their connections close.
         std::size_t reply_budget = 512 * 1024 * 1024;
         std::size_t address_reply_budget = 0;
         /// A connection whose handshake and first message take longer is closed.
@@ -126,6 +129,14 @@ public:
         Turns::Claim& claim() const;
         /// When its message had come whole.
         std::chrono::steady_clock::time_point arrived() const;
+        /// After room() has answered busy, and while nothing waits with the request (a handler, a database's turn):
+        /// asks again every so often until the budget has room for so many bytes in all, which the reply then holds as
+        /// though room() had given it, or until the time, the stop or the client's hanging up comes first. Meanwhile
+        /// the replies that hold room and are taken more slowly than 1 KB a second after their first 10 seconds give
+        /// it up, and their connections close. `then` is told whether room was given, on a thread of the server's
+        /// that must not wait.
+        void await_room(std::size_t bytes, std::chrono::steady_clock::time_point until,
+                        std::function<void(bool given)> then) const;
 
         /// The reply, which is written now.
         void send(std::string reply) const;

@@ -852,15 +852,18 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
     ASSERT_EQ(accented.rows.size(), 1U) << accented.error;
     EXPECT_EQ(accented.rows.front().at("x").size(), 4'000'000U);
 
-    // While a reply of the same address that nobody reads holds most of its share, the row finds no room now.
+    // While a reply of the same address that nobody reads holds most of its share, the row finds no room now: it waits,
+    // unread, until that reply gives its room up for lying untaken past its first seconds, and then comes whole.
     TlsClient deaf{server.clientSettings().port};
     ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
     ASSERT_GT(deaf.nextLength().value_or(0), 90'000'000U);
     {
         const ResidentRise rise{server.id()};
-        EXPECT_EQ(select("large").error, CDatabase::noRoomText);
+        const CDbwire whole = select("large");
+        ASSERT_EQ(whole.rows.size(), 1U) << whole.error;
+        EXPECT_TRUE(whole.rows.front().at("x") == std::string(large, 'a'));
         if (memoryIsOurs()) {
-            EXPECT_LT(rise.megabytes(), 64);
+            EXPECT_LT(rise.megabytes(), largeMegabytes + 64);
         }
     }
     EXPECT_TRUE(answers(server.clientSettings()));
@@ -1455,18 +1458,16 @@ TEST_F(HostileClient, AnUploadIsAnsweredWithoutItsValueAndAReadThatItsReplyCould
     EXPECT_EQ(exchangeBlob(peer, sqlMode::putBlob, "photo", photo), (CDbwire{.success = true, .blobKey = "photo"}));
 
     // While a reply of the same address that nobody reads holds much of its share, a read that would pass the share
-    // waits for another try; an upload has no reply to make room for.
+    // waits for room, which that reply gives up once it lies untaken past its first seconds; an upload has no reply to
+    // make room for.
     server.sql("INSERT INTO blobs VALUES ('held', randomblob(1024 * 1024))");
-    auto deaf =
-        std::make_optional<TlsClient>(server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment});
-    ASSERT_TRUE(deaf->handshake() && deaf->send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
-    ASSERT_GT(deaf->nextLength().value_or(0), 1U << 20);
+    TlsClient deaf{server.clientSettings().port, TlsClient::Offer{.segmentSize = ethernetSegment}};
+    ASSERT_TRUE(deaf.handshake() && deaf.send(TlsClient::framed(CDbwire{.blobKey = "held"}, sqlMode::getBlob)));
+    ASSERT_GT(deaf.nextLength().value_or(0), 1U << 20);
     const std::string scan = outputOf("head -c 2000000 /dev/urandom");
     EXPECT_TRUE(exchangeBlob(peer, sqlMode::putBlob, "scan", scan).success);
-    EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "scan"), CDbwire{.error = CDatabase::noRoomText});
     EXPECT_EQ(exchangeBlob(peer, sqlMode::getBlob, "photo").blobValue, photo);
-    deaf.reset();
-    EXPECT_TRUE(eventually([&] { return exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan; }));
+    EXPECT_TRUE(exchangeBlob(peer, sqlMode::getBlob, "scan").blobValue == scan);
 
     // Beyond what one reply may ever hold, the value is not even read.
     server.sql("INSERT INTO blobs VALUES ('large', zeroblob(100000000))");
@@ -1558,53 +1559,99 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
            }();
 }
 
-TEST_F(HostileClient, AnAddressStoresItsPhotosWhileFourOthersHoldHalfSentMessagesOfOrdinarySize)
+TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSentMessagesOrUnreadReplies)
 {
-    LocalServer server{options};
-    Peer honest{server.clientSettings()};
-    ASSERT_TRUE(honest.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
-    const Attack attack{"", 4, 8, heldMessage(16 << 20, 8 << 20)};
-    Attacker attacker{server.clientSettings().port, attack};
-    attacker.underWay();
+    struct Case {
+        std::string name;
+        Attack attack;
+        sqlMode mode; ///< Of what the honest address does with its photo every 2 seconds
+        std::size_t photoBytes;
+        /// Until the server says so, the attack holds room that it does not yet have to give up for being slow.
+        std::string slowGivenUp;
+    };
+    const Case cases[] = {
+        {"half-sent messages of ordinary size",
+         {"", 4, 8, heldMessage(16 << 20, 8 << 20)},
+         sqlMode::putBlob,
+         5'000'000},
+        {"unread replies of 4 MB files",
+         {.name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}},
+         sqlMode::getBlob,
+         20'000'000,
+         "disconnected: A reply was taken more slowly than 1 KB a second"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LocalServer server;
+        server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+        for (std::size_t value = 0; value < test.attack.largeValues.size(); ++value)
+            server.sql("INSERT INTO blobs VALUES ('large-" + std::to_string(value) + "', randomblob(" +
+                       std::to_string(test.attack.largeValues[value]) + "))");
+        Peer honest{server.clientSettings()};
+        const std::string photo = randomBytes(test.photoBytes);
+        ASSERT_TRUE(exchangeBlob(honest, sqlMode::putBlob, "photo", photo).success);
 
-    const std::string photo = randomBytes(5'000'000);
-    for (int round = 0; round < 8; ++round) {
-        const auto start = Clock::now();
-        const CDbwire stored = exchangeBlob(honest, sqlMode::putBlob, "photo-" + std::to_string(round), photo);
-        EXPECT_TRUE(stored.success) << round << ": " << stored.error;
-        EXPECT_LT(Clock::now() - start, 2s + ownTime) << round;
-        std::this_thread::sleep_until(start + 2s);
+        Attacker attacker{server.clientSettings().port, test.attack};
+        attacker.underWay();
+        if (!test.slowGivenUp.empty()) {
+            ASSERT_TRUE(eventually([&] {
+                const std::lock_guard lock{server.state().stateLock};
+                return std::ranges::any_of(server.state().activityLog, [&](const auto& entry) {
+                    return contains(toNarrow(entry.event), test.slowGivenUp);
+                });
+            }));
+        }
+        for (int round = 0; round < 8; ++round) {
+            const auto start = Clock::now();
+            const CDbwire reply = exchangeBlob(honest, test.mode, "photo", test.mode == sqlMode::putBlob ? photo : "");
+            EXPECT_TRUE(reply.success) << round << ": " << reply.error;
+            EXPECT_TRUE(test.mode == sqlMode::putBlob || reply.blobValue == photo) << round;
+            EXPECT_LT(Clock::now() - start, 2s + ownTime) << round;
+            std::this_thread::sleep_until(start + 2s);
+        }
     }
 }
 
-TEST_F(HostileClient, FiveAddressesStoringLargeFilesAtOnceAreAllServedWithinTheClientsWait)
+TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
 {
     LocalServer server{options};
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
     std::list<TlsClient> clients;
-    std::vector<std::string> requests;
+    std::vector<std::string> files;
     for (int address = 0; address < 5; ++address) {
         TlsClient& client = clients.emplace_back(server.clientSettings().port, TlsClient::Offer{},
                                                  ("127.0.0." + std::to_string(2 + address)).c_str());
         ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
-        requests.push_back(storeRequest("file-" + std::to_string(address), randomBytes(90'000'000)));
+        files.push_back(randomBytes(90'000'000));
     }
-    const auto start = Clock::now();
-    std::vector<std::future<CDbwire>> stores;
-    for (int address = 0; TlsClient & client : clients) {
-        stores.push_back(std::async(std::launch::async, [&client, &request = requests[address]] {
-            EXPECT_TRUE(client.send(request));
-            return replyOf(client);
-        }));
-        ++address;
-    }
-    for (auto& store : stores) {
-        const CDbwire reply = store.get();
+    // Each address sends its request at once, and all five are answered within the time that a client waits.
+    const auto allAtOnce = [&](const std::function<std::string(int address)>& request) {
+        const auto start = Clock::now();
+        std::vector<std::future<CDbwire>> exchanges;
+        for (int address = 0; TlsClient & client : clients)
+            exchanges.push_back(std::async(std::launch::async, [&client, text = request(address++)] {
+                EXPECT_TRUE(client.send(text));
+                return replyOf(client);
+            }));
+        std::vector<CDbwire> replies;
+        for (auto& exchange : exchanges)
+            replies.push_back(exchange.get());
+        EXPECT_LT(Clock::now() - start, 20s + ownTime);
+        return replies;
+    };
+    const auto key = [](int address) { return "file-" + std::to_string(address); };
+
+    for (const CDbwire& reply : allAtOnce([&](int address) { return storeRequest(key(address), files[address]); }))
         EXPECT_TRUE(reply.success) << reply.error;
-    }
-    EXPECT_LT(Clock::now() - start, 20s + ownTime);
     EXPECT_EQ(server.sql("SELECT count(*) AS n, sum(length(value)) AS bytes FROM blobs"),
               (Rows{{{"n", "5"}, {"bytes", "450000000"}}}));
+
+    const auto read =
+        allAtOnce([&](int address) { return TlsClient::framed(CDbwire{.blobKey = key(address)}, sqlMode::getBlob); });
+    for (int address = 0; address < 5; ++address) {
+        EXPECT_TRUE(read[address].success) << address << ": " << read[address].error;
+        EXPECT_TRUE(read[address].blobValue == files[address]) << address;
+    }
 }
 
 namespace {
