@@ -986,7 +986,7 @@ const libtov::tovnet::tcp::server::server_params smallBudgets{
 
 struct Attack {
     std::string name;
-    int addresses;   ///< From 127.0.0.2 on
+    int addresses;   ///< From 127.0.0.2 on, or from the first
     int connections; ///< Of each
     Act act;
     /// Whether the events of the activity log tell of it as they should, while it goes on.
@@ -994,6 +994,7 @@ struct Attack {
     libtov::tovnet::tcp::server::server_params network = smallBudgets;
     /// The sizes of the large values, "large-0" and on, that the file holds.
     std::vector<std::size_t> largeValues{1536 * 1024};
+    int firstAddress = 2; ///< The last byte of the first of them
 };
 
 void PrintTo(const Attack& attack, std::ostream* stream)
@@ -1008,22 +1009,23 @@ public:
     {
         for (int address = 0; address < attack.addresses; ++address)
             for (int connection = 0; connection < attack.connections; ++connection)
-                threads.emplace_back([this, port, &attack, from = "127.0.0." + std::to_string(2 + address)] {
-                    bool counted = false;
-                    const auto harm = [&] {
-                        if (!std::exchange(counted, true))
-                            ++harming;
-                    };
-                    while (!over) {
-                        TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
-                        if (opened(client) && client.handshake()) {
-                            attack.act(client, {over, harm});
-                        } else {
-                            std::this_thread::sleep_for(100ms);
+                threads.emplace_back(
+                    [this, port, &attack, from = "127.0.0." + std::to_string(attack.firstAddress + address)] {
+                        bool counted = false;
+                        const auto harm = [&] {
+                            if (!std::exchange(counted, true))
+                                ++harming;
+                        };
+                        while (!over) {
+                            TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
+                            if (opened(client) && client.handshake()) {
+                                attack.act(client, {over, harm});
+                            } else {
+                                std::this_thread::sleep_for(100ms);
+                            }
+                            closed(client);
                         }
-                        closed(client);
-                    }
-                });
+                    });
     }
 
     ~Attacker() { stop(); }
@@ -1555,6 +1557,114 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
                    all += toNarrow(entry.event) + "\n";
                return all;
            }();
+}
+
+namespace {
+
+/// Machines behind one router: each asks once a second on a connection that it keeps, as the client program does, and
+/// connects again when that closes. A request counts as refused when no answer comes within its own time.
+class School {
+public:
+    struct Figures {
+        int asked = 0;
+        int refused = 0;
+        Clock::duration longestUnserved{}; ///< From one answer to the next
+    };
+
+    School(int port, const std::string& ip, int machines) : figures(machines)
+    {
+        for (Figures& machine : figures)
+            threads.emplace_back(
+                [this, port, ip, &machine](const std::stop_token& stop) { attend(port, ip, machine, stop); });
+    }
+
+    ~School() { stop(); }
+
+    /// Once every machine has had an answer.
+    bool atWork() const
+    {
+        const std::lock_guard lock{mutex};
+        return std::ranges::all_of(figures, [](const Figures& machine) { return machine.asked > machine.refused; });
+    }
+
+    std::vector<Figures> stop()
+    {
+        for (auto& thread : threads)
+            thread.request_stop();
+        threads.clear();
+        return figures;
+    }
+
+private:
+    void attend(int port, const std::string& ip, Figures& machine, const std::stop_token& stop)
+    {
+        std::optional<TlsClient> client;
+        auto lastServed = Clock::now();
+        while (!stop.stop_requested()) {
+            const auto asked = Clock::now();
+            if (!client) {
+                client.emplace(port, TlsClient::Offer{}, ip.c_str());
+                const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(1s + ownTime);
+                const timeval timeout{.tv_sec = wait.count() / 1'000'000, .tv_usec = wait.count() % 1'000'000};
+                ::setsockopt(client->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                if (!client->handshake())
+                    client.reset();
+            }
+            const bool served = client && client->query("SELECT 1 AS one").value_or(CDbwire{}).success;
+            const auto now = Clock::now();
+            {
+                const std::lock_guard lock{mutex};
+                ++machine.asked;
+                if (!served)
+                    ++machine.refused;
+                machine.longestUnserved = std::max(machine.longestUnserved, now - lastServed);
+            }
+            if (served) {
+                lastServed = now;
+            } else {
+                client.reset();
+            }
+            std::this_thread::sleep_until(asked + 1s);
+        }
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Figures> figures;
+    std::vector<std::jthread> threads;
+};
+
+} // namespace
+
+TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileManyAddressesHoldMessagesBelowTheFloor)
+{
+    LocalServer server{{.network = {.connection_limit = 48}}};
+    const int port = server.clientSettings().port;
+    School school{port, "127.0.0.2", 12};
+    ASSERT_TRUE(eventually([&] { return school.atWork(); }));
+
+    // Sixteen addresses, each of which comes to hold fewer connections than the school, fill the rest of the server
+    // and try for more, connecting again as their connections are closed. The first seconds of the attack have
+    // messages in their grace, and the later ones connections that have just come back.
+    const Attack attack{
+        .name = "", .addresses = 16, .connections = 32, .act = heldMessage(1 << 20, 100), .firstAddress = 3};
+    Attacker attacker{port, attack};
+    std::this_thread::sleep_for(30s);
+    attacker.stop();
+
+    const auto figures = school.stop();
+    int asked = 0, refused = 0;
+    Clock::duration longest{};
+    for (const School::Figures& machine : figures) {
+        asked += machine.asked;
+        refused += machine.refused;
+        longest = std::max(longest, machine.longestUnserved);
+    }
+    EXPECT_EQ(refused, 0) << "of " << asked;
+    EXPECT_LT(longest, 2s + ownTime) << std::chrono::duration<double>(longest).count() << " s";
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+        return contains(toNarrow(entry.event), "refused: the server has 48 connections");
+    })) << "the server was full";
 }
 
 TEST_F(HostileClient, AnAddressStoresItsPhotosWhileFourOthersHoldHalfSentMessagesOfOrdinarySize)
