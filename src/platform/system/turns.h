@@ -144,8 +144,6 @@ public:
         /// True if so. One that holds a place, or is about something else, is left alone.
         bool withdraw();
         bool withdrawn() const { return gaveUp; }
-        /// Whether it waits for a place at this moment, which may change at once.
-        bool waiting() const { return waitingIn != nullptr; }
 
         const std::string party;
         const std::function<bool()> wanted;

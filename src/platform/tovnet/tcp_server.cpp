@@ -86,13 +86,6 @@ struct Peer {
         return slowest;
     }
 
-    /// Bytes a second, while its message is in its first seconds and has come more slowly than the floor so far.
-    std::optional<double> belowFloorInGrace(Pace::Clock::time_point now) const
-    {
-        const auto receiving = pace.receiving();
-        return receiving ? receiving->belowFloorInGrace(now) : std::nullopt;
-    }
-
     /// A request has come whole, or its reply has gone.
     void work()
     {
@@ -183,34 +176,25 @@ public:
                 peer->close();
     }
 
-    /// A connection that gave way: one that moved too slowly, one that had not yet spoken, or of the address that had
-    /// the most connections, an idle one, closed, or a request that waited for its turn.
+    /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, an
+    /// idle one, closed, or a request that waited for its turn.
     struct Displaced {
-        enum Kind { slow, silent, idle, waiting };
+        enum Kind { slow, idle, waiting };
         std::string ip;
         Kind kind;
     };
 
     /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
-    /// With none, makes room in the address that has the most, unless the newcomer's address has as many, or has had a
-    /// connection give way for slowness within the floor's grace: an address that connects again as fast as its slow
-    /// connections close holds only new ones, and those must not take another address's place by the counts. Where
-    /// that would close an idle connection or a waiting request's, one that has not yet shown that it keeps the pace
-    /// closes instead: a message in its first seconds that has come more slowly than the floor so far, the slowest
-    /// first, or else the oldest connection that has not yet spoken. Otherwise the connection there that has been idle
-    /// longest closes; with none idle, the request there that came last of those that wait for their turns gives way,
-    /// and its connection closes once that is answered.
+    /// With none, makes room in the address that has the most, unless the newcomer's address has as many. The
+    /// connection there that has been idle longest closes; with none idle, the request there that came last of those
+    /// that wait for their turns gives way, and its connection closes once that is answered.
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
-        const auto now = Pace::Clock::now();
         const std::lock_guard lock{mutex};
-        std::erase_if(lastGaveWaySlowly, [&](const auto& entry) { return now - entry.second > Pace::floorGrace; });
-        if (Peer* slowest = slowestBelowFloor(now, false)) {
-            giveWayForSlowness(*slowest, Verdict::displaced, now);
+        if (Peer* slowest = slowestBelowFloor(Pace::Clock::now(), false)) {
+            slowest->close(Verdict::displaced);
             return Displaced{slowest->ip, Displaced::slow};
         }
-        if (lastGaveWaySlowly.contains(ip))
-            return std::nullopt;
         std::map<std::string_view, std::size_t> held;
         for (const Peer* peer : peers)
             if (!leaving(*peer))
@@ -230,8 +214,6 @@ public:
             if (peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {
-            if (const auto untried = makeRoomFromUnproven(now))
-                return untried;
             idlest->close(Verdict::displaced);
             return Displaced{idlest->ip, Displaced::idle};
         }
@@ -240,9 +222,6 @@ public:
         for (Peer* peer : biggest)
             if (peer->working)
                 latestFirst.emplace_back(peer->workingSince, peer);
-        if (std::ranges::any_of(latestFirst, [](const auto& entry) { return entry.second->claim.waiting(); }))
-            if (const auto untried = makeRoomFromUnproven(now))
-                return untried;
         std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
         for (const auto& [since, peer] : latestFirst)
             if (peer->claim.withdraw())
@@ -265,7 +244,7 @@ public:
         });
         while (roomWanted)
             if (Peer* slowest = slowestBelowFloor(now, true))
-                giveWayForSlowness(*slowest, Verdict::messageBelowFloor, now);
+                slowest->close(Verdict::messageBelowFloor);
             else
                 break;
     }
@@ -312,49 +291,8 @@ private:
         return slowest;
     }
 
-    /// Of those that stay, one that has not yet shown that it keeps the pace: the one whose message in its first
-    /// seconds has come the most slowly below the floor so far, or with none, the oldest that has not yet spoken.
-    Peer* unproven(Pace::Clock::time_point now) const
-    {
-        Peer* slowest = nullptr;
-        double slowestRate = 0;
-        Peer* silent = nullptr;
-        for (Peer* peer : peers) {
-            if (leaving(*peer))
-                continue;
-            if (const auto rate = peer->belowFloorInGrace(now); rate && (!slowest || *rate < slowestRate)) {
-                slowest = peer;
-                slowestRate = *rate;
-            } else if (!peer->spoken && !peer->pace.receiving() && !silent) {
-                silent = peer;
-            }
-        }
-        return slowest ? slowest : silent;
-    }
-
-    std::optional<Displaced> makeRoomFromUnproven(Pace::Clock::time_point now)
-    {
-        Peer* untried = unproven(now);
-        if (!untried)
-            return std::nullopt;
-        if (untried->pace.receiving()) {
-            giveWayForSlowness(*untried, Verdict::displaced, now);
-            return Displaced{untried->ip, Displaced::slow};
-        }
-        untried->close(Verdict::displaced);
-        return Displaced{untried->ip, Displaced::silent};
-    }
-
-    void giveWayForSlowness(Peer& peer, Verdict why, Pace::Clock::time_point now)
-    {
-        peer.close(why);
-        lastGaveWaySlowly.insert_or_assign(peer.ip, now);
-    }
-
     mutable std::mutex mutex;
     std::vector<Peer*> peers;
-    /// The addresses whose connections have given way for slowness, and when last.
-    std::map<std::string, Pace::Clock::time_point> lastGaveWaySlowly;
 };
 
 /// What the connections share from one start to the next stop.
@@ -691,8 +629,6 @@ private:
         if (displaced.kind == Roster::Displaced::slow)
             return "The slow connections of " + displaced.ip + ", which move more slowly than " +
                    std::to_string(Pace::floorBytesPerSecond / 1000) + " KB a second";
-        if (displaced.kind == Roster::Displaced::silent)
-            return "The new connections of " + displaced.ip + ", which had not yet spoken";
         const std::string which =
             displaced.kind == Roster::Displaced::idle ? "The idle connections of " : "The waiting requests of ";
         return which + displaced.ip + ", which has the most of the " + limit + " that the server takes";

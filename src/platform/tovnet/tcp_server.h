@@ -30,13 +30,9 @@ public:
         /// has fewer than another takes the place of one of the address with the most: of the connection that has
         /// waited longest for a request, or, with none idle there, of one whose request still waits for its turn (for
         /// a handler, or for what the handler waits for). That request is not handed over, or gives up its turn in
-        /// there, is answered by onBusy, and its connection closes once the answer has gone. Where an idle one would
-        /// close, one that has not yet shown that it keeps the pace closes instead: of any address, a message in its
-        /// first 10 seconds that has come more slowly than 1 KB a second so far, the slowest first, or else the oldest
-        /// connection that has not yet sent a message. A new one from an address that has had a connection give way
-        /// for slowness in the last 10 seconds takes no place by the counts. A connection that is receiving a message
-        /// or sending a reply at least so fast, or whose request is under way, never gives way. Otherwise the new one
-        /// is refused. The log has a line for each address and minute with refusals, and for
+        /// there, is answered by onBusy, and its connection closes once the answer has gone. A connection that is
+        /// receiving a message or sending a reply at least so fast, or whose request is under way, never gives way.
+        /// Otherwise the new one is refused. The log has a line for each address and minute with refusals, and for
         /// each whose connections or requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;

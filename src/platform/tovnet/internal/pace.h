@@ -41,19 +41,6 @@ public:
                 return std::nullopt;
             return rate;
         }
-
-        /// Bytes a second since the first byte, while within the first seconds of motion and below the floor so far:
-        /// a message that has not yet shown that it comes fast enough. Nothing otherwise.
-        std::optional<double> belowFloorInGrace(Clock::time_point now) const
-        {
-            const auto moved = moving(now);
-            if (holding || moved <= Clock::duration::zero() || moved > floorGrace)
-                return std::nullopt;
-            const double rate = static_cast<double>(bytes) / std::chrono::duration<double>(moved).count();
-            if (rate >= floorBytesPerSecond)
-                return std::nullopt;
-            return rate;
-        }
     };
 
     /// A message being received has so many bytes by now, perhaps its first.
