@@ -13,6 +13,16 @@ std::vector<pid_t> enginesOf(pid_t process);
 /// Gone, or ended and waiting for its parent.
 bool hasEnded(pid_t process);
 
+/// The engine's main thread, which opens the file and runs the requests, is in a timed sleep: while it opens, only
+/// between its tries for a file that another program holds.
+bool pausesBetweenTries(pid_t engine);
+
+/// The engine's main thread runs, out of its wait for the next request.
+bool atWork(pid_t engine);
+
+/// The most bytes that one local stream socket of this process has sent and its peer has not yet read.
+std::size_t mostUnreadByALocalPeer();
+
 /// Stops a process as SIGSTOP does, and lets it go on at the end unless it has ended: none is left stopped.
 class Frozen {
 public:

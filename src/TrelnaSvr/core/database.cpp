@@ -42,11 +42,139 @@ bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::str
     return false;
 }
 
+/// The object whose turn the engine's thread holds for the request that it runs, if any.
+thread_local const CDatabase* turnHeldFor = nullptr;
+
+/// How long past its limit a request may wait for a new engine's open, from when it came whole.
+constexpr auto longestBeyondLimit = std::chrono::seconds{2};
+
+/// How often a wait for an open looks again at the requests that wait.
+constexpr auto openTick = std::chrono::milliseconds{50};
+
 } // namespace
 
-CDatabase::CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)} {}
+const char* const CDatabase::beingOpenedText = EngineProcess::beingOpenedText;
 
-CDatabase::~CDatabase() = default;
+CDatabase::CDatabase(KeepAlive keepAlive) : keepAlive{std::move(keepAlive)}, engineThread{[this] { serve(); }} {}
+
+CDatabase::~CDatabase()
+{
+    // Those that wait are told first; those that hold the turn are run, as the turns wait for them.
+    statementTurns.close();
+    {
+        const std::lock_guard lock{requestsMutex};
+        closing = true;
+    }
+    requestCame.notify_all();
+    engineThread.join();
+}
+
+void CDatabase::serve()
+{
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::unique_lock lock{requestsMutex};
+            requestCame.wait(lock, [this] { return closing || !inTurnRequests.empty(); });
+            if (inTurnRequests.empty())
+                return;
+            next = std::move(inTurnRequests.front());
+            inTurnRequests.pop_front();
+        }
+        next();
+    }
+}
+
+CDatabase::Clock::time_point CDatabase::answerDue(Clock::time_point arrived) const
+{
+    return arrived + statementTimeLimit.load() + longestBeyondLimit;
+}
+
+CDatabase::Clock::time_point CDatabase::firstAnswerDue()
+{
+    const std::lock_guard lock{requestsMutex};
+    auto first = Clock::time_point::max();
+    for (const auto& [number, due] : answersDue)
+        first = std::min(first, due);
+    return first;
+}
+
+void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn request)
+{
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard lock{requestsMutex};
+        number = ++requestsAsked;
+        answersDue.emplace(number, answerDue(arrived));
+    }
+    const auto asked = [this, number] {
+        const std::lock_guard lock{requestsMutex};
+        answersDue.erase(number);
+    };
+    // Called once, on the thread that gave the turn back, or here.
+    const auto granted = [this, &claim, arrived, request, asked](bool held) {
+        asked();
+        if (!held)
+            return request(claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
+        {
+            const std::lock_guard lock{requestsMutex};
+            inTurnRequests.push_back([this, &claim, arrived, request] {
+                // The claim lives as long as its request.
+                if (claim.wanted && !claim.wanted()) {
+                    statementTurns.giveBack(claim.party);
+                    return request(Turn::abandoned);
+                }
+                inTurn(claim.party, arrived, request);
+            });
+        }
+        requestCame.notify_one();
+    };
+    if (statementTurns.ask(claim, granted))
+        granted(true);
+}
+
+void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request)
+{
+    // One that throws all the same, for want of memory, still gives the turn back.
+    struct GiveBack {
+        CDatabase& database;
+        const std::string& party;
+        ~GiveBack()
+        {
+            turnHeldFor = nullptr;
+            database.statementTurns.giveBack(party);
+        }
+    } const giveBack{*this, party};
+
+    const auto due = answerDue(arrived);
+    if (engine && engine->opensFile())
+        awaitOpen(due);
+    turnHeldFor = this;
+    if (engine && engine->opensFile() && Clock::now() >= std::min(due, firstAnswerDue())) {
+        request(Turn::beingOpened);
+    } else {
+        if (engine)
+            engine->countFrom(arrived);
+        request(Turn::held);
+    }
+    // The engine that the request ended is opening the file again: that is its party's time.
+    if (engine && engine->opensFile())
+        awaitOpen(Clock::time_point::max());
+}
+
+void CDatabase::awaitOpen(Clock::time_point until)
+{
+    while (engine->opensFile()) {
+        const auto bound = std::min(until, firstAnswerDue());
+        const auto now = Clock::now();
+        if (now >= bound)
+            return;
+        std::string error;
+        // A failed open leaves no engine, and the next request starts one.
+        if (engine->awaitOpened(std::min(bound, now + openTick), error) == EngineProcess::Opening::failed)
+            return;
+    }
+}
 
 std::unique_ptr<CDatabase> CDatabase::Open(const std::filesystem::path& path, const std::wstring& password,
                                            KeepAlive keepAlive, bool& ok, std::string& error, Statements statements)
@@ -90,7 +218,10 @@ std::string CDatabase::timedOutText(std::chrono::milliseconds limit)
 template <class OnLocal, class OnEngine>
 bool CDatabase::run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error)
 {
-    const Turns::Place turn{statementTurns};
+    // A request that runs in its turn on the engine's thread holds it already.
+    std::optional<Turns::Place> turn;
+    if (turnHeldFor != this)
+        turn.emplace(statementTurns);
     if (local)
         return onLocal(*local);
     if (engine)
@@ -157,6 +288,7 @@ void CDatabase::abortLongStatements()
 
 void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
 {
+    statementTimeLimit = limit;
     statementOrder->setNewcomerLag(limit);
     if (local)
         local->limitStatementTime(limit);

@@ -4,10 +4,16 @@
 #include "TrelnaSvr/core/client_table_forms.h"
 #include "platform/system/turns.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class EngineConnection;
@@ -105,17 +111,55 @@ public:
     /// to go by it too, such as a server's handlers', and for a server's connections to keep their addresses known.
     const std::shared_ptr<TurnOrder>& turnOrder() const { return statementOrder; }
 
+    /// How a request handed to runInTurn fared: it holds the engine's turn, on the engine's thread; or its claim was
+    /// withdrawn while it waited; or nobody wants it any longer (its party when its turn came, or the object, which
+    /// closes); or a new engine was still opening the file when the request had waited its limit and 2 seconds.
+    enum class Turn { held, withdrawn, abandoned, beingOpened };
+    using InTurn = std::function<void(Turn)>;
+
+    /// Runs `request` in the claim's turn without a thread waiting for it: once the turn comes, on a thread kept for
+    /// the engine, where the operations above take no turn of their own; otherwise, on any thread, with why not, and
+    /// then it must not wait. Its statements' time runs from `arrived`, when the request came whole. At most one
+    /// statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
+    /// ahead of it. The turn is given back once it returns, except that after a request whose engine was ended the
+    /// engine's thread keeps it in the same party's name while the new engine opens the file, as long as no request
+    /// that waits has to be answered: so a waiting request is answered at its limit and 2 seconds, at the latest,
+    /// and the party whose statement ended the engine is charged for the open.
+    void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request);
+
+    /// Why a request was not run: it waited its time for an engine still at work on its open.
+    static const char* const beingOpenedText;
+
 private:
     /// Runs one request, one at a time, on whichever engine the object has.
     template <class OnLocal, class OnEngine>
     bool run(const OnLocal& onLocal, const OnEngine& onEngine, std::string& error);
 
+    using Clock = std::chrono::steady_clock;
+    /// The engine's thread: the requests that hold the turn, one after another.
+    void serve();
+    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request);
+    /// While a new engine opens the file, for at most so long, and not beyond the time of a request that waits.
+    void awaitOpen(Clock::time_point until);
+    /// When the first of those that wait is to be answered.
+    Clock::time_point firstAnswerDue();
+    Clock::time_point answerDue(Clock::time_point arrived) const;
+
     KeepAlive keepAlive;
     std::shared_ptr<TurnOrder> statementOrder = std::make_shared<TurnOrder>(defaultStatementTimeLimit);
+    std::atomic<std::chrono::milliseconds> statementTimeLimit{defaultStatementTimeLimit};
     /// Held from a request's start to its outcome; taken in turn by the thread's party, a client's address.
     Turns statementTurns{1, 1, statementOrder};
     std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
+
+    std::mutex requestsMutex;
+    std::condition_variable requestCame;
+    std::deque<std::function<void()>> inTurnRequests;      ///< Those that hold the turn
+    std::map<std::uint64_t, Clock::time_point> answersDue; ///< Of those that wait for it, by their number
+    std::uint64_t requestsAsked = 0;
+    bool closing = false;
+    std::thread engineThread; ///< The last, so that it starts once all else is ready
 };
 
 std::wstring getSqliteVersionText();    ///< "SQLite 3.15.2 28 Nov 2016"

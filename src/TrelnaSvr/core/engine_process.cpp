@@ -74,6 +74,7 @@ struct EngineProcess::Exchange {
     std::string* value = nullptr;
     std::chrono::milliseconds limit{0};
     Clock::time_point answerBy; ///< Its turn, its limit and the time that it may wait beyond
+    Clock::time_point openBy;   ///< The same from when it came whole, for a wait for an open
     Clock::time_point deadline;
     bool refused = false;    ///< for want of room: the result fails whatever the engine says
     std::size_t charged = 0; ///< The room given for the row that the engine sends next, alone
@@ -294,6 +295,9 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
     exchange.id = ++requests;
     exchange.limit = statementTimeLimit.load();
     exchange.answerBy = Clock::now() + exchange.limit + longestBeyondLimit;
+    exchange.openBy =
+        std::min(exchange.answerBy, nextArrived.value_or(Clock::now()) + exchange.limit + longestBeyondLimit);
+    nextArrived.reset();
     engine::Writer message{kind};
     message.number(exchange.id)
         .number(static_cast<std::uint64_t>(exchange.limit.count()))
@@ -328,7 +332,7 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
         // The engine started after the last one was ended opens the file meanwhile.
         if (opening) {
             exchange.waitedForOpen = true;
-            const Opening opened = awaitOpened(exchange.answerBy, error);
+            const Opening opened = awaitOpened(exchange.openBy, error);
             if (opened == Opening::underWay)
                 return fail(error, beingOpenedText);
             if (opened == Opening::failed)

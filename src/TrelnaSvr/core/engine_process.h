@@ -21,14 +21,15 @@ class MessageSocket;
 /// answers the request with why, and starts another at once, whose first open of the file undoes what the killed one
 /// had not committed. One request at a time: the caller takes turns.
 ///
-/// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn. While
-/// the engine opens the file it says at least every quarter second that it is at work, from a thread of its own: the
-/// beat shows that it lives, not that the open moves, so an open that the disk holds is waited for, not replaced.
-/// An engine that says nothing for two seconds then, or that takes nothing of its open request or of a request for two
-/// seconds, is frozen: it is killed, and another is started. Each message to the engine, its open request and the
-/// answers that it asks for included, goes within that rule, and none outlasts the stop. A request that it never read
-/// runs on the next one, in what is left of its time. A request that waits for an engine still at work on its open is
-/// told so, and that open goes on for the next request.
+/// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn, and one
+/// that waits for an open at most two seconds past its limit from when it came whole (countFrom). While the engine
+/// opens the file it says at least every quarter second that it is at work, from a thread of its own: the beat shows
+/// that it lives, not that the open moves, so an open that the disk holds is waited for, not replaced. An engine that
+/// says nothing for two seconds then, or that takes nothing of its open request or of a request for two seconds, is
+/// frozen: it is killed, and another is started. Each message to the engine, its open request and the answers that it
+/// asks for included, goes within that rule, and none outlasts the stop. A request that it never read runs on the
+/// next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
+/// and that open goes on for the next request.
 ///
 /// A killed engine is waited for a moment; one that the system holds past SIGKILL, in a disk's wait say, is kept
 /// beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine stays
@@ -75,8 +76,19 @@ public:
     /// Why a request was not run: it waited its time for an engine still at work on its open.
     static constexpr const char* beingOpenedText = "The database is being opened. Try again in a moment.";
 
-private:
     using Clock = std::chrono::steady_clock;
+
+    /// The next request came whole then, which bounds its wait for an open; otherwise, at its turn.
+    void countFrom(Clock::time_point arrived) { nextArrived = arrived; }
+    /// A new engine is at work on its open of the file.
+    bool opensFile() const { return opening; }
+
+    enum class Opening { opened, underWay, failed };
+    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
+    /// engine is still at work on it when the time comes.
+    Opening awaitOpened(Clock::time_point until, std::string& error);
+
+private:
     struct Exchange;
 
     /// A request of this kind, with its number, the time limit and whether the server is closing. Its time runs from
@@ -103,10 +115,6 @@ private:
     /// Whether an engine may be started: at most one killed one that has not ended is kept. Waits until then for one to
     /// end, and not past the stop.
     bool roomForEngine(Clock::time_point until);
-    enum class Opening { opened, underWay, failed };
-    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
-    /// engine is still at work on it when the time comes.
-    Opening awaitOpened(Clock::time_point until, std::string& error);
     /// Kills the engine, waits a moment for its end and lets it go: it is stuck, or had part of a message.
     void killEngine();
     /// Lets the engine go: it ends as it sees our end closed, or is killed, and is reaped or kept beside the next.
@@ -136,6 +144,7 @@ private:
     std::vector<std::string> restored;
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;
+    std::optional<Clock::time_point> nextArrived;
     bool opening = false;                   ///< The engine has not yet answered that it opened the file
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each

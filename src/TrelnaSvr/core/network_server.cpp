@@ -47,9 +47,9 @@ private:
         state.activityLog.push_back({toWide(time), toWide(event)});
     }
 
-    std::string onReceive(const std::string& address, std::string data, const tcp::server::reply_room& room) override
+    void onReceive(const std::string& address, std::string data, tcp::server::pending_reply reply) override
     {
-        return handleRequest(std::move(data), address, state, room);
+        handleRequest(std::move(data), address, state, std::move(reply));
     }
 
     std::string onBusy(const std::string&, const std::string& data) override { return busyReply(data); }

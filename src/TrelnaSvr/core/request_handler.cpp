@@ -66,34 +66,60 @@ private:
     bool tooLarge = false;
 };
 
-class Request {
+/// One request on its way: read on a handler, run in its turn on the engine's thread, and its reply made on a handler
+/// again, so that no handler waits for the engine.
+class Request : public std::enable_shared_from_this<Request> {
 public:
-    Request(const std::string& address, CServerState& state, const tcp::server::reply_room& room)
-        : address{address}, state{state}, charge{room}
+    Request(const std::string& address, CServerState& state, tcp::server::pending_reply reply)
+        : address{address}, state{state}, pending{std::move(reply)}, charge{pending.room()}
     {
     }
 
-    std::string answer(std::string message)
+    void start(std::string message)
     {
         keepSessions();
         const sqlMode mode = getMode(message);
-        if (mode == sqlMode::update) {
-            std::string text = serializeReply(exchangeUpdate(message), false);
-            return madeAndGivenBack(std::move(text));
-        }
-
-        CDbwire reply;
-        reply.success = process(mode, std::move(message), reply);
-        if (reply.success)
-            reply.error.clear();
-        else if (reply.error == CDatabase::noRoomText)
-            reply = {.error = charge.wasTooLarge() ? CDatabase::tooLargeText : CDatabase::noRoomText};
-        std::string text = serializeReply(reply, true);
-        reply = {};
-        return madeAndGivenBack(std::move(text));
+        if (mode == sqlMode::update)
+            return pending.send(madeAndGivenBack(serializeReply(exchangeUpdate(message), false)));
+        if (!prepare(mode, std::move(message)))
+            return pending.send(made());
+        state.database->runInTurn(pending.claim(), pending.arrived(),
+                                  [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); });
     }
 
 private:
+    void inTurn(CDatabase::Turn turn)
+    {
+        switch (turn) {
+        case CDatabase::Turn::held: try { reply.success = statement();
+            } catch (const std::exception&) { // in practice, a result too large for the memory
+                reply = {.error = "Data not processed"};
+            }
+            statement = {};
+            break;
+        case CDatabase::Turn::beingOpened: reply.error = CDatabase::beingOpenedText; break;
+        case CDatabase::Turn::withdrawn: return pending.give_way();
+        case CDatabase::Turn::abandoned: return; // nobody reads its reply
+        }
+        pending.resume([self = shared_from_this()] { return self->made(); });
+    }
+
+    std::string made()
+    {
+        try {
+            if (reply.success)
+                reply.error.clear();
+            else if (reply.error == CDatabase::noRoomText)
+                reply = {.error = charge.wasTooLarge() ? CDatabase::tooLargeText : CDatabase::noRoomText};
+            std::string text = serializeReply(reply, true);
+            reply = {};
+            return madeAndGivenBack(std::move(text));
+        } catch (const std::exception&) { // in practice, a result too large for the memory
+            reply = {};
+            return serializeReply(CDbwire{.error = "Data not processed"}, true);
+        }
+    }
+
     /// Gives this address a session, and ends those of the clients that have gone.
     void keepSessions()
     {
@@ -122,55 +148,78 @@ private:
         return found == state.sessions.end() ? nullptr : &found->second;
     }
 
-    /// The request's text is given back once it has been read.
-    bool process(sqlMode mode, std::string&& text, CDbwire& reply)
+    /// Reads the request, whose text is given back then, and says what it runs: false when it runs nothing, and
+    /// its reply is made at once.
+    bool prepare(sqlMode mode, std::string&& text)
     {
         switch (mode) {
         case sqlMode::query:
-        case sqlMode::uncheckedQuery: return runQuery(std::move(text), mode == sqlMode::query, reply);
-        case sqlMode::transaction: return runStatementList(std::move(text), reply);
+        case sqlMode::uncheckedQuery: return prepareQuery(std::move(text), mode == sqlMode::query);
+        case sqlMode::transaction: return prepareStatementList(std::move(text));
         case sqlMode::getBlob:
+            if (!DeserializeBlobRequest(reply, std::move(text), reply.error))
+                return false;
             // A value sent with the request is not the one that goes back.
-            return DeserializeBlobRequest(reply, std::move(text), reply.error) &&
-                   (std::string{}.swap(reply.blobValue), true) &&
-                   state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error, roomForValue(reply.blobKey));
-        case sqlMode::putBlob: return storeBlob(std::move(text), reply);
+            std::string{}.swap(reply.blobValue);
+            return runs([this] {
+                return state.database->GetBlob(reply.blobKey, reply.blobValue, reply.error,
+                                               roomForValue(reply.blobKey));
+            });
+        case sqlMode::putBlob: return prepareStore(std::move(text));
         default: return fail(reply.error, "Unknown operation mode");
         }
     }
 
+    bool runs(std::function<bool()> run)
+    {
+        statement = std::move(run);
+        return true;
+    }
+
     /// The reply carries no value back: no client reads it, and it would double the time that a file takes.
-    bool storeBlob(std::string&& text, CDbwire& reply)
+    bool prepareStore(std::string&& text)
     {
         if (!DeserializeBlobRequest(reply, std::move(text), reply.error))
             return false;
         // A value that compresses well arrives in a short message, but it would not come back in one.
-        const bool stored = (isStorableFile(reply.blobValue.size()) || fail(reply.error, fileTooLargeText())) &&
-                            state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
-        std::string{}.swap(reply.blobValue);
-        return stored;
+        if (!isStorableFile(reply.blobValue.size())) {
+            std::string{}.swap(reply.blobValue);
+            return fail(reply.error, fileTooLargeText());
+        }
+        return runs([this] {
+            const bool stored = state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
+            std::string{}.swap(reply.blobValue);
+            return stored;
+        });
     }
 
-    bool runQuery(std::string&& text, bool checkVersion, CDbwire& reply)
+    bool prepareQuery(std::string&& text, bool checkVersion)
     {
-        CSQL query;
-        Rows rows;
-        const bool read = Deserialize(query, text, reply.error, true, true);
+        auto query = std::make_shared<CSQL>();
+        const bool read = Deserialize(*query, text, reply.error, true, true);
         std::string{}.swap(text);
-        return read && (!checkVersion || acceptsVersion(reply.error)) &&
-               claimUserName(query.userName, query.machineId, reply.error) &&
-               state.database->Query(query.sql, rows, reply.error, roomInReply()) && answerWith(std::move(rows), reply);
+        if (!read || (checkVersion && !acceptsVersion(reply.error)) ||
+            !claimUserName(query->userName, query->machineId, reply.error))
+            return false;
+        return runs([this, query] {
+            Rows rows;
+            return state.database->Query(query->sql, rows, reply.error, roomInReply()) &&
+                   answerWith(std::move(rows), reply);
+        });
     }
 
-    bool runStatementList(std::string&& text, CDbwire& reply)
+    bool prepareStatementList(std::string&& text)
     {
-        CSQLList list;
-        Rows rows;
-        const bool read = Deserialize(list, text, reply.error, true, true);
+        auto list = std::make_shared<CSQLList>();
+        const bool read = Deserialize(*list, text, reply.error, true, true);
         std::string{}.swap(text);
-        return read && acceptsVersion(reply.error) && claimUserName(list.userName, list.machineId, reply.error) &&
-               state.database->ExecuteAll(list.statements, rows, reply.error, roomInReply()) &&
-               answerWith(std::move(rows), reply);
+        if (!read || !acceptsVersion(reply.error) || !claimUserName(list->userName, list->machineId, reply.error))
+            return false;
+        return runs([this, list] {
+            Rows rows;
+            return state.database->ExecuteAll(list->statements, rows, reply.error, roomInReply()) &&
+                   answerWith(std::move(rows), reply);
+        });
     }
 
     static bool answerWith(Rows rows, CDbwire& reply)
@@ -249,9 +298,12 @@ private:
         return text;
     }
 
-    const std::string& address;
+    const std::string address;
     CServerState& state;
+    const tcp::server::pending_reply pending;
     ReplyCharge charge;
+    CDbwire reply;
+    std::function<bool()> statement; ///< What it runs in its turn
 };
 
 } // namespace
@@ -263,12 +315,13 @@ std::string busyReply(const std::string& message)
     return serializeReply(CDbwire{.error = serverBusyText}, true);
 }
 
-std::string handleRequest(std::string message, const std::string& address, CServerState& state,
-                          const tcp::server::reply_room& room)
+void handleRequest(std::string message, const std::string& address, CServerState& state,
+                   tcp::server::pending_reply reply)
 {
     try {
-        return Request{address, state, room}.answer(std::move(message));
+        const auto request = std::make_shared<Request>(address, state, reply);
+        request->start(std::move(message));
     } catch (const std::exception&) { // in practice, a result too large for the memory
-        return serializeReply(CDbwire{.error = "Data not processed"}, true);
+        reply.send(serializeReply(CDbwire{.error = "Data not processed"}, true));
     }
 }

@@ -2,10 +2,11 @@
 
 #include "TrelnaSvr/core/server_state.h"
 
-/// The whole road of one request: its text in, the reply's text out. Every failure becomes a reply. The room is
-/// asked before the reply's rows and texts are made.
-std::string handleRequest(std::string message, const std::string& address, CServerState& state,
-                          const libtov::tovnet::tcp::server::reply_room& room = {});
+/// The whole road of one request: its text in, the reply's text out. It is read here, runs in its turn on the
+/// database's own thread and has its reply made on a handler again, so that no handler waits for the database. Every
+/// failure becomes a reply. The reply's room is asked before its rows and texts are made.
+void handleRequest(std::string message, const std::string& address, CServerState& state,
+                   libtov::tovnet::tcp::server::pending_reply reply);
 
 constexpr const char* serverBusyText = "The server is busy. Try again in a moment.";
 

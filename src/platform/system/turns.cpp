@@ -89,10 +89,10 @@ void TurnOrder::want(const std::string& name)
         return;
     // Where the others are, though no further back than they have been.
     party.time = std::max(party.time, floor);
-    if (party.known) {
-        wanting.insert(party.time);
-        advance();
-    }
+    // A newcomer counts where it starts, not where it stands: the floor must not run on to the known parties' times
+    // while it waits, or a known one that pauses between its requests would come back behind it.
+    wanting.insert(party.time);
+    advance();
 }
 
 void TurnOrder::wantNoMore(const std::string& name)
@@ -102,7 +102,7 @@ void TurnOrder::wantNoMore(const std::string& name)
     if (found == parties.end() || found->second.wanting == 0)
         return;
     Party& party = found->second;
-    if (--party.wanting == 0 && party.known) {
+    if (--party.wanting == 0) {
         wanting.erase(wanting.find(party.time));
         advance();
     }
@@ -113,7 +113,7 @@ void TurnOrder::charge(const std::string& name, Clock::duration time)
     const auto now = clock();
     const std::lock_guard lock{mutex};
     Party& party = parties[name];
-    if (party.known && party.wanting > 0)
+    if (party.wanting > 0)
         wanting.erase(wanting.find(party.time));
     // A newcomer's first turn counts from where it started, as if it had been known then.
     party.last = std::max(time, Clock::duration{});

@@ -18,12 +18,12 @@
 /// The fair shares of what is lent in turns among parties (such as the addresses of a server's clients), by which
 /// Turns rank them. Each party has a virtual time that grows by what its turns cost, the time for which it held a
 /// place, charged as each turn ends. A party that starts to want a place is raised to the least virtual time of the
-/// known parties that want one already, never lowered, so that neither idling nor a fresh start buys a lead, and time
-/// that nobody else wanted costs nothing. A place goes to the party that would have the least virtual time once its
-/// turn ended, if that cost as much as its last: where several want places, each gets an equal share of their time,
-/// one that wants less gets all it wants, and a costly party waits for at most one turn of each other party that
-/// wants one. Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
-/// time as it has.
+/// parties that want one already (a newcomer's where it started), never lowered, so that neither idling nor a fresh
+/// start buys a lead, and time that nobody else wanted costs nothing. A place goes to the party that would have the
+/// least virtual time once its turn ended, if that cost as much as its last: where several want places, each gets an
+/// equal share of their time, one that wants less gets all it wants, and a costly party waits for at most one turn of
+/// each other party that wants one. Counting the turn to come keeps a light party from waiting for costly ones that
+/// have as little virtual time as it has.
 ///
 /// A party that is not known starts behind those that want places by the newcomer's lag (a server's statement time
 /// limit), as if its first turn cost that much, so that many new parties at once do not go before a known light one.
@@ -103,7 +103,7 @@ private:
     std::atomic<std::chrono::milliseconds> newcomersLag;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
-    std::multiset<Clock::duration> wanting; ///< The virtual times of the known parties that want places
+    std::multiset<Clock::duration> wanting; ///< The virtual times of the parties that want places
     Clock::duration floor{};                ///< The least of those, as it last was: it never goes down
     mutable Clock::time_point forgotten;    ///< When the parties were last looked over
 };

@@ -320,6 +320,34 @@ struct Service {
     MessageBudget replyBudget;
     EventLoop loop{};
     HandlerGate gate;
+
+    /// From here on no request is taken up, and those under way are waited for.
+    void stop()
+    {
+        std::unique_lock lock{requestsMutex};
+        stopped = true;
+        allAnswered.wait(lock, [this] { return requests == 0; });
+    }
+    bool stopping() const { return stopped; }
+
+    /// A request is under way, wherever it waits, until its reply has been made or it is dropped.
+    void requestBegins()
+    {
+        const std::lock_guard lock{requestsMutex};
+        ++requests;
+    }
+    void requestEnds()
+    {
+        const std::lock_guard lock{requestsMutex};
+        if (--requests == 0)
+            allAnswered.notify_all();
+    }
+
+private:
+    std::mutex requestsMutex;
+    std::condition_variable allAnswered;
+    std::size_t requests = 0;
+    std::atomic<bool> stopped = false;
 };
 
 /// Reads a request, has it answered, writes the reply, and so on. Only one step is ever under way, so no lock is
@@ -389,53 +417,84 @@ private:
 
     void answer()
     {
-        if (peer.closed())
+        // A server that is stopping takes up no new request.
+        if (peer.closed() || service.stopping())
             return end({});
         // Its requests may have waited long, and nobody would read their replies.
         if (peer.hungUp())
             return end("The connection was closed");
+        // Enough to tell what kind of reply says that the server is busy.
+        constexpr std::size_t headBytes = 64;
+        head = request.payload.substr(0, headBytes);
+        requestBytes = request.payload.size();
+        mostHeld = 0;
+        const auto reply = pendingReply();
+        if (peer.claim.withdrawn())
+            return reply.give_way();
         try {
-            Message taken = std::move(request);
-            std::size_t mostHeld = 0;
-            const server::reply_room room = [this, &mostHeld](std::size_t bytes) {
-                if (replyShare.resize(bytes)) {
-                    mostHeld = std::max(mostHeld, bytes);
-                    return server::room::given;
-                }
-                const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
-                replyShare.resize(0);
-                return refusal;
-            };
-            const std::size_t requestBytes = taken.payload.size();
-            std::string reply = handOver(std::move(taken.payload), room);
+            const Turns::OnBehalfOf client{peer.claim};
+            receiving = true;
+            service.owner.onReceive(peer.address, std::move(request.payload), reply);
+            receiving = false;
+        } catch (const Turns::Abandoned&) {
+            receiving = false;
+            if (peer.claim.withdrawn())
+                reply.give_way();
+        } catch (const std::exception& failure) {
+            receiving = false;
+            end(std::string{"The request failed: "} + failure.what());
+        }
+    }
+
+public:
+    /// Writes the reply. One made while onReceive still runs, after the request has given way in there, is onBusy's.
+    void reply(std::string text)
+    {
+        try {
+            if (receiving && peer.claim.withdrawn())
+                text = service.owner.onBusy(peer.address, head);
             // A reply that was refused or shrank in its building may have needed much memory all the same.
-            large = requestBytes + std::max(reply.size(), mostHeld) >= largeExchange;
-            replyShare.force(reply.size());
-            peer.channel.write({taken.number, std::move(reply)}, then(&Connection::sent));
+            large = requestBytes + std::max(text.size(), mostHeld) >= largeExchange;
+            replyShare.force(text.size());
+            peer.channel.write({request.number, std::move(text)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
     }
 
-    /// Unless its request has given way, as it may while it waits for its turns in there.
-    std::string handOver(std::string payload, const server::reply_room& room)
+    /// On a handler, in the address's turn.
+    void resume(std::function<std::string()> make)
     {
-        // Enough to tell what kind of reply says that the server is busy.
-        constexpr std::size_t headBytes = 64;
-        std::string head = payload.substr(0, headBytes);
-        if (!peer.claim.withdrawn()) {
-            try {
-                const Turns::OnBehalfOf client{peer.claim};
-                std::string reply = service.owner.onReceive(peer.address, std::move(payload), room);
-                if (!peer.claim.withdrawn())
-                    return reply;
-            } catch (const Turns::Abandoned&) {
-                if (!peer.claim.withdrawn())
-                    throw;
-            }
-        }
-        return service.owner.onBusy(peer.address, head);
+        service.loop.post([self = shared_from_this(), make = std::move(make)]() mutable {
+            self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] {
+                try {
+                    self->reply(make());
+                } catch (const std::exception& failure) {
+                    self->end(std::string{"The request failed: "} + failure.what());
+                }
+            });
+        });
     }
+
+    /// Without waiting for a handler, and on none of the threads that withdraw claims.
+    void giveWay()
+    {
+        service.loop.post(
+            [self = shared_from_this()] { self->reply(self->service.owner.onBusy(self->peer.address, self->head)); });
+    }
+
+    void unanswered()
+    {
+        service.loop.post([self = shared_from_this()] { self->end("The request was not answered"); });
+    }
+
+    const server::reply_room& room() const { return replyRoom; }
+    Turns::Claim& claim() { return peer.claim; }
+    Pace::Clock::time_point arrived() const { return peer.workingSince; }
+    Service& shared() { return service; }
+
+private:
+    server::pending_reply pendingReply();
 
     void sent()
     {
@@ -491,8 +550,95 @@ private:
     Peer peer;
     Message request;
     MessageBudget::Share replyShare; ///< Of the reply being built or sent
-    bool large = false;              ///< The exchange under way
+    // Of the exchange under way:
+    std::string head; ///< The request's first bytes
+    std::size_t requestBytes = 0;
+    std::size_t mostHeld = 0; ///< Of the reply budget at once
+    bool large = false;
+    std::atomic<bool> receiving = false; ///< onReceive runs
+    const server::reply_room replyRoom = [this](std::size_t bytes) {
+        if (replyShare.resize(bytes)) {
+            mostHeld = std::max(mostHeld, bytes);
+            return server::room::given;
+        }
+        const auto refusal = replyShare.couldHold(bytes) ? server::room::busy : server::room::never;
+        replyShare.resize(0);
+        return refusal;
+    };
 };
+
+} // namespace
+
+/// Holds the connection until the reply has been made, and counts as a request under way.
+struct server::pending_reply::exchange {
+    explicit exchange(std::shared_ptr<Connection> connection) : connection{std::move(connection)}
+    {
+        this->connection->shared().requestBegins();
+    }
+    exchange(const exchange&) = delete;
+    exchange& operator=(const exchange&) = delete;
+    ~exchange()
+    {
+        if (answering())
+            connection->unanswered();
+        // The connection may go with its request, and must go while the service that it uses stands: the stop waits
+        // only for the requests.
+        Service& service = connection->shared();
+        connection.reset();
+        service.requestEnds();
+    }
+
+    /// The first to ask answers the request.
+    bool answering() { return !answered.exchange(true); }
+
+    static pending_reply open(std::shared_ptr<Connection> connection)
+    {
+        return pending_reply{std::make_shared<exchange>(std::move(connection))};
+    }
+
+    std::shared_ptr<Connection> connection;
+    std::atomic<bool> answered = false;
+};
+
+const server::reply_room& server::pending_reply::room() const
+{
+    return state->connection->room();
+}
+
+Turns::Claim& server::pending_reply::claim() const
+{
+    return state->connection->claim();
+}
+
+std::chrono::steady_clock::time_point server::pending_reply::arrived() const
+{
+    return state->connection->arrived();
+}
+
+void server::pending_reply::send(std::string reply) const
+{
+    if (state->answering())
+        state->connection->reply(std::move(reply));
+}
+
+void server::pending_reply::resume(std::function<std::string()> make) const
+{
+    if (state->answering())
+        state->connection->resume(std::move(make));
+}
+
+void server::pending_reply::give_way() const
+{
+    if (state->answering())
+        state->connection->giveWay();
+}
+
+namespace {
+
+server::pending_reply Connection::pendingReply()
+{
+    return server::pending_reply::exchange::open(shared_from_this());
+}
 
 /// Says something once a minute for each address, however often it happens: that the server refuses the address's
 /// connections, or that they give way to others.
@@ -543,7 +689,8 @@ public:
         ::shutdown(listener.get(), SHUT_RDWR);
         acceptor.join();
         watchman.join();
-        // Handlers finish before the connections close, so that a client still hears of work done for it.
+        // Requests finish before the connections close, so that a client still hears of work done for it.
+        service->stop();
         service->gate.close();
         service->roster.close();
         service->loop.finish();

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/system/turns.h"
 #include "platform/tovnet/traffic.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class TurnOrder;
 
 namespace libtov::tovnet::tcp {
 
@@ -29,7 +28,7 @@ public:
         /// not read it, waiting for room), whatever the addresses. With none so slow, a new one from an address that
         /// has fewer than another takes the place of one of the address with the most: of the connection that has
         /// waited longest for a request, or, with none idle there, of one whose request still waits for its turn (for
-        /// a handler, or for what the handler waits for). That request is not handed over, or gives up its turn in
+        /// a handler, or for a turn that it was handed on to). That request is not handed over, or gives up its turn in
         /// there, is answered by onBusy, and its connection closes once the answer has gone. A connection that is
         /// receiving a message or sending a reply at least so fast, or whose request is under way, never gives way.
         /// Otherwise the new one is refused. The log has a line for each address and minute with refusals, and for
@@ -59,8 +58,8 @@ public:
         std::chrono::milliseconds message_time{60'000};
         std::chrono::milliseconds reply_pause{30'000};
         std::chrono::milliseconds reply_time{60'000};
-        /// The order of the handlers' turns (below): that of the turns that the handlers wait for, which charge it,
-        /// such as a database's, so that an address is charged the database's time that it uses. Without one, the
+        /// The order of the handlers' turns (below): that of the turns that requests are handed on to, which charge
+        /// it, such as a database's, so that an address is charged the database's time that it uses. Without one, the
         /// handlers' turns charge the time that each address holds a handler.
         std::shared_ptr<TurnOrder> turn_order;
     };
@@ -70,11 +69,12 @@ public:
         network_traffic traffic;
     };
 
-    /// So many calls of onReceive run at once, half of them at most for one IP address. Further requests wait while
-    /// the network goes on, and take their turns by address: a handler that comes free goes to the address that
-    /// stands first in the turn order, the one that has used the least of the time that kept others waiting, so that
-    /// a light request waits for at most the requests under way and then for lighter ones. An address stays known to
-    /// the order while it has a connection open. A request whose client has hung up meanwhile is not handed over.
+    /// So many handlers work at once, half of them at most for one IP address. A handler reads a request (onReceive)
+    /// or makes a reply's text (pending_reply::resume), and holds no place while a request waits for anything else,
+    /// such as a database's turn. Further requests wait while the network goes on, and take their turns by address: a
+    /// handler that comes free goes to the address that stands first in the turn order, the one that has used the
+    /// least of the time that kept others waiting. An address stays known to the order while it has a connection
+    /// open. A request whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;
@@ -85,7 +85,7 @@ public:
     /// allows this process.
     bool start(const server_params& params, std::string& error);
 
-    /// Waits for the calls of onReceive that are under way, then closes every connection. Harmless when stopped.
+    /// Waits for the requests under way, those handed on included, then closes every connection. Harmless when stopped.
     void stop();
 
     bool running() const;
@@ -113,14 +113,43 @@ public:
     enum class room { given, busy, never };
     using reply_room = std::function<room(std::size_t bytes)>;
 
-    /// Returns the reply; the message is the override's to consume. The requests of one client come one at a time,
+    /// One request of a client until its reply: what onReceive is given, and may hand on to where the request goes
+    /// next, such as a database's turn, so that no handler waits with it. A copy stands for the same request. It is
+    /// answered once, by send, resume or give_way, on any thread; once the last copy goes unanswered, the connection
+    /// closes without a reply.
+    class pending_reply {
+    public:
+        /// Asked for the reply being built (reply_room). It lives as long as the request.
+        const reply_room& room() const;
+        /// Its connection's claim (platform/system/turns.h), for the turns that it asks for in its address's name.
+        /// Withdrawn while it waits, the request gives way to another address's connection: answer it with give_way.
+        Turns::Claim& claim() const;
+        /// When its message had come whole.
+        std::chrono::steady_clock::time_point arrived() const;
+
+        /// The reply, which is written now.
+        void send(std::string reply) const;
+        /// Makes the reply on a handler in the address's turn, and writes it.
+        void resume(std::function<std::string()> make) const;
+        /// Answers the request by onBusy: it was not run.
+        void give_way() const;
+
+        struct exchange; ///< The server's own
+
+    private:
+        explicit pending_reply(std::shared_ptr<exchange> state) : state{std::move(state)} {}
+
+        std::shared_ptr<exchange> state;
+    };
+
+    /// Takes the request; the message is the override's to consume. The requests of one client come one at a time,
     /// in order. What the reply holds once it is built it holds of the budget anyway, until it has been sent.
     ///
-    /// The call works on behalf of the client's IP address, by its connection's claim (platform/system/turns.h): the
-    /// turns that it waits for are that address's, and taking one that comes after the client has hung up throws
+    /// The call works on behalf of the client's IP address, by its connection's claim: the turns that it waits for
+    /// on this thread are that address's, and taking one that comes after the client has hung up throws
     /// Turns::Abandoned, which the override may let through or answer; nobody reads that reply. So does one whose
     /// request gives way to another address's connection while it waits (server_params), whose reply is onBusy's.
-    virtual std::string onReceive(const std::string& address, std::string data, const reply_room& room) = 0;
+    virtual void onReceive(const std::string& address, std::string data, pending_reply reply) = 0;
 
     /// Returns the reply to a request that gave way to another address's connection before it ran: that the server
     /// is busy. It must not wait for turns. It is given the request's first bytes, which onReceive may have consumed

@@ -34,6 +34,13 @@ namespace {
 
 const std::string password = "marble otter's lantern Ž";
 
+/// The sanitizer builds take several times as long: what a timed bound allows them beyond it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto ownTime = std::chrono::seconds{20};
+#else
+constexpr auto ownTime = std::chrono::seconds{0};
+#endif
+
 class ServerWindowTest : public Test {
 protected:
     void launch(std::vector<std::wstring> arguments = {})
@@ -417,13 +424,12 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
         std::optional<StuckFile> stuck;
         std::optional<Frozen> frozen;
     };
-    const auto waitForAnn = [&] {
-        user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
-    };
+    // The server has taken the request, then the engine runs it.
     const auto statement = [&](const std::string& text) {
         return [&, text](UnderWay& underWay) {
             underWay.reply = runLong(text);
-            waitForAnn();
+            user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
+            EXPECT_TRUE(eventually([&] { return atWork(engine()); }));
         };
     };
     // The engine killed while idle: the request starts another, which finds the file stuck as it opens it.
@@ -439,9 +445,9 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
     };
     const auto sentToAFrozenEngine = [&](UnderWay& underWay) {
         underWay.frozen.emplace(engine());
-        // Far more than the socket's buffers hold.
+        // Far more than the socket's buffers hold: the server's send waits with them full.
         underWay.reply = runLong("SELECT '" + std::string(4 * 1024 * 1024, 'a') + "'");
-        waitForAnn();
+        EXPECT_TRUE(eventually([] { return mostUnreadByALocalPeer() >= 64 * 1024; }));
     };
     const std::pair<const char*, std::function<void(UnderWay&)>> cases[] = {
         {"a statement that the watch stops",
@@ -467,7 +473,7 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             } else {
                 user.click("Stop Server").click("Yes");
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5});
+            EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5} + ownTime);
             EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
             EXPECT_ANY_THROW(Peer{client});
             // No engine was started once the stop had begun, and the last has been reaped.

@@ -5,10 +5,14 @@
 #include "TrelnaSvr/core/database.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "platform/system/text.h"
+#include "support/eventually.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -352,15 +356,25 @@ TEST_F(ClientTableForms, AFileThatAnotherProgramWritesIsWaitedForAndATableThatIt
         plant(std::span{planted}.first(1));
         const auto owner = owners();
         ASSERT_TRUE(owner->Execute("BEGIN IMMEDIATE", rows, error)) << error;
-        auto committed = std::async(std::launch::async, [&owner] {
-            std::this_thread::sleep_for(1s);
+        // The file is let go once the open has found it held and waits to try again, or once the open has ended.
+        const pid_t ownersEngine = owner->engineProcessId();
+        std::atomic<bool> openEnded = false;
+        auto committed = std::async(std::launch::async, [&] {
+            bool waited = false;
+            eventually([&] {
+                waited = std::ranges::any_of(enginesOf(::getpid()), [&](pid_t engine) {
+                    return engine != ownersEngine && pausesBetweenTries(engine);
+                });
+                return waited || openEnded;
+            });
             Rows none;
             std::string failure;
-            return owner->Execute("COMMIT", none, failure);
+            return std::pair{waited, owner->Execute("COMMIT", none, failure)};
         });
         const auto database = clients();
+        openEnded = true;
         ASSERT_TRUE(opened) << error;
-        EXPECT_TRUE(committed.get());
+        EXPECT_EQ(committed.get(), std::pair(true, true)) << "the open waited, and the file was let go";
         EXPECT_THAT(database->restoredTables(), ElementsAre("blobs"));
         EXPECT_THAT(database->unusableTables(), ElementsAre());
     }

@@ -17,6 +17,7 @@
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 
 #include <arpa/inet.h>
 #include <boost/endian/conversion.hpp>
@@ -1714,4 +1715,136 @@ TEST_F(HostileClient, FiveAddressesStoringLargeFilesAtOnceAreAllServedWithinTheC
     EXPECT_LT(Clock::now() - start, 20s + ownTime);
     EXPECT_EQ(server.sql("SELECT count(*) AS n, sum(length(value)) AS bytes FROM blobs"),
               (Rows{{{"n", "5"}, {"bytes", "450000000"}}}));
+}
+
+namespace {
+
+constexpr auto crowdLimit = 3s;
+
+/// Costly addresses that want the engine all the time, and how the honest client's address used it before.
+struct Crowd {
+    std::string name;
+    int addresses;   ///< From 127.0.0.2 on
+    int connections; ///< Of each
+    /// For so long before, the honest client's address had the engine to itself, as a set-up or a report would.
+    std::chrono::seconds usedAlone = 5s;
+    /// So many statements of the crowd have been answered before the honest client begins.
+    int answeredFirst = 2;
+    libtov::tovnet::tcp::server::server_params network = {.connection_limit = 600};
+};
+
+void PrintTo(const Crowd& crowd, std::ostream* stream)
+{
+    *stream << crowd.name;
+}
+
+/// How many connections of the address the server has had a request from.
+std::size_t requestsReceived(LocalServer& server, const std::string& ip)
+{
+    std::vector<libtov::tovnet::tcp::server::client_info> clients;
+    server.state().server->get_client_info(clients);
+    return std::ranges::count_if(clients, [&](const auto& client) {
+        return client.address.starts_with(ip + ":") && client.traffic.in >= TlsClient::framedQuery(endless).size();
+    });
+}
+
+class CostlyCrowds : public HostileClient, public testing::WithParamInterface<Crowd> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , CostlyCrowds,
+    testing::Values(Crowd{"OneAddressWithEightConnections", 1, 8}, Crowd{"OneAddressWithThirtyTwoConnections", 1, 32},
+                    Crowd{"TwoAddressesWithFourConnectionsEach", 2, 4},
+                    // They have just come, and the honest client has a few seconds of use.
+                    Crowd{"OneAddressNewerThanOneThatUsedTheEngineAloneBefore", 1, 8, 8s, 0},
+                    Crowd{"TwentyFourNewAddresses", 24, 1, 5s, 0},
+                    // The server is full, and the honest client's new connections make room.
+                    Crowd{"SixteenFullAddresses", 16, 32, 5s, 2, {.connection_limit = 16 * 32 + 1}}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
+{
+    const Crowd& crowd = GetParam();
+    LocalServer server{{.statementTimeLimit = crowdLimit, .network = crowd.network}};
+    Peer honest{server.clientSettings()};
+    for (const auto until = Clock::now() + crowd.usedAlone; Clock::now() < until;)
+        ASSERT_TRUE(honest.query({shortStatement}).success);
+
+    const auto answered = std::make_shared<std::atomic<int>>(0);
+    const Attack attack{.name = crowd.name,
+                        .addresses = crowd.addresses,
+                        .connections = crowd.connections,
+                        .act = [answered](TlsClient& client, const Going& going) {
+                            if (!client.send(TlsClient::framedQuery(endless)))
+                                return;
+                            going.harming();
+                            while (!going.over && client.nextReply() && ++*answered &&
+                                   client.send(TlsClient::framedQuery(endless))) {
+                            }
+                        }};
+    Attacker attacker{server.clientSettings().port, attack};
+    for (int address = 0; address < crowd.addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(crowd.connections); })) << ip;
+    }
+    ASSERT_TRUE(eventually([&] { return *answered >= crowd.answeredFirst; }));
+
+    // As the client program does: the next request half a second after the last reply, and now and then a new
+    // connection.
+    for (int round = 0; round < 6; ++round) {
+        std::this_thread::sleep_for(round == 0 ? 300ms : 500ms);
+        const auto start = Clock::now();
+        const bool kept = round % 2 == 0;
+        const CDbwire reply =
+            kept ? honest.query({"SELECT 1 AS x"}) : Peer{server.clientSettings()}.query({"SELECT 1 AS x"});
+        const auto took = Clock::now() - start;
+        EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
+        EXPECT_LT(took, crowdLimit + ownTime) << round << (kept ? " on its connection: " : " on a new one: ")
+                                              << std::chrono::duration<double>(took).count();
+    }
+}
+
+TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheirLimitAndTwoSecondsOfComing)
+{
+    constexpr auto limit = 1s;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    const auto engine = [&] { return server.state().database->engineProcessId(); };
+    TlsClient costly{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(costly.handshake() && costly.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", TlsClient::framedQuery(endless).size(), 1); }));
+    // Its watch cannot stop it now: the engine is killed a second past the limit.
+    const int first = engine();
+    std::optional<Frozen> frozen{std::in_place, first};
+
+    std::list<TlsClient> waiting;
+    std::vector<Clock::time_point> sentAt;
+    for (int address = 3; address < 6; ++address) {
+        TlsClient& client =
+            waiting.emplace_back(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str());
+        ASSERT_TRUE(client.handshake());
+        sentAt.push_back(Clock::now());
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT 1")));
+    }
+    // The next engine says nothing as it opens the file, and neither does the one after it.
+    std::set<int> seen{first};
+    std::list<Frozen> silent;
+    for (int engines = 0; engines < 2; ++engines) {
+        ASSERT_TRUE(eventually([&] { return engine() != 0 && !seen.contains(engine()); }));
+        seen.insert(engine());
+        silent.emplace_back(engine());
+        frozen.reset();
+    }
+
+    EXPECT_TRUE(costly.nextReply());
+    for (int index = 0; TlsClient & client : waiting) {
+        const auto reply = client.nextReply();
+        const auto took = Clock::now() - sentAt[index++];
+        CDbwire answer;
+        std::string error;
+        ASSERT_TRUE(reply && Deserialize(answer, *reply, error, true, true)) << error;
+        EXPECT_TRUE(answer.success || answer.error == CDatabase::beingOpenedText) << answer.error;
+        EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
+    }
 }

@@ -150,13 +150,16 @@ TEST(Turns, NewPartiesWaitBehindAKnownLightOneThoughItUsedNextToNothingLongAgo)
     engine.alone("light", 500us);
     engine.time.pass(30min);
 
-    // Two dozen addresses new to the engine each send a request of the limit at once.
+    // Two dozen addresses new to the engine each send a request of the limit at once, and the next as each is
+    // answered; the light one pauses between its requests, wanting nothing meanwhile.
     for (int party = 0; party < 24; ++party)
         engine.ask("new" + std::to_string(party));
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 6; ++round) {
         engine.time.pass(300ms);
         engine.ask("light");
+        const std::string costly = engine.holder();
         engine.finish(1700ms);
+        engine.ask(costly);
         EXPECT_EQ(engine.holder(), "light") << round;
         engine.finish(1ms);
     }

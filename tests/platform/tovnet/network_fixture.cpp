@@ -19,9 +19,9 @@ public:
 private:
     void log(const std::string&, const std::string& event) override { script.record(event); }
 
-    std::string onReceive(const std::string& address, std::string data, const tcp::server::reply_room&) override
+    void onReceive(const std::string& address, std::string data, tcp::server::pending_reply reply) override
     {
-        return script.answer(*this, address, data);
+        reply.send(script.answer(*this, address, data));
     }
 
     std::string onBusy(const std::string&, const std::string& data) override { return "busy: " + data; }

@@ -75,11 +75,11 @@ TEST_F(UpdatesPageTest, APackagesNameCannotLeaveTheDataFolder)
     struct OddServer : libtov::tovnet::tcp::server_async_ssl {
         ~OddServer() override { stop(); }
         void log(const std::string&, const std::string&) override {}
-        std::string onReceive(const std::string&, std::string, const reply_room&) override
+        void onReceive(const std::string&, std::string, pending_reply pending) override
         {
             std::string reply, ignored;
             Serialize(CUpdate{"9.0.0.0", fileName.load(), "the package"}, reply, ignored, false, false);
-            return reply;
+            pending.send(std::move(reply));
         }
         std::string onBusy(const std::string&, const std::string&) override { return {}; }
         std::atomic<const char*> fileName;
