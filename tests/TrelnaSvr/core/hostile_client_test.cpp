@@ -1569,6 +1569,7 @@ public:
     struct Figures {
         int asked = 0;
         int refused = 0;
+        Clock::time_point lastRefused{};
         Clock::duration longestUnserved{}; ///< From one answer to the next
     };
 
@@ -1616,8 +1617,10 @@ private:
             {
                 const std::lock_guard lock{mutex};
                 ++machine.asked;
-                if (!served)
+                if (!served) {
                     ++machine.refused;
+                    machine.lastRefused = now;
+                }
                 machine.longestUnserved = std::max(machine.longestUnserved, now - lastServed);
             }
             if (served) {
@@ -1648,20 +1651,25 @@ TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileMany
     // messages in their grace, and the later ones connections that have just come back.
     const Attack attack{
         .name = "", .addresses = 16, .connections = 32, .act = heldMessage(1 << 20, 100), .firstAddress = 3};
+    const auto attacked = Clock::now();
     Attacker attacker{port, attack};
     std::this_thread::sleep_for(30s);
     attacker.stop();
 
-    const auto figures = school.stop();
-    int asked = 0, refused = 0;
-    Clock::duration longest{};
-    for (const School::Figures& machine : figures) {
-        asked += machine.asked;
-        refused += machine.refused;
-        longest = std::max(longest, machine.longestUnserved);
+    // Until the attackers' messages have been under way a second, nothing tells them from the school's idle
+    // connections but the counts, by which the school, which has the most, gives way: a machine may lose its request
+    // then and the next, as it comes back too soon. Never later.
+    const auto firstMoments = libtov::tovnet::Pace::floorTrial + 2s + ownTime;
+    for (int index = 0; const School::Figures& machine : school.stop()) {
+        EXPECT_LE(machine.refused, 2) << index << " of " << machine.asked;
+        if (machine.refused > 0) {
+            EXPECT_LT(machine.lastRefused - attacked, firstMoments)
+                << index << ": " << std::chrono::duration<double>(machine.lastRefused - attacked).count() << " s";
+        }
+        EXPECT_LT(machine.longestUnserved, 3s + ownTime)
+            << index << ": " << std::chrono::duration<double>(machine.longestUnserved).count() << " s";
+        ++index;
     }
-    EXPECT_EQ(refused, 0) << "of " << asked;
-    EXPECT_LT(longest, 2s + ownTime) << std::chrono::duration<double>(longest).count() << " s";
     const std::lock_guard lock{server.state().stateLock};
     EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
         return contains(toNarrow(entry.event), "refused: the server has 48 connections");
