@@ -85,12 +85,12 @@ struct Peer {
     /// Bytes a second, while its message or reply moves more slowly than the floor.
     std::optional<double> belowFloor(Pace::Clock::time_point now) const
     {
-        std::optional<double> slowest;
-        for (const auto& motion : {pace.receiving(), pace.sending()})
-            if (const auto rate = motion ? motion->belowFloor(now) : std::nullopt;
-                rate && (!slowest || *rate < *slowest))
-                slowest = rate;
-        return slowest;
+        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloor(now); });
+    }
+    /// The same, while its message or reply is in its first seconds and has moved so slowly so far.
+    std::optional<double> belowFloorSoFar(Pace::Clock::time_point now) const
+    {
+        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloorSoFar(now); });
     }
 
     /// A request has come whole, or its reply has gone.
@@ -103,6 +103,16 @@ struct Peer {
     {
         idleSince = Pace::Clock::now();
         working = false;
+    }
+
+    template <typename RateOf>
+    std::optional<double> slowerFlow(const RateOf& rateOf) const
+    {
+        std::optional<double> slowest;
+        for (const auto& motion : {pace.receiving(), pace.sending()})
+            if (const auto rate = motion ? rateOf(*motion) : std::nullopt; rate && (!slowest || *rate < *slowest))
+                slowest = rate;
+        return slowest;
     }
 
     const std::string address;
@@ -195,16 +205,29 @@ public:
     };
 
     /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
-    /// With none, makes room in the address that has the most, unless the newcomer's address has as many. The
-    /// connection there that has been idle longest closes; with none idle, the request there that came last of those
-    /// that wait for their turns gives way, and its connection closes once that is answered.
+    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes
+    /// no other place: one that connects again as fast as its slow connections close holds only new ones, which the
+    /// floor does not judge yet, and would take the places of others' idle connections by the counts. While it keeps
+    /// trying, that lasts. Otherwise the connection whose message or reply has moved the most slowly below the floor
+    /// so far, past its first second, closes. With none, makes room in the address that has the most, unless the
+    /// newcomer's address has as many. The connection there that has been idle longest since a request closes; with
+    /// none idle, the request there that came last of those that wait for their turns gives way, and its connection
+    /// closes once that is answered. One that has not yet spoken is left to speak: closing it only makes room for
+    /// another that has not.
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
+        const auto now = Pace::Clock::now();
         const std::lock_guard lock{mutex};
-        if (Peer* slowest = slowestBelowFloor(Pace::Clock::now(), Holding::anything)) {
-            slowest->close(Verdict::displaced);
-            return Displaced{slowest->ip, Displaced::slow};
-        }
+        std::erase_if(gaveWaySlowly, [&](const auto& entry) { return now - entry.second > Pace::floorGrace; });
+        const auto churning = gaveWaySlowly.find(ip);
+        if (churning != gaveWaySlowly.end())
+            churning->second = now;
+        if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloor(now); }))
+            return giveWaySlowly(*slowest, Verdict::displaced, now);
+        if (churning != gaveWaySlowly.end())
+            return std::nullopt;
+        if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloorSoFar(now); }))
+            return giveWaySlowly(*slowest, Verdict::displaced, now);
         std::map<std::string_view, std::size_t> held;
         for (const Peer* peer : peers)
             if (!leaving(*peer))
@@ -221,7 +244,7 @@ public:
                 biggest.push_back(peer);
         Peer* idlest = nullptr;
         for (Peer* peer : biggest)
-            if (peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            if (peer->spoken && peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {
             idlest->close(Verdict::displaced);
@@ -252,17 +275,29 @@ public:
         const auto wanted = [this](const auto& wants) {
             return std::ranges::any_of(peers, [&](const Peer* peer) { return !peer->closed() && wants(*peer); });
         };
-        const auto giveUp = [&](Holding holding, Verdict verdict) {
-            while (Peer* slowest = slowestBelowFloor(now, holding))
-                slowest->close(verdict);
+        // Each gives its room up, and its address takes no other place for a while.
+        const auto giveUp = [&](const auto& rateOf, Verdict verdict) {
+            while (Peer* slowest = slowestOf(rateOf))
+                giveWaySlowly(*slowest, verdict, now);
         };
         if (wanted([](const Peer& peer) {
                 const auto receiving = peer.pace.receiving();
                 return receiving && receiving->holding;
             }))
-            giveUp(Holding::messageRoom, Verdict::messageBelowFloor);
+            giveUp(
+                [now](const Peer& peer) {
+                    const auto receiving = peer.pace.receiving();
+                    return peer.channel.holdsRoom() && receiving ? receiving->belowFloor(now) : std::nullopt;
+                },
+                Verdict::messageBelowFloor);
         if (wanted([](const Peer& peer) { return peer.awaitsReplyRoom.load(); }))
-            giveUp(Holding::replyRoom, Verdict::replyBelowFloor);
+            giveUp(
+                [now](const Peer& peer) {
+                    const auto sending = peer.pace.sending();
+                    return peer.reply.bytes() > MessageBudget::uncountedBytes && sending ? sending->belowFloor(now)
+                                                                                         : std::nullopt;
+                },
+                Verdict::replyBelowFloor);
     }
 
     /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
@@ -287,27 +322,16 @@ public:
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
 
-    /// What a connection that moves too slowly is judged by: its message or reply, whichever is slower; or the message
-    /// that holds room to be received; or the reply that holds room of the reply budget.
-    enum class Holding { anything, messageRoom, replyRoom };
-
-    /// Of those that stay, by what they hold.
-    Peer* slowestBelowFloor(Pace::Clock::time_point now, Holding holding) const
+    /// Of those that stay, the one that moves the most slowly by `rateOf`, which is empty for those above the floor.
+    template <typename RateOf>
+    Peer* slowestOf(const RateOf& rateOf) const
     {
         Peer* slowest = nullptr;
         double slowestRate = 0;
         for (Peer* peer : peers) {
             if (leaving(*peer))
                 continue;
-            std::optional<Pace::Motion> motion;
-            if (holding == Holding::messageRoom && peer->channel.holdsRoom())
-                motion = peer->pace.receiving();
-            else if (holding == Holding::replyRoom && peer->reply.bytes() > MessageBudget::uncountedBytes)
-                motion = peer->pace.sending();
-            const auto rate = holding == Holding::anything ? peer->belowFloor(now)
-                              : motion                     ? motion->belowFloor(now)
-                                                           : std::nullopt;
-            if (rate && (!slowest || *rate < slowestRate)) {
+            if (const auto rate = rateOf(*peer); rate && (!slowest || *rate < slowestRate)) {
                 slowest = peer;
                 slowestRate = *rate;
             }
@@ -315,8 +339,18 @@ private:
         return slowest;
     }
 
+    /// Its address takes no other place for a while.
+    Displaced giveWaySlowly(Peer& peer, Verdict why, Pace::Clock::time_point now)
+    {
+        peer.close(why);
+        gaveWaySlowly.insert_or_assign(peer.ip, now);
+        return {peer.ip, Displaced::slow};
+    }
+
     mutable std::mutex mutex;
     std::vector<Peer*> peers;
+    /// The addresses whose connections have given way for slowness, and when last.
+    std::map<std::string, Pace::Clock::time_point> gaveWaySlowly;
 };
 
 /// What the connections share from one start to the next stop.

@@ -25,10 +25,13 @@ public:
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
         /// takes, a new one takes the place of the connection whose message has come, or whose reply has been taken,
         /// the most slowly below 1 KB a second after its first 10 seconds (not counting the time that the server did
-        /// not read it, waiting for room), whatever the addresses. With none so slow, a new one from an address that
-        /// has fewer than another takes the place of one of the address with the most: of the connection that has
-        /// waited longest for a request, or, with none idle there, of one whose request still waits for its turn (for
-        /// a handler, or for a turn that it was handed on to). That request is not handed over, or gives up its turn in
+        /// not read it, waiting for room), whatever the addresses. A new one from an address that has had a connection
+        /// give way for that takes no other place, for 10 seconds from then and from each such new one. With none so
+        /// slow, it takes the place of the connection whose message or reply, past its first second, has moved the
+        /// most slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another
+        /// takes the place of one of the address with the most: of the connection that has waited longest for a
+        /// request since its first, or, with none idle there, of one whose request still waits for its turn (for a
+        /// handler, or for a turn that it was handed on to). That request is not handed over, or gives up its turn in
         /// there, is answered by onBusy, and its connection closes once the answer has gone. A connection that is
         /// receiving a message or sending a reply at least so fast, or whose request is under way, never gives way.
         /// Otherwise the new one is refused. The log has a line for each address and minute with refusals, and for

@@ -990,7 +990,7 @@ const libtov::tovnet::tcp::server::server_params smallBudgets{
 
 struct Attack {
     std::string name;
-    int addresses;   ///< From 127.0.0.2 on
+    int addresses;   ///< From 127.0.0.2 on, or from the first
     int connections; ///< Of each
     Act act;
     /// Whether the events of the activity log tell of it as they should, while it goes on.
@@ -998,6 +998,7 @@ struct Attack {
     libtov::tovnet::tcp::server::server_params network = smallBudgets;
     /// The sizes of the large values, "large-0" and on, that the file holds.
     std::vector<std::size_t> largeValues{1536 * 1024};
+    int firstAddress = 2; ///< The last byte of the first of them
 };
 
 void PrintTo(const Attack& attack, std::ostream* stream)
@@ -1012,22 +1013,23 @@ public:
     {
         for (int address = 0; address < attack.addresses; ++address)
             for (int connection = 0; connection < attack.connections; ++connection)
-                threads.emplace_back([this, port, &attack, from = "127.0.0." + std::to_string(2 + address)] {
-                    bool counted = false;
-                    const auto harm = [&] {
-                        if (!std::exchange(counted, true))
-                            ++harming;
-                    };
-                    while (!over) {
-                        TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
-                        if (opened(client) && client.handshake()) {
-                            attack.act(client, {over, harm});
-                        } else {
-                            std::this_thread::sleep_for(100ms);
+                threads.emplace_back(
+                    [this, port, &attack, from = "127.0.0." + std::to_string(attack.firstAddress + address)] {
+                        bool counted = false;
+                        const auto harm = [&] {
+                            if (!std::exchange(counted, true))
+                                ++harming;
+                        };
+                        while (!over) {
+                            TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
+                            if (opened(client) && client.handshake()) {
+                                attack.act(client, {over, harm});
+                            } else {
+                                std::this_thread::sleep_for(100ms);
+                            }
+                            closed(client);
                         }
-                        closed(client);
-                    }
-                });
+                    });
     }
 
     ~Attacker() { stop(); }
@@ -1557,6 +1559,122 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
                    all += toNarrow(entry.event) + "\n";
                return all;
            }();
+}
+
+namespace {
+
+/// Machines behind one router: each asks once a second on a connection that it keeps, as the client program does, and
+/// connects again when that closes. A request counts as refused when no answer comes within its own time.
+class School {
+public:
+    struct Figures {
+        int asked = 0;
+        int refused = 0;
+        Clock::time_point lastRefused{};
+        Clock::duration longestUnserved{}; ///< From one answer to the next
+    };
+
+    School(int port, const std::string& ip, int machines) : figures(machines)
+    {
+        for (Figures& machine : figures)
+            threads.emplace_back(
+                [this, port, ip, &machine](const std::stop_token& stop) { attend(port, ip, machine, stop); });
+    }
+
+    ~School() { stop(); }
+
+    /// Once every machine has had an answer.
+    bool atWork() const
+    {
+        const std::lock_guard lock{mutex};
+        return std::ranges::all_of(figures, [](const Figures& machine) { return machine.asked > machine.refused; });
+    }
+
+    std::vector<Figures> stop()
+    {
+        for (auto& thread : threads)
+            thread.request_stop();
+        threads.clear();
+        return figures;
+    }
+
+private:
+    void attend(int port, const std::string& ip, Figures& machine, const std::stop_token& stop)
+    {
+        std::optional<TlsClient> client;
+        auto lastServed = Clock::now();
+        while (!stop.stop_requested()) {
+            const auto asked = Clock::now();
+            if (!client) {
+                client.emplace(port, TlsClient::Offer{}, ip.c_str());
+                const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(1s + ownTime);
+                const timeval timeout{.tv_sec = wait.count() / 1'000'000, .tv_usec = wait.count() % 1'000'000};
+                ::setsockopt(client->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                if (!client->handshake())
+                    client.reset();
+            }
+            const bool served = client && client->query("SELECT 1 AS one").value_or(CDbwire{}).success;
+            const auto now = Clock::now();
+            {
+                const std::lock_guard lock{mutex};
+                ++machine.asked;
+                if (!served) {
+                    ++machine.refused;
+                    machine.lastRefused = now;
+                }
+                machine.longestUnserved = std::max(machine.longestUnserved, now - lastServed);
+            }
+            if (served) {
+                lastServed = now;
+            } else {
+                client.reset();
+            }
+            std::this_thread::sleep_until(asked + 1s);
+        }
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Figures> figures;
+    std::vector<std::jthread> threads;
+};
+
+} // namespace
+
+TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileManyAddressesHoldMessagesBelowTheFloor)
+{
+    LocalServer server{{.network = {.connection_limit = 48}}};
+    const int port = server.clientSettings().port;
+    School school{port, "127.0.0.2", 12};
+    ASSERT_TRUE(eventually([&] { return school.atWork(); }));
+
+    // Sixteen addresses, each of which comes to hold fewer connections than the school, fill the rest of the server
+    // and try for more, connecting again as their connections are closed. The first seconds of the attack have
+    // messages in their grace, and the later ones connections that have just come back.
+    const Attack attack{
+        .name = "", .addresses = 16, .connections = 32, .act = heldMessage(1 << 20, 100), .firstAddress = 3};
+    const auto attacked = Clock::now();
+    Attacker attacker{port, attack};
+    std::this_thread::sleep_for(30s);
+    attacker.stop();
+
+    // Until the attackers' messages have been under way a second, nothing tells them from the school's idle
+    // connections but the counts, by which the school, which has the most, gives way: a machine may lose its request
+    // then and the next, as it comes back too soon. Never later.
+    const auto firstMoments = libtov::tovnet::Pace::floorTrial + 2s + ownTime;
+    for (int index = 0; const School::Figures& machine : school.stop()) {
+        EXPECT_LE(machine.refused, 2) << index << " of " << machine.asked;
+        if (machine.refused > 0) {
+            EXPECT_LT(machine.lastRefused - attacked, firstMoments)
+                << index << ": " << std::chrono::duration<double>(machine.lastRefused - attacked).count() << " s";
+        }
+        EXPECT_LT(machine.longestUnserved, 3s + ownTime)
+            << index << ": " << std::chrono::duration<double>(machine.longestUnserved).count() << " s";
+        ++index;
+    }
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+        return contains(toNarrow(entry.event), "refused: the server has 48 connections");
+    })) << "the server was full";
 }
 
 TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSentMessagesOrUnreadReplies)

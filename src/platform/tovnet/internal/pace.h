@@ -16,6 +16,9 @@ public:
     /// what others want: a place among the connections, or room to receive.
     static constexpr std::size_t floorBytesPerSecond = 1000;
     static constexpr Clock::duration floorGrace = std::chrono::seconds{10};
+    /// Within the grace, a message is not judged by what came in its first second: a header alone, read a moment
+    /// before its payload, would seem slow.
+    static constexpr Clock::duration floorTrial = std::chrono::seconds{1};
 
     struct Motion {
         Clock::time_point since; ///< The message's first byte
@@ -37,6 +40,19 @@ public:
                 return std::nullopt;
             const double seconds = std::chrono::duration<double>(judged).count();
             const double rate = static_cast<double>(bytesAfterGrace) / seconds;
+            if (rate >= floorBytesPerSecond)
+                return std::nullopt;
+            return rate;
+        }
+
+        /// Bytes a second since the first byte, while within the first seconds of motion, once the first of them is
+        /// over, and below the floor so far: a message that has not shown that it keeps the pace. Nothing otherwise.
+        std::optional<double> belowFloorSoFar(Clock::time_point now) const
+        {
+            const auto moved = moving(now);
+            if (holding || moved < floorTrial || moved > floorGrace)
+                return std::nullopt;
+            const double rate = static_cast<double>(bytes) / std::chrono::duration<double>(moved).count();
             if (rate >= floorBytesPerSecond)
                 return std::nullopt;
             return rate;
