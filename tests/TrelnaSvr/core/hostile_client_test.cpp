@@ -848,9 +848,9 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
         }
     }
     // A stored byte beyond ASCII reads as two: the room asked is for what the row holds once read.
-    const CDbwire accented = peer.query({"SELECT replace(hex(zeroblob(1000000)), '0', 'é') AS x"});
+    const CDbwire accented = peer.query({"SELECT printf('%.*c', 1200000, 'é') AS x"});
     ASSERT_EQ(accented.rows.size(), 1U) << accented.error;
-    EXPECT_EQ(accented.rows.front().at("x").size(), 4'000'000U);
+    EXPECT_EQ(accented.rows.front().at("x").size(), 2'400'000U);
 
     // While a reply of the same address that nobody reads holds most of its share, the row finds no room now: it waits,
     // unread, until that reply gives its room up for lying untaken past its first seconds, and then comes whole.
