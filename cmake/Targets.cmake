@@ -57,16 +57,25 @@ function(trelna_launcher name library header class)
     endif()
 endfunction()
 
-# trelna_tests(FOLDER libraries...)
+# trelna_tests(FOLDER libraries... [ALONE FILTER])
 #
-# Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own.
+# Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own; those
+# that the GoogleTest filter ALONE names run with no other beside them, for they keep the whole machine busy and time
+# what it does.
 function(trelna_tests folder)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" ALONE "")
     string(REPLACE / _ name test_${folder})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE test_support ${ARGN})
+    target_link_libraries(${name} PRIVATE test_support ${arg_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+    set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    if(arg_ALONE)
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${arg_ALONE}" PROPERTIES TIMEOUT 300)
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "${arg_ALONE}" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    else()
+        gtest_discover_tests(${name} ${discovery} PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()
 
 # trelna_benchmark(NAME libraries...)
