@@ -84,18 +84,20 @@ void CDatabase::watchDeadlines()
             requestWaits.wait(lock);
         else
             requestWaits.wait_until(lock, std::min(firstDue(), Clock::now() + look));
-        if (closing || !engine || !engine->unavailable())
+        // One waits only once the object has been opened, and its engine set.
+        if (closing || waitingRequests.empty() || !engine || !engine->unavailable())
             continue;
-        // Each keeps its request, and so its claim, until it has been told.
-        std::vector<std::pair<Turns::Claim*, InTurn>> due;
+        // Taken out while they are known to wait, and told once the lock that telling takes is free.
+        std::vector<Turns::Granted> due;
         for (auto& [number, waiting] : waitingRequests)
-            if (!waiting.expired && waiting.due <= Clock::now()) {
-                waiting.expired = true;
-                due.emplace_back(waiting.claim, waiting.request);
-            }
+            if (!waiting.expired && waiting.due <= Clock::now())
+                if (Turns::Granted told = statementTurns.cancel(*waiting.claim)) {
+                    waiting.expired = true;
+                    due.push_back(std::move(told));
+                }
         lock.unlock();
-        for (const auto& [claim, request] : due)
-            statementTurns.cancel(*claim);
+        for (const auto& told : due)
+            told(false);
         due.clear();
         lock.lock();
     }
@@ -142,7 +144,7 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
     {
         const std::lock_guard lock{requestsMutex};
         number = ++requestsAsked;
-        waitingRequests.emplace(number, WaitingRequest{answerDue(arrived), &claim, request});
+        waitingRequests.emplace(number, WaitingRequest{answerDue(arrived), &claim});
     }
     requestWaits.notify_one();
     // Whether it was due while no engine could run it.
@@ -191,24 +193,26 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
 
     const auto due = answerDue(arrived);
     if (engine && engine->opensFile())
-        awaitOpen(due);
+        awaitOpen(due, true);
     turnHeldFor = this;
-    if (engine && engine->opensFile() && Clock::now() >= std::min(due, firstAnswerDue())) {
+    const bool opened = !engine || !engine->opensFile();
+    if (!opened && Clock::now() >= std::min(due, firstAnswerDue())) {
         request(Turn::beingOpened);
     } else {
         if (engine)
             engine->countFrom(arrived);
         request(Turn::held);
     }
-    // The engine that the request ended is opening the file again: that is its party's time.
-    if (engine && engine->opensFile())
-        awaitOpen(Clock::time_point::max());
+    // The engine that this request ended opens the file again: that is its party's time, however long it takes, and
+    // the requests that wait meanwhile are told at their own times by the watch of the deadlines.
+    if (opened && engine && engine->opensFile())
+        awaitOpen(Clock::time_point::max(), false);
 }
 
-void CDatabase::awaitOpen(Clock::time_point until)
+void CDatabase::awaitOpen(Clock::time_point until, bool forWaiting)
 {
     while (engine->opensFile()) {
-        const auto bound = std::min(until, firstAnswerDue());
+        const auto bound = forWaiting ? std::min(until, firstAnswerDue()) : until;
         const auto now = Clock::now();
         if (now >= bound)
             return;

@@ -122,9 +122,9 @@ public:
     /// then it must not wait. Its statements' time runs from `arrived`, when the request came whole. At most one
     /// statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
     /// ahead of it. The turn is given back once it returns, except that after a request whose engine was ended the
-    /// engine's thread keeps it in the same party's name while the new engine opens the file, as long as no request
-    /// that waits has to be answered: so a waiting request is answered at its limit and 2 seconds, at the latest,
-    /// and the party whose statement ended the engine is charged for the open.
+    /// engine's thread keeps it in the same party's name while the new engine opens the file: the party whose
+    /// statement ended the engine is charged for the open, and the order stays as it was. A request that waits while
+    /// an engine is ended or opens is answered "being opened" at its limit and 2 seconds, at the latest.
     void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request);
 
     /// Why a request was not run: it waited its time for an engine still at work on its open.
@@ -139,8 +139,9 @@ private:
     /// The engine's thread: the requests that hold the turn, one after another.
     void serve();
     void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request);
-    /// While a new engine opens the file, for at most so long, and not beyond the time of a request that waits.
-    void awaitOpen(Clock::time_point until);
+    /// While a new engine opens the file, for at most so long, and, for a request that waits for it, not beyond the
+    /// time of another that waits.
+    void awaitOpen(Clock::time_point until, bool forWaiting);
     /// When the first of those that wait is to be answered.
     Clock::time_point firstAnswerDue();
     /// Under the lock.
@@ -164,13 +165,12 @@ private:
     struct WaitingRequest {
         Clock::time_point due;
         Turns::Claim* claim;
-        InTurn request;
         bool expired = false; ///< It has been told
     };
     std::map<std::uint64_t, WaitingRequest> waitingRequests; ///< By their number
     std::uint64_t requestsAsked = 0;
     bool closing = false;
-    std::thread engineThread; ///< These last, so that they start once all else is ready
+    std::thread engineThread; ///< These last, so that they start once all else is constructed
     /// Answers the requests that wait while an engine is ended and another opens the file, each at its limit and 2
     /// seconds from when it came, whatever the engine's thread does meanwhile.
     std::thread deadlineWatch;

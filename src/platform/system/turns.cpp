@@ -217,28 +217,24 @@ void Turns::giveBack(const std::string& name)
     tell(granted, true);
 }
 
-bool Turns::takeOut(Claim& claim, bool givesUp)
+Turns::Granted Turns::takeOut(Claim& claim, bool givesUp)
 {
-    Granted told;
-    {
-        const std::lock_guard lock{mutex};
-        if (claim.waitingIn != this)
-            return false;
-        const auto found = parties.find(claim.party);
-        if (found == parties.end())
-            return false;
-        Party& party = found->second;
-        const auto asking = std::ranges::find(party.waiting, &claim, &Asking::claim);
-        if (asking == party.waiting.end())
-            return false;
-        told = std::move(asking->granted);
-        party.waiting.erase(asking);
-        claim.gaveUp = givesUp;
-        claim.waitingIn = nullptr;
-        forgetIdle();
-    }
-    told(false);
-    return true;
+    const std::lock_guard lock{mutex};
+    if (claim.waitingIn != this)
+        return {};
+    const auto found = parties.find(claim.party);
+    if (found == parties.end())
+        return {};
+    Party& party = found->second;
+    const auto asking = std::ranges::find(party.waiting, &claim, &Asking::claim);
+    if (asking == party.waiting.end())
+        return {};
+    Granted told = std::move(asking->granted);
+    party.waiting.erase(asking);
+    claim.gaveUp = givesUp;
+    claim.waitingIn = nullptr;
+    forgetIdle();
+    return told;
 }
 
 void Turns::close()
@@ -316,7 +312,10 @@ Turns::Claim::Claim(std::string party, std::function<bool()> wanted)
 bool Turns::Claim::withdraw()
 {
     Turns* const turns = waitingIn;
-    return turns && turns->takeOut(*this, true);
+    const Granted told = turns ? turns->takeOut(*this, true) : Granted{};
+    if (told)
+        told(false);
+    return static_cast<bool>(told);
 }
 
 Turns::OnBehalfOf::OnBehalfOf(std::string party, std::function<bool()> wanted)

@@ -21,9 +21,8 @@
 /// parties that want one already (a newcomer's where it started), never lowered, so that neither idling nor a fresh
 /// start buys a lead, and time that nobody else wanted costs nothing. A place goes to the party that would have the
 /// least virtual time once its turn ended, if that cost as much as its last: where several want places, each gets an
-/// equal share of their time, one that wants less gets all it wants, and a costly party waits for at most one turn of
-/// each other party that wants one. Counting the turn to come keeps a light party from waiting for costly ones that
-/// have as little virtual time as it has.
+/// equal share of their time, and one that wants less gets all it wants, whatever the size of their turns. Counting
+/// the turn to come keeps a light party from waiting for costly ones that have as little virtual time as it has.
 ///
 /// A party that is not known starts behind those that want places by the newcomer's lag (a server's statement time
 /// limit), as if its first turn cost that much, so that many new parties at once do not go before a known light one.
@@ -159,9 +158,10 @@ public:
     /// Otherwise `later` tells.
     bool ask(const std::string& party, Granted later);
     bool ask(Claim& claim, Granted later);
-    /// Takes the claim's asking out, if it waits here, and tells it that it has no place; unlike a withdrawn claim,
-    /// it may ask again. True if so.
-    bool cancel(Claim& claim) { return takeOut(claim, false); }
+    /// Takes the claim's asking out, if it waits here, and returns what tells it (nothing if it does not wait), which
+    /// the caller must call with false once it holds no lock that the asking's own may take. Unlike a withdrawn
+    /// claim, it may ask again.
+    Granted cancel(Claim& claim) { return takeOut(claim, false); }
     void giveBack(const std::string& party);
 
     /// Tells the parties that wait, and all that ask later, that they will have no place, and waits until every
@@ -222,8 +222,8 @@ private:
 
     bool ask(const std::string& name, Claim* claim, Granted later);
     /// Takes the asking of the claim out of the queue, if it is there, and the claim asks for none from then on if it
-    /// gives up. Then `later` of it tells.
-    bool takeOut(Claim& claim, bool givesUp);
+    /// gives up. Returns its `later`, or nothing.
+    Granted takeOut(Claim& claim, bool givesUp);
 
     // Under the lock:
     /// Gives the free places to the parties whose turn it is, and returns what tells them.
