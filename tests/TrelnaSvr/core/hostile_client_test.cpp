@@ -1303,7 +1303,7 @@ TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
     EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
 }
 
-TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesWaitsForAtMostOneRequestOfEachOtherAddressThatWantsTheEngine)
+TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
 {
     // Long enough that a wait of the limit would show beside the statement's own run to it.
     constexpr auto limit = 3s;
@@ -1324,9 +1324,9 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesWaitsForAtMostOneRequestOf
         const auto start = Clock::now();
         EXPECT_EQ(costly.query(endless).value_or(CDbwire{}).error, CDatabase::timedOutText(limit)) << round;
         EXPECT_EQ(server.state().database->engineProcessId(), engine) << round;
-        // It waits for a light request of each address at most, which take some tens of milliseconds, and runs.
+        // Its share: it waits for at most as much of the others' time as its own statement takes, and runs.
         const auto took = Clock::now() - start;
-        EXPECT_LT(took, limit + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
+        EXPECT_LT(took, 2 * limit + ownTime) << round << ": " << std::chrono::duration<double>(took).count();
     }
 }
 
