@@ -65,6 +65,24 @@ std::string takenOut(std::string&& message, std::string_view text)
 
 } // namespace
 
+namespace {
+
+/// Marks an engine being ended and another started, for those who would tell the requests that wait meanwhile; as it
+/// was once done.
+class Replacing {
+public:
+    explicit Replacing(std::atomic<bool>& flag) : flag{flag}, before{flag.exchange(true)} {}
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+    ~Replacing() { flag = before; }
+
+private:
+    std::atomic<bool>& flag;
+    const bool before;
+};
+
+} // namespace
+
 /// What one request gathers from the engine's answers.
 struct EngineProcess::Exchange {
     std::uint64_t id = 0;
@@ -222,6 +240,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
         }
         if (silent) {
             // Frozen, or held where it cannot even say so: another may find the file as it should.
+            const Replacing replaced{replacing};
             killEngine();
             if (++silentEngines == mostSilentEngines)
                 return failed("The database engine did not open the file: it gave no sign of work for " +
@@ -510,11 +529,7 @@ bool EngineProcess::takeChargedRow(std::string&& message, engine::Reader& reader
 
 bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error)
 {
-    replacing = true;
-    const struct Replaced {
-        std::atomic<bool>& replacing;
-        ~Replaced() { replacing = false; }
-    } replaced{replacing};
+    const Replacing replaced{replacing};
     if (ending == Ending::byItself)
         process->waitForEnd(500ms); // it may be on its way out
     process->kill();
