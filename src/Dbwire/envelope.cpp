@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 
 extern "C" {
 #include <b64/cdecode.h>
@@ -31,12 +32,165 @@ std::size_t pieceFor(std::size_t textBytes)
     return std::clamp<std::size_t>(textBytes, 4096, 64 * 1024);
 }
 
-/// Setting up zlib's quarter megabyte costs many times what a small request does. A chain resets it after use.
-const io::zlib_compressor& sharedCompressor()
+/// All of it, to a sink that may take a part at a time.
+template <class Sink>
+void writeAll(Sink& next, const char* bytes, std::size_t count)
 {
-    thread_local const io::zlib_compressor compressor;
-    return compressor;
+    while (count > 0) {
+        const auto written = io::write(next, bytes, static_cast<std::streamsize>(count));
+        if (written <= 0)
+            throw io::zlib_error{Z_BUF_ERROR};
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
 }
+
+/// zlib's deflate at its usual level, wherever that pays. The first quarter megabyte of every four is deflated so;
+/// where that saved next to nothing, as in a photo or a packed file, the rest of the four go into the stream as they
+/// are. That takes a fraction of the time, hardly a byte more, and any reader of the format expands it alike. A text
+/// of less than a quarter megabyte is deflated as it always was.
+///
+/// Setting up zlib's quarter megabyte costs many times what a small request does, so each thread keeps one, which
+/// each text resets.
+class Deflation {
+public:
+    Deflation()
+    {
+        if (const int result = deflateInit(&stream, Z_DEFAULT_COMPRESSION); result != Z_OK)
+            throw io::zlib_error{result};
+    }
+    Deflation(const Deflation&) = delete;
+    Deflation& operator=(const Deflation&) = delete;
+    ~Deflation() { deflateEnd(&stream); }
+
+    static Deflation& own()
+    {
+        thread_local Deflation deflation;
+        return deflation;
+    }
+
+    /// For a new text, whatever became of the last one.
+    void begin()
+    {
+        deflateReset(&stream);
+        // A fresh stream has nothing to flush, so only the level changes.
+        deflateParams(&stream, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY);
+        taken = 0;
+        storing = false;
+        stretchOut = 0;
+    }
+
+    template <class Sink>
+    void add(Sink& next, const char* bytes, std::size_t count)
+    {
+        while (count > 0) {
+            const std::size_t part = std::min(count, (storing ? stretchBytes : trialBytes) - taken);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+            stream.avail_in = static_cast<uInt>(part);
+            deflateAll(next, Z_NO_FLUSH);
+            bytes += part;
+            count -= part;
+            taken += part;
+            if (!storing && taken == trialBytes)
+                judgeTrial(next);
+            else if (taken == stretchBytes)
+                beginStretch(next);
+        }
+    }
+
+    template <class Sink>
+    void finish(Sink& next)
+    {
+        stream.next_in = nullptr;
+        stream.avail_in = 0;
+        deflateAll(next, Z_FINISH);
+    }
+
+private:
+    static constexpr std::size_t trialBytes = 256 << 10;
+    static constexpr std::size_t stretchBytes = 4 << 20;
+    /// A trial that kept more than this much of its bytes saved next to nothing.
+    static constexpr double keptToStore = 63.0 / 64;
+
+    /// Deflates what has been given, and writes out all that it makes: everything given so far, unless it need not.
+    template <class Sink>
+    void deflateAll(Sink& next, int flush)
+    {
+        for (;;) {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            const int result = deflate(&stream, flush);
+            if (result == Z_STREAM_ERROR)
+                throw io::zlib_error{result};
+            writeAll(next, out.data(), out.size() - stream.avail_out);
+            if (result == Z_STREAM_END || (flush != Z_FINISH && stream.avail_out > 0))
+                return;
+        }
+    }
+
+    /// The trial's bytes are all out, so what they became is known.
+    template <class Sink>
+    void judgeTrial(Sink& next)
+    {
+        deflateAll(next, Z_BLOCK);
+        if (static_cast<double>(stream.total_out - stretchOut) > keptToStore * trialBytes)
+            setLevel(next, Z_NO_COMPRESSION);
+        storing = true; // whichever way, until the stretch ends
+    }
+
+    template <class Sink>
+    void beginStretch(Sink& next)
+    {
+        deflateAll(next, Z_BLOCK);
+        setLevel(next, Z_DEFAULT_COMPRESSION);
+        taken = 0;
+        storing = false;
+        stretchOut = stream.total_out;
+    }
+
+    /// Once all that was given is out, as it is after a block's end.
+    template <class Sink>
+    void setLevel(Sink& next, int level)
+    {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int result = deflateParams(&stream, level, Z_DEFAULT_STRATEGY);
+        writeAll(next, out.data(), out.size() - stream.avail_out);
+        if (result != Z_OK)
+            throw io::zlib_error{result};
+    }
+
+    z_stream stream{};
+    std::array<char, 64 * 1024> out{};
+    std::size_t taken = 0; ///< Of the stretch under way
+    bool storing = false;  ///< Past the stretch's trial
+    uLong stretchOut = 0;  ///< What the stream had written as the stretch began
+};
+
+/// Deflates what passes, by the thread's own Deflation.
+class Compressor {
+public:
+    using char_type = char;
+    struct category : io::multichar_output_filter_tag, io::closable_tag {};
+
+    Compressor() : deflation{&Deflation::own()} { deflation->begin(); }
+
+    template <class Sink>
+    std::streamsize write(Sink& next, const char* bytes, std::streamsize count)
+    {
+        deflation->add(next, bytes, static_cast<std::size_t>(count));
+        return count;
+    }
+
+    template <class Sink>
+    void close(Sink& next)
+    {
+        deflation->finish(next);
+    }
+
+private:
+    Deflation* deflation;
+};
 
 /// The end of a chain that writes: appends what comes to the text, in base64 with a state, as it is without.
 class TextSink {
@@ -200,12 +354,17 @@ bool compressStream(std::string& text, std::string& error)
 {
     try {
         const std::size_t piece = pieceFor(text.size());
-        io::filtering_istreambuf chain;
-        chain.push(sharedCompressor(), piece);
-        chain.push(io::array_source{text.data(), text.size()}, piece);
         std::string result;
         result.reserve(envelopedBound(text.size(), true, false) + piece);
-        if (!drain(chain, result, messageLimit, piece))
+        {
+            io::filtering_ostream chain;
+            chain.push(Compressor{}, piece);
+            chain.push(TextSink{result, nullptr}, piece);
+            if (!chain.write(text.data(), static_cast<std::streamsize>(text.size())))
+                return fail(error, zlibError);
+            chain.reset(); // which ends the compressed data
+        }
+        if (result.size() > messageLimit)
             return fail(error, zlibError);
         text = std::move(result);
         return true;
@@ -261,7 +420,7 @@ bool writeEnvelope(const std::function<void(ArchiveWriter&)>& write, std::string
             io::filtering_ostream chain;
             if (layers.compressed) {
                 chain.push(ArchiveCount{archiveBytes, layers.limit}, piece);
-                chain.push(sharedCompressor(), piece);
+                chain.push(Compressor{}, piece);
             }
             chain.push(TextSink{result, layers.base64 ? &base64 : nullptr}, piece);
             ArchiveWriter archive{chain};

@@ -143,6 +143,51 @@ TEST(Envelope, IsMadeAPieceAtATimeAsTheLayersWouldMakeItOneAfterAnother)
         EXPECT_EQ(envelopedBound(bytes, true, false), compressBound(bytes)) << bytes;
 }
 
+TEST(Envelope, StoresWhatDoesNotCompressAndDeflatesWhatDoes)
+{
+    std::string noise(20 << 20, '\0');
+    std::uint32_t seed = 7;
+    for (char& byte : noise)
+        byte = static_cast<char>((seed = seed * 1664525 + 1013904223) >> 24);
+    const std::string prose = [] {
+        std::string text;
+        for (int line = 0; text.size() < (18 << 20); ++line)
+            text += "Line " + std::to_string(line) + ": the register of class 4B, with its marks.\n";
+        return text;
+    }();
+    const auto deflated = [](std::string text) {
+        std::string error;
+        EXPECT_TRUE(compressStream(text, error)) << error;
+        return text;
+    };
+    const auto expanded = [](std::string text) {
+        std::string error;
+        EXPECT_TRUE(decompressStream(text, error)) << error;
+        return text;
+    };
+
+    // A short text is what zlib alone makes of it.
+    const std::string shortProse = prose.substr(0, 250'000);
+    std::string alone(compressBound(shortProse.size()), '\0');
+    uLongf aloneBytes = alone.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(alone.data()), &aloneBytes,
+                       reinterpret_cast<const Bytef*>(shortProse.data()), shortProse.size()),
+              Z_OK);
+    alone.resize(aloneBytes);
+    EXPECT_TRUE(deflated(shortProse) == alone);
+
+    // Noise and prose, either way round and across where the level changes, come back whole; the noise takes
+    // hardly more than itself, and the prose as little as it would alone, but for the few megabytes after noise.
+    const std::size_t proseAlone = deflated(prose).size();
+    EXPECT_LT(proseAlone, prose.size() / 10);
+    for (const std::string& text : {noise + prose, prose + noise, noise.substr(0, (1 << 20) + 1) + prose}) {
+        const std::string made = deflated(text);
+        EXPECT_TRUE(expanded(made) == text);
+        EXPECT_LE(made.size(), compressBound(text.size()));
+        EXPECT_LT(made.size(), text.size() - prose.size() + (4 << 20) + proseAlone) << text.size();
+    }
+}
+
 TEST(Envelope, RefusesWhatIsNotWholeCompressedData)
 {
     std::string whole = archiveOf(CSQL{"SELECT * from Class06;"}), error;
