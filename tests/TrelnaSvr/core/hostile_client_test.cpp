@@ -1310,9 +1310,14 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
     LocalServer server{{.statementTimeLimit = limit}};
     const int port = server.clientSettings().port;
     // More of them than there are handlers, each a client program that asks again half a second after each reply.
+    // Together they want a tenth of the engine, so that each is light even on a busy machine: where they want all of
+    // it, the costly one has only its equal share, and waits for each of them to have used as much as it does.
+    const std::string lightStatement =
+        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 20000) "
+        "SELECT count(*) AS n FROM r";
     std::list<Repeater> light;
     for (int address = 0; address < libtov::tovnet::tcp::server::max_handlers; ++address)
-        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), shortStatement, 500ms);
+        light.emplace_back(port, "127.0.0." + std::to_string(3 + address), lightStatement, 500ms);
     ASSERT_TRUE(
         eventually([&] { return std::ranges::all_of(light, [](const Repeater& one) { return one.answered > 2; }); }));
 
@@ -1742,19 +1747,24 @@ TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllSe
         ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
         files.push_back(randomBytes(90'000'000));
     }
-    // Each address sends its request at once, and all five are answered within the time that a client waits.
+    // Each address sends its request at once, and all five are answered within the time that a client waits. Each
+    // client has made its request before, as it would on its own machine.
     const auto allAtOnce = [&](const std::function<std::string(int address)>& request) {
+        std::vector<std::string> requests;
+        for (int address = 0; address < 5; ++address)
+            requests.push_back(request(address));
         const auto start = Clock::now();
         std::vector<std::future<CDbwire>> exchanges;
         for (int address = 0; TlsClient & client : clients)
-            exchanges.push_back(std::async(std::launch::async, [&client, text = request(address++)] {
+            exchanges.push_back(std::async(std::launch::async, [&client, text = std::move(requests[address++])] {
                 EXPECT_TRUE(client.send(text));
                 return replyOf(client);
             }));
         std::vector<CDbwire> replies;
         for (auto& exchange : exchanges)
             replies.push_back(exchange.get());
-        EXPECT_LT(Clock::now() - start, 20s + ownTime);
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 20s + ownTime) << std::chrono::duration<double>(took).count() << " s";
         return replies;
     };
     const auto key = [](int address) { return "file-" + std::to_string(address); };
