@@ -1186,31 +1186,6 @@ TEST_P(OneAddressAttacks, LeaveAnHonestClientOfAnotherAddressServedWithinOneOfTh
         EXPECT_EQ(exchangeBlob(honest, sqlMode::getBlob, "photo-" + std::to_string(round)).blobValue, photo) << round;
 }
 
-TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
-{
-    LocalServer server{{.statementTimeLimit = statementTime}};
-    const int port = server.clientSettings().port;
-    Peer other{server.clientSettings()};
-    ASSERT_TRUE(other.query({"CREATE TABLE t(x text)"}).success);
-
-    // Another address holds the engine meanwhile, so that they wait: some for the engine, the others for a handler.
-    TlsClient holder{port, {}, "127.0.0.3"};
-    ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
-    std::this_thread::sleep_for(200ms);
-    {
-        std::list<TlsClient> leaving;
-        for (int count = 0; count < libtov::tovnet::tcp::server::max_handlers; ++count) {
-            TlsClient& client = leaving.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
-            ASSERT_TRUE(client.handshake());
-            ASSERT_TRUE(client.send(TlsClient::framedQuery("INSERT INTO t VALUES ('written')")));
-        }
-        std::this_thread::sleep_for(300ms);
-    }
-    EXPECT_TRUE(holder.nextReply());
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(other.query({"SELECT count(*) AS n FROM t"}).rows, (Rows{{{"n", "0"}}}));
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -1253,6 +1228,35 @@ bool received(LocalServer& server, const std::string& ip, std::uint64_t bytes, s
 }
 
 } // namespace
+
+TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
+{
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    const int port = server.clientSettings().port;
+    Peer other{server.clientSettings()};
+    ASSERT_TRUE(other.query({"CREATE TABLE t(x text)"}).success);
+
+    // Another address holds the engine meanwhile, so that they wait: some for the engine, the others for a handler.
+    TlsClient holder{port, {}, "127.0.0.3"};
+    ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1); }));
+    const std::string insert = TlsClient::framedQuery("INSERT INTO t VALUES ('written')");
+    {
+        std::list<TlsClient> leaving;
+        for (int count = 0; count < libtov::tovnet::tcp::server::max_handlers; ++count) {
+            TlsClient& client = leaving.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
+            ASSERT_TRUE(client.handshake());
+            ASSERT_TRUE(client.send(insert));
+        }
+        ASSERT_TRUE(eventually(
+            [&] { return received(server, "127.0.0.2", insert.size(), libtov::tovnet::tcp::server::max_handlers); }));
+    }
+    EXPECT_TRUE(holder.nextReply());
+    // A request of the same address takes its turn after the address's earlier ones, had they stayed.
+    TlsClient after{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(after.handshake());
+    EXPECT_EQ(after.query("SELECT count(*) AS n FROM t").value_or(CDbwire{}).rows, (Rows{{{"n", "0"}}}));
+}
 
 TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnotherThatRunsThemBackToBack)
 {
