@@ -10,6 +10,7 @@
 #include "platform/system/text.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,10 +49,14 @@ constexpr auto longestReap = 1s;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
+/// What a message of a charged row's name or value holds beside its text: its kind and the text's length.
+constexpr std::size_t rowTextHead = 1 + 8;
+
 /// Why a request was not run: the engines that it came to took none of it, and its time has gone.
 constexpr const char* notTakenText = "The database engine did not take the request. Try again in a moment.";
 
-/// A text that lies in the message, as long as a message may be: moved to the front of it rather than copied.
+/// A text that lies in the message, as long as a message may be: moved to the front of it rather than copied. The
+/// room of what the message held beside it stays the text's until the text goes.
 std::string takenOut(std::string&& message, std::string_view text)
 {
     if (text.empty())
@@ -95,7 +100,10 @@ struct EngineProcess::Exchange {
     Clock::time_point openBy;   ///< The same from when it came whole, for a wait for an open
     Clock::time_point deadline;
     bool refused = false;    ///< for want of room: the result fails whatever the engine says
-    std::size_t charged = 0; ///< The room given for the row that the engine sends next, alone
+    std::size_t charged = 0; ///< The room given for the row that the engine sends next, alone; then what is left of it
+    std::uint64_t rowTextsLeft = 0; ///< Of that row's names and values, once its head has come
+    Row chargedRow;                 ///< What has come of it
+    std::string column;             ///< The name whose value comes next
     bool interrupted = false;
     bool toldClosing = false;
     bool heard = false;         ///< the engine has answered something
@@ -387,7 +395,11 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
                           *since + lastWhileClosing});
         }
         std::string answer;
-        const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick));
+        // A name or value of a charged row is refused as its length comes if it is longer than what is left of the
+        // charge: the server makes room for a message whole before it reads a byte of it.
+        const std::size_t bound =
+            exchange.rowTextsLeft > 0 ? rowTextHead + exchange.charged : std::numeric_limits<std::size_t>::max();
+        const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick), bound);
         if (outcome == MessageSocket::Outcome::closed && !exchange.heard && channel->leftUnread()) {
             process->kill();
             return exchange.untaken = true, false;
@@ -409,13 +421,20 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 
         exchange.heard = true;
         engine::Reader reader{answer};
+        const engine::Kind kind = reader.kind();
+        // A charged row's names and values come one after another, and nothing else meanwhile.
+        if (exchange.rowTextsLeft > 0) {
+            if (kind != engine::Kind::rowText || !takeRowText(std::move(answer), reader, exchange))
+                return endEngine(Ending::byItself, exchange.limit, error);
+            continue;
+        }
         // Room given for a row holds for the message that comes next alone.
         const std::size_t charged = std::exchange(exchange.charged, 0);
-        switch (reader.kind()) {
+        switch (kind) {
         case engine::Kind::rows:
             if (!keepAlive())
                 interrupt(exchange, StatementWatch::aborted);
-            if (charged > 0 ? !takeChargedRow(std::move(answer), reader, exchange, charged)
+            if (charged > 0 ? !beginChargedRow(reader, exchange, charged)
                             : (takeRows(reader, exchange), !reader.complete())) // no result, but an engine gone wrong
                 return endEngine(Ending::byItself, exchange.limit, error);
             break;
@@ -500,30 +519,39 @@ void EngineProcess::takeRows(engine::Reader& reader, Exchange& exchange)
     }
 }
 
-bool EngineProcess::takeChargedRow(std::string&& message, engine::Reader& reader, Exchange& exchange,
-                                   std::size_t charged)
+bool EngineProcess::beginChargedRow(engine::Reader& reader, Exchange& exchange, std::size_t charged)
 {
     const std::size_t measure = reader.number();
-    std::vector<std::pair<std::string_view, std::string_view>> values;
-    std::size_t bytes = 0;
-    for (auto count = reader.number(); count > 0 && !reader.atEnd(); --count) {
-        const std::string_view column = reader.view();
-        const std::string_view value = reader.view();
-        values.emplace_back(column, value);
-        bytes += column.size() + value.size();
-    }
-    // The row that was charged, and no more than it.
-    if (!reader.complete() || values.empty() || measure > charged || bytes > charged)
+    const std::uint64_t count = reader.number();
+    // The row that was charged, and no more than it: each of its values is charged for its map's room too.
+    if (!reader.complete() || count == 0 || count > charged || measure > charged)
         return false;
-    if (!exchange.rows)
-        return true;
-    // Its longest value comes last, and is moved out of the message rather than copied: the server holds it once.
-    Row row;
-    for (auto value = values.begin(); value + 1 != values.end(); ++value)
-        row.emplace(std::string{value->first}, std::string{value->second});
-    std::string column{values.back().first};
-    row.emplace(std::move(column), takenOut(std::move(message), values.back().second));
-    exchange.rows->push_back(std::move(row));
+    exchange.charged = charged;
+    exchange.rowTextsLeft = 2 * count;
+    exchange.chargedRow.clear();
+    return true;
+}
+
+bool EngineProcess::takeRowText(std::string&& message, engine::Reader& reader, Exchange& exchange)
+{
+    const std::string_view text = reader.view();
+    if (!reader.complete() || text.size() > exchange.charged)
+        return false;
+    exchange.charged -= text.size();
+    // Its text is moved out of the message rather than copied, and the message holds nothing else: the server holds
+    // each once, and the row no more than its charge.
+    std::string taken = takenOut(std::move(message), text);
+    const bool isName = --exchange.rowTextsLeft % 2 == 1;
+    if (isName)
+        exchange.column = std::move(taken);
+    else if (exchange.rows)
+        exchange.chargedRow.emplace(std::move(exchange.column), std::move(taken));
+    if (exchange.rowTextsLeft == 0) {
+        exchange.charged = 0;
+        if (exchange.rows)
+            exchange.rows->push_back(std::move(exchange.chargedRow));
+        exchange.chargedRow.clear();
+    }
     return true;
 }
 

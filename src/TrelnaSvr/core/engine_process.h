@@ -129,9 +129,12 @@ private:
     void interrupt(Exchange& exchange, int code);
     /// Those of a message of rows, or of the last message.
     void takeRows(engine::Reader& reader, Exchange& exchange);
-    /// The one row that the engine sends alone once its room has been given; false for a message that is not that
-    /// row, or holds more than was charged.
-    bool takeChargedRow(std::string&& message, engine::Reader& reader, Exchange& exchange, std::size_t charged);
+    /// The head of the one row that the engine sends alone once its room has been given; false for a message that is
+    /// not that row's, or a row that would hold more than was charged.
+    bool beginChargedRow(engine::Reader& reader, Exchange& exchange, std::size_t charged);
+    /// Each of its names and values in turn, taken out of its message as a buffer of its own; false for one that
+    /// would hold more than is left of the charge.
+    bool takeRowText(std::string&& message, engine::Reader& reader, Exchange& exchange);
     void stop();
     /// Since when the server is closing, once it is.
     std::optional<Clock::time_point> closing() const;

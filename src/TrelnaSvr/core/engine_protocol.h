@@ -34,7 +34,11 @@ enum class Kind : std::uint8_t {
     confirm,  ///< every row of a list has been sent, and it would commit
     done,     ///< 1 on success, the error, a blob's value, and the rows that were not sent yet
     opening,  ///< still at work on the file's open: said at least every quarter second until `opened`
-    rowSize,  ///< the bytes of the next row, whose room is asked before it is sent: then it comes alone in `rows`
+    rowSize,  ///< the bytes of the next row, whose room is asked before it is sent: then it comes alone, as below
+    /// A column's name or a value of the row whose room was given. That row comes as `rows` with its measure and its
+    /// count of values, and then its names and values in turn, each in a message of its own and sent from where it
+    /// lies, so that the server takes each out as a buffer of its own.
+    rowText,
 };
 
 class Writer {

@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <initializer_list>
 #include <mutex>
@@ -97,21 +96,22 @@ public:
                 service.send(std::exchange(batch, engine::Writer{engine::Kind::rows}));
         }
 
-        /// A row whose room the server has given, in a message of its own. Its longest value goes last, from where it
-        /// lies: the order of a row's values in a message is not its columns'.
+        /// A row whose room the server has given, alone: its head, and then each name and value in a message of its
+        /// own, sent from where it lies. The server takes each out as it comes, so that it holds the row once, and
+        /// never a message beside what it has taken.
         void sendAlone(const Row& row)
         {
             charged = false;
-            const auto longest =
-                std::ranges::max_element(row, {}, [](const auto& value) { return value.second.size(); });
-            engine::Writer head{engine::Kind::rows};
-            head.number(measure).number(row.size());
-            for (auto value = row.begin(); value != row.end(); ++value)
-                if (value != longest)
-                    head.text(value->first).text(value->second);
-            if (longest != row.end())
-                head.text(longest->first).number(longest->second.size());
-            service.send({head.message(), longest != row.end() ? std::string_view{longest->second} : ""});
+            service.send(engine::Writer{engine::Kind::rows}.number(measure).number(row.size()));
+            for (const auto& [column, value] : row) {
+                sendText(column);
+                sendText(value);
+            }
+        }
+
+        void sendText(std::string_view text)
+        {
+            service.send({engine::Writer{engine::Kind::rowText}.number(text.size()).message(), text});
         }
 
         Service& service;

@@ -175,14 +175,16 @@ MessageSocket::Sending MessageSocket::finishSending(Clock::duration stall, Clock
     }
 }
 
-MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_point until)
+MessageSocket::Outcome MessageSocket::receive(std::string& message, Clock::time_point until, std::size_t bound)
 {
     while (!failed) {
         if (!sized && headerBytes == sizeof header) {
             std::uint64_t length = 0;
             for (int byte = 0; byte < 8; ++byte)
                 length |= std::uint64_t{static_cast<unsigned char>(header[byte])} << (8 * byte);
-            if (length > longest) {
+            // The whole length is made room for at once, so a length that no message of the other end may have
+            // is refused before anything is held for it.
+            if (length > std::min(longest, bound)) {
                 failed = true;
                 break;
             }

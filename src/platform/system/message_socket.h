@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -39,8 +40,11 @@ public:
     /// Some of the message started has not yet gone.
     bool sendingLeft() const { return outgoingLeft; }
 
-    /// A wait that times out may be taken up again: what has arrived of a message is kept.
-    Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max());
+    /// A wait that times out may be taken up again: what has arrived of a message is kept. A message longer than
+    /// `bound` is the other end's failure as one longer than `longest` is, refused as its length comes and before
+    /// room is made for it; each call until a message is received gives the same bound.
+    Outcome receive(std::string& message, Clock::time_point until = Clock::time_point::max(),
+                    std::size_t bound = SIZE_MAX);
 
     /// The bytes that this end has sent and the other end has not yet read.
     std::size_t untaken() const;

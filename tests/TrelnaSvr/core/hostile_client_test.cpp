@@ -869,6 +869,28 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
     EXPECT_TRUE(answers(server.clientSettings()));
 }
 
+TEST_F(HostileClient, ARowOfSeveralLargeValuesIsHeldOnceAsTheRoomThatItWasCharged)
+{
+    const ServerProcess server{options};
+    Peer peer{server.clientSettings()};
+    constexpr std::size_t large = 60'000'000;
+    for (const std::string& sql : {std::string{"CREATE TABLE t(a text, b text)"},
+                                   "INSERT INTO t SELECT printf('%.*c', " + std::to_string(large) +
+                                       ", 'a'), printf('%.*c', " + std::to_string(large) + ", 'b')"})
+        ASSERT_TRUE(peer.query({sql}).success) << sql.substr(0, 60);
+
+    // The row is charged for its two values; their text compresses to almost nothing, so the server holds little more.
+    const ResidentRise rise{server.id()};
+    const CDbwire whole = peer.query({"SELECT a, b FROM t"});
+    ASSERT_EQ(whole.rows.size(), 1U) << whole.error;
+    EXPECT_TRUE(whole.rows.front().at("a") == std::string(large, 'a'));
+    EXPECT_TRUE(whole.rows.front().at("b") == std::string(large, 'b'));
+    if (memoryIsOurs()) {
+        EXPECT_LT(rise.megabytes(), 2 * large / (1024.0 * 1024.0) + 24);
+    }
+    EXPECT_TRUE(answers(server.clientSettings()));
+}
+
 TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAndRepliesLieUnread)
 {
     const ServerProcess server{{.dbFile = file, .network = {.reply_pause = 20s}}};

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -78,6 +80,43 @@ TEST(MessageSocket, AWatchedSendGivesUpOnlyOnAnEndThatTakesNothingForAWhileOrWhe
             EXPECT_GE(took, stall) << tried.name;
         } else {
             EXPECT_LT(took, stall) << tried.name;
+        }
+    }
+}
+
+TEST(MessageSocket, AMessageLongerThanTheReceiversBoundIsRefusedAsItsLengthComes)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t announced;
+        std::size_t bound;
+        MessageSocket::Outcome outcome;
+    };
+    // Only the first bytes of each message are sent: one refused is refused without waiting for the rest.
+    const Case cases[] = {
+        {"far longer than the bound", 512 * 1024, 1024, MessageSocket::Outcome::closed},
+        {"a byte longer than the bound", 1025, 1024, MessageSocket::Outcome::closed},
+        {"longer than the socket's own bound", 1024 * 1024 + 1, SIZE_MAX, MessageSocket::Outcome::closed},
+        {"as long as the bound", 1024, 1024, MessageSocket::Outcome::timedOut},
+    };
+    for (const Case& tried : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        FileDescriptor ours{ends[0]}, theirs{ends[1]};
+        MessageSocket socket{ours.get(), 1024 * 1024};
+        char start[8 + 16]{};
+        for (int byte = 0; byte < 8; ++byte)
+            start[byte] = static_cast<char>(tried.announced >> (8 * byte));
+        ASSERT_EQ(::write(theirs.get(), start, sizeof start), static_cast<ssize_t>(sizeof start));
+
+        std::string received;
+        EXPECT_EQ(socket.receive(received, Clock::now() + 200ms, tried.bound), tried.outcome) << tried.name;
+        if (tried.outcome == MessageSocket::Outcome::timedOut) {
+            // What has come is kept, and the rest makes the message whole.
+            const std::string rest(tried.announced - 16, 'x');
+            ASSERT_EQ(::write(theirs.get(), rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+            ASSERT_EQ(socket.receive(received, Clock::now() + 1s, tried.bound), MessageSocket::Outcome::received);
+            EXPECT_EQ(received, std::string(16, '\0') + rest) << tried.name;
         }
     }
 }
