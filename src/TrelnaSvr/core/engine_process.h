@@ -82,8 +82,13 @@ public:
     void countFrom(Clock::time_point arrived) { nextArrived = arrived; }
     /// A new engine is at work on its open of the file.
     bool opensFile() const { return opening; }
-    /// Any thread: an engine is being ended at a request's limit and another started, or opens the file.
-    bool unavailable() const { return replacing || opening; }
+    /// Any thread: an engine is being ended at a request's limit and another started, or opens the file, or none can
+    /// be started while two killed ones have not ended.
+    bool unavailable() const { return replacing || opening || placeHeld; }
+
+    /// After a request, in the time of its party: waits for the end of an engine that was killed, until a moment after
+    /// its kill and not past the stop, and reaps it. One that has not ended by then stays kept.
+    void reapKilled();
 
     enum class Opening { opened, underWay, failed };
     /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
@@ -117,9 +122,10 @@ private:
     /// Whether an engine may be started: at most one killed one that has not ended is kept. Waits until then for one to
     /// end, and not past the stop.
     bool roomForEngine(Clock::time_point until);
-    /// Kills the engine, waits a moment for its end and lets it go: it is stuck, or had part of a message.
+    /// Kills the engine and lets it go without waiting for its end: it is stuck, or had part of a message.
     void killEngine();
-    /// Lets the engine go: it ends as it sees our end closed, or is killed, and is reaped or kept beside the next.
+    /// Lets the engine go: it ends as it sees our end closed, or is killed, and is kept beside the next until it is
+    /// seen to end.
     void letGo(bool kill);
     /// To what the engine asks about the request: false once it has not been taken in time.
     bool answerEngine(bool goOn, const Exchange& exchange);
@@ -149,6 +155,8 @@ private:
     std::optional<Clock::time_point> nextArrived;
     std::atomic<bool> opening = false;      ///< The engine has not yet answered that it opened the file
     std::atomic<bool> replacing = false;    ///< From the end of a request's engine until its successor has started
+    std::atomic<bool> placeHeld = false;    ///< A killed engine that has not ended is in the place of the next
+    Clock::time_point killedAt;             ///< Of the engine killed last
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it

@@ -542,3 +542,18 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
     EXPECT_THAT(reply.get().error,
                 testing::AnyOf(testing::Eq("Operation aborted"), testing::Eq(EngineProcess::beingOpenedText)));
 }
+
+TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAnsweredWithinTwoSecondsOfTheLimit)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"held past limit.tndb"), .statementTimeLimit = 2s};
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    const pid_t first = server.state().database->engineProcessId();
+    const std::optional<ChildProcess::EndsHeld> held{std::in_place};
+    const auto start = Clock::now();
+    EXPECT_EQ(peer.query({unstoppableStatement()}).error, "The statement ran longer than 2 seconds and was stopped");
+    EXPECT_LT(Clock::now() - start, options.statementTimeLimit + 2s + ownTime);
+    // The killed one is kept beside the next engine, which serves.
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+    EXPECT_NE(server.state().database->engineProcessId(), first);
+}
