@@ -31,11 +31,12 @@ class MessageSocket;
 /// next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
 /// and that open goes on for the next request.
 ///
-/// A killed engine is waited for a moment; one that the system holds past SIGKILL, in a disk's wait say, is kept
-/// beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine stays
-/// in the place of its successor, and a request that needs an engine waits for either to end, and is told at two
-/// seconds past its limit that the database is being opened. Once the server is closing, no engine is started and no
-/// wait outlasts the stop, which lets go what has not ended.
+/// A killed engine is not waited for before its request is answered; its end is looked for a moment after, in the time
+/// of the party whose request it ran (reapKilled). One that the system holds past SIGKILL, in a disk's wait say, is
+/// kept beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine
+/// stays in the place of its successor, and every request that needs an engine, the one in its turn and those that
+/// wait, is told at two seconds past its limit from when it came whole that the database is being opened. Once the
+/// server is closing, no engine is started and no wait outlasts the stop, which lets go what has not ended.
 class EngineProcess {
 public:
     using KeepAlive = std::function<bool()>;
@@ -117,7 +118,8 @@ private:
     /// server is closing.
     bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
     /// Starts the engine and has it open the file, which it answers later; its open request goes as the open is
-    /// awaited. A killed engine that has not ended where another is kept already is waited for until then.
+    /// awaited. A killed engine that has not ended where another is kept already is waited for until then: the time
+    /// of the request that needs it, from when it came whole.
     bool spawn(std::string& error, Clock::time_point until);
     /// Whether an engine may be started: at most one killed one that has not ended is kept. Waits until then for one to
     /// end, and not past the stop.
