@@ -203,8 +203,10 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
             engine->countFrom(arrived);
         request(Turn::held);
     }
-    // The engine that this request ended opens the file again: that is its party's time, however long it takes, and
-    // the requests that wait meanwhile are told at their own times by the watch of the deadlines.
+    // The engine that this request ended is reaped, and the next opens the file: that is its party's time, however
+    // long it takes, and the requests that wait meanwhile are told at their own times by the watch of the deadlines.
+    if (engine)
+        engine->reapKilled();
     if (opened && engine && engine->opensFile())
         awaitOpen(Clock::time_point::max(), false);
 }

@@ -122,9 +122,10 @@ public:
     /// then it must not wait. Its statements' time runs from `arrived`, when the request came whole. At most one
     /// statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
     /// ahead of it. The turn is given back once it returns, except that after a request whose engine was ended the
-    /// engine's thread keeps it in the same party's name while the new engine opens the file: the party whose
-    /// statement ended the engine is charged for the open, and the order stays as it was. A request that waits while
-    /// an engine is ended or opens is answered "being opened" at its limit and 2 seconds, at the latest.
+    /// engine's thread keeps it in the same party's name while the killed engine is reaped and the new one opens the
+    /// file: the party whose statement ended the engine is charged for that, and the order stays as it was. A request
+    /// that waits while an engine is ended or opens, or while none can be started for killed ones that have not ended,
+    /// is answered "being opened" at its limit and 2 seconds, at the latest.
     void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request);
 
     /// Why a request was not run: it waited its time for an engine still at work on its open.
@@ -171,8 +172,8 @@ private:
     std::uint64_t requestsAsked = 0;
     bool closing = false;
     std::thread engineThread; ///< These last, so that they start once all else is constructed
-    /// Answers the requests that wait while an engine is ended and another opens the file, each at its limit and 2
-    /// seconds from when it came, whatever the engine's thread does meanwhile.
+    /// Answers the requests that wait while an engine is ended and another opens the file, or none can be started,
+    /// each at its limit and 2 seconds from when it came, whatever the engine's thread does meanwhile.
     std::thread deadlineWatch;
 };
 

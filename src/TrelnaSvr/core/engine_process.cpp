@@ -43,8 +43,8 @@ constexpr auto longestBeyondLimit = 2s;
 /// How often a wait looks at what the rest of the server asks.
 constexpr auto tick = 100ms;
 
-/// How long a killed engine is waited for before it is kept beside the next, unreaped: the system may hold it past
-/// SIGKILL, in a disk's wait, say.
+/// How long from its kill a killed engine is looked for, once its request has been answered, before it is kept beside
+/// the next, unreaped: the system may hold it past SIGKILL, in a disk's wait, say.
 constexpr auto longestReap = 1s;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
@@ -148,19 +148,13 @@ void EngineProcess::letGo(bool kill)
         roomForEngine(Clock::now());
         return;
     }
-    // Closing our end ends the engine within a moment, as it sees that we have gone.
+    // Closing our end ends the engine within a moment, as it sees that we have gone. One that is killed is not
+    // waited for here: the request that it held is answered first, and its end is looked for after (reapKilled).
     process->closeSockets();
     if (kill || !process->waitForEnd(grace))
         process->kill();
-    if (process->waitForEnd(longestReap, [this] { return !closing() && keepAlive(); })) {
-        process.reset();
-        return;
-    }
-    if (ending && ending->waitForEnd(0ms))
-        ending.reset();
-    // Where one is kept already, this one stays in the place of the next engine until either has ended.
-    if (!ending)
-        ending = std::move(process);
+    killedAt = Clock::now();
+    roomForEngine(killedAt);
 }
 
 bool EngineProcess::roomForEngine(Clock::time_point until)
@@ -170,8 +164,10 @@ bool EngineProcess::roomForEngine(Clock::time_point until)
             ending.reset();
         if (process && process->waitForEnd(0ms))
             process.reset();
+        // Where one is kept already, this one stays in the place of the next engine until either has ended.
         if (process && !ending)
             ending = std::move(process);
+        placeHeld = process != nullptr;
         if (!process)
             return true;
         const auto now = Clock::now();
@@ -181,9 +177,27 @@ bool EngineProcess::roomForEngine(Clock::time_point until)
     }
 }
 
+void EngineProcess::reapKilled()
+{
+    const auto goOn = [this] { return !closing() && keepAlive(); };
+    const auto left = [this] {
+        return std::chrono::ceil<std::chrono::milliseconds>(
+            std::max<Clock::duration>(killedAt + longestReap - Clock::now(), Clock::duration::zero()));
+    };
+    if (ending && ending->waitForEnd(left(), goOn))
+        ending.reset();
+    if (!channel && process && process->waitForEnd(left(), goOn))
+        process.reset();
+    if (!channel)
+        roomForEngine(Clock::now());
+}
+
 bool EngineProcess::start(std::string& error)
 {
-    return spawn(error, Clock::time_point::max()) && awaitOpened(Clock::time_point::max(), error) == Opening::opened;
+    const bool started =
+        spawn(error, Clock::time_point::max()) && awaitOpened(Clock::time_point::max(), error) == Opening::opened;
+    reapKilled(); // those that fell silent on the way
+    return started;
 }
 
 bool EngineProcess::spawn(std::string& error, Clock::time_point until)
@@ -354,7 +368,7 @@ bool EngineProcess::run(const engine::Writer& message, Exchange& exchange, std::
         // A program that is quitting starts nothing new, nor does a server that is closing start an engine.
         if (!keepAlive() || (closing() && (!channel || Clock::now() > *closing() + lastWhileClosing)))
             return fail(error, EngineConnection::abortedText);
-        if (!channel && !spawn(error, exchange.answerBy))
+        if (!channel && !spawn(error, exchange.openBy))
             return false;
         // The engine started after the last one was ended opens the file meanwhile.
         if (opening) {
@@ -560,11 +574,9 @@ bool EngineProcess::endEngine(Ending ending, std::chrono::milliseconds limit, st
     const Replacing replaced{replacing};
     if (ending == Ending::byItself)
         process->waitForEnd(500ms); // it may be on its way out
-    process->kill();
-    if (closing() || !keepAlive()) { // no engine is needed any more
-        stop();
+    killEngine();
+    if (closing() || !keepAlive()) // no engine is needed any more
         return fail(error, EngineConnection::abortedText);
-    }
     // The new engine opens the file while the next request comes, which waits for it.
     std::string reason;
     const bool restarted = spawn(reason, Clock::now());

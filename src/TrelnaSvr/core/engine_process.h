@@ -31,11 +31,12 @@ class MessageSocket;
 /// next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
 /// and that open goes on for the next request.
 ///
-/// A killed engine is waited for a moment; one that the system holds past SIGKILL, in a disk's wait say, is kept
-/// beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine stays
-/// in the place of its successor, and a request that needs an engine waits for either to end, and is told at two
-/// seconds past its limit that the database is being opened. Once the server is closing, no engine is started and no
-/// wait outlasts the stop, which lets go what has not ended.
+/// A killed engine is not waited for before its request is answered; its end is looked for a moment after, in the time
+/// of the party whose request it ran (reapKilled). One that the system holds past SIGKILL, in a disk's wait say, is
+/// kept beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine
+/// stays in the place of its successor, and every request that needs an engine, the one in its turn and those that
+/// wait, is told at two seconds past its limit from when it came whole that the database is being opened. Once the
+/// server is closing, no engine is started and no wait outlasts the stop, which lets go what has not ended.
 class EngineProcess {
 public:
     using KeepAlive = std::function<bool()>;
@@ -82,8 +83,13 @@ public:
     void countFrom(Clock::time_point arrived) { nextArrived = arrived; }
     /// A new engine is at work on its open of the file.
     bool opensFile() const { return opening; }
-    /// Any thread: an engine is being ended at a request's limit and another started, or opens the file.
-    bool unavailable() const { return replacing || opening; }
+    /// Any thread: an engine is being ended at a request's limit and another started, or opens the file, or none can
+    /// be started while two killed ones have not ended.
+    bool unavailable() const { return replacing || opening || placeHeld; }
+
+    /// After a request, in the time of its party: waits for the end of an engine that was killed, until a moment after
+    /// its kill and not past the stop, and reaps it. One that has not ended by then stays kept.
+    void reapKilled();
 
     enum class Opening { opened, underWay, failed };
     /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
@@ -112,14 +118,16 @@ private:
     /// server is closing.
     bool endEngine(Ending ending, std::chrono::milliseconds limit, std::string& error);
     /// Starts the engine and has it open the file, which it answers later; its open request goes as the open is
-    /// awaited. A killed engine that has not ended where another is kept already is waited for until then.
+    /// awaited. A killed engine that has not ended where another is kept already is waited for until then: the time
+    /// of the request that needs it, from when it came whole.
     bool spawn(std::string& error, Clock::time_point until);
     /// Whether an engine may be started: at most one killed one that has not ended is kept. Waits until then for one to
     /// end, and not past the stop.
     bool roomForEngine(Clock::time_point until);
-    /// Kills the engine, waits a moment for its end and lets it go: it is stuck, or had part of a message.
+    /// Kills the engine and lets it go without waiting for its end: it is stuck, or had part of a message.
     void killEngine();
-    /// Lets the engine go: it ends as it sees our end closed, or is killed, and is reaped or kept beside the next.
+    /// Lets the engine go: it ends as it sees our end closed, or is killed, and is kept beside the next until it is
+    /// seen to end.
     void letGo(bool kill);
     /// To what the engine asks about the request: false once it has not been taken in time.
     bool answerEngine(bool goOn, const Exchange& exchange);
@@ -152,6 +160,8 @@ private:
     std::optional<Clock::time_point> nextArrived;
     std::atomic<bool> opening = false;      ///< The engine has not yet answered that it opened the file
     std::atomic<bool> replacing = false;    ///< From the end of a request's engine until its successor has started
+    std::atomic<bool> placeHeld = false;    ///< A killed engine that has not ended is in the place of the next
+    Clock::time_point killedAt;             ///< Of the engine killed last
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it

@@ -93,6 +93,12 @@ protected:
 
     void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
 
+    /// The engine, idle until the request came, has read it and works on it.
+    bool underWay(pid_t engine) const
+    {
+        return eventually([engine] { return atWork(engine); });
+    }
+
     const LocalServer::Options options;
     std::optional<ServerProcess> running{std::in_place, options};
     ServerProcess& server = *running;
@@ -114,7 +120,7 @@ TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastI
           std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", unstoppableStatement()}}) {
         const pid_t engine = engineOf(server);
         auto longOne = sent(server.clientSettings(), request);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(underWay(engine)); // the other comes while it holds the engine
         auto other = sent(server.clientSettings(), {"SELECT 1"});
 
         const Outcome stopped = longOne.get();
@@ -135,8 +141,9 @@ TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNoth
     for (const int signal : {SIGSEGV, SIGKILL})
         for (const std::vector<std::string>& request :
              {std::vector{slowWrite}, std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", slowWrite}}) {
+            const pid_t engine = engineOf(server);
             auto cut = sent(server.clientSettings(), request);
-            std::this_thread::sleep_for(500ms);
+            ASSERT_TRUE(underWay(engine)) << signal << " " << request.size();
             signalEngine(server, signal);
             EXPECT_EQ(cut.get().error, "The statement ended the database engine, which was started again")
                 << signal << " " << request.size();
@@ -150,7 +157,7 @@ TEST_F(EngineProcessTest, TheEngineEndsWithinASecondOfItsServerAndANewServerOpen
 {
     const pid_t engine = engineOf(server);
     auto cut = sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('first')", slowWrite});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(underWay(engine));
     running.reset(); // as kill -9 does
     const auto killed = Clock::now();
     while (!hasEnded(engine) && Clock::now() - killed < 2s + ownTime)
@@ -541,4 +548,19 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
     // Told of the stop, or, where its time came first on a loaded machine, of the engines that it waited for.
     EXPECT_THAT(reply.get().error,
                 testing::AnyOf(testing::Eq("Operation aborted"), testing::Eq(EngineProcess::beingOpenedText)));
+}
+
+TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAnsweredWithinTwoSecondsOfTheLimit)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"held past limit.tndb"), .statementTimeLimit = 2s};
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    const pid_t first = server.state().database->engineProcessId();
+    const std::optional<ChildProcess::EndsHeld> held{std::in_place};
+    const auto start = Clock::now();
+    EXPECT_EQ(peer.query({unstoppableStatement()}).error, "The statement ran longer than 2 seconds and was stopped");
+    EXPECT_LT(Clock::now() - start, options.statementTimeLimit + 2s + ownTime);
+    // The killed one is kept beside the next engine, which serves.
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+    EXPECT_NE(server.state().database->engineProcessId(), first);
 }

@@ -11,6 +11,7 @@
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "platform/system/file_descriptor.h"
+#include "platform/system/process.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/internal/message_budget.h"
 #include "platform/tovnet/internal/pace.h"
@@ -1938,4 +1939,47 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
         EXPECT_TRUE(answer.success || answer.error == CDatabase::beingOpenedText) << answer.error;
         EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
     }
+}
+
+TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachToldAtTheirOwnLimitAndTwoSeconds)
+{
+    constexpr auto limit = 1s;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    Peer peer{server.clientSettings()};
+    const auto engine = [&] { return server.state().database->engineProcessId(); };
+    std::optional<ChildProcess::EndsHeld> held{std::in_place};
+    // Two engines killed while idle, as the system holds them: the first is kept beside the next, which takes its
+    // place once it is killed too, and no engine runs.
+    for (int round = 0; round < 2; ++round) {
+        const int killed = engine();
+        ASSERT_GT(killed, 0) << round;
+        ::kill(killed, SIGKILL);
+        ASSERT_TRUE(eventually([&] { return hasEnded(killed); })) << round;
+        peer.query({"SELECT 1"});
+    }
+    ASSERT_EQ(engine(), 0);
+
+    std::list<TlsClient> waiting;
+    for (int address = 2; address < 5; ++address)
+        ASSERT_TRUE(
+            waiting.emplace_back(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str()).handshake());
+    std::vector<Clock::time_point> sentAt;
+    for (TlsClient& client : waiting) {
+        sentAt.push_back(Clock::now());
+        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT 1")));
+    }
+    // None waits for another's time: each is told at its own.
+    for (int index = 0; TlsClient & client : waiting) {
+        const auto reply = client.nextReply();
+        const auto took = Clock::now() - sentAt[index++];
+        CDbwire answer;
+        std::string error;
+        ASSERT_TRUE(reply && Deserialize(answer, *reply, error, true, true)) << error;
+        EXPECT_EQ(answer.error, CDatabase::beingOpenedText) << index;
+        EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
+    }
+    // Once they end, an engine is started again.
+    held.reset();
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
 }
