@@ -31,6 +31,10 @@ constexpr std::chrono::milliseconds watchInterval{250};
 /// How often a reply that waits for room asks again.
 constexpr std::chrono::milliseconds roomRetry{20};
 
+/// A reply is held with what it is made from, a value or rows, while its text is made, and the text is the longer.
+/// So one whose text is of a message's ordinary size holds at most twice that, and is ordinary too.
+constexpr std::size_t ordinaryReplyBytes = 2 * MessageBudget::ordinaryMessageBytes;
+
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
@@ -362,7 +366,8 @@ struct Service {
           patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
                    params.reply_time},
           receiveBudget{params.receive_budget, params.address_receive_budget},
-          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare},
+          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare,
+                      ordinaryReplyBytes},
           gate{loop, server::max_handlers, params.turn_order}
     {
     }

@@ -1728,6 +1728,11 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
          sqlMode::getBlob,
          20'000'000,
          "disconnected: A reply was taken more slowly than 1 KB a second"},
+        // Its reply, held with its text while that is made, is still of ordinary size: it finds room at once.
+        {"unread replies of 4 MB files, none yet given up",
+         {.name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}},
+         sqlMode::getBlob,
+         10'000'000},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
