@@ -199,6 +199,8 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
     auto params = serverParams();
     params.receive_budget = 4 << 20; // an address may hold 1 MiB
     params.message_pause = std::chrono::seconds{5};
+    // Shorter than the wait for room, which the first message of the connection that waits spends unread.
+    params.first_message_time = std::chrono::seconds{5};
     std::string error;
     ASSERT_TRUE(server->start(params, error)) << error;
     const auto inOf = [&](const std::string& address) {
@@ -210,11 +212,14 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
 
     for (const bool roomComes : {true, false}) {
         ASSERT_TRUE(eventually([&] { return clients().empty(); }));
-        // It holds all that its address may, and moves on faster than the floor.
+        // It holds all that its address may, and moves on faster than the floor. Its first message went before.
         RawClient holder{server->port()};
+        holder.send(header(identification, 1, 2) + "hi");
+        ASSERT_EQ(holder.receive(12 + 2), header(identification, 1, 2) + "hi");
         const std::string held((1 << 20) + (64 << 10), 'h');
         holder.send(header(identification, 1, held.size()) + held.substr(0, 1 << 20));
-        ASSERT_TRUE(eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + (1 << 20); }));
+        ASSERT_TRUE(
+            eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + 2 + 12 + (1 << 20); }));
         const std::string holderAddress = clients()[0].address;
 
         RawClient waiting{server->port()};

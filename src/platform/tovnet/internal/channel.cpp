@@ -234,6 +234,8 @@ private:
             message.payload.shrink_to_fit();
             message.unkept = true;
             share.resize(0);
+            if (pace)
+                pace->readUnkept();
         }
         if (skipped == incoming.length) {
             if (pace)
