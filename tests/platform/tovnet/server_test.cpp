@@ -74,7 +74,7 @@ TEST_P(EitherTransport, TheOtherTransportCostsOnlyItsConnection)
 TEST_P(EitherTransport, ClientsThatStallHoldUpNobodyAndCostLittleMemory)
 {
     const long before = residentMegabytes();
-    // A length that the budget could hold: a longer one costs the connection at once.
+    // A length that the budget could hold, so that the server waits for the rest.
     const std::string opening = GetParam() ? "\x16\x03\x01\x02\x01" : header(identification, 1, 16 << 20) + "x";
     constexpr std::size_t count = 3 * tcp::server::max_handlers;
     std::list<RawClient> stalled;
@@ -252,4 +252,23 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
             EXPECT_EQ(clients().size(), 2U);
         }
     }
+}
+
+TEST_F(NetworkTest, AMessageLongerThanAnAddressMayEverHoldIsAnsweredBusy)
+{
+    server = makeServer(false);
+    auto params = serverParams();
+    params.address_receive_budget = 1 << 20;
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+
+    RawClient raw{server->port()};
+    const std::string message(2 << 20, 'm');
+    raw.send(header(identification, 1, message.size()) + message);
+    const std::string busy = "busy: " + message.substr(0, 64);
+    EXPECT_EQ(raw.receive(12 + busy.size()), header(identification, 1, busy.size()) + busy);
+    // Its connection stands.
+    raw.send(header(identification, 2, 5) + "again");
+    EXPECT_EQ(raw.receive(12 + 5), header(identification, 2, 5) + "again");
+    EXPECT_EQ(script.answered, 1);
 }
