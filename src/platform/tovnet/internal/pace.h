@@ -64,14 +64,13 @@ public:
     void received(std::size_t bytes) { arrived(receiving_, bytes); }
     void receivedWhole()
     {
-        // Counted before the message ends, so that a watch that sees neither a message nor one come whole knows that
-        // none has begun.
+        // Marked before the message is seen to end, so that a watch that sees neither a message under way nor one
+        // come whole knows that none has begun.
         spoken_ = true;
         receiving_.since = 0;
     }
     std::optional<Motion> receiving() const { return motion(receiving_); }
-    /// Whether a message has come whole. Asked after receiving(), it tells whether the one that it did not see, if
-    /// any, has come.
+    /// Whether a message has come whole. Asked after receiving(), it counts one that ended in between.
     bool spoken() const { return spoken_; }
 
     /// The server stops reading the message being received until it finds room, and then reads on. Neither that
