@@ -31,6 +31,10 @@ constexpr std::chrono::milliseconds watchInterval{250};
 /// How often a reply that waits for room asks again.
 constexpr std::chrono::milliseconds roomRetry{20};
 
+/// A reply is held with what it is made from, a value or rows, while its text is made, and the text is the longer.
+/// So one whose text is of a message's ordinary size holds at most twice that, and is ordinary too.
+constexpr std::size_t ordinaryReplyBytes = 2 * MessageBudget::ordinaryMessageBytes;
+
 void logEvent(server& owner, const std::string& event)
 {
     owner.log(toNarrow(logTimeStampText()), event);
@@ -79,6 +83,9 @@ struct Peer {
         return ::poll(&socket, 1, 0) > 0 && socket.revents != 0;
     }
 
+    /// Its first message has come whole.
+    bool spoken() const { return pace.spoken(); }
+
     /// Between requests: neither a message nor its reply under way.
     bool idle() const { return !working && !pace.receiving(); }
 
@@ -125,7 +132,6 @@ struct Peer {
     /// Its reply waits for room, which those that hold room and are taken too slowly give up.
     std::atomic<bool> awaitsReplyRoom = false;
     std::atomic<bool> established = false;
-    std::atomic<bool> spoken = false; ///< Its first message has come whole.
     std::atomic<Verdict> verdict = Verdict::none;
     std::atomic<bool> working = false;                       ///< From a request's arrival to its reply's going
     std::atomic<Pace::Clock::time_point> idleSince = opened; ///< Meaningful when idle
@@ -146,9 +152,13 @@ struct Patience {
 
     Verdict judge(const Peer& peer, Pace::Clock::time_point now) const
     {
-        if (!peer.spoken && now - peer.opened > firstMessage)
+        const auto receiving = peer.pace.receiving();
+        // Its first message is not the client's to hurry while the server does not read it, nor once it is to be
+        // answered busy.
+        if (!peer.spoken() && !(receiving && receiving->unkept) &&
+            now - peer.opened - (receiving ? receiving->unread : Pace::Clock::duration::zero()) > firstMessage)
             return Verdict::silent;
-        if (const auto receiving = peer.pace.receiving()) {
+        if (receiving) {
             // While the server does not read, the client cannot send.
             if (!receiving->holding && now - receiving->last > messagePause)
                 return Verdict::messageStalled;
@@ -244,7 +254,7 @@ public:
                 biggest.push_back(peer);
         Peer* idlest = nullptr;
         for (Peer* peer : biggest)
-            if (peer->spoken && peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            if (peer->spoken() && peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {
             idlest->close(Verdict::displaced);
@@ -362,7 +372,8 @@ struct Service {
           patience{params.first_message_time, params.message_pause, params.message_time, params.reply_pause,
                    params.reply_time},
           receiveBudget{params.receive_budget, params.address_receive_budget},
-          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare},
+          replyBudget{params.reply_budget, params.address_reply_budget, MessageBudget::Alone::beyondShare,
+                      ordinaryReplyBytes},
           gate{loop, server::max_handlers, params.turn_order}
     {
     }
@@ -462,7 +473,6 @@ private:
     /// that gives way is, and the connection goes on.
     void answerBusy()
     {
-        peer.spoken = true;
         peer.work();
         try {
             std::string reply = service.owner.onBusy(peer.address, request.payload);
@@ -475,7 +485,6 @@ private:
 
     void queueRequest()
     {
-        peer.spoken = true;
         peer.work();
         service.gate.submit(peer.claim, [self = shared_from_this()] { self->answer(); });
     }

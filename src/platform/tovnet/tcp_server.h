@@ -39,23 +39,28 @@ public:
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
-        /// quarter of it). A message longer than either could ever hold costs its connection. One that finds no room
-        /// waits for it, and the server reads nothing of it meanwhile, for at most 10 seconds; then it reads the rest
-        /// without keeping it and answers with onBusy. While one waits, those that hold room and come more slowly
-        /// than 1 KB a second after their first 10 seconds give it up, and their connections close. The last quarter
-        /// is kept for an address's one message of an ordinary size, up to 16 MiB, while it receives no other: so an
-        /// ordinary message always finds a quarter of the whole, however many messages others hold.
+        /// quarter of it). A message that finds no room waits for it, and the server reads nothing of it meanwhile,
+        /// for at most 10 seconds, which count neither as the client's pause nor against its pace; then it reads the
+        /// rest without keeping it and answers with onBusy. So it does at once with one longer than either could ever
+        /// hold: only a length beyond the longest that the protocol allows costs its connection. While one waits,
+        /// those that hold room and come more slowly than 1 KB a second after their first 10 seconds give it up, and
+        /// their connections close. The last quarter is kept for messages of an ordinary size, up to 16 MiB, each the
+        /// one message of an address that receives no other. It is one pool for all of them: neither large messages
+        /// nor an address's further ones take it, but the ordinary ones of other addresses may fill it (eight of
+        /// 16 MiB fill that of the default budget) until they have come or, coming that slowly, give it up.
         std::size_t receive_budget = 512 * 1024 * 1024;
         std::size_t address_receive_budget = 0;
         /// What all replies may hold together, in bytes, from their building until they are sent, and those of one
         /// address. Shared alike, except that an address that holds no other reply may hold one beyond its share, as
         /// far as large messages may go: a file that its client waits for. The last quarter is kept as it is for
-        /// receiving. A reply that finds no room may wait for it (pending_reply::await_room); while one waits, those
-        /// that hold room and are taken more slowly than 1 KB a second after their first 10 seconds give it up, and
-        /// their connections close.
+        /// receiving, for replies that hold up to 32 MiB: a reply is built holding its value or rows beside its text,
+        /// so that is one whose text is of a message's ordinary size. A reply that finds no room may wait for it
+        /// (pending_reply::await_room); while one waits, those that hold room and are taken more slowly than 1 KB a
+        /// second after their first 10 seconds give it up, and their connections close.
         std::size_t reply_budget = 512 * 1024 * 1024;
         std::size_t address_reply_budget = 0;
-        /// A connection whose handshake and first message take longer is closed.
+        /// A connection whose handshake and first message take longer, less the time that the server did not read
+        /// that message for want of room, is closed; not once the message is being read to be answered busy.
         std::chrono::milliseconds first_message_time{10'000};
         /// So is one whose message stops arriving for the pause, or has not arrived whole in the time after its
         /// first byte, and one that takes no byte of its reply for the reply pause, or not all of it in the reply

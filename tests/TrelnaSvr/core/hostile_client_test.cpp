@@ -605,11 +605,17 @@ TEST_F(HostileClient, TheLargestFileIsTheLargestWhoseRequestIsAlwaysWithinTheLon
     EXPECT_EQ(longestRequest, libtov::tovnet::tcp::server::server_params{}.receive_budget / 4 +
                                   libtov::tovnet::MessageBudget::uncountedBytes);
     const ServerProcess server{options};
+    // A longer one is read without being kept, and answered that the server is busy.
     for (const auto& [length, taken] : {std::pair{longestRequest, true}, {longestRequest + 1, false}}) {
         TlsClient client{server.clientSettings().port};
         ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
         client.send(header(2, static_cast<std::uint32_t>(length)) + "2#" + std::string(length - 2, 'x'));
-        EXPECT_EQ(client.nextReply().has_value(), taken) << length;
+        const auto reply = client.nextReply();
+        ASSERT_TRUE(reply) << length;
+        CDbwire answer;
+        std::string error;
+        ASSERT_TRUE(Deserialize(answer, *reply, error, true, true)) << error;
+        EXPECT_EQ(answer.error == serverBusyText, !taken) << length << ": " << answer.error;
     }
 
     // With a key as long as a file's name makes one.
@@ -1729,6 +1735,11 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
          sqlMode::getBlob,
          20'000'000,
          "disconnected: A reply was taken more slowly than 1 KB a second"},
+        // Its reply, held with its text while that is made, is still of ordinary size: it finds room at once.
+        {"unread replies of 4 MB files, none yet given up",
+         {.name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}},
+         sqlMode::getBlob,
+         10'000'000},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

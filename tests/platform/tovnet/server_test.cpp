@@ -74,7 +74,7 @@ TEST_P(EitherTransport, TheOtherTransportCostsOnlyItsConnection)
 TEST_P(EitherTransport, ClientsThatStallHoldUpNobodyAndCostLittleMemory)
 {
     const long before = residentMegabytes();
-    // A length that the budget could hold: a longer one costs the connection at once.
+    // A length that the budget could hold, so that the server waits for the rest.
     const std::string opening = GetParam() ? "\x16\x03\x01\x02\x01" : header(identification, 1, 16 << 20) + "x";
     constexpr std::size_t count = 3 * tcp::server::max_handlers;
     std::list<RawClient> stalled;
@@ -199,6 +199,8 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
     auto params = serverParams();
     params.receive_budget = 4 << 20; // an address may hold 1 MiB
     params.message_pause = std::chrono::seconds{5};
+    // Shorter than the wait for room, which the first message of the connection that waits spends unread.
+    params.first_message_time = std::chrono::seconds{5};
     std::string error;
     ASSERT_TRUE(server->start(params, error)) << error;
     const auto inOf = [&](const std::string& address) {
@@ -210,11 +212,14 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
 
     for (const bool roomComes : {true, false}) {
         ASSERT_TRUE(eventually([&] { return clients().empty(); }));
-        // It holds all that its address may, and moves on faster than the floor.
+        // It holds all that its address may, and moves on faster than the floor. Its first message went before.
         RawClient holder{server->port()};
+        holder.send(header(identification, 1, 2) + "hi");
+        ASSERT_EQ(holder.receive(12 + 2), header(identification, 1, 2) + "hi");
         const std::string held((1 << 20) + (64 << 10), 'h');
         holder.send(header(identification, 1, held.size()) + held.substr(0, 1 << 20));
-        ASSERT_TRUE(eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + (1 << 20); }));
+        ASSERT_TRUE(
+            eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + 2 + 12 + (1 << 20); }));
         const std::string holderAddress = clients()[0].address;
 
         RawClient waiting{server->port()};
@@ -247,4 +252,23 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
             EXPECT_EQ(clients().size(), 2U);
         }
     }
+}
+
+TEST_F(NetworkTest, AMessageLongerThanAnAddressMayEverHoldIsAnsweredBusy)
+{
+    server = makeServer(false);
+    auto params = serverParams();
+    params.address_receive_budget = 1 << 20;
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+
+    RawClient raw{server->port()};
+    const std::string message(2 << 20, 'm');
+    raw.send(header(identification, 1, message.size()) + message);
+    const std::string busy = "busy: " + message.substr(0, 64);
+    EXPECT_EQ(raw.receive(12 + busy.size()), header(identification, 1, busy.size()) + busy);
+    // Its connection stands.
+    raw.send(header(identification, 2, 5) + "again");
+    EXPECT_EQ(raw.receive(12 + 5), header(identification, 2, 5) + "again");
+    EXPECT_EQ(script.answered, 1);
 }

@@ -85,9 +85,11 @@ public:
         receive(asio::buffer(&incoming, sizeof incoming), 0, std::move(done), [this, &message](Done done) {
             if (incoming.identification != identification)
                 return done("The other side does not speak this protocol");
-            if (incoming.length > longestPayload || !share.couldHold(incoming.length))
+            if (incoming.length > longestPayload)
                 return done("The message is too large");
             message.number = incoming.number;
+            // One that no room could ever take is answered as one that found none: its sender broke no rule.
+            fits = share.couldHold(incoming.length);
             readPayload(message, std::move(done));
         });
     }
@@ -178,6 +180,8 @@ private:
                 pace->receivedWhole();
             return done("");
         }
+        if (!fits && filled > 0) // the first bytes tell what kind of message it was
+            return skipPayload(message, std::move(done));
         const std::size_t size = std::min<std::size_t>(incoming.length, std::max(firstPieceSize, 2 * filled));
         if (!share.resize(size))
             return waitForRoom(message, size, Clock::now() + roomWait, std::move(done));
@@ -234,6 +238,8 @@ private:
             message.payload.shrink_to_fit();
             message.unkept = true;
             share.resize(0);
+            if (pace)
+                pace->readUnkept();
         }
         if (skipped == incoming.length) {
             if (pace)
@@ -269,6 +275,7 @@ private:
     Pace* const pace;
     asio::steady_timer roomTimer;
     bool waiting = false; ///< For room
+    bool fits = true;     ///< The message being read could have room
     std::atomic<bool> shut = false;
     std::size_t skipped = 0; ///< Of an unkept message's payload, read or asked for
     std::string skipBuffer;

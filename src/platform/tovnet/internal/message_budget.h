@@ -15,21 +15,25 @@ namespace libtov::tovnet {
 /// The first bytes of each message are not counted, so that short messages go on whatever the long ones hold. One
 /// party (a client's address) may hold only its share, whatever the size of its messages, so that one client cannot
 /// fill the budget with many messages. And the last quarter is kept for the messages of everyday work: only a
-/// party's one message of an ordinary size, while it holds no other, may grow into it. So however many large
-/// messages stall, and however many ordinary ones a few parties hold, a further party finds room for an ordinary one.
+/// party's one message of an ordinary size, while it holds no other, may grow into it. That quarter is one pool for
+/// all parties' ordinary messages: however many large messages stall, and however many messages a party holds beyond
+/// its one, a further party finds room for an ordinary one unless others' ordinary ones fill the quarter.
 class MessageBudget {
 public:
     static constexpr std::size_t uncountedBytes = 64 * 1024;
-    static constexpr std::size_t ordinaryBytes = 16 * 1024 * 1024;
+    /// The ordinary size of a message received.
+    static constexpr std::size_t ordinaryMessageBytes = 16 * 1024 * 1024;
 
     /// Whether a party that holds no other message may hold one beyond its share, as far as large messages may go:
     /// one client's one large file, which it waits for, while its share still bounds what many messages hold.
     enum class Alone { withinShare, beyondShare };
 
-    /// Without a share, a party's is a quarter of the limit.
-    explicit MessageBudget(std::size_t limit, std::size_t share = 0, Alone alone = Alone::withinShare)
+    /// Without a share, a party's is a quarter of the limit. Beyond `ordinary` bytes a message is large.
+    explicit MessageBudget(std::size_t limit, std::size_t share = 0, Alone alone = Alone::withinShare,
+                           std::size_t ordinary = ordinaryMessageBytes)
         : limit{limit}, sharedLimit{limit - limit / 4}, partyLimit{share > 0 ? share : limit / 4},
-          aloneLimit{alone == Alone::beyondShare ? std::max(partyLimit, sharedLimit) : partyLimit}
+          aloneLimit{alone == Alone::beyondShare ? std::max(partyLimit, sharedLimit) : partyLimit}, ordinaryBytes{
+                                                                                                        ordinary}
     {
     }
 
@@ -114,6 +118,7 @@ private:
     const std::size_t sharedLimit; ///< Of all but a party's one ordinary message
     const std::size_t partyLimit;
     const std::size_t aloneLimit; ///< Of a party's one message that holds any
+    const std::size_t ordinaryBytes;
     std::mutex mutex;
     std::size_t inUse = 0;
     std::map<std::string, Held> byParty; ///< Those that hold any

@@ -27,6 +27,7 @@ public:
         std::size_t bytesAfterGrace; ///< Of those, what came after its first seconds of motion
         Clock::duration unread;      ///< In which the server did not read it, waiting for room
         bool holding;                ///< Waits for room now
+        bool unkept;                 ///< Is read to its end without being kept, and will be answered all the same
 
         /// Since the first byte, less the time that the server did not read it.
         Clock::duration moving(Clock::time_point now) const { return now - since - unread; }
@@ -61,8 +62,16 @@ public:
 
     /// A message being received has so many bytes by now, perhaps its first.
     void received(std::size_t bytes) { arrived(receiving_, bytes); }
-    void receivedWhole() { receiving_.since = 0; }
+    void receivedWhole()
+    {
+        // Marked before the message is seen to end, so that a watch that sees neither a message under way nor one
+        // come whole knows that none has begun.
+        spoken_ = true;
+        receiving_.since = 0;
+    }
     std::optional<Motion> receiving() const { return motion(receiving_); }
+    /// Whether a message has come whole. Asked after receiving(), it counts one that ended in between.
+    bool spoken() const { return spoken_; }
 
     /// The server stops reading the message being received until it finds room, and then reads on. Neither that
     /// time nor its end counts against the sender.
@@ -73,6 +82,8 @@ public:
         receiving_.unread += ticks - receiving_.holdingSince.exchange(0);
         receiving_.last = ticks;
     }
+    /// It has found no room, and the server reads the rest without keeping it.
+    void readUnkept() { receiving_.unkept = true; }
 
     /// A message being sent has had so many bytes taken by now, or it has only begun.
     void sent(std::size_t bytes) { arrived(sending_, bytes); }
@@ -90,6 +101,7 @@ private:
         std::atomic<std::size_t> graceBytes = unmarked; ///< What had come as the first seconds ended
         Ticks unread = 0;                               ///< A duration
         Ticks holdingSince = 0;
+        std::atomic<bool> unkept = false;
     };
 
     static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
@@ -104,6 +116,7 @@ private:
             flow.graceBytes = unmarked;
             flow.unread = 0;
             flow.holdingSince = 0;
+            flow.unkept = false;
             flow.since = ticks;
         } else if (flow.graceBytes == unmarked && Clock::duration{ticks - flow.since - flow.unread} > floorGrace) {
             flow.graceBytes = flow.bytes.load();
@@ -125,11 +138,13 @@ private:
                       bytes,
                       graceBytes == unmarked ? 0 : bytes - std::min(bytes, graceBytes),
                       Clock::duration{unread},
-                      holdingSince != 0};
+                      holdingSince != 0,
+                      flow.unkept};
     }
 
     Flow receiving_;
     Flow sending_;
+    std::atomic<bool> spoken_ = false;
 };
 
 } // namespace libtov::tovnet
