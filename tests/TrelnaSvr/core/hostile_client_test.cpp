@@ -823,15 +823,18 @@ TEST_F(HostileClient, AWideRowIsRefusedBeforeTheServerHoldsMuchMoreThanAMessage)
 
 TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithoutRoomIsNeverSent)
 {
-    const ServerProcess server{options};
+    // Making the texts takes the engine seconds, and a busy machine with a sanitizer many times that.
+    const ServerProcess server{{.dbFile = file, .statementTimeLimit = 60s}};
     Peer peer{server.clientSettings()};
     constexpr std::size_t huge = 250'000'000, large = 150'000'000;
     for (const std::string& sql : {std::string{"CREATE TABLE t(k text, x text)"},
                                    std::string{"CREATE TABLE blobs(key text primary key, value blob)"},
                                    "INSERT INTO t SELECT 'huge', printf('%.*c', " + std::to_string(huge) + ", 'a')",
                                    "INSERT INTO t SELECT 'large', printf('%.*c', " + std::to_string(large) + ", 'a')",
-                                   std::string{"INSERT INTO blobs VALUES ('held', randomblob(90000000))"}})
-        ASSERT_TRUE(peer.query({sql}).success) << sql.substr(0, 60);
+                                   std::string{"INSERT INTO blobs VALUES ('held', randomblob(90000000))"}}) {
+        const CDbwire reply = peer.query({sql});
+        ASSERT_TRUE(reply.success) << sql.substr(0, 60) << ": " << reply.error;
+    }
     const auto select = [&](const char* key) {
         return peer.query({"SELECT x FROM t WHERE k = '" + std::string{key} + "'"});
     };
@@ -878,7 +881,7 @@ TEST_F(HostileClient, ALongRowIsChargedBeforeTheServerReadsAByteOfItAndOneWithou
 
 TEST_F(HostileClient, ARowOfSeveralLargeValuesIsHeldOnceAsTheRoomThatItWasCharged)
 {
-    const ServerProcess server{options};
+    const ServerProcess server{{.dbFile = file, .statementTimeLimit = 60s}}; // as for the long row
     Peer peer{server.clientSettings()};
     constexpr std::size_t large = 60'000'000;
     for (const std::string& sql : {std::string{"CREATE TABLE t(a text, b text)"},
