@@ -1945,11 +1945,8 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
 
     EXPECT_TRUE(costly.nextReply());
     for (int index = 0; TlsClient & client : waiting) {
-        const auto reply = client.nextReply();
+        const CDbwire answer = replyOf(client);
         const auto took = Clock::now() - sentAt[index++];
-        CDbwire answer;
-        std::string error;
-        ASSERT_TRUE(reply && Deserialize(answer, *reply, error, true, true)) << error;
         EXPECT_TRUE(answer.success || answer.error == CDatabase::beingOpenedText) << answer.error;
         EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
     }
@@ -1985,11 +1982,8 @@ TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachTo
     }
     // None waits for another's time: each is told at its own.
     for (int index = 0; TlsClient & client : waiting) {
-        const auto reply = client.nextReply();
+        const CDbwire answer = replyOf(client);
         const auto took = Clock::now() - sentAt[index++];
-        CDbwire answer;
-        std::string error;
-        ASSERT_TRUE(reply && Deserialize(answer, *reply, error, true, true)) << error;
         EXPECT_EQ(answer.error, CDatabase::beingOpenedText) << index;
         EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
     }
