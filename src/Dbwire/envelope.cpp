@@ -72,9 +72,12 @@ public:
     /// For a new text, whatever became of the last one.
     void begin()
     {
-        deflateReset(&stream);
-        // A fresh stream has nothing to flush, so only the level changes.
-        deflateParams(&stream, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY);
+        // A fresh stream has nothing to flush, so only the level changes; and whatever zlib wrote would be dropped.
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        if (deflateReset(&stream) != Z_OK ||
+            deflateParams(&stream, Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY) != Z_OK || stream.total_out != 0)
+            throw io::zlib_error{Z_STREAM_ERROR};
         taken = 0;
         storing = false;
         stretchOut = 0;

@@ -154,6 +154,10 @@ void EngineProcess::letGo(bool kill)
     if (kill || !process->waitForEnd(grace))
         process->kill();
     killedAt = Clock::now();
+    // Unless one that the system holds is kept already: then this one, which mostly ends at once, is looked for a
+    // moment, or it would stay in the place of the next engine.
+    if (ending)
+        process->waitForEnd(longestReap, [this] { return !closing() && keepAlive(); });
     roomForEngine(killedAt);
 }
 

@@ -33,10 +33,11 @@ class MessageSocket;
 ///
 /// A killed engine is not waited for before its request is answered; its end is looked for a moment after, in the time
 /// of the party whose request it ran (reapKilled). One that the system holds past SIGKILL, in a disk's wait say, is
-/// kept beside the next engine until it ends. At most one is kept so: while it has not ended, the next killed engine
-/// stays in the place of its successor, and every request that needs an engine, the one in its turn and those that
-/// wait, is told at two seconds past its limit from when it came whole that the database is being opened. Once the
-/// server is closing, no engine is started and no wait outlasts the stop, which lets go what has not ended.
+/// kept beside the next engine until it ends; while one is kept so, the next killed engine is looked for that moment
+/// before its successor is started, as it mostly ends at once. At most one is kept so: while it has not ended, the next
+/// killed engine stays in the place of its successor, and every request that needs an engine, the one in its turn and
+/// those that wait, is told at two seconds past its limit from when it came whole that the database is being opened.
+/// Once the server is closing, no engine is started and no wait outlasts the stop, which lets go what has not ended.
 class EngineProcess {
 public:
     using KeepAlive = std::function<bool()>;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -28,6 +29,16 @@ std::mutex commandLineLock;
 std::vector<std::wstring> commandLine;
 
 std::atomic<int> endsHeld = 0;
+std::mutex heldLock;
+std::multiset<int> heldChildren;
+
+bool endHeld(int child)
+{
+    if (endsHeld > 0)
+        return true;
+    const std::lock_guard lock{heldLock};
+    return heldChildren.contains(child);
+}
 
 /// A command line in the form that the system takes.
 class ArgumentVector {
@@ -209,7 +220,7 @@ void ChildProcess::closeSockets()
 
 bool ChildProcess::reap()
 {
-    while (!ended && endsHeld == 0) {
+    while (!ended && !endHeld(pid)) {
         const pid_t result = ::waitpid(pid, &status, WNOHANG);
         if (result == pid)
             ended = true;
@@ -263,9 +274,9 @@ bool ChildProcess::waitForEnd(std::chrono::milliseconds longest, const std::func
         if (now >= until || (goOn && !goOn()))
             break;
         const auto step = std::chrono::ceil<std::chrono::milliseconds>(
-            std::min<Clock::duration>(until - now, std::chrono::milliseconds{end >= 0 || endsHeld > 0 ? 100 : 5}));
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds{end >= 0 || endHeld(pid) ? 100 : 5}));
         // Held, it is readable and would be looked at without a pause.
-        if (pollfd watched{.fd = end, .events = POLLIN, .revents = 0}; endsHeld == 0 && end >= 0)
+        if (pollfd watched{.fd = end, .events = POLLIN, .revents = 0}; !endHeld(pid) && end >= 0)
             ::poll(&watched, 1, static_cast<int>(step.count()));
         else
             std::this_thread::sleep_for(step);
@@ -278,9 +289,20 @@ ChildProcess::EndsHeld::EndsHeld()
     ++endsHeld;
 }
 
+ChildProcess::EndsHeld::EndsHeld(int child) : child{child}
+{
+    const std::lock_guard lock{heldLock};
+    heldChildren.insert(child);
+}
+
 ChildProcess::EndsHeld::~EndsHeld()
 {
-    --endsHeld;
+    if (child == 0) {
+        --endsHeld;
+        return;
+    }
+    const std::lock_guard lock{heldLock};
+    heldChildren.erase(heldChildren.find(child));
 }
 
 std::wstring ChildProcess::howItEnded() const

@@ -65,14 +65,18 @@ public:
     /// of a second; false ends the wait.
     bool waitForEnd(std::chrono::milliseconds longest, const std::function<bool()>& goOn = {});
 
-    /// While one lives, no child of this process is seen to end, as if each were held by the system past SIGKILL.
-    /// For the tests of what waits for an end.
+    /// While one lives, no child of this process is seen to end, or not the one named, as if each were held by the
+    /// system past SIGKILL. For the tests of what waits for an end.
     class EndsHeld {
     public:
         EndsHeld();
+        explicit EndsHeld(int child);
         EndsHeld(const EndsHeld&) = delete;
         EndsHeld& operator=(const EndsHeld&) = delete;
         ~EndsHeld();
+
+    private:
+        const int child = 0; ///< 0 for all
     };
 
     /// How it ended, in words: "it ended with code 3", "it was ended by signal 9 (Killed)". Empty while it runs.

@@ -550,6 +550,30 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
                 testing::AnyOf(testing::Eq("Operation aborted"), testing::Eq(EngineProcess::beingOpenedText)));
 }
 
+TEST(EngineProcess, AnEngineKilledAtItsLimitBesideOneThatTheSystemHoldsIsReplacedAtOnce)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"held beside.tndb"), .statementTimeLimit = 2s};
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    // The first engine, killed while idle, does not end: it is kept beside the next.
+    const pid_t first = server.state().database->engineProcessId();
+    const ChildProcess::EndsHeld held{first};
+    ::kill(first, SIGKILL);
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+    const pid_t second = server.state().database->engineProcessId();
+    ASSERT_NE(second, first);
+    // Which the next request waits for, as the end of the first is looked for a moment after its kill.
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+    // The next, killed at its limit, ends as engines do, and another takes its place in the time of that request.
+    const auto start = Clock::now();
+    EXPECT_EQ(peer.query({unstoppableStatement()}).error, "The statement ran longer than 2 seconds and was stopped");
+    EXPECT_LT(Clock::now() - start, options.statementTimeLimit + 2s + ownTime);
+    const pid_t third = server.state().database->engineProcessId();
+    EXPECT_NE(third, 0);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+}
+
 TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAnsweredWithinTwoSecondsOfTheLimit)
 {
     const LocalServer::Options options{.dbFile = scratchPath(L"held past limit.tndb"), .statementTimeLimit = 2s};
