@@ -47,8 +47,9 @@ void writeAll(Sink& next, const char* bytes, std::size_t count)
 
 /// zlib's deflate at its usual level, wherever that pays. The first quarter megabyte of every four is deflated so;
 /// where that saved next to nothing, as in a photo or a packed file, the rest of the four go into the stream as they
-/// are. That takes a fraction of the time, hardly a byte more, and any reader of the format expands it alike. A text
-/// of less than a quarter megabyte is deflated as it always was.
+/// are. That takes a fraction of the time and hardly a byte more, though what compresses after such a start within
+/// the four goes as it is too; any reader of the format expands it alike. A text of less than a quarter megabyte is
+/// deflated as it always was.
 ///
 /// Setting up zlib's quarter megabyte costs many times what a small request does, so each thread keeps one, which
 /// each text resets.
