@@ -57,22 +57,34 @@ function(trelna_launcher name library header class)
     endif()
 endfunction()
 
-# trelna_tests(FOLDER libraries... [ALONE FILTER])
+# trelna_tests(FOLDER libraries... [ALONE FILTER] [BUSY FILTER])
 #
-# Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own; those
+# Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own. Those
 # that the GoogleTest filter ALONE names run with no other beside them, for they keep the whole machine busy and time
-# what it does.
+# what it does. Those that BUSY names (storms of connections, hundreds of threads) count as taking more than half of
+# the machine's cores, so that CTest runs no two of them at once, and only a few others beside one.
 function(trelna_tests folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" ALONE "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "ALONE;BUSY" "")
     string(REPLACE / _ name test_${folder})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE test_support ${arg_UNPARSED_ARGUMENTS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    set(others "")
     if(arg_ALONE)
-        gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${arg_ALONE}" PROPERTIES TIMEOUT 300)
         gtest_discover_tests(${name} ${discovery} TEST_FILTER "${arg_ALONE}" PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+        list(APPEND others ${arg_ALONE})
+    endif()
+    if(arg_BUSY)
+        cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+        math(EXPR most "${cores} / 2 + 1")
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "${arg_BUSY}" PROPERTIES TIMEOUT 300 PROCESSORS ${most})
+        list(APPEND others ${arg_BUSY})
+    endif()
+    if(others)
+        list(JOIN others ":" excluded)
+        gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${excluded}" PROPERTIES TIMEOUT 300)
     else()
         gtest_discover_tests(${name} ${discovery} PROPERTIES TIMEOUT 300)
     endif()

@@ -1,4 +1,5 @@
 #include "platform/system/files.h"
+#include "support/stuck_engine.h"
 
 #include <gmock/gmock.h>
 #include <unistd.h>
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
 {
     leaveTheRealNetwork(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const TempFolder tally{L"tally"};
+    setenv(requestTallyVariable, tally.path().c_str(), 1);
     testing::InitGoogleMock(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new PrivateFolders);
     return RUN_ALL_TESTS();

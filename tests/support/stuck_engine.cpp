@@ -10,31 +10,28 @@
 #include <sys/syscall.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
-std::vector<pid_t> enginesOf(pid_t process)
+pid_t soleEngineOf(pid_t server)
 {
     std::vector<pid_t> engines;
-    std::error_code ignored;
-    for (const auto& thread :
-         std::filesystem::directory_iterator{"/proc/" + std::to_string(process) + "/task", ignored}) {
-        std::ifstream children{thread.path() / "children"};
-        for (pid_t child = 0; children >> child;) {
-            std::ifstream name{"/proc/" + std::to_string(child) + "/comm"};
-            // The system keeps the first 15 bytes of a program's name.
-            if (std::string word; name >> word && std::string_view{"TrelnaSvrEngine32"}.starts_with(word))
-                engines.push_back(child);
-        }
-    }
-    return engines;
+    // A killed engine is reaped a moment after its successor has started.
+    if (eventually([&] { return (engines = enginesOf(server)).size() == 1; }))
+        return engines.front();
+    ADD_FAILURE() << "The server has " << engines.size() << " engines where one was expected";
+    return 0;
 }
 
-bool hasEnded(pid_t process)
+std::size_t requestsBegun(pid_t engine)
 {
-    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
-    std::string id, name, state;
-    return !(status >> id >> name >> state) || state == "Z";
+    std::error_code absent; // before its first request
+    const char* folder = std::getenv(requestTallyVariable);
+    const auto tally =
+        folder ? std::filesystem::file_size(std::filesystem::path{folder} / std::to_string(engine), absent) : 0;
+    return absent ? 0 : tally;
 }
 
 namespace {
@@ -58,11 +55,6 @@ bool pausesBetweenTries(pid_t engine)
         return true;
 #endif
     return call == std::to_string(SYS_clock_nanosleep);
-}
-
-bool atWork(pid_t engine)
-{
-    return mainThreadCall(engine) == "running";
 }
 
 std::size_t mostUnreadByALocalPeer()
@@ -91,14 +83,13 @@ std::size_t mostUnreadByALocalPeer()
 
 Frozen::Frozen(pid_t process) : process{process}
 {
-    if (process > 0) // never 0, which names a process group
-        ::kill(process, SIGSTOP);
+    EXPECT_TRUE(signalOwn(process, SIGSTOP)) << process;
 }
 
 Frozen::~Frozen()
 {
-    if (process > 0 && !hasEnded(process))
-        ::kill(process, SIGCONT);
+    if (!hasEnded(process))
+        std::ignore = signalOwn(process, SIGCONT);
 }
 
 StuckFile::StuckFile(const std::filesystem::path& file)

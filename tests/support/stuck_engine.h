@@ -1,29 +1,34 @@
 #pragma once
 
 #include "platform/system/file_descriptor.h"
+#include "processes/processes.h"
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <vector>
 
-/// The database engine processes that a process has started and not yet reaped.
-std::vector<pid_t> enginesOf(pid_t process);
+/// The one engine of the server. With none, or with two (a killed one still ending beside its successor), a test
+/// failure, and 0, which no signal takes: a test never signals a guess.
+pid_t soleEngineOf(pid_t server);
 
-/// Gone, or ended and waiting for its parent.
-bool hasEnded(pid_t process);
+/// Where the engines of the tests' servers tell of each request that they begin: a folder that the test program names
+/// for its whole run, before any server starts.
+inline constexpr const char* requestTallyVariable = "TRELNA_REQUEST_TALLY";
+
+/// How many requests the engine has read whole and begun, as it tells: once this has grown past what it was before a
+/// request was sent, the engine has taken that request. An engine that still opens the file has begun none.
+std::size_t requestsBegun(pid_t engine);
 
 /// The engine's main thread, which opens the file and runs the requests, is in a timed sleep: while it opens, only
 /// between its tries for a file that another program holds.
 bool pausesBetweenTries(pid_t engine);
 
-/// The engine's main thread runs, out of its wait for the next request.
-bool atWork(pid_t engine);
-
 /// The most bytes that one local stream socket of this process has sent and its peer has not yet read.
 std::size_t mostUnreadByALocalPeer();
 
-/// Stops a process as SIGSTOP does, and lets it go on at the end unless it has ended: none is left stopped.
+/// Stops a process of this test's as SIGSTOP does (a test failure for any other), and lets it go on at the end unless
+/// it has ended: none is left stopped.
 class Frozen {
 public:
     explicit Frozen(pid_t process);

@@ -6,9 +6,9 @@
 #include "local_server/server_process.h"
 #include "measure/measure.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
 
 #include <csignal>
-#include <fstream>
 #include <list>
 #include <thread>
 
@@ -67,22 +67,14 @@ double serverMemoryAfterLargeResults(const ServerProcess& server)
     return residentMegabytesWithChildren(server.id());
 }
 
-/// Whether the process has ended, though its parent has not yet reaped it.
-bool hasEnded(pid_t process)
-{
-    std::ifstream status{"/proc/" + std::to_string(process) + "/stat"};
-    std::string id, name, state;
-    return !(status >> id >> name >> state) || state == "Z";
-}
-
 /// From killing the server's database engine to the next answer, which a new engine gives.
 double engineRestartMilliseconds(const ServerProcess& server)
 {
     Peer peer{server.clientSettings()};
     return 1000 * medianSeconds(9, [&] {
-               const std::vector<pid_t> engines = childrenOf(server.id());
-               require(engines.size() == 1, L"The server has no engine");
-               ::kill(engines.front(), SIGKILL);
+               const std::vector<pid_t> engines = enginesOf(server.id());
+               require(engines.size() == 1, L"The server has no engine, or several");
+               require(signalOwn(engines.front(), SIGKILL), L"The engine could not be killed");
                while (!hasEnded(engines.front()))
                    std::this_thread::yield();
                const CDbwire reply = peer.query({"SELECT 1"});

@@ -1,6 +1,7 @@
 #include "local_server/server_process.h"
 
 #include "platform/system/file_descriptor.h"
+#include "processes/processes.h"
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -47,7 +48,7 @@ ServerProcess::ServerProcess(const LocalServer::Options& options, rlim_t openFil
 
 void ServerProcess::kill()
 {
-    if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+    if (signalOwn(pid, SIGKILL))
         waitpid(pid, nullptr, 0);
     pid = 0;
 }

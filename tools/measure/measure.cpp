@@ -1,5 +1,7 @@
 #include "measure/measure.h"
 
+#include "processes/processes.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,19 +55,6 @@ double residentMegabytes(pid_t process)
     double totalPages = 0, residentPages = 0;
     std::ifstream{"/proc/" + std::to_string(process) + "/statm"} >> totalPages >> residentPages;
     return residentPages * getpagesize() / (1024 * 1024);
-}
-
-std::vector<pid_t> childrenOf(pid_t process)
-{
-    std::vector<pid_t> children;
-    std::error_code ignored;
-    for (const auto& thread :
-         std::filesystem::directory_iterator{"/proc/" + std::to_string(process) + "/task", ignored}) {
-        std::ifstream list{thread.path() / "children"};
-        for (pid_t child = 0; list >> child;)
-            children.push_back(child);
-    }
-    return children;
 }
 
 double residentMegabytesWithChildren(pid_t process)

@@ -31,9 +31,6 @@ private:
     double before;
 };
 
-/// The processes that it started and that have not been reaped.
-std::vector<pid_t> childrenOf(pid_t process);
-
 /// Prints one "name value" line.
 void report(std::string_view name, double value);
 

@@ -3,12 +3,16 @@
 #include "Dbwire/envelope.h"
 #include "TrelnaSvr/core/engine_connection.h"
 #include "TrelnaSvr/core/engine_protocol.h"
+#include "platform/system/file_descriptor.h"
 #include "platform/system/message_socket.h"
 #include "platform/system/text.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <mutex>
 #include <new>
@@ -16,6 +20,7 @@
 #include <stop_token>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -32,6 +37,28 @@ constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 
 /// How often the server hears that the file's open is still under way; it takes silence for a stuck engine.
 constexpr auto beatInterval = std::chrono::milliseconds{200};
+
+/// Where the environment names a folder, the engine adds a byte to a file there, named by its process id, as it begins
+/// each request. Nothing else shows from outside that the engine has taken a request rather than, say, still opening
+/// the file; the tests that do something to an engine at work need to know.
+class RequestTally {
+public:
+    RequestTally()
+    {
+        if (const char* folder = std::getenv("TRELNA_REQUEST_TALLY"))
+            file = FileDescriptor{::open((std::filesystem::path{folder} / std::to_string(::getpid())).c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600)};
+    }
+
+    void begin() const
+    {
+        if (file)
+            std::ignore = ::write(file.get(), "r", 1);
+    }
+
+private:
+    FileDescriptor file;
+};
 
 class Service {
 public:
@@ -191,6 +218,7 @@ private:
             return open(request);
 
         connection.beginRequest(request.number());
+        tally.begin();
         const std::chrono::milliseconds limit{request.number()};
         if (request.number() != 0)
             connection.abortLongStatements();
@@ -260,6 +288,7 @@ private:
     }
 
     MessageSocket channel; ///< The requests, and what this answers
+    const RequestTally tally;
     MessageSocket control; ///< What steers the request under way
     EngineConnection connection{[this] { return !connection.interrupted(); },
                                 [this] { send(engine::Writer{engine::Kind::retrying}); }};

@@ -2,12 +2,14 @@
 #include "platform/system/installation.h"
 #include "platform/system/registry.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
 #include "support/client/starting_test.h"
 #include "support/eventually.h"
 #include "support/installed/installed.h"
 #include "support/scratch.h"
 
 #include <csignal>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +23,7 @@ protected:
         eventually([&] {
             const auto left = processesOfInstallation();
             for (const pid_t process : left)
-                kill(process, SIGKILL);
+                std::ignore = signalOwn(process, SIGKILL, installed); // it may have ended meanwhile
             return left.empty();
         });
     }

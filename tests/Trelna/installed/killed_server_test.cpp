@@ -1,3 +1,4 @@
+#include "processes/processes.h"
 #include "support/client/starting_test.h"
 #include "support/scratch.h"
 #include "support/trial/trial.h"
@@ -27,7 +28,7 @@ TEST_F(KilledServerTest, TheStatusFollowsAndNeitherSavedNorTypedWorkIsLost)
     user.click("Save").click("OK");
     fillInTerm("After", 5);
 
-    kill(first.serverId(), SIGKILL);
+    ASSERT_TRUE(signalOwn(first.serverId(), SIGKILL));
     first.finish();
     EXPECT_EQ(user.waitFor("Not connected").click("Save").lastMessage().title, "Saving Term/Semester Failed");
 

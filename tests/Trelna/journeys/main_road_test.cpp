@@ -7,6 +7,7 @@
 #include "platform/system/files.h"
 #include "platform/system/installation.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
 #include "support/documents/documents.h"
 #include "support/installed/installed.h"
 #include "support/mail/smtp_server.h"
@@ -34,7 +35,7 @@ public:
 
     ~ServerProcess()
     {
-        kill(id, SIGTERM);
+        EXPECT_TRUE(signalOwn(id, SIGTERM)) << id;
         const auto [exitCode, rest] = program.finish();
         EXPECT_EQ(exitCode, 0) << log << rest;
     }

@@ -414,10 +414,7 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             }
         });
     };
-    const auto engine = [] {
-        const std::vector<pid_t> engines = enginesOf(getpid());
-        return engines.size() == 1 ? engines.front() : 0;
-    };
+    const auto engine = [] { return soleEngineOf(getpid()); };
     /// What is under way as the server stops, and what holds the engine there.
     struct UnderWay {
         std::future<std::string> reply;
@@ -427,15 +424,18 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
     // The server has taken the request, then the engine runs it.
     const auto statement = [&](const std::string& text) {
         return [&, text](UnderWay& underWay) {
+            const pid_t running = engine();
+            const std::size_t begun = requestsBegun(running);
             underWay.reply = runLong(text);
             user.waitUntil([&] { return user.column("User") == std::vector<std::string>{"ann"}; });
-            EXPECT_TRUE(eventually([&] { return atWork(engine()); }));
+            EXPECT_TRUE(eventually([&] { return requestsBegun(running) > begun; }));
         };
     };
     // The engine killed while idle: the request starts another, which finds the file stuck as it opens it.
     const auto opening = [&](bool frozen) {
         return [&, frozen](UnderWay& underWay) {
-            ::kill(engine(), SIGKILL);
+            const pid_t idle = engine();
+            ASSERT_TRUE(signalOwn(idle, SIGKILL)) << idle;
             underWay.stuck.emplace(file);
             underWay.reply = runLong("SELECT 1");
             EXPECT_TRUE(eventually([&] { return underWay.stuck->awaited(); }));

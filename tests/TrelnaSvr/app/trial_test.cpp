@@ -2,6 +2,7 @@
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
 #include "support/scratch.h"
 #include "support/trial/trial.h"
 
@@ -40,7 +41,7 @@ TEST(TrialTest, ServesASampleSchoolAndFindsItAgainAtTheNextRun)
     EXPECT_TRUE(exists(folder / "trial.env"));
 
     first.stop();
-    EXPECT_NE(kill(first.serverId(), 0), 0);
+    EXPECT_TRUE(hasEnded(first.serverId()));
     EXPECT_THAT(contentsOf(folder / "server.log"), EndsWith("Server stopped\n"));
     EXPECT_TRUE(is_empty(userConfigFolder()) && is_empty(userDataFolder()));
 
@@ -48,7 +49,7 @@ TEST(TrialTest, ServesASampleSchoolAndFindsItAgainAtTheNextRun)
     ASSERT_TRUE(second.listens()) << second.finish().output;
     EXPECT_EQ(second.env["PORT"], "50200");
     EXPECT_EQ(second.env["USER_PASSWORD"], first.env["USER_PASSWORD"]);
-    kill(second.serverId(), SIGTERM);
+    ASSERT_TRUE(signalOwn(second.serverId(), SIGTERM));
     EXPECT_EQ(second.finish().exitCode, 0);
 
     LocalServer reader{{.password = toWide(second.env["DATABASE_PASSWORD"]), .dbFile = second.env["DATABASE"]}};
@@ -66,7 +67,7 @@ TEST(TrialTest, ReportsAPortInUseAndAServerThatDies)
     Trial trial{folder, {}};
     ASSERT_TRUE(trial.listens()) << trial.finish().output;
     EXPECT_EQ(usersOf(trial), 1);
-    kill(trial.serverId(), SIGKILL);
+    ASSERT_TRUE(signalOwn(trial.serverId(), SIGKILL));
     EXPECT_THAT(trial.finish(), FieldsAre(1, HasSubstr("ended unexpectedly")));
 }
 

@@ -165,8 +165,7 @@ std::string literalOf(const std::string& value)
 void killEngine(const CDatabase& database)
 {
     const pid_t engine = database.engineProcessId();
-    ASSERT_GT(engine, 0);
-    ::kill(engine, SIGKILL);
+    ASSERT_TRUE(signalOwn(engine, SIGKILL)) << engine;
     for (std::string state; state != "Z";) { // until it has ended and waits for its parent
         std::ifstream status{"/proc/" + std::to_string(engine) + "/stat"};
         std::string id, name;

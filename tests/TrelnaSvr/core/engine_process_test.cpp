@@ -67,16 +67,13 @@ std::string countOfMarks(const ConnectionSettings& settings)
 
 pid_t engineOf(const ServerProcess& server)
 {
-    const std::vector<pid_t> engines = enginesOf(server.id());
-    EXPECT_EQ(engines.size(), 1u);
-    return engines.empty() ? 0 : engines.front();
+    return soleEngineOf(server.id());
 }
 
-/// As another program or the system would; never a process group, which 0 would name.
+/// As another program or the system would.
 void signalEngine(const ServerProcess& server, int signal)
 {
-    if (const pid_t engine = engineOf(server); engine > 0)
-        ::kill(engine, signal);
+    EXPECT_TRUE(signalOwn(engineOf(server), signal)) << signal;
 }
 
 std::string insertOf(const std::string& mark)
@@ -93,10 +90,10 @@ protected:
 
     void SetUp() override { Peer{server.clientSettings()}.query({"CREATE TABLE Marks(Mark text)"}); }
 
-    /// The engine, idle until the request came, has read it and works on it.
-    bool underWay(pid_t engine) const
+    /// The engine, which had begun so many requests before it was sent one, has read it and works on it.
+    static bool underWay(pid_t engine, std::size_t begunBefore)
     {
-        return eventually([engine] { return atWork(engine); });
+        return eventually([&] { return requestsBegun(engine) > begunBefore; });
     }
 
     const LocalServer::Options options;
@@ -119,8 +116,9 @@ TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastI
          {std::vector{unstoppableStatement()},
           std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", unstoppableStatement()}}) {
         const pid_t engine = engineOf(server);
+        const std::size_t begun = requestsBegun(engine);
         auto longOne = sent(server.clientSettings(), request);
-        ASSERT_TRUE(underWay(engine)); // the other comes while it holds the engine
+        ASSERT_TRUE(underWay(engine, begun)); // the other comes while it holds the engine
         auto other = sent(server.clientSettings(), {"SELECT 1"});
 
         const Outcome stopped = longOne.get();
@@ -142,9 +140,10 @@ TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNoth
         for (const std::vector<std::string>& request :
              {std::vector{slowWrite}, std::vector<std::string>{"INSERT INTO Marks VALUES ('first')", slowWrite}}) {
             const pid_t engine = engineOf(server);
+            const std::size_t begun = requestsBegun(engine);
             auto cut = sent(server.clientSettings(), request);
-            ASSERT_TRUE(underWay(engine)) << signal << " " << request.size();
-            signalEngine(server, signal);
+            ASSERT_TRUE(underWay(engine, begun)) << signal << " " << request.size();
+            EXPECT_TRUE(signalOwn(engine, signal)) << signal;
             EXPECT_EQ(cut.get().error, "The statement ended the database engine, which was started again")
                 << signal << " " << request.size();
             EXPECT_EQ(countOfMarks(server.clientSettings()), "0") << signal << " " << request.size();
@@ -156,8 +155,9 @@ TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNoth
 TEST_F(EngineProcessTest, TheEngineEndsWithinASecondOfItsServerAndANewServerOpensTheFile)
 {
     const pid_t engine = engineOf(server);
+    const std::size_t begun = requestsBegun(engine);
     auto cut = sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('first')", slowWrite});
-    ASSERT_TRUE(underWay(engine));
+    ASSERT_TRUE(underWay(engine, begun));
     running.reset(); // as kill -9 does
     const auto killed = Clock::now();
     while (!hasEnded(engine) && Clock::now() - killed < 2s + ownTime)
@@ -363,8 +363,7 @@ TEST(EngineProcess, ATableThatCannotBeBroughtBackIsRefusedUntilDroppedAndEachNew
     };
     const auto killEngine = [&] {
         const pid_t engine = server.state().database->engineProcessId();
-        ASSERT_GT(engine, 0);
-        ::kill(engine, SIGKILL);
+        ASSERT_TRUE(signalOwn(engine, SIGKILL)) << engine;
         while (!hasEnded(engine))
             std::this_thread::yield();
     };
@@ -426,9 +425,7 @@ std::unique_ptr<Frozen> freezeTheNext(pid_t before, const std::future<Outcome>& 
 pid_t killedWhileIdle(LocalServer& server)
 {
     const pid_t engine = server.state().database->engineProcessId();
-    EXPECT_GT(engine, 0);
-    if (engine > 0)
-        ::kill(engine, SIGKILL);
+    EXPECT_TRUE(signalOwn(engine, SIGKILL)) << engine;
     EXPECT_TRUE(eventually([&] { return hasEnded(engine); }));
     return engine;
 }
@@ -558,7 +555,7 @@ TEST(EngineProcess, AnEngineKilledAtItsLimitBesideOneThatTheSystemHoldsIsReplace
     // The first engine, killed while idle, does not end: it is kept beside the next.
     const pid_t first = server.state().database->engineProcessId();
     const ChildProcess::EndsHeld held{first};
-    ::kill(first, SIGKILL);
+    ASSERT_TRUE(signalOwn(first, SIGKILL)) << first;
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
     const pid_t second = server.state().database->engineProcessId();
     ASSERT_NE(second, first);

@@ -1924,14 +1924,22 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
     const int first = engine();
     std::optional<Frozen> frozen{std::in_place, first};
 
-    std::list<TlsClient> waiting;
-    std::vector<Clock::time_point> sentAt;
+    // Each reply is read as it comes, and timed from its request's sending, while the test freezes engines.
+    struct Answer {
+        CDbwire reply;
+        Clock::duration took;
+    };
+    std::vector<std::future<Answer>> waiting;
     for (int address = 3; address < 6; ++address) {
-        TlsClient& client =
-            waiting.emplace_back(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str());
-        ASSERT_TRUE(client.handshake());
-        sentAt.push_back(Clock::now());
-        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT 1")));
+        auto client =
+            std::make_shared<TlsClient>(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str());
+        ASSERT_TRUE(client->handshake());
+        const auto sentAt = Clock::now();
+        ASSERT_TRUE(client->send(TlsClient::framedQuery("SELECT 1")));
+        waiting.push_back(std::async(std::launch::async, [client, sentAt] {
+            CDbwire reply = replyOf(*client);
+            return Answer{std::move(reply), Clock::now() - sentAt};
+        }));
     }
     // The next engine says nothing as it opens the file, and neither does the one after it.
     std::set<int> seen{first};
@@ -1944,11 +1952,11 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
     }
 
     EXPECT_TRUE(costly.nextReply());
-    for (int index = 0; TlsClient & client : waiting) {
-        const CDbwire answer = replyOf(client);
-        const auto took = Clock::now() - sentAt[index++];
-        EXPECT_TRUE(answer.success || answer.error == CDatabase::beingOpenedText) << answer.error;
+    for (int index = 0; auto& answer : waiting) {
+        const auto [reply, took] = answer.get();
+        EXPECT_EQ(reply.error, CDatabase::beingOpenedText) << index;
         EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
+        ++index;
     }
 }
 
@@ -1964,8 +1972,7 @@ TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachTo
     // place once it is killed too, and no engine runs.
     for (int round = 0; round < 2; ++round) {
         const int killed = engine();
-        ASSERT_GT(killed, 0) << round;
-        ::kill(killed, SIGKILL);
+        ASSERT_TRUE(signalOwn(killed, SIGKILL)) << round << ": " << killed;
         ASSERT_TRUE(eventually([&] { return hasEnded(killed); })) << round;
         peer.query({"SELECT 1"});
     }

@@ -1,4 +1,5 @@
 #include "platform/system/named_mutex.h"
+#include "processes/processes.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(NamedMutex, IsFreedByTheDeathOfItsHolder)
     }
     waitpid(holder, nullptr, WUNTRACED);
     EXPECT_TRUE(mutex.isHeld());
-    kill(holder, SIGKILL);
+    ASSERT_TRUE(signalOwn(holder, SIGKILL));
     EXPECT_TRUE(mutex.waitUntilFree());
     EXPECT_EQ(mutex.tryTake(), taken);
     waitpid(holder, nullptr, 0);

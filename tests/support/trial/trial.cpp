@@ -3,9 +3,11 @@
 #include "local_server/local_server.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
 #include "support/scratch.h"
 
 #include <csignal>
+#include <tuple>
 
 Trial::Trial(const std::filesystem::path& folder, std::vector<std::string> options)
     : folder{folder}, script{"sh", command(std::move(options))}
@@ -43,7 +45,7 @@ Program::Result Trial::finish()
 
 void Trial::stop()
 {
-    kill(scriptId, SIGTERM);
+    std::ignore = signalOwn(scriptId, SIGTERM); // it may have ended by itself
     finish();
 }
 
