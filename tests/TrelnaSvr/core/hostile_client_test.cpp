@@ -1031,6 +1031,8 @@ struct Attack {
     /// The sizes of the large values, "large-0" and on, that the file holds.
     std::vector<std::size_t> largeValues{1536 * 1024};
     int firstAddress = 2; ///< The last byte of the first of them
+    /// How many of its connections come to do their harm: all of them, unless the server holds fewer at once.
+    std::optional<int> harmful;
 };
 
 void PrintTo(const Attack& attack, std::ostream* stream)
@@ -1042,6 +1044,7 @@ void PrintTo(const Attack& attack, std::ostream* stream)
 class Attacker {
 public:
     Attacker(int port, const Attack& attack)
+        : harmful{attack.harmful.value_or(attack.addresses * attack.connections)}
     {
         for (int address = 0; address < attack.addresses; ++address)
             for (int connection = 0; connection < attack.connections; ++connection)
@@ -1066,14 +1069,10 @@ public:
 
     ~Attacker() { stop(); }
 
-    /// Until its connections have done what harm they can: no other begins for half a second.
-    void underWay() const
+    /// Once as many of its connections as can have done their harm.
+    bool underWay() const
     {
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        for (int before = -1; harming != before && std::chrono::steady_clock::now() < until;) {
-            before = harming;
-            std::this_thread::sleep_for(500ms);
-        }
+        return eventually([this] { return harming >= harmful; });
     }
 
     void stop()
@@ -1101,8 +1100,9 @@ private:
         sockets.erase(client.descriptor());
     }
 
+    const int harmful;
     std::atomic<bool> over = false;
-    std::atomic<int> harming = 0;
+    std::atomic<int> harming = 0; ///< Of its connections, those that have done their harm once
     std::mutex mutex;
     std::set<int> sockets;
     std::vector<std::jthread> threads;
@@ -1162,8 +1162,13 @@ INSTANTIATE_TEST_SUITE_P(
         Attack{"EightConnectionsRunningStatementsBackToBack", 1, 8, statements(1)},
         Attack{"ThirtyTwoConnectionsRunningStatementsBackToBack", 1, 32, statements(1)},
         Attack{"ThirtyTwoConnectionsWithFourStatementsQueuedEach", 1, 32, statements(4)},
-        Attack{"ThirtyTwoUploadsTrickledJustFastEnough", 1, 32, trickledUpload()},
-        Attack{"RepliesNeverRead", 1, 32, largeReply(0)},
+        // Each attack below does its harm on as many connections as the budgets hold at once; the rest wait.
+        Attack{.name = "ThirtyTwoUploadsTrickledJustFastEnough",
+               .addresses = 1,
+               .connections = 32,
+               .act = trickledUpload(),
+               .harmful = 8},
+        Attack{.name = "RepliesNeverRead", .addresses = 1, .connections = 32, .act = largeReply(0), .harmful = 5},
         // As a real server's budgets are: one of them holds a reply beyond the address's share.
         Attack{.name = "RepliesOfFilesOfUpTo96MbNeverRead",
                .addresses = 1,
@@ -1174,20 +1179,32 @@ INSTANTIATE_TEST_SUITE_P(
                        return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
                    },
                .network = {.connection_limit = 64, .reply_time = 3s},
-               .largeValues = {24'000'000, 48'000'000, 72'000'000, 96'000'000}},
-        Attack{"RepliesReadSlowly", 1, 32, largeReply(16 * 1024),
-               [](const auto& events) {
-                   return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
-               }},
+               .largeValues = {24'000'000, 48'000'000, 72'000'000, 96'000'000},
+               .harmful = 2},
+        Attack{.name = "RepliesReadSlowly",
+               .addresses = 1,
+               .connections = 32,
+               .act = largeReply(16 * 1024),
+               .told =
+                   [](const auto& events) {
+                       return countOf(events, "disconnected: The reply was not taken whole within 3 seconds") > 0;
+                   },
+               .harmful = 5},
         // Their connections give way to each other's as they come, and then to the honest client's.
-        Attack{"FourAddressesHoldingAllTheConnectionsTheyMayIdle", 4, 32, idleConnection(),
-               [](const auto& events) {
-                   return countOf(events, ", which has the most of the 64 that the server takes, give way to other "
-                                          "addresses, as to 127.0.0.") > 0 &&
-                          std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
-                              return countOf(events, std::string{"The idle connections of 127.0.0."} + address) <= 1;
-                          });
-               }}),
+        Attack{.name = "FourAddressesHoldingAllTheConnectionsTheyMayIdle",
+               .addresses = 4,
+               .connections = 32,
+               .act = idleConnection(),
+               .told =
+                   [](const auto& events) {
+                       return countOf(events, ", which has the most of the 64 that the server takes, give way to "
+                                              "other addresses, as to 127.0.0.") > 0 &&
+                              std::ranges::all_of(std::array{"2,", "3,", "4,", "5,"}, [&](const char* address) {
+                                  return countOf(events, std::string{"The idle connections of 127.0.0."} + address) <=
+                                         1;
+                              });
+                   },
+               .harmful = 63}), // all but the honest client's one of the 64 that the server takes
     [](const auto& info) { return info.param.name; });
 
 } // namespace
@@ -1196,7 +1213,7 @@ TEST_P(OneAddressAttacks, LeaveAnHonestClientOfAnotherAddressServedWithinOneOfTh
 {
     const Attack& attack = GetParam();
     Attacker attacker{server.clientSettings().port, attack};
-    attacker.underWay();
+    ASSERT_TRUE(attacker.underWay());
 
     const std::string photo = outputOf("head -c 2000000 /dev/urandom");
     for (int round = 0; round < 2; ++round) {
@@ -1298,7 +1315,7 @@ TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnot
     ASSERT_TRUE(first.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
     const Attack attack{"", 1, 8, statements(1)};
     Attacker attacker{server.clientSettings().port, attack};
-    attacker.underWay();
+    ASSERT_TRUE(attacker.underWay());
 
     for (int round = 0; round < 3; ++round) {
         const auto timed = [](std::function<bool()> work) {
@@ -1558,7 +1575,7 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
     const int port = server.clientSettings().port;
     const Attack attack{"", 2, 24, heldMessage(1 << 20, 100)};
     Attacker attacker{port, attack};
-    attacker.underWay();
+    ASSERT_TRUE(attacker.underWay());
     // Each has its request's header read, and waits for the rest.
     const std::size_t held = TlsClient::framedQuery("SELECT 1").size() + 12;
     for (const char* ip : {"127.0.0.2", "127.0.0.3"})
@@ -1734,13 +1751,25 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
          sqlMode::putBlob,
          5'000'000},
         {"unread replies of 4 MB files",
-         {.name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}},
+         // As many unread replies as three quarters of the reply budget hold; the others wait for room.
+         {.name = "",
+          .addresses = 4,
+          .connections = 24,
+          .act = largeReply(0),
+          .largeValues = {4'000'000},
+          .harmful = 74},
          sqlMode::getBlob,
          20'000'000,
          "disconnected: A reply was taken more slowly than 1 KB a second"},
         // Its reply, held with its text while that is made, is still of ordinary size: it finds room at once.
         {"unread replies of 4 MB files, none yet given up",
-         {.name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}},
+         // As many unread replies as three quarters of the reply budget hold; the others wait for room.
+         {.name = "",
+          .addresses = 4,
+          .connections = 24,
+          .act = largeReply(0),
+          .largeValues = {4'000'000},
+          .harmful = 74},
          sqlMode::getBlob,
          10'000'000},
     };
@@ -1756,7 +1785,7 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
         ASSERT_TRUE(exchangeBlob(honest, sqlMode::putBlob, "photo", photo).success);
 
         Attacker attacker{server.clientSettings().port, test.attack};
-        attacker.underWay();
+        ASSERT_TRUE(attacker.underWay());
         if (!test.slowGivenUp.empty()) {
             ASSERT_TRUE(eventually([&] {
                 const std::lock_guard lock{server.state().stateLock};
