@@ -435,10 +435,11 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) INSERT INTO t SELECT x FROM r",
         "INSERT INTO t SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
     };
-    const pid_t engine = childrenOf(server.id()).at(0);
+    const pid_t engine = soleEngineOf(server.id());
     for (const auto& sql : statements) {
+        const std::size_t begun = requestsBegun(engine);
         auto running = timed(sql);
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(eventually([&] { return requestsBegun(engine) > begun; })); // the other comes while it runs
         auto other = timed("SELECT 1");
         EXPECT_LT(other.get().second, 20s); // the client program's wait for a reply
         const auto [error, took] = running.get();
@@ -1043,8 +1044,7 @@ void PrintTo(const Attack& attack, std::ostream* stream)
 /// An attacker's connections, each on a thread of its own, opened again as the server closes them.
 class Attacker {
 public:
-    Attacker(int port, const Attack& attack)
-        : harmful{attack.harmful.value_or(attack.addresses * attack.connections)}
+    Attacker(int port, const Attack& attack) : harmful{attack.harmful.value_or(attack.addresses * attack.connections)}
     {
         for (int address = 0; address < attack.addresses; ++address)
             for (int connection = 0; connection < attack.connections; ++connection)
