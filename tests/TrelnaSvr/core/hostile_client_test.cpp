@@ -1745,33 +1745,18 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
         /// Until the server says so, the attack holds room that it does not yet have to give up for being slow.
         std::string slowGivenUp;
     };
+    // As many unread replies as three quarters of the reply budget hold; the others wait for room.
+    const Attack unreadReplies{
+        .name = "", .addresses = 4, .connections = 24, .act = largeReply(0), .largeValues = {4'000'000}, .harmful = 74};
     const Case cases[] = {
         {"half-sent messages of ordinary size",
          {"", 4, 8, heldMessage(16 << 20, 8 << 20)},
          sqlMode::putBlob,
          5'000'000},
-        {"unread replies of 4 MB files",
-         // As many unread replies as three quarters of the reply budget hold; the others wait for room.
-         {.name = "",
-          .addresses = 4,
-          .connections = 24,
-          .act = largeReply(0),
-          .largeValues = {4'000'000},
-          .harmful = 74},
-         sqlMode::getBlob,
-         20'000'000,
+        {"unread replies of 4 MB files", unreadReplies, sqlMode::getBlob, 20'000'000,
          "disconnected: A reply was taken more slowly than 1 KB a second"},
         // Its reply, held with its text while that is made, is still of ordinary size: it finds room at once.
-        {"unread replies of 4 MB files, none yet given up",
-         // As many unread replies as three quarters of the reply budget hold; the others wait for room.
-         {.name = "",
-          .addresses = 4,
-          .connections = 24,
-          .act = largeReply(0),
-          .largeValues = {4'000'000},
-          .harmful = 74},
-         sqlMode::getBlob,
-         10'000'000},
+        {"unread replies of 4 MB files, none yet given up", unreadReplies, sqlMode::getBlob, 10'000'000},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
