@@ -479,7 +479,8 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
 
 TEST_F(HostileClient, TheEngineAnswersWhatItsMemoryCannotHoldAndGoesOnServing)
 {
-    const ServerProcess server{options};
+    // Time is not at stake: a sanitizer on a busy machine takes seconds over the texts of hundreds of megabytes.
+    const ServerProcess server{{.dbFile = file, .statementTimeLimit = 60s}};
     Peer peer{server.clientSettings()};
     peer.query({"CREATE TABLE t(x text)"});
     const auto engine = [&] { return childrenOf(server.id()).at(0); };
