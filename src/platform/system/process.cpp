@@ -40,6 +40,25 @@ bool endHeld(int child)
     return heldChildren.contains(child);
 }
 
+/// Reaps a child that was let go unreaped, once it ends, on a thread of its own: one that the system held past its
+/// kill must not stay behind as a zombie for as long as this process lives, through many stops and starts of a server.
+void reapOnceEnded(pid_t pid, int end)
+{
+    std::thread{[pid, end = FileDescriptor{end}] {
+        while (true) {
+            if (!endHeld(pid)) {
+                const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
+                if (result == pid || (result < 0 && errno != EINTR))
+                    return;
+            }
+            if (pollfd watched{.fd = end.get(), .events = POLLIN, .revents = 0}; end && !endHeld(pid))
+                ::poll(&watched, 1, 100);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds{100});
+        }
+    }}.detach();
+}
+
 /// A command line in the form that the system takes.
 class ArgumentVector {
 public:
@@ -206,9 +225,12 @@ ChildProcess::~ChildProcess()
 {
     kill();
     closeSockets();
-    waitForEnd(std::chrono::milliseconds{100});
-    if (end >= 0)
-        ::close(end);
+    if (waitForEnd(std::chrono::milliseconds{100})) {
+        if (end >= 0)
+            ::close(end);
+    } else {
+        reapOnceEnded(pid, end);
+    }
 }
 
 void ChildProcess::closeSockets()

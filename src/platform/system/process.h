@@ -41,7 +41,7 @@ public:
                                                const std::vector<std::wstring>& arguments, std::wstring& error);
 
     /// Kills it unless it has ended, and reaps it if it ends within a moment. One that the system holds past that is
-    /// let go unreaped: no wait here outlasts the moment.
+    /// let go, and reaped on a thread of its own once it ends: no wait here outlasts the moment.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -467,6 +467,7 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             UnderWay underWay;
             begin(underWay);
             const auto ending = std::chrono::steady_clock::now();
+            const std::vector<pid_t> before = enginesOf(getpid());
             if (bySignal) {
                 std::raise(SIGTERM);
                 user.waitUntil([&] { return succeeded; });
@@ -476,8 +477,10 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5} + ownTime);
             EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
             EXPECT_ANY_THROW(Peer{client});
-            // No engine was started once the stop had begun, and the last has been reaped.
-            EXPECT_THAT(enginesOf(getpid()), IsEmpty());
+            // No engine was started once the stop had begun, and the last is reaped, a moment later where the
+            // system held it past its kill.
+            EXPECT_THAT(enginesOf(getpid()), Each(AnyOfArray(before)));
+            EXPECT_TRUE(eventually([] { return enginesOf(getpid()).empty(); }));
         }
 }
 

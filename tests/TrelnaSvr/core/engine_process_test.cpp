@@ -327,7 +327,8 @@ TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThree
             EXPECT_THAT(seen, testing::Not(testing::Contains(state.database->engineProcessId()))) << tried.name;
         }
         stopServer(state);
-        EXPECT_THAT(enginesOf(getpid()), testing::IsEmpty()) << tried.name;
+        // Reaped at the stop, or a moment later where the system held it past its kill.
+        EXPECT_TRUE(eventually([] { return enginesOf(getpid()).empty(); })) << tried.name;
     }
 }
 

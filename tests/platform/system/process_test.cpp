@@ -1,5 +1,7 @@
 #include "platform/system/files.h"
 #include "platform/system/process.h"
+#include "processes/processes.h"
+#include "support/eventually.h"
 #include "support/scratch.h"
 
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -39,6 +42,21 @@ TEST(Process, SaysWhyAProgramDidNotStart)
     EXPECT_FALSE(startDetached(scratchFile(L"plain", "text"), {}, error));
     EXPECT_EQ(error, systemErrorText(EACCES));
     EXPECT_FALSE(hasChildren());
+}
+
+TEST(Process, AChildLetGoBeforeItHasEndedIsReapedOnceItEnds)
+{
+    std::wstring error;
+    auto child = ChildProcess::start("/bin/sleep", {L"60"}, error);
+    ASSERT_TRUE(child) << error;
+    const pid_t pid = child->id();
+    {
+        // As the system may hold a killed process past the moment that its owner waits for it.
+        const ChildProcess::EndsHeld held;
+        child.reset();
+        ASSERT_EQ(std::ranges::count(childrenOf(getpid()), pid), 1) << "let go unreaped";
+    }
+    EXPECT_TRUE(eventually([&] { return childrenOf(getpid()).empty(); }));
 }
 
 TEST(Process, ASwitchIsAWholeArgument)
