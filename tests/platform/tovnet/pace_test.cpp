@@ -104,7 +104,7 @@ TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItHoweverItsPiecesFallAndOneThatFal
          {},
          25'000,
          std::pair{3200, 8200}},
-        {"a header alone, a second after it", {{0, header}}, {1020, true}},
+        {"a header alone, once its first second is over", {{0, header}}, {1000, true}},
         {"700 bytes a second, once it has not kept the pace so far", every(1000, 700, 0, 20'000), {3000, true}},
         {"a megabyte in its first second and then 100 bytes a second, once the grace is over",
          std::vector<Piece>{{0, 500'000}, {900, 1'000'000}} + every(1000, 100, 2000, 20'000, 1'000'000),

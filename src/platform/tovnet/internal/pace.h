@@ -11,12 +11,13 @@ namespace libtov::tovnet {
 /// How a connection's unfinished messages move, for a watch on another thread.
 ///
 /// A message and a reply, being received or sent, are judged by one rule: their pace is the bytes that came within a
-/// window, over the time from its start to their last piece, or to a second ago if that is later. So one that has
-/// come or gone at 1 KB a second or more over a window that holds its last pieces is never below the floor, however
-/// they fall, and a silence counts once it has lasted a second. Within the first seconds the window is the whole
-/// message so far; after them it starts a few seconds before their end, so that one that came quickly at first and
-/// then trickles is judged by the trickle, and one whose pieces are seconds apart by those pieces rather than by the
-/// wait for the next.
+/// window, over the time from its start to their last piece. So one that has come or gone at 1 KB a second or more
+/// over a window that holds its last pieces is never below the floor, however they fall. The silence since the last
+/// piece counts only where it is longer than the pieces have been apart so far, or than a second: one whose pieces
+/// come a second apart is judged by what they bring, and one that stops by its silence. Within the first seconds the
+/// window is the whole message so far; after them it starts a few seconds before their end, so that one that came
+/// quickly at first and then trickles is judged by the trickle, and one whose pieces are seconds apart by those pieces
+/// rather than by the wait for the next.
 class Pace {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,7 +27,7 @@ public:
     static constexpr std::size_t floorBytesPerSecond = 1000;
     static constexpr Clock::duration floorGrace = std::chrono::seconds{10};
     /// A message is not judged within its first second, in which a header alone may be read a moment before its
-    /// payload, nor by a silence of up to so long since its last piece, as between pieces a second apart.
+    /// payload; and a silence of up to so long counts only where it is longer than its pieces have been apart.
     static constexpr Clock::duration floorTrial = std::chrono::seconds{1};
     /// After the grace, the window starts so long before its end.
     static constexpr Clock::duration floorWindow = std::chrono::seconds{3};
@@ -34,9 +35,10 @@ public:
     struct Motion {
         Clock::time_point since; ///< The message's first byte
         Clock::time_point last;  ///< Its last piece, or the end of its last wait for room
+        Clock::duration apart;   ///< The longest time between its pieces so far, up to floorTrial
         std::size_t bytes;       ///< Of the message, so far
-        /// Of those, what came after the window that follows the grace began, each piece reckoned to have come
-        /// evenly since the one before.
+        /// Of those, what came in the window that starts floorWindow before the end of the grace, each piece
+        /// reckoned to have come evenly since the one before.
         std::size_t bytesInWindow;
         Clock::duration unread; ///< In which the server did not read it, waiting for room
         bool holding;           ///< Waits for room now
@@ -45,8 +47,8 @@ public:
         /// Since the first byte, less the time that the server did not read it.
         Clock::duration moving(Clock::time_point now) const { return now - since - unread; }
 
-        /// Bytes a second over the window that follows the first seconds of motion, while below the floor; nothing
-        /// while above it, or within those seconds.
+        /// Bytes a second over the window that starts floorWindow before the end of the first seconds of motion,
+        /// once they are over and while below the floor; nothing otherwise.
         std::optional<double> belowFloor(Clock::time_point now) const
         {
             if (holding || moving(now) <= floorGrace)
@@ -64,11 +66,11 @@ public:
         }
 
     private:
-        /// The pace of so many bytes since `from`, a time of motion, up to the last piece or a second ago, while below
-        /// the floor.
+        /// The pace of so many bytes since `from`, a time of motion, up to the last piece or to the silence that
+        /// counts, while below the floor.
         std::optional<double> rateBelowFloor(std::size_t counted, Clock::duration from, Clock::time_point now) const
         {
-            const auto judged = std::max(last - since - unread, moving(now) - floorTrial) - from;
+            const auto judged = std::max(last - since - unread, moving(now) - apart) - from;
             if (judged <= Clock::duration::zero())
                 return std::nullopt;
             const double rate = static_cast<double>(counted) / std::chrono::duration<double>(judged).count();
@@ -117,8 +119,9 @@ private:
     struct Flow {
         Ticks since = 0;
         Ticks last = 0;
+        Ticks apart = 0; ///< A duration
         std::atomic<std::size_t> bytes = 0;
-        std::atomic<std::size_t> windowBytes = unmarked; ///< What had come as the window after the grace began
+        std::atomic<std::size_t> windowBytes = unmarked; ///< What had come as the window began
         Ticks unread = 0;                                ///< A duration
         Ticks holdingSince = 0;
         std::atomic<bool> unkept = false;
@@ -126,23 +129,24 @@ private:
 
     static Clock::rep ticksOf(Clock::time_point at) { return at.time_since_epoch().count(); }
 
-    // A watch reads a flow's fields in the order since, holdingSince, unread, last, bytes, windowBytes, and each is
-    // written after those that follow it: so a watch that sees a piece sees all that came with it, and one that reads
-    // while a piece is marked sees the message as it was before it, or as faster than it is; never as slower.
+    // A watch reads a flow's fields in the order since, holdingSince, unread, last, apart, bytes, windowBytes, and each
+    // is written after those that follow it: so a watch that sees a piece sees all that came with it, and one that
+    // reads while a piece is marked sees the message as it was before it, or as faster than it is; never as slower.
     static void arrived(Flow& flow, std::size_t bytes, Clock::time_point at)
     {
         const auto ticks = ticksOf(at);
         const bool begins = flow.since == 0;
         if (begins) {
             flow.windowBytes = unmarked;
+            flow.apart = 0;
             flow.unread = 0;
             flow.holdingSince = 0;
             flow.unkept = false;
-        } else if (flow.windowBytes == unmarked) {
-            const Clock::duration windowStart = floorGrace - floorWindow;
+        } else {
             const Clock::duration moved{ticks - flow.since - flow.unread};
             const Clock::duration before{flow.last - flow.since - flow.unread};
-            if (moved > windowStart) {
+            const Clock::duration windowStart = floorGrace - floorWindow;
+            if (flow.windowBytes == unmarked && moved > windowStart) {
                 // The piece is reckoned to have come evenly since the one before, and only its share within the
                 // window counts.
                 const std::size_t had = flow.bytes;
@@ -151,6 +155,7 @@ private:
                                                             : 0;
                 flow.windowBytes = had + static_cast<std::size_t>(outside * static_cast<double>(bytes - had));
             }
+            flow.apart = std::max(Clock::duration{flow.apart}, std::min(moved - before, floorTrial)).count();
         }
         flow.bytes = bytes;
         flow.last = ticks;
@@ -166,6 +171,7 @@ private:
         const auto holdingSince = flow.holdingSince.load();
         const auto unread = flow.unread.load() + (holdingSince != 0 ? ticksOf(now) - holdingSince : 0);
         const auto last = flow.last.load();
+        const auto apart = flow.apart.load();
         const std::size_t bytes = flow.bytes;
         const std::size_t windowBytes = flow.windowBytes;
         // One that ended meanwhile is not read as the start of the next.
@@ -173,6 +179,7 @@ private:
             return std::nullopt;
         return Motion{Clock::time_point{Clock::duration{first}},
                       Clock::time_point{Clock::duration{last}},
+                      Clock::duration{apart},
                       bytes,
                       windowBytes == unmarked ? 0 : bytes - std::min(bytes, windowBytes),
                       Clock::duration{unread},
