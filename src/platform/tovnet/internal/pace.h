@@ -129,16 +129,17 @@ private:
 
     static Clock::rep ticksOf(Clock::time_point at) { return at.time_since_epoch().count(); }
 
-    // A watch reads a flow's fields in the order since, holdingSince, unread, last, apart, bytes, windowBytes, and each
-    // is written after those that follow it: so a watch that sees a piece sees all that came with it, and one that
+    // A watch reads a flow's fields in the order since, holdingSince, unread, last, apart, bytes, windowBytes, and a
+    // piece writes its own in the reverse order: so a watch that sees a piece sees all that came with it, and one that
     // reads while a piece is marked sees the message as it was before it, or as faster than it is; never as slower.
     static void arrived(Flow& flow, std::size_t bytes, Clock::time_point at)
     {
         const auto ticks = ticksOf(at);
         const bool begins = flow.since == 0;
+        Clock::duration apart{flow.apart};
         if (begins) {
+            apart = Clock::duration::zero();
             flow.windowBytes = unmarked;
-            flow.apart = 0;
             flow.unread = 0;
             flow.holdingSince = 0;
             flow.unkept = false;
@@ -155,9 +156,10 @@ private:
                                                             : 0;
                 flow.windowBytes = had + static_cast<std::size_t>(outside * static_cast<double>(bytes - had));
             }
-            flow.apart = std::max(Clock::duration{flow.apart}, std::min(moved - before, floorTrial)).count();
+            apart = std::max(apart, std::min(moved - before, floorTrial));
         }
         flow.bytes = bytes;
+        flow.apart = apart.count();
         flow.last = ticks;
         if (begins)
             flow.since = ticks;
