@@ -25,7 +25,10 @@ public:
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
         /// takes, a new one takes the place of the connection whose message has come, or whose reply has been taken,
         /// the most slowly below 1 KB a second after its first 10 seconds (not counting the time that the server did
-        /// not read it, waiting for room), whatever the addresses. A new one from an address that has had a connection
+        /// not read it, waiting for room), whatever the addresses. Its pace is read up to its last piece, from its
+        /// first byte, and after the first 10 seconds from 3 seconds before their end; a silence since the last piece
+        /// counts where it is longer than the pieces have been apart, or than a second. So one that moves at 1 KB a
+        /// second or more is never slower, however its pieces fall. A new one from an address that has had a connection
         /// give way for that takes no other place, for 10 seconds from then and from each such new one. With none so
         /// slow, it takes the place of the connection whose message or reply, past its first second, has moved the
         /// most slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another

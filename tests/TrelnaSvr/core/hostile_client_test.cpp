@@ -1791,6 +1791,96 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
     }
 }
 
+TEST_F(HostileClient, AMessageAtTwiceTheFloorInPiecesASecondApartKeepsItsRoomWhileAPhotoWaitsForRoom)
+{
+    // As text, the message holds about 1.3 MB of the 4 MiB of room, and the slower one 2 MiB: a photo that would take
+    // 2.7 more waits for the slower one to give up its room, and one that would take 3.8 for the message to end.
+    const struct {
+        const char* what;
+        bool slower; ///< Whether a message below the floor holds room too
+        std::size_t photoBytes;
+    } cases[] = {
+        {"the photo has room from the slower one", true, 2'000'000},
+        {"the photo has room once the message has ended", false, 2'800'000},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        LocalServer server{{.network = {.receive_budget = 4 << 20, .address_receive_budget = 4 << 20}}};
+        const int port = server.clientSettings().port;
+        server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+        const std::size_t spoken = TlsClient::framedQuery("SELECT 1").size();
+
+        // A message of 1 MB, most of it sent at once and then 2 KB every second, out of step with its first 10 seconds
+        // by half a second; as a client on a slow line sends its last pieces.
+        constexpr std::size_t piece = 2000;
+        constexpr int pieces = 13;
+        const std::string message = storeRequest("message", randomBytes(1'000'000));
+        const std::size_t atOnce = message.size() - pieces * piece;
+        TlsClient sender{port, {}, "127.0.0.2"};
+        ASSERT_TRUE(sender.handshake() && sender.query("SELECT 1") && sender.send(message.substr(0, atOnce)));
+        const auto begun = Clock::now();
+        auto sent = std::async(std::launch::async, [&] {
+            for (int count = 0; count < pieces; ++count) {
+                std::this_thread::sleep_until(begun + 500ms + count * 1s);
+                if (!sender.send(message.substr(atOnce + count * piece, piece)))
+                    return std::pair{CDbwire{.error = "closed before its piece " + std::to_string(count)},
+                                     Clock::now()};
+            }
+            const CDbwire reply = replyOf(sender);
+            return std::pair{reply, Clock::now()};
+        });
+        // Its message is under way once its header and first buffer have come.
+        ASSERT_TRUE(eventually([&] {
+            std::vector<libtov::tovnet::tcp::server::client_info> clients;
+            server.state().server->get_client_info(clients);
+            return std::ranges::any_of(clients, [&](const auto& client) {
+                return client.address.starts_with("127.0.0.2:") && client.traffic.in > spoken + 12;
+            });
+        }));
+
+        // A message of 2 MiB that begins just after it and then comes a byte every 5 seconds.
+        std::optional<TlsClient> slower;
+        std::future<void> trickled;
+        if (test.slower) {
+            slower.emplace(port, TlsClient::Offer{}, "127.0.0.3");
+            ASSERT_TRUE(slower->handshake() && slower->query("SELECT 1") &&
+                        slower->send(header(2, 2 << 20) + std::string(3 << 19, 'x')));
+            trickled = std::async(std::launch::async, [&] {
+                while (!slower->closedWithin(5s) && slower->send("x")) {
+                }
+            });
+        }
+
+        // The photo comes 5 seconds into the message and waits for room until after the message's first 10 seconds.
+        std::this_thread::sleep_until(begun + 5s);
+        TlsClient photo{port};
+        ASSERT_TRUE(photo.handshake() && photo.send(storeRequest("photo", randomBytes(test.photoBytes))));
+        const CDbwire stored = replyOf(photo);
+        const auto photoStored = Clock::now();
+        EXPECT_TRUE(stored.success) << stored.error;
+
+        const auto [reply, messageStored] = sent.get();
+        EXPECT_TRUE(reply.success) << reply.error;
+        const std::string events = [&] {
+            const std::lock_guard lock{server.state().stateLock};
+            std::string all;
+            for (const auto& entry : server.state().activityLog)
+                all += toNarrow(entry.event) + "\n";
+            return all;
+        }();
+        EXPECT_THAT(events, testing::Not(testing::ContainsRegex("127\\.0\\.0\\.2:[0-9]+ disconnected")));
+
+        if (test.slower) {
+            EXPECT_TRUE(slower->closedWithin(1s));
+            EXPECT_THAT(events, testing::ContainsRegex("127\\.0\\.0\\.3:[0-9]+ disconnected: A message came more "
+                                                       "slowly than 1 KB a second while others waited for room"));
+            EXPECT_LT(photoStored, messageStored) << "it did not wait for the message";
+        } else {
+            EXPECT_GT(photoStored, messageStored) << "it waited for the message";
+        }
+    }
+}
+
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
 {
     LocalServer server{options};
