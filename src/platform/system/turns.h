@@ -116,7 +116,8 @@ private:
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
-    /// close first, or the asking is withdrawn. It must not throw.
+    /// close first, or the asking is withdrawn. It must not throw. It is called, and let go of, while no lock of the
+    /// turns or their order is held, for what it holds may end with it and take locks of its own.
     using Granted = std::function<void(bool held)>;
 
     /// What is charged to a party in the order: the time for which it holds places, or nothing, where the time is
@@ -139,9 +140,11 @@ public:
         Claim(const Claim&) = delete;
         Claim& operator=(const Claim&) = delete;
 
-        /// If it waits for a place now, it waits no longer, is told that it has none, and asks for none from then on.
-        /// True if so. One that holds a place, or is about something else, is left alone.
-        bool withdraw();
+        /// If it waits for a place now, it waits no longer and asks for none from then on, and this returns what tells
+        /// it that it has none, which the caller must call with false once it holds no lock that the asking's own may
+        /// take, and let go of only then: what it holds may be the last hold on a connection. Nothing if it does not
+        /// wait; one that holds a place, or is about something else, is left alone.
+        [[nodiscard]] Granted withdraw();
         bool withdrawn() const { return gaveUp; }
 
         const std::string party;
