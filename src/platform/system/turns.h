@@ -112,7 +112,8 @@ private:
 /// to the waiting party that stands first in its TurnOrder, so that a party that asks for little waits for at most the
 /// turns under way, one that asks for much waits for those that ask for less, and those that ask for alike share
 /// alike. Parties that stand alike go in the order in which they asked, and a party's own askings take their turns in
-/// the order in which they came. Any thread may ask and give back.
+/// the order in which they came. Any thread may ask and give back, though not under a lock that the callbacks take:
+/// an asking may be told at once on the thread that asks, and those whose turns come on the thread that gives back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
