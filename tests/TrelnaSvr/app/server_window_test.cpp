@@ -435,7 +435,11 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
     // The engine killed while idle: the request starts another, which finds the file stuck as it opens it.
     const auto opening = [&](bool frozen) {
         return [&, frozen](UnderWay& underWay) {
-            ::kill(engine(), SIGKILL);
+            // Never 0, which would name the whole process group: one that is still being reaped may be listed beside.
+            pid_t idle = 0;
+            EXPECT_TRUE(eventually([&] { return (idle = engine()) > 0; }));
+            if (idle > 0)
+                ::kill(idle, SIGKILL);
             underWay.stuck.emplace(file);
             underWay.reply = runLong("SELECT 1");
             EXPECT_TRUE(eventually([&] { return underWay.stuck->awaited(); }));

@@ -593,6 +593,7 @@ TEST(EngineProcess, AnEngineKilledAtItsLimitBesideOneThatTheSystemHoldsIsReplace
     Peer peer{server.clientSettings()};
     // The first engine, killed while idle, does not end: it is kept beside the next.
     const pid_t first = server.state().database->engineProcessId();
+    ASSERT_GT(first, 0); // never 0, which would name the whole process group
     const ChildProcess::EndsHeld held{first};
     ::kill(first, SIGKILL);
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
