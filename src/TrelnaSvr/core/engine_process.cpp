@@ -34,7 +34,8 @@ constexpr auto lastWhileClosing = 3s;
 /// client's grammar.
 constexpr auto longestSilence = 2s;
 
-/// A start gives up after so many engines in a row that fell silent as they opened.
+/// An open gives up after so many engines in a row that fell silent as they opened, over however many waits for it,
+/// and so does each later one whose engine falls silent before another has opened the file.
 constexpr int mostSilentEngines = 3;
 
 /// How long past its limit a request may wait for an open or for a new engine, counted from its turn.
@@ -231,7 +232,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
         return Opening::failed;
     };
     const auto goOn = [&] { return keepAlive() && !closing() && Clock::now() < until; };
-    for (int silentEngines = 0;;) {
+    for (;;) {
         if (!keepAlive() || closing()) {
             killEngine(); // nothing that it opens would be used
             return failed(EngineConnection::abortedText);
@@ -268,10 +269,10 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
             // Frozen, or held where it cannot even say so: another may find the file as it should.
             const Replacing replaced{replacing};
             killEngine();
-            if (++silentEngines == mostSilentEngines)
+            if (++silentEngines >= mostSilentEngines)
                 return failed("The database engine did not open the file: it gave no sign of work for " +
                               std::to_string(std::chrono::seconds{longestSilence}.count()) + " seconds, " +
-                              std::to_string(mostSilentEngines) + " times in a row");
+                              std::to_string(silentEngines) + " times in a row");
             if (closing() || !keepAlive())
                 return failed(EngineConnection::abortedText);
             if (!spawn(error, until))
@@ -290,6 +291,7 @@ EngineProcess::Opening EngineProcess::awaitOpened(Clock::time_point until, std::
             return failed("The database engine did not open the file" + (how.empty() ? "" : ": " + toNarrow(how)));
         }
         opening = false;
+        silentEngines = 0;
         const bool opened = reader.number() != 0;
         std::string openError = reader.text();
         std::vector<std::string> tables = reader.texts();

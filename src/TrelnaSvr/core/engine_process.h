@@ -26,9 +26,11 @@ class MessageSocket;
 /// opens the file it says at least every quarter second that it is at work, from a thread of its own: the beat shows
 /// that it lives, not that the open moves, so an open that the disk holds is waited for, not replaced. An engine that
 /// says nothing for two seconds then, or that takes nothing of its open request or of a request for two seconds, is
-/// frozen: it is killed, and another is started. Each message to the engine, its open request and the answers that it
-/// asks for included, goes within that rule, and none outlasts the stop. A request that it never read runs on the
-/// next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
+/// frozen: it is killed, and another is started. The third in a row that freezes as it opens is the last, over however
+/// many waits for the open: the open fails, and until an engine has opened the file again, so does each that
+/// freezes as it opens, with the request that needs it. Each message to the engine, its open request and the answers
+/// that it asks for included, goes within that rule, and none outlasts the stop. A request that it never read runs on
+/// the next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
 /// and that open goes on for the next request.
 ///
 /// A killed engine is not waited for before its request is answered; its end is looked for a moment after, in the time
@@ -93,8 +95,8 @@ public:
     void reapKilled();
 
     enum class Opening { opened, underWay, failed };
-    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile. Under way: the
-    /// engine is still at work on it when the time comes.
+    /// Waits for the engine's open until then, and replaces an engine that falls silent meanwhile, counting those in a
+    /// row from one wait to the next. Under way: the engine is still at work on it when the time comes.
     Opening awaitOpened(Clock::time_point until, std::string& error);
 
 private:
@@ -164,6 +166,7 @@ private:
     std::atomic<bool> placeHeld = false;    ///< A killed engine that has not ended is in the place of the next
     Clock::time_point killedAt;             ///< Of the engine killed last
     Clock::time_point heardFrom;            ///< While it opens: when the engine last said something, or started
+    int silentEngines = 0;                  ///< In a row that fell silent as they opened, since one opened the file
     std::uint64_t requests = 0;             ///< Sent so far, which numbers each
     std::atomic<int> pid{0};                ///< Of the process, for those who would watch it
     std::unique_ptr<MessageSocket> channel; ///< The requests and what the engine answers

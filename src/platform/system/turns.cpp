@@ -309,13 +309,10 @@ Turns::Claim::Claim(std::string party, std::function<bool()> wanted)
 {
 }
 
-bool Turns::Claim::withdraw()
+Turns::Granted Turns::Claim::withdraw()
 {
     Turns* const turns = waitingIn;
-    const Granted told = turns ? turns->takeOut(*this, true) : Granted{};
-    if (told)
-        told(false);
-    return static_cast<bool>(told);
+    return turns ? turns->takeOut(*this, true) : Granted{};
 }
 
 Turns::OnBehalfOf::OnBehalfOf(std::string party, std::function<bool()> wanted)

@@ -112,11 +112,13 @@ private:
 /// to the waiting party that stands first in its TurnOrder, so that a party that asks for little waits for at most the
 /// turns under way, one that asks for much waits for those that ask for less, and those that ask for alike share
 /// alike. Parties that stand alike go in the order in which they asked, and a party's own askings take their turns in
-/// the order in which they came. Any thread may ask and give back.
+/// the order in which they came. Any thread may ask and give back, though not under a lock that the callbacks take:
+/// an asking may be told at once on the thread that asks, and those whose turns come on the thread that gives back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
-    /// close first, or the asking is withdrawn. It must not throw.
+    /// close first, or the asking is withdrawn. It must not throw. It is called, and let go of, while no lock of the
+    /// turns or their order is held, for what it holds may end with it and take locks of its own.
     using Granted = std::function<void(bool held)>;
 
     /// What is charged to a party in the order: the time for which it holds places, or nothing, where the time is
@@ -139,9 +141,11 @@ public:
         Claim(const Claim&) = delete;
         Claim& operator=(const Claim&) = delete;
 
-        /// If it waits for a place now, it waits no longer, is told that it has none, and asks for none from then on.
-        /// True if so. One that holds a place, or is about something else, is left alone.
-        bool withdraw();
+        /// If it waits for a place now, it waits no longer and asks for none from then on, and this returns what tells
+        /// it that it has none, which the caller must call with false once it holds no lock that the asking's own may
+        /// take, and let go of only then: what it holds may be the last hold on a connection. Nothing if it does not
+        /// wait; one that holds a place, or is about something else, is left alone.
+        [[nodiscard]] Granted withdraw();
         bool withdrawn() const { return gaveUp; }
 
         const std::string party;

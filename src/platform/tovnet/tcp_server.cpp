@@ -176,6 +176,13 @@ struct Patience {
 };
 
 /// The open connections. One leaves before its socket is closed, so the sockets are safe to use under the lock.
+///
+/// The rule on locks and ends, for this lock and for every other that the server's threads share (those of the turns,
+/// the handler gate's among them, of the turn order and of the budgets): no callback is told or let go of, and no
+/// connection or request ends, while one of them is held. What a locked section takes out, a claim's callback, a job or
+/// a connection, it hands out to be told and let go of once the lock is free (Displaced::told, Turns::Claim::withdraw).
+/// And a connection ends on the event loop, which holds none of them, whichever thread lets go of it last
+/// (Connection::open): its end takes this lock, and those of the budgets and the turn order.
 class Roster {
 public:
     void add(Peer& peer)
@@ -212,6 +219,9 @@ public:
         enum Kind { slow, idle, waiting };
         std::string ip;
         Kind kind;
+        /// Of a waiting request: what tells it that it gave way, for the caller to call with false once the lock is
+        /// free.
+        Turns::Granted told;
     };
 
     /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
@@ -267,8 +277,8 @@ public:
                 latestFirst.emplace_back(peer->workingSince, peer);
         std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
         for (const auto& [since, peer] : latestFirst)
-            if (peer->claim.withdraw())
-                return Displaced{peer->ip, Displaced::waiting};
+            if (Turns::Granted told = peer->claim.withdraw())
+                return Displaced{peer->ip, Displaced::waiting, std::move(told)};
         return std::nullopt;
     }
 
@@ -423,6 +433,19 @@ private:
 /// needed, and that step owns the connection.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
+    /// It ends on the event loop, whichever thread lets go of it last: that thread may hold a lock that its end takes.
+    static std::shared_ptr<Connection> open(Service& service, FileDescriptor socket, std::string address,
+                                            std::string ip)
+    {
+        return {new Connection{service, std::move(socket), std::move(address), std::move(ip)},
+                [](Connection* connection) { connection->service.loop.post([connection] { delete connection; }); }};
+    }
+
+    ~Connection() { service.roster.remove(peer); }
+
+    void start() { peer.channel.handshake(Channel::Role::server, then(&Connection::welcome)); }
+
+private:
     Connection(Service& service, FileDescriptor socket, std::string address, std::string ip)
         : service{service}, peer{service.loop,
                                  std::move(socket),
@@ -439,11 +462,6 @@ public:
         service.roster.add(peer);
     }
 
-    ~Connection() { service.roster.remove(peer); }
-
-    void start() { peer.channel.handshake(Channel::Role::server, then(&Connection::welcome)); }
-
-private:
     Channel::Done then(void (Connection::*step)())
     {
         return [self = shared_from_this(), step](const std::string& error) {
@@ -681,11 +699,10 @@ struct server::pending_reply::exchange {
     {
         if (answering())
             connection->unanswered();
-        // The connection may go with its request. It goes on the event loop, for the thread that drops the request may
-        // hold the roster's lock (as one that gives way does), and before the stop is told, for the stop waits only for
-        // the requests, and the connection uses the service.
+        // The connection may go with its request, on the event loop, and before the stop is told: the stop waits only
+        // for the requests, and then for the loop, which ends the connection.
         Service& service = connection->shared();
-        service.loop.post([last = std::move(connection)] {});
+        connection.reset();
         service.requestEnds();
     }
 
@@ -867,11 +884,14 @@ private:
                                  address + " refused: the server has " + limit + " connections, as many as it takes");
                     return true;
                 }
+                // Its request is told that it gave way now that the roster's lock is free.
+                if (displaced->told)
+                    displaced->told(false);
                 // Once a minute for each address, whichever of its connections give way.
                 displacements.say(displaced->ip, displacementText(*displaced, limit) +
                                                      ", give way to other addresses, as to " + address);
             }
-            std::make_shared<Connection>(*service, std::move(socket), address, std::move(ip))->start();
+            Connection::open(*service, std::move(socket), address, std::move(ip))->start();
             return true;
         } catch (const std::exception& failure) {
             return fail(error, failure.what());

@@ -13,7 +13,9 @@ namespace libtov::tovnet::tcp {
 /// Answers the requests of many clients. Derive from server_async or server_async_ssl, and call `stop` in the
 /// destructor: the server's threads call the overrides until then.
 ///
-/// Any thread may call any operation, the overrides too, except that these must not call `start` or `stop`.
+/// Any thread may call any operation, the overrides too, except that these must not call `start` or `stop`. The server
+/// calls no override, and ends no connection or request, while it holds a lock of its own, so that it never waits on
+/// itself; the rule on that is written once, where its roster of connections is declared (tcp_server.cpp).
 class server {
 public:
     struct server_params {
@@ -130,7 +132,8 @@ public:
     /// One request of a client until its reply: what onReceive is given, and may hand on to where the request goes
     /// next, such as a database's turn, so that no handler waits with it. A copy stands for the same request. It is
     /// answered once, by send, resume or give_way, on any thread; once the last copy goes unanswered, the connection
-    /// closes without a reply.
+    /// closes without a reply. Any thread may let go of a copy, under any lock of its own: the connection, if that was
+    /// the last that held it, ends on the server's event loop.
     class pending_reply {
     public:
         /// Asked for the reply being built (reply_room). It lives as long as the request.

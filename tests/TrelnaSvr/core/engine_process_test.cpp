@@ -495,6 +495,42 @@ TEST(EngineProcess, AnEngineFrozenBeforeItHasReadALongOpenRequestIsReplacedAndHo
     }
 }
 
+TEST(EngineProcess, AfterAKillThreeEnginesInARowThatFreezeAsTheyOpenAreTheLastAndTheNextRequestIsToldWhy)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"frozen in a row.tndb"), .statementTimeLimit = 2s};
+    plantLongUnusableTables(options);
+    LocalServer server{options};
+    const pid_t first = server.state().database->engineProcessId();
+    // Killed at its limit; the engine started in its place opens the file in the time of the killer's turn.
+    auto killer = sent(server.clientSettings(), {unstoppableStatement()});
+
+    // Each engine that comes is frozen before it has read its open request, until the request that comes once the
+    // third has been ended is answered.
+    std::vector<pid_t> seen;
+    std::vector<std::unique_ptr<Frozen>> frozen;
+    std::optional<std::future<Outcome>> next;
+    while (!next || next->wait_for(0s) != std::future_status::ready) {
+        for (const pid_t engine : enginesOf(getpid()))
+            if (engine != first && !hasEnded(engine) && std::ranges::find(seen, engine) == seen.end()) {
+                seen.push_back(engine);
+                frozen.push_back(std::make_unique<Frozen>(engine));
+            }
+        if (!next && seen.size() >= 3 && hasEnded(seen[2]))
+            next = sent(server.clientSettings(), {"SELECT 1"});
+    }
+    EXPECT_THAT(killer.get().error, HasSubstr("ran longer than 2 seconds"));
+    // The killer's turn ended with the third, and the next request's own engine, frozen too, is not replaced.
+    const Outcome outcome = next->get();
+    EXPECT_THAT(outcome.error,
+                HasSubstr("The database engine did not open the file: it gave no sign of work for 2 seconds"));
+    EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime);
+    EXPECT_EQ(seen.size(), 4U);
+
+    // Once nothing freezes, the next engine opens the file and serves.
+    frozen.clear();
+    EXPECT_EQ(sent(server.clientSettings(), {"SELECT 1"}).get().error, "");
+}
+
 TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsKeptBesideTheRunningOne)
 {
     const LocalServer::Options options{.dbFile = scratchPath(L"held.tndb"), .statementTimeLimit = 2s};

@@ -295,8 +295,11 @@ TEST(Turns, AClaimIsWithdrawnOnlyWhileItWaits)
     EXPECT_FALSE(holder.withdraw());
     EXPECT_FALSE(turns.ask(waiter, log.note("b")));
     EXPECT_FALSE(turns.ask("c", log.note("c")));
-    EXPECT_TRUE(waiter.withdraw());
+    const Turns::Granted told = waiter.withdraw();
+    ASSERT_TRUE(told);
     EXPECT_TRUE(waiter.withdrawn());
+    EXPECT_EQ(log.granted, ""); // the one that withdrew it tells it, once it holds no lock
+    told(false);
     EXPECT_FALSE(waiter.withdraw());
     EXPECT_FALSE(turns.ask(waiter, log.note("b"))); // nor does it ask again
     turns.giveBack("a");
@@ -314,7 +317,9 @@ TEST(Turns, AClaimIsWithdrawnOnlyWhileItWaits)
             return "gone";
         }
     });
-    EXPECT_TRUE(eventually([&] { return client.withdraw(); }));
+    Turns::Granted withdrawn;
+    ASSERT_TRUE(eventually([&] { return static_cast<bool>(withdrawn = client.withdraw()); }));
+    withdrawn(false);
     EXPECT_EQ(std::string{place.get()}, "gone");
     turns.giveBack("c");
     EXPECT_TRUE(turns.ask("e", log.note("e")));

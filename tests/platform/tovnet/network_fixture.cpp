@@ -4,6 +4,7 @@
 #include "platform/tovnet/certificates.h"
 #include "support/scratch.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <thread>
@@ -33,8 +34,11 @@ private:
 
 INSTANTIATE_TEST_SUITE_P(, EitherTransport, testing::Bool(), [](auto& info) { return info.param ? "Tls" : "Plain"; });
 
-RawClient::RawClient(std::uint16_t port) : socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}
+RawClient::RawClient(std::uint16_t port, const char* from) : socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}
 {
+    sockaddr_in own{AF_INET, 0, {}};
+    inet_pton(AF_INET, from, &own.sin_addr);
+    EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&own), sizeof own), 0);
     const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
     EXPECT_EQ(::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 }

@@ -17,10 +17,10 @@ constexpr std::uint32_t identification = 0x54524C4E;
 /// Seconds: longer than anything takes, on however busy a machine.
 constexpr int patience = 120;
 
-/// A connection that says whatever the test likes.
+/// A connection that says whatever the test likes, from an address of the loopback network, as another machine would.
 class RawClient {
 public:
-    explicit RawClient(std::uint16_t port);
+    explicit RawClient(std::uint16_t port, const char* from = "127.0.0.1");
     void send(const std::string& bytes);
     void stopSending();
 

@@ -1,7 +1,10 @@
 #include "network_fixture.h"
 #include "platform/tovnet/certificates.h"
+#include "platform/tovnet/internal/handler_gate.h"
 #include "support/scratch.h"
 
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <list>
@@ -20,6 +23,41 @@ long residentMegabytes()
     std::ifstream{"/proc/self/statm"} >> total >> resident;
     return resident * sysconf(_SC_PAGESIZE) >> 20;
 }
+
+/// Ends the test program, saying what hung, unless it is let go in time: a server that waits on itself would hold the
+/// test until CTest's timeout, and its stop would never return.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds time, std::string what)
+        : thread{[this, time, what = std::move(what)] {
+              std::unique_lock lock{mutex};
+              if (!finished.wait_for(lock, time, [this] { return done; })) {
+                  std::fprintf(stderr, "Hung for %lld seconds: %s\n", static_cast<long long>(time.count()),
+                               what.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          }}
+    {
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock{mutex};
+            done = true;
+        }
+        finished.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread thread;
+};
 
 } // namespace
 
@@ -271,4 +309,48 @@ TEST_F(NetworkTest, AMessageLongerThanAnAddressMayEverHoldIsAnsweredBusy)
     raw.send(header(identification, 2, 5) + "again");
     EXPECT_EQ(raw.receive(12 + 5), header(identification, 2, 5) + "again");
     EXPECT_EQ(script.answered, 1);
+}
+
+TEST_F(NetworkTest, ARequestThatGivesWayEndsItsConnectionAsTheLastToHoldItLetsGoWithoutHoldingUpTheServer)
+{
+    const Watchdog watchdog{std::chrono::seconds{60}, "the server neither served a newcomer nor stopped"};
+    server = makeServer(false);
+    // The thread that withdraws a waiting request lets go of it only once its busy answer has gone and its connection
+    // has closed: the last that holds that connection is that thread. The server stops before the watchdog is let go.
+    std::atomic<bool> gone = false;
+    HandlerGate::withdrawnJobPosted = [&] { eventually([&] { return gone.load(); }); };
+    const struct Unhook {
+        tcp::server& server;
+        ~Unhook()
+        {
+            server.stop();
+            HandlerGate::withdrawnJobPosted = {};
+        }
+    } unhook{*server};
+    auto params = serverParams();
+    params.connection_limit = tcp::server::max_handlers / 2 + 1;
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+
+    // 127.0.0.2 holds as many handlers as one address may, and its one more request waits for a handler.
+    std::list<RawClient> holders;
+    while (holders.size() < tcp::server::max_handlers / 2)
+        holders.emplace_back(server->port(), "127.0.0.2").send(header(identification, 1, 4) + "hold");
+    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
+    RawClient waiting{server->port(), "127.0.0.2"};
+    waiting.send(header(identification, 2, 4) + "wait");
+    network_traffic traffic;
+    ASSERT_TRUE(eventually([&] { return server->traffic(traffic), traffic.in == (holders.size() + 1) * (12 + 4); }));
+
+    // A newcomer of another address takes its place.
+    RawClient newcomer{server->port()};
+    newcomer.send(header(identification, 3, 4) + "mine");
+    const std::string busy = "busy: wait";
+    EXPECT_EQ(waiting.receive(), header(identification, 2, busy.size()) + busy);
+    gone = true;
+
+    EXPECT_EQ(newcomer.receive(12 + 4), header(identification, 3, 4) + "mine");
+    script.released = true;
+    for (RawClient& holder : holders)
+        EXPECT_EQ(holder.receive(12 + 4), header(identification, 1, 4) + "hold");
 }

@@ -7,8 +7,11 @@ void HandlerGate::submit(Turns::Claim& claim, Job job)
     const auto later = [this, &claim, job](bool held) {
         if (held)
             loop.post([this, party = claim.party, job] { run(party, job); });
-        else if (claim.withdrawn())
+        else if (claim.withdrawn()) {
             loop.post(job);
+            if (withdrawnJobPosted)
+                withdrawnJobPosted();
+        }
     };
     if (turns.ask(claim, later))
         run(claim.party, job);

@@ -34,6 +34,10 @@ public:
     /// Drops the jobs that wait and all later ones, and waits for those under way.
     void close() { turns.close(); }
 
+    /// For tests: called on the thread that tells a job that its claim was withdrawn, once the job has gone to the
+    /// loop and before that thread lets go of what told it.
+    static inline std::function<void()> withdrawnJobPosted;
+
 private:
     static std::size_t halfOf(int limit) { return static_cast<std::size_t>(std::max(limit / 2, 1)); }
 
