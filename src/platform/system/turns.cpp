@@ -365,6 +365,11 @@ Turns::OnBehalfOf::~OnBehalfOf()
     currentParty = outer;
 }
 
+bool Turns::OnBehalfOf::by(const Claim& claim)
+{
+    return currentParty && &currentParty->claim == &claim;
+}
+
 Turns::Place::Place(Turns& turns) : turns{turns}, party{currentParty ? currentParty->claim.party : std::string{}}
 {
     // Shared with the callback, which may still be returning when this thread goes on.

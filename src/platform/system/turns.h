@@ -219,6 +219,9 @@ public:
         OnBehalfOf& operator=(const OnBehalfOf&) = delete;
         ~OnBehalfOf();
 
+        /// Whether this thread works by the claim now.
+        static bool by(const Claim& claim);
+
     private:
         friend class Place;
 
