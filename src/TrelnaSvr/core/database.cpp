@@ -146,7 +146,6 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
         number = ++requestsAsked;
         waitingRequests.emplace(number, WaitingRequest{answerDue(arrived), &claim});
     }
-    requestWaits.notify_one();
     // Whether it was due while no engine could run it.
     const auto asked = [this, number] {
         const std::lock_guard lock{requestsMutex};
@@ -156,46 +155,64 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
             waitingRequests.erase(found);
         return expired;
     };
-    // Called once, on the thread that gave the turn back, or here.
-    const auto granted = [this, &claim, arrived, request, asked](bool held) {
-        const bool expired = asked();
-        if (!held)
-            return request(expired ? Turn::beingOpened : claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
+    const auto onEngineThread = [this, &claim, arrived, request] {
         {
             const std::lock_guard lock{requestsMutex};
-            inTurnRequests.push_back([this, &claim, arrived, request] {
-                // The claim lives as long as its request.
-                if (claim.wanted && !claim.wanted()) {
-                    statementTurns.giveBack(claim.party);
-                    return request(Turn::abandoned);
-                }
-                inTurn(claim.party, arrived, request);
-            });
+            inTurnRequests.push_back([this, &claim, arrived, request] { held(claim, arrived, request, false); });
         }
         requestCame.notify_one();
     };
-    if (statementTurns.ask(claim, granted))
-        granted(true);
+    // Called once, on the thread that gave the turn back, or here when the turns have closed.
+    const auto granted = [&claim, request, asked, onEngineThread](bool held) {
+        const bool expired = asked();
+        if (!held)
+            return request(expired ? Turn::beingOpened : claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
+        onEngineThread();
+    };
+    if (!statementTurns.ask(claim, granted)) {
+        requestWaits.notify_one(); // the watch of the deadlines looks at it from now on
+        return;
+    }
+    asked();
+    // It finds the engine free and nobody waiting. On the thread that works for its claim, such as a server's handler,
+    // it runs at once, which spares two switches of threads; not where it would wait for an engine to be started or
+    // to open the file.
+    if (Turns::OnBehalfOf::by(claim) && (!engine || (!engine->unavailable() && engine->processId() != 0)))
+        return held(claim, arrived, request, true);
+    onEngineThread();
 }
 
-void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request)
+void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here)
+{
+    // The claim lives as long as its request.
+    if (claim.wanted && !claim.wanted()) {
+        statementTurns.giveBack(claim.party);
+        return request(Turn::abandoned);
+    }
+    inTurn(claim.party, arrived, request, here);
+}
+
+void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here)
 {
     // One that throws all the same, for want of memory, still gives the turn back.
     struct GiveBack {
         CDatabase& database;
         const std::string& party;
+        bool handedOn = false;
         ~GiveBack()
         {
             turnHeldFor = nullptr;
-            database.statementTurns.giveBack(party);
+            if (!handedOn)
+                database.statementTurns.giveBack(party);
         }
-    } const giveBack{*this, party};
+    } giveBack{*this, party};
 
     const auto due = answerDue(arrived);
     if (engine && engine->opensFile())
         awaitOpen(due, true);
     turnHeldFor = this;
     const bool opened = !engine || !engine->opensFile();
+    const int ran = engine ? engine->processId() : 0;
     if (!opened && Clock::now() >= std::min(due, firstAnswerDue())) {
         request(Turn::beingOpened);
     } else {
@@ -205,6 +222,24 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
     }
     // The engine that this request ended is reaped, and the next opens the file: that is its party's time, however
     // long it takes, and the requests that wait meanwhile are told at their own times by the watch of the deadlines.
+    // A request that ran at once does that on the engine's thread, where it waits for no network.
+    if (here && engine && engine->processId() != ran) {
+        {
+            const std::lock_guard lock{requestsMutex};
+            inTurnRequests.push_back([this, party, opened] {
+                const GiveBack after{*this, party};
+                settle(opened);
+            });
+        }
+        giveBack.handedOn = true;
+        requestCame.notify_one();
+        return;
+    }
+    settle(opened);
+}
+
+void CDatabase::settle(bool opened)
+{
     if (engine)
         engine->reapKilled();
     if (opened && engine && engine->opensFile())

@@ -111,16 +111,19 @@ public:
     /// to go by it too, such as a server's handlers', and for a server's connections to keep their addresses known.
     const std::shared_ptr<TurnOrder>& turnOrder() const { return statementOrder; }
 
-    /// How a request handed to runInTurn fared: it holds the engine's turn, on the engine's thread; or its claim was
-    /// withdrawn while it waited; or nobody wants it any longer (its party when its turn came, or the object, which
-    /// closes); or a new engine was still opening the file when the request had waited its limit and 2 seconds.
+    /// How a request handed to runInTurn fared: it holds the engine's turn, on the engine's thread or where it was
+    /// asked; or its claim was withdrawn while it waited; or nobody wants it any longer (its party when its turn came,
+    /// or the object, which closes); or a new engine was still opening the file when the request had waited its limit
+    /// and 2 seconds.
     enum class Turn { held, withdrawn, abandoned, beingOpened };
     using InTurn = std::function<void(Turn)>;
 
     /// Runs `request` in the claim's turn without a thread waiting for it: once the turn comes, on a thread kept for
     /// the engine, where the operations above take no turn of their own; otherwise, on any thread, with why not, and
-    /// then it must not wait. Its statements' time runs from `arrived`, when the request came whole. At most one
-    /// statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
+    /// then it must not wait. One that finds the engine free and nobody waiting, asked on the thread that works for
+    /// its claim (Turns::OnBehalfOf), runs there before this returns, as on the engine's thread, unless the engine is
+    /// being started or opens the file. Its statements' time runs from `arrived`, when the request came whole. At most
+    /// one statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
     /// ahead of it. The turn is given back once it returns, except that after a request whose engine was ended the
     /// engine's thread keeps it in the same party's name while the killed engine is reaped and the new one opens the
     /// file: the party whose statement ended the engine is charged for that, and the order stays as it was. A request
@@ -139,7 +142,11 @@ private:
     using Clock = std::chrono::steady_clock;
     /// The engine's thread: the requests that hold the turn, one after another.
     void serve();
-    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request);
+    /// Holding the turn, on the engine's thread or here, where it was asked.
+    void held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here);
+    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here);
+    /// After a request, in its turn: the engine that it ended is reaped, and the next opens the file, if it had opened.
+    void settle(bool opened);
     /// While a new engine opens the file, for at most so long, and, for a request that waits for it, not beyond the
     /// time of another that waits.
     void awaitOpen(Clock::time_point until, bool forWaiting);

@@ -97,7 +97,7 @@ private:
 constexpr std::chrono::seconds roomWait{15};
 
 /// One request on its way: read on a handler, run in its turn on the engine's thread, and its reply made on a handler
-/// again, so that no handler waits for the engine.
+/// again, so that no handler waits for the engine; or, finding the engine free and nobody waiting, all on the handler.
 class Request : public std::enable_shared_from_this<Request> {
 public:
     Request(const std::string& address, CServerState& state, tcp::server::pending_reply reply)

@@ -3,8 +3,9 @@
 #include "TrelnaSvr/core/server_state.h"
 
 /// The whole road of one request: its text in, the reply's text out. It is read here, runs in its turn on the
-/// database's own thread and has its reply made on a handler again, so that no handler waits for the database. Every
-/// failure becomes a reply. The reply's room is asked before its rows and texts are made.
+/// database's own thread and has its reply made on a handler again, so that no handler waits for the database; one that
+/// finds the database free and nobody waiting runs and has its reply made here. Every failure becomes a reply. The
+/// reply's room is asked before its rows and texts are made.
 void handleRequest(std::string message, const std::string& address, CServerState& state,
                    libtov::tovnet::tcp::server::pending_reply reply);
 

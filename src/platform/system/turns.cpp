@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -40,20 +41,28 @@ TurnOrder::Presence::~Presence()
         order->parties.erase(found);
 }
 
-TurnOrder::Clock::duration TurnOrder::standing(const std::string& party) const
+TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t waiting) const
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    const auto found = parties.find(party);
-    return standing(found == parties.end() ? Party{} : found->second, now);
+    static const Party none;
+    const auto found = parties.find(name);
+    const Party& party = found == parties.end() ? none : found->second;
+    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
+    const auto lag = std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
+    if (!party.known || lapsed(party, now))
+        return {from + lag, waiting, true, {}};
+    // No guess goes beyond a newcomer's, so that a known party stands before those that came after it.
+    const auto next = waiting > fewAskings ? lag : std::min(party.last, lag);
+    return {from + next, waiting, false, party.last};
 }
 
-TurnOrder::Clock::duration TurnOrder::standing(const Party& party, Clock::time_point now) const
+TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
 {
-    const auto from = party.wanting > 0 ? party.time : std::max(party.time, floor);
-    if (!party.known || lapsed(party, now))
-        return from + std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
-    return from + party.last;
+    auto time = party.time;
+    for (const auto since : party.turns)
+        time += now - since;
+    return time;
 }
 
 bool TurnOrder::lapsed(const Party& party, Clock::time_point now)
@@ -87,48 +96,69 @@ void TurnOrder::want(const std::string& name)
         party = Party{};
     if (party.wanting++ > 0)
         return;
-    // Where the others are, though no further back than they have been.
-    party.time = std::max(party.time, floor);
+    // Where the others are, though no further back than it has been.
+    party.time = std::max(party.time, floorAt(now));
     // A newcomer counts where it starts, not where it stands: the floor must not run on to the known parties' times
     // while it waits, or a known one that pauses between its requests would come back behind it.
-    wanting.insert(party.time);
-    advance();
+    waiting.insert(party.time);
+    advance(now);
 }
 
 void TurnOrder::wantNoMore(const std::string& name)
 {
+    const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto found = parties.find(name);
     if (found == parties.end() || found->second.wanting == 0)
         return;
     Party& party = found->second;
-    if (--party.wanting == 0) {
-        wanting.erase(wanting.find(party.time));
-        advance();
+    if (--party.wanting == 0 && party.turns.empty()) {
+        waiting.erase(waiting.find(party.time));
+        advance(now);
     }
 }
 
-void TurnOrder::charge(const std::string& name, Clock::duration time)
+void TurnOrder::begin(const std::string& name)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
     Party& party = parties[name];
-    if (party.wanting > 0)
-        wanting.erase(wanting.find(party.time));
+    if (party.turns.empty()) {
+        if (party.wanting > 0)
+            waiting.erase(waiting.find(party.time));
+        holding.insert(&party);
+    }
+    party.turns.push_back(now);
+}
+
+void TurnOrder::end(const std::string& name)
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    const auto found = parties.find(name);
+    if (found == parties.end() || found->second.turns.empty())
+        return;
+    Party& party = found->second;
     // A newcomer's first turn counts from where it started, as if it had been known then.
-    party.last = std::max(time, Clock::duration{});
+    party.last = std::max(now - party.turns.front(), Clock::duration{});
+    party.turns.pop_front();
     party.time += party.last;
     party.known = true;
     party.lastTurn = now;
-    if (party.wanting > 0)
-        wanting.insert(party.time);
-    advance();
+    if (party.turns.empty()) {
+        holding.erase(&party);
+        if (party.wanting > 0)
+            waiting.insert(party.time);
+    }
+    advance(now);
 }
 
-void TurnOrder::advance()
+TurnOrder::Clock::duration TurnOrder::floorAt(Clock::time_point now) const
 {
-    if (!wanting.empty())
-        floor = std::max(floor, *wanting.begin());
+    auto least = waiting.empty() ? Clock::duration::max() : *waiting.begin();
+    for (const Party* party : holding)
+        least = std::min(least, timeAt(*party, now));
+    return least == Clock::duration::max() ? floor : std::max(floor, least);
 }
 
 void TurnOrder::forget(Clock::time_point now) const
@@ -154,10 +184,13 @@ Turns::Turns(std::size_t places, std::size_t placesOfOne, std::shared_ptr<TurnOr
 
 Turns::~Turns()
 {
-    // The order may outlive these turns, and must not count their parties as wanting places for ever.
+    // The order may outlive these turns, and must not count their parties as holding or wanting places for ever.
     if (charge == Charge::heldTime)
-        for (const auto& [name, party] : parties)
+        for (const auto& [name, party] : parties) {
+            for (std::size_t place = 0; place < party.holding; ++place)
+                order->end(name);
             order->wantNoMore(name);
+        }
 }
 
 bool Turns::ask(const std::string& party, Granted later)
@@ -180,8 +213,8 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later)
             if (added && charge == Charge::heldTime)
                 order->want(name);
             // A party's earlier askings go first, and the others' have come first if there is no place.
-            if (party.waiting.empty() && held < places && party.holding.size() < placesOfOne) {
-                take(party);
+            if (party.waiting.empty() && held < places && party.holding < placesOfOne) {
+                take(name, party);
                 return true;
             }
             party.waiting.push_back({std::move(later), claim, ++askings});
@@ -200,15 +233,12 @@ void Turns::giveBack(const std::string& name)
     {
         const std::lock_guard lock{mutex};
         const auto found = parties.find(name);
-        if (found == parties.end() || found->second.holding.empty())
+        if (found == parties.end() || found->second.holding == 0)
             return;
-        Party& party = found->second;
-        // Which of its places it gives back makes no difference to the time that they cost it in all.
-        const auto since = party.holding.front();
-        party.holding.pop_front();
+        --found->second.holding;
         --held;
         if (charge == Charge::heldTime)
-            order->charge(name, order->now() - since);
+            order->end(name);
         granted = grant();
         forgetIdle();
         if (held == 0)
@@ -263,41 +293,42 @@ std::vector<Turns::Granted> Turns::grant()
 {
     std::vector<Granted> granted;
     while (held < places) {
-        using Rank = std::tuple<TurnOrder::Clock::duration, std::uint64_t>;
-        Party* next = nullptr;
-        Rank nextRank;
-        for (auto& [name, party] : parties) {
-            if (party.waiting.empty() || party.holding.size() >= placesOfOne)
+        using Rank = std::tuple<TurnOrder::Standing, std::uint64_t>;
+        std::optional<std::pair<Rank, std::map<std::string, Party>::iterator>> next;
+        for (auto entry = parties.begin(); entry != parties.end(); ++entry) {
+            const auto& [name, party] = *entry;
+            if (party.waiting.empty() || party.holding >= placesOfOne)
                 continue;
-            const Rank rank{order->standing(name), party.waiting.front().number};
-            if (!next || rank < nextRank) {
-                next = &party;
-                nextRank = rank;
-            }
+            Rank rank{order->standing(name, party.waiting.size()), party.waiting.front().number};
+            if (!next || rank < next->first)
+                next.emplace(std::move(rank), entry);
         }
         if (!next)
             break;
-        Asking asking = std::move(next->waiting.front());
-        next->waiting.pop_front();
+        auto& [name, party] = *next->second;
+        Asking asking = std::move(party.waiting.front());
+        party.waiting.pop_front();
         if (asking.claim)
             asking.claim->waitingIn = nullptr;
-        take(*next);
+        take(name, party);
         granted.push_back(std::move(asking.granted));
     }
     return granted;
 }
 
-void Turns::take(Party& party)
+void Turns::take(const std::string& name, Party& party)
 {
-    party.holding.push_back(order->now());
+    ++party.holding;
     ++held;
+    if (charge == Charge::heldTime)
+        order->begin(name);
 }
 
 void Turns::forgetIdle()
 {
     // What a party has used is the order's to remember.
     std::erase_if(parties, [this](const auto& entry) {
-        const bool idle = entry.second.waiting.empty() && entry.second.holding.empty();
+        const bool idle = entry.second.waiting.empty() && entry.second.holding == 0;
         if (idle && charge == Charge::heldTime)
             order->wantNoMore(entry.first);
         return idle;
@@ -329,6 +360,11 @@ Turns::OnBehalfOf::OnBehalfOf(Claim& claim) : claim{claim}, outer{currentParty}
 Turns::OnBehalfOf::~OnBehalfOf()
 {
     currentParty = outer;
+}
+
+bool Turns::OnBehalfOf::by(const Claim& claim)
+{
+    return currentParty && &currentParty->claim == &claim;
 }
 
 Turns::Place::Place(Turns& turns) : turns{turns}, party{currentParty ? currentParty->claim.party : std::string{}}

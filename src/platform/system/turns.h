@@ -17,12 +17,21 @@
 
 /// The fair shares of what is lent in turns among parties (such as the addresses of a server's clients), by which
 /// Turns rank them. Each party has a virtual time that grows by what its turns cost, the time for which it held a
-/// place, charged as each turn ends. A party that starts to want a place is raised to the least virtual time of the
-/// parties that want one already (a newcomer's where it started), never lowered, so that neither idling nor a fresh
-/// start buys a lead, and time that nobody else wanted costs nothing. A place goes to the party that would have the
-/// least virtual time once its turn ended, if that cost as much as its last: where several want places, each gets an
-/// equal share of their time, and one that wants less gets all it wants, whatever the size of their turns. Counting
-/// the turn to come keeps a light party from waiting for costly ones that have as little virtual time as it has.
+/// place, charged as each turn ends. The floor is the least virtual time of the parties that want places, counting
+/// each turn under way as far as it has run, and it never goes down: so while nobody else waits, it moves with the
+/// party that holds the place. A party that starts to want a place is raised to the floor, never lowered, so that
+/// neither idling nor a fresh start buys a lead, and time that nobody else wanted costs nothing: one that used the
+/// place alone stands where those that come after it start.
+///
+/// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at
+/// what its last cost, and at most at the newcomer's lag (below): where several want places, each gets an equal share
+/// of their time, and one that wants less gets all it wants, whatever the size of their turns. Counting the turn to
+/// come keeps a light party from waiting for costly ones that have as little virtual time as it has. A party that has
+/// more askings waiting at once than a client program sends (fewAskings) stands as if each of its turns cost the lag,
+/// though its virtual time grows by what they really cost: many connections of light requests, or a crowd of them
+/// that were light once, do not go before a client that sends a few. Where two stand alike, the one with fewer askings
+/// waiting goes first, then a known one before a newcomer, then the one whose last turn cost less, then the one that
+/// asked first.
 ///
 /// A party that is not known starts behind those that want places by the newcomer's lag (a server's statement time
 /// limit), as if its first turn cost that much, so that many new parties at once do not go before a known light one.
@@ -59,9 +68,10 @@ public:
         const std::string party;
     };
 
-    /// Where the party stands, the least first: where its virtual time would be once its next turn ended, if it
-    /// started to want a place now, or while it wants one.
-    Clock::duration standing(const std::string& party) const;
+    /// So many askings of one party may wait at once in a Turns before it stands as one that crowds the others: a
+    /// client program asks once a connection, on a few connections.
+    static constexpr std::size_t fewAskings = 4;
+
     /// Whether it has had a turn that the order remembers.
     bool known(const std::string& party) const;
     /// How many parties it remembers.
@@ -79,22 +89,43 @@ private:
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;
+        std::deque<Clock::time_point> turns; ///< When each of its turns under way began
     };
+
+    /// Where a party stands, the least first.
+    struct Standing {
+        Clock::duration time; ///< Its virtual time once its next turn ended, as guessed
+        std::size_t waiting;  ///< Its askings that wait
+        bool newcomer;
+        Clock::duration last; ///< What its last turn cost
+
+        auto operator<=>(const Standing&) const = default;
+    };
+
+    // For the Turns that rank by it:
+    /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
+    /// wants one.
+    Standing standing(const std::string& party, std::size_t waiting) const;
 
     // For the Turns that charge it:
     /// The party starts to want places, or wants them in Turns more.
     void want(const std::string& party);
     /// It wants places in Turns fewer.
     void wantNoMore(const std::string& party);
-    /// One of its turns has ended.
-    void charge(const std::string& party, Clock::duration time);
+    /// One of its turns begins now.
+    void begin(const std::string& party);
+    /// One of its turns has ended, and is charged. Which of its turns it was makes no difference to the time that
+    /// they cost it in all.
+    void end(const std::string& party);
 
     // Under the lock:
-    Clock::duration standing(const Party& party, Clock::time_point now) const;
+    /// Its virtual time, with its turns under way as far as they have run.
+    static Clock::duration timeAt(const Party& party, Clock::time_point now);
     /// Had a turn so long ago that it is new again, though not yet forgotten.
     static bool lapsed(const Party& party, Clock::time_point now);
-    /// Takes the least of those that want places for the floor, if it has grown.
-    void advance();
+    /// The least of those that want places, as it is now, or the floor where that is higher.
+    Clock::duration floorAt(Clock::time_point now) const;
+    void advance(Clock::time_point now) { floor = floorAt(now); }
     void forget(Clock::time_point now) const;
     void forgetSometimes(Clock::time_point now);
 
@@ -102,18 +133,21 @@ private:
     std::atomic<std::chrono::milliseconds> newcomersLag;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
-    std::multiset<Clock::duration> wanting; ///< The virtual times of the parties that want places
-    Clock::duration floor{};                ///< The least of those, as it last was: it never goes down
-    mutable Clock::time_point forgotten;    ///< When the parties were last looked over
+    /// The virtual times of the parties that want places and hold none
+    std::multiset<Clock::duration> waiting;
+    std::set<const Party*> holding;      ///< Those that hold places
+    Clock::duration floor{};             ///< The least of all those, as it last was: it never goes down
+    mutable Clock::time_point forgotten; ///< When the parties were last looked over
 };
 
 /// Lends a few places (an engine that runs one statement at a time, a pool's threads) to parties that ask for them by
 /// name, such as the addresses of a server's clients. When more want a place than there are, one that comes free goes
 /// to the waiting party that stands first in its TurnOrder, so that a party that asks for little waits for at most the
 /// turns under way, one that asks for much waits for those that ask for less, and those that ask for alike share
-/// alike. Parties that stand alike go in the order in which they asked, and a party's own askings take their turns in
-/// the order in which they came. Any thread may ask and give back, though not under a lock that the callbacks take:
-/// an asking may be told at once on the thread that asks, and those whose turns come on the thread that gives back.
+/// alike. A party stands by its askings that wait here, and parties that stand alike in every way that the order
+/// tells go in the order in which they asked. A party's own askings take their turns in the order in which they came.
+/// Any thread may ask and give back, though not under a lock that the callbacks take: an asking may be told at once on
+/// the thread that asks, and those whose turns come on the thread that gives back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns
@@ -189,6 +223,9 @@ public:
         OnBehalfOf& operator=(const OnBehalfOf&) = delete;
         ~OnBehalfOf();
 
+        /// Whether this thread works by the claim now.
+        static bool by(const Claim& claim);
+
     private:
         friend class Place;
 
@@ -221,7 +258,7 @@ private:
 
     struct Party {
         std::deque<Asking> waiting;
-        std::deque<TurnOrder::Clock::time_point> holding; ///< Since when it holds each of its places
+        std::size_t holding = 0; ///< Its places
     };
 
     bool ask(const std::string& name, Claim* claim, Granted later);
@@ -232,7 +269,7 @@ private:
     // Under the lock:
     /// Gives the free places to the parties whose turn it is, and returns what tells them.
     std::vector<Granted> grant();
-    void take(Party& party);
+    void take(const std::string& name, Party& party);
     void forgetIdle();
 
     const std::size_t places;

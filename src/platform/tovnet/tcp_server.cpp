@@ -536,6 +536,18 @@ private:
             receiving = false;
             end(std::string{"The request failed: "} + failure.what());
         }
+        // Its reply was to be made on a handler: on this one, now that onReceive holds no other turn.
+        if (const auto make = std::exchange(madeHere, {}))
+            replyMade(make);
+    }
+
+    void replyMade(const std::function<std::string()>& make)
+    {
+        try {
+            reply(make());
+        } catch (const std::exception& failure) {
+            end(std::string{"The request failed: "} + failure.what());
+        }
     }
 
 public:
@@ -554,17 +566,16 @@ public:
         }
     }
 
-    /// On a handler, in the address's turn.
+    /// On a handler, in the address's turn. Asked on the handler that runs onReceive, as a request that found the
+    /// database free and ran at once is, it is made there once onReceive returns, which spares two switches of threads.
     void resume(std::function<std::string()> make)
     {
+        if (Turns::OnBehalfOf::by(peer.claim)) {
+            madeHere = std::move(make);
+            return;
+        }
         service.loop.post([self = shared_from_this(), make = std::move(make)]() mutable {
-            self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] {
-                try {
-                    self->reply(make());
-                } catch (const std::exception& failure) {
-                    self->end(std::string{"The request failed: "} + failure.what());
-                }
-            });
+            self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] { self->replyMade(make); });
         });
     }
 
@@ -672,8 +683,9 @@ private:
     std::size_t requestBytes = 0;
     std::size_t mostHeld = 0; ///< Of the reply budget at once
     bool large = false;
-    std::atomic<bool> receiving = false; ///< onReceive runs
-    boost::asio::steady_timer roomTimer; ///< Of a reply that waits for room
+    std::atomic<bool> receiving = false;   ///< onReceive runs
+    std::function<std::string()> madeHere; ///< Its reply's making, asked while onReceive ran on its handler
+    boost::asio::steady_timer roomTimer;   ///< Of a reply that waits for room
     const server::reply_room replyRoom = [this](std::size_t bytes) {
         if (peer.reply.resize(bytes)) {
             mostHeld = std::max(mostHeld, bytes);

@@ -87,10 +87,12 @@ public:
 
     /// So many handlers work at once, half of them at most for one IP address. A handler reads a request (onReceive)
     /// or makes a reply's text (pending_reply::resume), and holds no place while a request waits for anything else,
-    /// such as a database's turn. Further requests wait while the network goes on, and take their turns by address: a
-    /// handler that comes free goes to the address that stands first in the turn order, the one that has used the
-    /// least of the time that kept others waiting. An address stays known to the order while it has a connection
-    /// open. A request whose client has hung up meanwhile is not handed over.
+    /// such as a database's turn; onReceive may run a request that waits for nothing, such as one that finds the
+    /// database free, on its handler. Further requests wait while the network goes on, and take their turns by
+    /// address: a handler that comes free goes to the address that stands first in the turn order, the one that has
+    /// used the least of the time that kept others waiting, with its next turn guessed and ties broken as the order
+    /// says (platform/system/turns.h). An address stays known to the order while it has a connection open. A request
+    /// whose client has hung up meanwhile is not handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;
@@ -154,7 +156,8 @@ public:
 
         /// The reply, which is written now.
         void send(std::string reply) const;
-        /// Makes the reply on a handler in the address's turn, and writes it.
+        /// Makes the reply on a handler in the address's turn, and writes it. Asked on the handler that runs onReceive,
+        /// it makes it there once onReceive has returned, without another thread.
         void resume(std::function<std::string()> make) const;
         /// Answers the request by onBusy: it was not run.
         void give_way() const;

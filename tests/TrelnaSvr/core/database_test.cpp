@@ -9,6 +9,9 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <future>
+#include <optional>
+#include <thread>
 
 using namespace std::string_literals;
 using testing::ElementsAre;
@@ -203,6 +206,31 @@ TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough
     EXPECT_EQ(database->engineProcessId(), engine) << "the watch stops it, not the kill of its engine";
     query("INSERT INTO Marks VALUES ('short')");
     EXPECT_THAT(query("SELECT * FROM Marks"), ElementsAre(Row{{"Mark", "short"}}));
+}
+
+TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWorksForItsClaimAndOthersOnTheEngines)
+{
+    Turns::Claim claim{"127.0.0.2"};
+    for (const bool onBehalf : {true, false}) {
+        // Shared with the request, which may still be returning when this thread goes on.
+        const auto ran = std::make_shared<std::promise<std::thread::id>>();
+        auto where = ran->get_future();
+        {
+            std::optional<Turns::OnBehalfOf> party;
+            if (onBehalf)
+                party.emplace(claim);
+            database->runInTurn(claim, std::chrono::steady_clock::now(), [this, ran](CDatabase::Turn turn) {
+                Rows rows;
+                EXPECT_EQ(turn, CDatabase::Turn::held);
+                EXPECT_TRUE(database->Query("SELECT 1 AS one", rows, error)) << error;
+                ran->set_value(std::this_thread::get_id());
+            });
+            if (onBehalf) {
+                EXPECT_EQ(where.wait_for(std::chrono::seconds{0}), std::future_status::ready) << "before it returned";
+            }
+        }
+        EXPECT_EQ(where.get() == std::this_thread::get_id(), onBehalf);
+    }
 }
 
 TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)

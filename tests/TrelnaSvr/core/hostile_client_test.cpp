@@ -30,10 +30,12 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
 #include <future>
 #include <list>
+#include <map>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -1942,6 +1944,8 @@ struct Crowd {
     /// So many statements of the crowd have been answered before the honest client begins.
     int answeredFirst = 2;
     libtov::tovnet::tcp::server::server_params network = {.connection_limit = 600};
+    /// Its last statement then ran to the limit.
+    bool lastRanToTheLimit = false;
 };
 
 void PrintTo(const Crowd& crowd, std::ostream* stream)
@@ -1968,6 +1972,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // They have just come, and the honest client has a few seconds of use.
                     Crowd{"OneAddressNewerThanOneThatUsedTheEngineAloneBefore", 1, 8, 8s, 0},
                     Crowd{"TwentyFourNewAddresses", 24, 1, 5s, 0},
+                    // As costly as they are: each newcomer stands as if its first statement ran to the limit.
+                    Crowd{.name = "TwentyFourNewAddressesAfterAStatementOfTheLimit",
+                          .addresses = 24,
+                          .connections = 1,
+                          .answeredFirst = 0,
+                          .lastRanToTheLimit = true},
                     // The server is full, and the honest client's new connections make room.
                     Crowd{"SixteenFullAddresses", 16, 32, 5s, 2, {.connection_limit = 16 * 32 + 1}}),
     [](const auto& info) { return info.param.name; });
@@ -1981,6 +1991,9 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
     Peer honest{server.clientSettings()};
     for (const auto until = Clock::now() + crowd.usedAlone; Clock::now() < until;)
         ASSERT_TRUE(honest.query({shortStatement}).success);
+    if (crowd.lastRanToTheLimit) {
+        ASSERT_EQ(honest.query({endless}).error, CDatabase::timedOutText(crowdLimit));
+    }
 
     const auto answered = std::make_shared<std::atomic<int>>(0);
     const Attack attack{.name = crowd.name,
@@ -2013,6 +2026,160 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
         EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
         EXPECT_LT(took, crowdLimit + ownTime) << round << (kept ? " on its connection: " : " on a new one: ")
                                               << std::chrono::duration<double>(took).count();
+    }
+}
+
+namespace {
+
+/// The flows of an honest client at one address, as the client program's, each on a thread of its own once started: a
+/// SELECT on a connection that it keeps every half second, another on a new connection every 2 seconds, and on a third
+/// connection a photo's upload and a read of 1,000 rows every 4 seconds. Each request is timed from its sending to its
+/// reply.
+class HonestFlows {
+public:
+    struct Figures {
+        int served = 0;
+        int failed = 0;
+        Clock::duration longest{};
+    };
+
+    /// Makes what they read, on the connections that they keep.
+    explicit HonestFlows(LocalServer& server) : server{server}
+    {
+        EXPECT_TRUE(
+            kept.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text, Surname text)"}).success);
+        EXPECT_TRUE(kept.query({"INSERT INTO Pupils WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 1000) SELECT 'ST-' || i, 'Ann ' || i, 'Dvořák' FROM n"})
+                        .success);
+        EXPECT_TRUE(heavy.query({"CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)"}).success);
+    }
+
+    ~HonestFlows() { stop(); }
+
+    void start()
+    {
+        flow(500ms, [this] { timed("kept", [&] { return kept.query({"SELECT 1 AS one"}).success; }); });
+        flow(2s, [this] { timed("new", [&] { return Peer{server.clientSettings()}.query({"SELECT 1"}).success; }); });
+        flow(4s, [this] {
+            timed("upload", [&] {
+                return heavy.exchangeBlob(sqlMode::putBlob, {.blobKey = "photo", .blobValue = photo}).success;
+            });
+            timed("read", [&] { return heavy.query({"SELECT * FROM Pupils"}).rows.size() == 1000; });
+        });
+    }
+
+    /// Once each has been served so many times.
+    bool served(int times) const
+    {
+        const std::lock_guard lock{mutex};
+        return figures.size() == 4 &&
+               std::ranges::all_of(figures, [&](const auto& entry) { return entry.second.served >= times; });
+    }
+
+    std::map<std::string, Figures> stop()
+    {
+        for (auto& thread : threads)
+            thread.request_stop();
+        threads.clear();
+        return figures;
+    }
+
+private:
+    void flow(Clock::duration pause, std::function<void()> requests)
+    {
+        threads.emplace_back([this, pause, requests](const std::stop_token& stop) {
+            std::mutex pacing;
+            std::unique_lock lock{pacing};
+            while (!stop.stop_requested()) {
+                requests();
+                std::condition_variable_any{}.wait_for(lock, stop, pause, [] { return false; });
+            }
+        });
+    }
+
+    void timed(const std::string& name, const std::function<bool()>& request)
+    {
+        const auto start = Clock::now();
+        bool served = false;
+        try {
+            served = request();
+        } catch (const std::runtime_error&) { // refused, or gone
+        }
+        const auto took = Clock::now() - start;
+        const std::lock_guard lock{mutex};
+        Figures& flow = figures[name];
+        ++(served ? flow.served : flow.failed);
+        flow.longest = std::max(flow.longest, took);
+    }
+
+    LocalServer& server;
+    Peer kept{server.clientSettings()};
+    Peer heavy{server.clientSettings()};
+    const std::string photo = outputOf("head -c 2000000 /dev/urandom");
+    mutable std::mutex mutex;
+    std::map<std::string, Figures> figures;
+    std::vector<std::jthread> threads;
+};
+
+/// Holds each connection of an attack back, once its first request has been answered, until every one's has.
+class AllAtOnce {
+public:
+    explicit AllAtOnce(int connections) : remaining{connections} {}
+
+    /// False when the attack is over first. One that comes again, its connection closed, goes on at once.
+    bool arrive(const std::atomic<bool>& over)
+    {
+        std::unique_lock lock{mutex};
+        if (remaining > 0 && --remaining == 0)
+            everyone.notify_all();
+        while (remaining > 0 && !over)
+            everyone.wait_for(lock, 100ms); // and looks at whether the attack is over
+        return !over;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable everyone;
+    int remaining;
+};
+
+} // namespace
+
+TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHonestClientWaitingForAboutOneStatement)
+{
+    constexpr int addresses = 16, connections = 32;
+    // The honest client's two connections that it keeps, and a new one of its makes room.
+    LocalServer server{
+        {.statementTimeLimit = statementTime, .network = {.connection_limit = addresses * connections + 2}}};
+    HonestFlows honest{server};
+
+    // Each connection first asks for next to nothing, as light as the honest client's requests, and once all have,
+    // keeps a statement of the limit waiting: many at once, which no client program sends.
+    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
+    const Attack attack{.name = "",
+                        .addresses = addresses,
+                        .connections = connections,
+                        .act = [warmedUp](TlsClient& client, const Going& going) {
+                            if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
+                                !client.send(TlsClient::framedQuery(endless)))
+                                return;
+                            going.harming();
+                            while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
+                            }
+                        }};
+    Attacker attacker{server.clientSettings().port, attack};
+    for (int address = 0; address < addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+    }
+
+    honest.start();
+    EXPECT_TRUE(eventually([&] { return honest.served(5); }));
+    for (const auto& [flow, figures] : honest.stop()) {
+        EXPECT_EQ(figures.failed, 0) << flow;
+        // The statement under way, and the client's own requests.
+        EXPECT_LT(figures.longest, statementTime + 2 * ownTime)
+            << flow << ": " << std::chrono::duration<double>(figures.longest).count() << " s";
     }
 }
 

@@ -68,6 +68,15 @@ public:
 
     const std::string& holder() const { return holders.back(); }
 
+    /// Those that have held it since so many had, in order.
+    std::string heldSince(std::size_t before) const
+    {
+        std::string held;
+        for (auto holder = holders.begin() + static_cast<std::ptrdiff_t>(before); holder != holders.end(); ++holder)
+            held += (held.empty() ? "" : " ") + *holder;
+        return held;
+    }
+
     TestClock time;
     const std::shared_ptr<TurnOrder> order;
     Turns turns{1, 1, order};
@@ -162,6 +171,85 @@ TEST(Turns, NewPartiesWaitBehindAKnownLightOneThoughItUsedNextToNothingLongAgo)
         engine.ask(costly);
         EXPECT_EQ(engine.holder(), "light") << round;
         engine.finish(1ms);
+    }
+}
+
+namespace {
+
+/// What parties did with the engine, and who held it next, in order.
+struct Story {
+    std::string name;
+    std::chrono::milliseconds newcomerLag;
+    std::function<void(Engine&)> before;
+    std::function<void(Engine&)> then; ///< Of which the holders count
+    std::string holders;
+};
+
+/// Each holder asks again as its request ends, after so long.
+void rounds(Engine& engine, int count, TurnOrder::Clock::duration each)
+{
+    for (int round = 0; round < count; ++round) {
+        engine.ask(engine.holder());
+        engine.finish(each);
+    }
+}
+
+} // namespace
+
+TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsTheirTurnsAndTheirAge)
+{
+    const Story stories[]{
+        {"A known party whose last statement ran to the limit goes before the newcomers that came after it", 3s,
+         [](Engine& engine) {
+             engine.alone("known", 3s);
+             for (const char* party : {"n1", "n2", "n3", "n4"})
+                 engine.ask(party);
+             engine.time.pass(300ms);
+             engine.ask("known");
+         },
+         [](Engine& engine) { engine.finish(2700ms); }, "known"},
+        {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
+         "turns cost next to nothing",
+         1s,
+         [](Engine& engine) {
+             engine.alone("light", 50ms);
+             const std::vector<std::string> crowd{"c1", "c2", "c3", "c4"};
+             for (const auto& party : crowd)
+                 engine.alone(party, 100us);
+             for (const auto& party : crowd)
+                 for (std::size_t asking = 0; asking <= TurnOrder::fewAskings; ++asking)
+                     engine.ask(party);
+             engine.ask("light");
+         },
+         [](Engine& engine) { engine.finish(1s); }, "light"},
+        {"What a party used while nobody else wanted the engine does not put it behind one that came meanwhile", 1s,
+         [](Engine& engine) {
+             engine.alone("came", 10ms);
+             engine.alone("alone", 10ms);
+             engine.ask("alone");
+             engine.time.pass(4900ms);
+             engine.ask("came");
+             engine.ask("alone");
+         },
+         [](Engine& engine) {
+             engine.finish(100ms);
+             rounds(engine, 3, 1s);
+         },
+         "came alone came alone"},
+        {"Of two that stand alike, the one with fewer askings waiting goes first", 1s,
+         [](Engine& engine) {
+             engine.ask("holder");
+             for (const char* party : {"many", "many", "many", "few"})
+                 engine.ask(party);
+         },
+         [](Engine& engine) { engine.finish(1s); }, "few"},
+    };
+    for (const Story& story : stories) {
+        Engine engine{story.newcomerLag};
+        story.before(engine);
+        const auto before = engine.holders.size();
+        story.then(engine);
+        EXPECT_EQ(engine.heldSince(before), story.holders) << story.name;
     }
 }
 
