@@ -227,6 +227,15 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later)
     return false;
 }
 
+std::size_t Turns::waiting() const
+{
+    const std::lock_guard lock{mutex};
+    std::size_t count = 0;
+    for (const auto& [name, party] : parties)
+        count += party.waiting.size();
+    return count;
+}
+
 void Turns::giveBack(const std::string& name)
 {
     std::vector<Granted> granted;

@@ -202,6 +202,9 @@ public:
     Granted cancel(Claim& claim) { return takeOut(claim, false); }
     void giveBack(const std::string& party);
 
+    /// How many askings wait for places now.
+    std::size_t waiting() const;
+
     /// Tells the parties that wait, and all that ask later, that they will have no place, and waits until every
     /// place has been given back.
     void close();
@@ -276,7 +279,7 @@ private:
     const std::size_t placesOfOne;
     const std::shared_ptr<TurnOrder> order;
     const Charge charge;
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::condition_variable allBack;
     std::map<std::string, Party> parties; ///< Those that wait or hold places
     std::size_t held = 0;

@@ -447,9 +447,9 @@ TEST(Turns, APlaceIsNotTakenForAPartyThatHasGoneNorOnceTheTurnsHaveClosed)
         });
     };
     auto leaving = waiter("a", false);
-    std::this_thread::sleep_for(50ms); // so that it waits first
+    ASSERT_TRUE(eventually([&] { return turns.waiting() == 1; })); // it waits first
     auto staying = waiter("b", true);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return turns.waiting() == 2; }));
     there = false;
     holding.reset();
     EXPECT_EQ(leaving.get(), "a gone");
@@ -457,7 +457,7 @@ TEST(Turns, APlaceIsNotTakenForAPartyThatHasGoneNorOnceTheTurnsHaveClosed)
 
     holding = std::make_unique<Turns::Place>(turns);
     auto late = waiter("c", true);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(eventually([&] { return turns.waiting() == 1; }));
     EXPECT_EQ(done, 2);
     auto closing = std::async(std::launch::async, [&] { turns.close(); });
     EXPECT_EQ(late.get(), "c gone");
