@@ -429,6 +429,37 @@ private:
     std::atomic<bool> stopped = false;
 };
 
+/// Where the reply to a request is made once its onReceive returns on this thread, when that asks for it meanwhile
+/// (pending_reply::resume). It is this thread's alone: once a reply has been asked for elsewhere, it may have gone and
+/// the connection's next request may be under way on another handler.
+class MadeHere {
+public:
+    MadeHere(const void* connection, std::function<std::string()>& make)
+        : connection{connection}, make{make}, outer{std::exchange(current, this)}
+    {
+    }
+    MadeHere(const MadeHere&) = delete;
+    MadeHere& operator=(const MadeHere&) = delete;
+    ~MadeHere() { current = outer; }
+
+    /// Takes the making if the connection's onReceive runs on this thread.
+    static bool take(const void* connection, std::function<std::string()>& make)
+    {
+        if (!current || current->connection != connection)
+            return false;
+        current->make = std::move(make);
+        return true;
+    }
+
+private:
+    const void* const connection;
+    std::function<std::string()>& make;
+    MadeHere* const outer;
+    static thread_local MadeHere* current;
+};
+
+thread_local MadeHere* MadeHere::current = nullptr;
+
 /// Reads a request, has it answered, writes the reply, and so on. Only one step is ever under way, so no lock is
 /// needed, and that step owns the connection.
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -523,8 +554,10 @@ private:
         const auto reply = pendingReply();
         if (peer.claim.withdrawn())
             return reply.give_way();
+        std::function<std::string()> make;
         try {
             const Turns::OnBehalfOf client{peer.claim};
+            const MadeHere here{this, make};
             receiving = true;
             service.owner.onReceive(peer.address, std::move(request.payload), reply);
             receiving = false;
@@ -537,7 +570,7 @@ private:
             end(std::string{"The request failed: "} + failure.what());
         }
         // Its reply was to be made on a handler: on this one, now that onReceive holds no other turn.
-        if (const auto make = std::exchange(madeHere, {}))
+        if (make)
             replyMade(make);
     }
 
@@ -570,10 +603,8 @@ public:
     /// database free and ran at once is, it is made there once onReceive returns, which spares two switches of threads.
     void resume(std::function<std::string()> make)
     {
-        if (Turns::OnBehalfOf::by(peer.claim)) {
-            madeHere = std::move(make);
+        if (MadeHere::take(this, make))
             return;
-        }
         service.loop.post([self = shared_from_this(), make = std::move(make)]() mutable {
             self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] { self->replyMade(make); });
         });
@@ -683,9 +714,8 @@ private:
     std::size_t requestBytes = 0;
     std::size_t mostHeld = 0; ///< Of the reply budget at once
     bool large = false;
-    std::atomic<bool> receiving = false;   ///< onReceive runs
-    std::function<std::string()> madeHere; ///< Its reply's making, asked while onReceive ran on its handler
-    boost::asio::steady_timer roomTimer;   ///< Of a reply that waits for room
+    std::atomic<bool> receiving = false; ///< onReceive runs
+    boost::asio::steady_timer roomTimer; ///< Of a reply that waits for room
     const server::reply_room replyRoom = [this](std::size_t bytes) {
         if (peer.reply.resize(bytes)) {
             mostHeld = std::max(mostHeld, bytes);
