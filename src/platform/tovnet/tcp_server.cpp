@@ -224,19 +224,21 @@ public:
     };
 
     /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
-    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes
-    /// no other place while none of its connections is at work (answered, asked again, and moving nothing now): one
-    /// that connects again as fast as its slow connections close holds only new ones, which the floor does not judge
-    /// yet, and would take the places of others' idle connections by the counts. A try held back so holds its address
-    /// back for another grace, while it keeps trying. The machines behind one router, of which one was slow, go on
-    /// working, and so let that one in again; a lone machine that was slow is held back as one that churns is, for
-    /// nothing tells them apart as they connect. Otherwise the connection whose message or reply has moved the most
-    /// slowly below the floor so far, past its first second, closes. With none, makes room in the address that has the
-    /// most, unless the newcomer's address has as many. Its connection that has waited longest for a request closes,
-    /// since it opened or since its last reply went, whether it has spoken or not (silent, or stalled in its
-    /// handshake): a server full of those would otherwise take nobody until they are closed for silence, and their
-    /// own would take the places freed. One whose message or reply is under way does not wait: at the floor's pace
-    /// it keeps its place, and below it, past its first second, it has given way before. With none waiting there, the
+    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes no
+    /// other place while none of its connections is at work (answered, asked again, and moving nothing now): one that
+    /// connects again as fast as its slow connections close holds only new ones, which the floor does not judge yet,
+    /// and would take the places of others' idle connections by the counts. A try held back so holds its address back
+    /// for another grace, while it keeps trying. The machines behind one router, of which one was slow, go on working,
+    /// and so let that one in again; a lone machine that was slow is held back as one that churns is, for nothing tells
+    /// them apart as they connect. Otherwise the connection whose message or reply has moved the most slowly below the
+    /// floor so far, past its first second, closes. With none, makes room in the address that has the most, unless the
+    /// newcomer's address has as many. Its connection that has waited longest for a request closes, since it opened or
+    /// since its last reply went, whether it has spoken or not (silent, or stalled in its handshake): a server full of
+    /// those would otherwise take nobody until they are closed for silence, and their own would take the places freed.
+    /// One that has not spoken is left its first second to speak, as a message is before the floor judges it: addresses
+    /// that connect again as they are closed would otherwise close each other's new connections before any had spoken,
+    /// and none would ever be judged. One whose message or reply is under way does not wait: at the floor's pace it
+    /// keeps its place, and below it, past its first second, it has given way before. With none waiting there, the
     /// request there that came last of those that wait for their turns gives way, and its connection closes once that
     /// is answered.
     std::optional<Displaced> displaceFor(const std::string& ip)
@@ -268,7 +270,8 @@ public:
                 biggest.push_back(peer);
         Peer* idlest = nullptr;
         for (Peer* peer : biggest)
-            if (peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            if (peer->idle() && (peer->spoken() || now - peer->opened >= Pace::floorTrial) &&
+                (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {
             idlest->close(Verdict::displaced);

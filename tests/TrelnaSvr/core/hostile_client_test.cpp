@@ -1766,11 +1766,11 @@ TEST_F(HostileClient, AFullServerLetsANewcomerInPastConnectionsThatHaveNotSpoken
 
         // A client program that starts, or connects again, every 2 seconds, for longer than a connection may go
         // without a request: the places of those closed for that are taken at once by those opened again.
+        auto start = Clock::now();
         for (int round = 0; round < 8; ++round) {
-            const auto start = Clock::now();
+            std::this_thread::sleep_until(start += 2s);
             EXPECT_TRUE(answers(server.clientSettings())) << round;
             EXPECT_LT(Clock::now() - start, ownTime) << round;
-            std::this_thread::sleep_until(start + 2s);
         }
     }
 }
