@@ -235,12 +235,12 @@ public:
     /// newcomer's address has as many. Its connection that has waited longest for a request closes, since it opened or
     /// since its last reply went, whether it has spoken or not (silent, or stalled in its handshake): a server full of
     /// those would otherwise take nobody until they are closed for silence, and their own would take the places freed.
-    /// One that has not spoken is left its first second to speak, as a message is before the floor judges it: addresses
-    /// that connect again as they are closed would otherwise close each other's new connections before any had spoken,
-    /// and none would ever be judged. One whose message or reply is under way does not wait: at the floor's pace it
-    /// keeps its place, and below it, past its first second, it has given way before. With none waiting there, the
-    /// request there that came last of those that wait for their turns gives way, and its connection closes once that
-    /// is answered.
+    /// One that has not spoken is left its first second to speak, as a message is before the floor judges it, unless
+    /// the newcomer's address has a connection at work: addresses that connect again as they are closed would otherwise
+    /// close each other's new connections before any had spoken, and none would ever be judged. One whose message or
+    /// reply is under way does not wait: at the floor's pace it keeps its place, and below it, past its first second,
+    /// it has given way before. With none waiting there, the request there that came last of those that wait for their
+    /// turns gives way, and its connection closes once that is answered.
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
         const auto now = Pace::Clock::now();
@@ -268,9 +268,10 @@ public:
         for (Peer* peer : peers)
             if (!leaving(*peer) && held[peer->ip] == most)
                 biggest.push_back(peer);
+        const bool known = atWork(ip);
         Peer* idlest = nullptr;
         for (Peer* peer : biggest)
-            if (peer->idle() && (peer->spoken() || now - peer->opened >= Pace::floorTrial) &&
+            if (peer->idle() && (peer->spoken() || known || now - peer->opened >= Pace::floorTrial) &&
                 (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {

@@ -34,12 +34,13 @@ public:
         /// slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another takes
         /// the place of one of the address with the most: of the connection that has waited longest for a request,
         /// since it opened or since its last reply went, whether it has spoken yet or not (silent, or stalled in its
-        /// handshake, once it has been open a second), or, with none waiting there, of one whose request still waits
-        /// for its turn (for a handler, or for a turn that it was handed on to). That request is not handed over, or
-        /// gives up its turn in there, is answered by onBusy, and its connection closes once the answer has gone. A
-        /// connection that is receiving a message or sending a reply at least so fast, or whose request is under way,
-        /// never gives way. Otherwise the new one is refused. The log has a line for each address and minute with
-        /// refusals, and for each whose connections or requests give way.
+        /// handshake, once it has been open a second, or at once for a new one whose address has another at work), or,
+        /// with none waiting there, of one whose request still waits for its turn (for a handler, or for a turn that it
+        /// was handed on to). That request is not handed over, or gives up its turn in there, is answered by onBusy,
+        /// and its connection closes once the answer has gone. A connection that is receiving a message or sending a
+        /// reply at least so fast, or whose request is under way, never gives way. Otherwise the new one is refused.
+        /// The log has a line for each address and minute with refusals, and for each whose connections or requests
+        /// give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a

@@ -1756,6 +1756,10 @@ TEST_F(HostileClient, AFullServerLetsANewcomerInPastConnectionsThatHaveNotSpoken
     for (const auto& [name, attack] : cases) {
         SCOPED_TRACE(name);
         LocalServer server{{.network = attack.network}};
+        // The honest client's machine is at work: the connection of one of its windows has been answered and has
+        // asked again.
+        Peer window{server.clientSettings()};
+        ASSERT_TRUE(window.query({"SELECT 1"}).success && window.query({"SELECT 1"}).success);
         Attacker attacker{server.clientSettings().port, attack};
         ASSERT_TRUE(eventually([&] {
             const std::lock_guard lock{server.state().stateLock};
@@ -1764,13 +1768,14 @@ TEST_F(HostileClient, AFullServerLetsANewcomerInPastConnectionsThatHaveNotSpoken
             });
         }));
 
-        // A client program that starts, or connects again, every 2 seconds, for longer than a connection may go
-        // without a request: the places of those closed for that are taken at once by those opened again.
-        auto start = Clock::now();
+        // A client program that starts, or connects again, every 2 seconds, from the moment that the server is full
+        // and for longer than a connection may go without a request: the places of those closed for that are taken
+        // at once by those opened again.
         for (int round = 0; round < 8; ++round) {
-            std::this_thread::sleep_until(start += 2s);
+            const auto start = Clock::now();
             EXPECT_TRUE(answers(server.clientSettings())) << round;
             EXPECT_LT(Clock::now() - start, ownTime) << round;
+            std::this_thread::sleep_until(start + 2s);
         }
     }
 }
