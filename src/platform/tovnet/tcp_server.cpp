@@ -86,8 +86,12 @@ struct Peer {
     /// Its first message has come whole.
     bool spoken() const { return pace.spoken(); }
 
-    /// Between requests: neither a message nor its reply under way.
+    /// Waits for a request, its first or its next: neither a message nor its reply under way.
     bool idle() const { return !working && !pace.receiving(); }
+
+    /// It has been answered and has asked again, and nothing moves now: a connection at work, not one that spoke once
+    /// to hold a message or a reply below the floor.
+    bool atWork() const { return askedAgain && !pace.receiving() && !pace.sending(); }
 
     /// Bytes a second, while its message or reply moves more slowly than the floor.
     std::optional<double> belowFloor(Pace::Clock::time_point now) const
@@ -105,11 +109,13 @@ struct Peer {
     {
         workingSince = Pace::Clock::now();
         working = true;
+        askedAgain = answered.load();
     }
     void rest()
     {
         idleSince = Pace::Clock::now();
         working = false;
+        answered = true;
     }
 
     template <typename RateOf>
@@ -133,9 +139,12 @@ struct Peer {
     std::atomic<bool> awaitsReplyRoom = false;
     std::atomic<bool> established = false;
     std::atomic<Verdict> verdict = Verdict::none;
-    std::atomic<bool> working = false;                       ///< From a request's arrival to its reply's going
-    std::atomic<Pace::Clock::time_point> idleSince = opened; ///< Meaningful when idle
+    std::atomic<bool> working = false; ///< From a request's arrival to its reply's going
+    /// Since it opened, or since its last reply went. Meaningful when idle.
+    std::atomic<Pace::Clock::time_point> idleSince = opened;
     std::atomic<Pace::Clock::time_point> workingSince = opened;
+    std::atomic<bool> answered = false;   ///< A reply has gone
+    std::atomic<bool> askedAgain = false; ///< A request has come after that
     /// Its requests' turns. Withdrawn, it gives way to another address's connection.
     Turns::Claim claim{ip, [this] { return !hungUp(); }};
     /// Its address stays known to the turns while it is open, however long ago its last request was.
@@ -213,8 +222,8 @@ public:
                 peer->close();
     }
 
-    /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, an
-    /// idle one, closed, or a request that waited for its turn.
+    /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, one
+    /// that waited for a request, closed, or a request that waited for its turn.
     struct Displaced {
         enum Kind { slow, idle, waiting };
         std::string ip;
@@ -225,27 +234,34 @@ public:
     };
 
     /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
-    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes
-    /// no other place: one that connects again as fast as its slow connections close holds only new ones, which the
-    /// floor does not judge yet, and would take the places of others' idle connections by the counts. While it keeps
-    /// trying, that lasts. Otherwise the connection whose message or reply has moved the most slowly below the floor
-    /// so far, past its first second, closes. With none, makes room in the address that has the most, unless the
-    /// newcomer's address has as many. The connection there that has been idle longest since a request closes; with
-    /// none idle, the request there that came last of those that wait for their turns gives way, and its connection
-    /// closes once that is answered. One that has not yet spoken is left to speak: closing it only makes room for
-    /// another that has not.
+    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes no
+    /// other place while none of its connections is at work (answered, asked again, and moving nothing now): one that
+    /// connects again as fast as its slow connections close holds only new ones, which the floor does not judge yet,
+    /// and would take the places of others' idle connections by the counts. A try held back so holds its address back
+    /// for another grace, while it keeps trying. The machines behind one router, of which one was slow, go on working,
+    /// and so let that one in again; a lone machine that was slow is held back as one that churns is, for nothing tells
+    /// them apart as they connect. Otherwise the connection whose message or reply has moved the most slowly below the
+    /// floor so far, past its first second, closes. With none, makes room in the address that has the most, unless the
+    /// newcomer's address has as many. Its connection that has waited longest for a request closes, since it opened or
+    /// since its last reply went, whether it has spoken or not (silent, or stalled in its handshake): a server full of
+    /// those would otherwise take nobody until they are closed for silence, and their own would take the places freed.
+    /// One that has not spoken is left its first second to speak, as a message is before the floor judges it, unless
+    /// the newcomer's address has a connection at work: addresses that connect again as they are closed would otherwise
+    /// close each other's new connections before any had spoken, and none would ever be judged. One whose message or
+    /// reply is under way does not wait: at the floor's pace it keeps its place, and below it, past its first second,
+    /// it has given way before. With none waiting there, the request there that came last of those that wait for their
+    /// turns gives way, and its connection closes once that is answered.
     std::optional<Displaced> displaceFor(const std::string& ip)
     {
         const auto now = Pace::Clock::now();
         const std::lock_guard lock{mutex};
         std::erase_if(gaveWaySlowly, [&](const auto& entry) { return now - entry.second > Pace::floorGrace; });
-        const auto churning = gaveWaySlowly.find(ip);
-        if (churning != gaveWaySlowly.end())
-            churning->second = now;
         if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloor(now); }))
             return giveWaySlowly(*slowest, Verdict::displaced, now);
-        if (churning != gaveWaySlowly.end())
+        if (const auto barred = gaveWaySlowly.find(ip); barred != gaveWaySlowly.end() && !atWork(ip)) {
+            barred->second = now;
             return std::nullopt;
+        }
         if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloorSoFar(now); }))
             return giveWaySlowly(*slowest, Verdict::displaced, now);
         std::map<std::string_view, std::size_t> held;
@@ -262,9 +278,11 @@ public:
         for (Peer* peer : peers)
             if (!leaving(*peer) && held[peer->ip] == most)
                 biggest.push_back(peer);
+        const bool known = atWork(ip);
         Peer* idlest = nullptr;
         for (Peer* peer : biggest)
-            if (peer->spoken() && peer->idle() && (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            if (peer->idle() && (peer->spoken() || known || now - peer->opened >= Pace::floorTrial) &&
+                (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
                 idlest = peer;
         if (idlest) {
             idlest->close(Verdict::displaced);
@@ -341,6 +359,13 @@ public:
 
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
+
+    /// Whether one of the address's connections that stay is at work.
+    bool atWork(const std::string& ip) const
+    {
+        return std::ranges::any_of(
+            peers, [&](const Peer* peer) { return peer->ip == ip && !leaving(*peer) && peer->atWork(); });
+    }
 
     /// Of those that stay, the one that moves the most slowly by `rateOf`, which is empty for those above the floor.
     template <typename RateOf>

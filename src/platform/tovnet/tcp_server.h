@@ -31,16 +31,21 @@ public:
         /// first byte, and after the first 10 seconds from 3 seconds before their end; a silence since the last piece
         /// counts where it is longer than the pieces have been apart, or than a second. So one that moves at 1 KB a
         /// second or more is never slower, however its pieces fall. A new one from an address that has had a connection
-        /// give way for that takes no other place, for 10 seconds from then and from each such new one. With none so
-        /// slow, it takes the place of the connection whose message or reply, past its first second, has moved the
-        /// most slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another
-        /// takes the place of one of the address with the most: of the connection that has waited longest for a
-        /// request since its first, or, with none idle there, of one whose request still waits for its turn (for a
-        /// handler, or for a turn that it was handed on to). That request is not handed over, or gives up its turn in
-        /// there, is answered by onBusy, and its connection closes once the answer has gone. A connection that is
-        /// receiving a message or sending a reply at least so fast, or whose request is under way, never gives way.
-        /// Otherwise the new one is refused. The log has a line for each address and minute with refusals, and for
-        /// each whose connections or requests give way.
+        /// give way for slowness takes no other place, for 10 seconds from then and from each new one so held back,
+        /// unless another connection of that address is at work: it has been answered, has asked again, and has no
+        /// message or reply under way. So an address that connects again as fast as its slow connections close gains no
+        /// place by it, while the other machines behind one router let in again the one that was slow. With none so
+        /// slow, it takes the place of the connection whose message or reply, past its first second, has moved the most
+        /// slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another takes
+        /// the place of one of the address with the most: of the connection that has waited longest for a request,
+        /// since it opened or since its last reply went, whether it has spoken yet or not (silent, or stalled in its
+        /// handshake, once it has been open a second, or at once for a new one whose address has another at work), or,
+        /// with none waiting there, of one whose request still waits for its turn (for a handler, or for a turn that it
+        /// was handed on to). That request is not handed over, or gives up its turn in there, is answered by onBusy,
+        /// and its connection closes once the answer has gone. A connection that is receiving a message or sending a
+        /// reply at least so fast, or whose request is under way, never gives way. Otherwise the new one is refused.
+        /// The log has a line for each address and minute with refusals, and for each whose connections or requests
+        /// give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a

@@ -1034,7 +1034,8 @@ struct Attack {
     libtov::tovnet::tcp::server::server_params network = smallBudgets;
     /// The sizes of the large values, "large-0" and on, that the file holds.
     std::vector<std::size_t> largeValues{1536 * 1024};
-    int firstAddress = 2; ///< The last byte of the first of them
+    int firstAddress = 2;  ///< The last byte of the first of them
+    bool handshake = true; ///< Before the act
     /// How many of its connections come to do their harm: all of them, unless the server holds fewer at once.
     std::optional<int> harmful;
 };
@@ -1060,7 +1061,7 @@ public:
                         };
                         while (!over) {
                             TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
-                            if (opened(client) && client.handshake()) {
+                            if (opened(client) && (!attack.handshake || client.handshake())) {
                                 attack.act(client, {over, harm});
                             } else {
                                 std::this_thread::sleep_for(100ms);
@@ -1644,11 +1645,19 @@ public:
 
     ~School() { stop(); }
 
-    /// Once every machine has had an answer.
-    bool atWork() const
+    /// Once every machine has had so many answers.
+    bool atWork(int answers = 1) const
     {
         const std::lock_guard lock{mutex};
-        return std::ranges::all_of(figures, [](const Figures& machine) { return machine.asked > machine.refused; });
+        return std::ranges::all_of(
+            figures, [answers](const Figures& machine) { return machine.asked - machine.refused >= answers; });
+    }
+
+    /// As often as the machine that has asked the least.
+    int asked() const
+    {
+        const std::lock_guard lock{mutex};
+        return std::ranges::min(figures, {}, &Figures::asked).asked;
     }
 
     std::vector<Figures> stop()
@@ -1735,6 +1744,101 @@ TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileMany
     const std::lock_guard lock{server.state().stateLock};
     EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
         return contains(toNarrow(entry.event), "refused: the server has 48 connections");
+    })) << "the server was full";
+}
+
+namespace {
+
+/// Says nothing until the server closes the connection, and has the attacker open the next 50 ms later: silent once
+/// its handshake is done, or, without one, stalled in it after the header of a hello's record.
+Act silence(bool inHandshake)
+{
+    return [inHandshake](TlsClient& client, const Going& going) {
+        const std::string_view hello{"\x16\x03\x01\x02\x00", 5};
+        if (inHandshake && ::send(client.descriptor(), hello.data(), hello.size(), MSG_NOSIGNAL) != 5)
+            return;
+        going.harming();
+        while (!going.over && !client.closedWithin(200ms)) {
+        }
+        std::this_thread::sleep_for(50ms);
+    };
+}
+
+} // namespace
+
+TEST_F(HostileClient, AFullServerLetsANewcomerInPastConnectionsThatHaveNotSpoken)
+{
+    const std::pair<std::string, Attack> cases[] = {
+        {"stalled in the handshake",
+         {.name = "", .addresses = 4, .connections = 17, .act = silence(true), .handshake = false}},
+        {"silent after it", {.name = "", .addresses = 4, .connections = 17, .act = silence(false)}},
+    };
+    for (const auto& [name, attack] : cases) {
+        SCOPED_TRACE(name);
+        LocalServer server{{.network = attack.network}};
+        // The honest client's machine is at work: the connection of one of its windows has been answered and has
+        // asked again.
+        Peer window{server.clientSettings()};
+        ASSERT_TRUE(window.query({"SELECT 1"}).success && window.query({"SELECT 1"}).success);
+        Attacker attacker{server.clientSettings().port, attack};
+        ASSERT_TRUE(eventually([&] {
+            const std::lock_guard lock{server.state().stateLock};
+            return std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+                return contains(toNarrow(entry.event), "refused: the server has 64 connections");
+            });
+        }));
+
+        // A client program that starts, or connects again, every 2 seconds, from the moment that the server is full
+        // and for longer than a connection may go without a request: the places of those closed for that are taken
+        // at once by those opened again.
+        for (int round = 0; round < 8; ++round) {
+            const auto start = Clock::now();
+            EXPECT_TRUE(answers(server.clientSettings())) << round;
+            EXPECT_LT(Clock::now() - start, ownTime) << round;
+            std::this_thread::sleep_until(start + 2s);
+        }
+    }
+}
+
+TEST_F(HostileClient, AFullServerLetsTheMachineOfASchoolWhoseConnectionGaveWayForSlownessBackAtItsNextTry)
+{
+    LocalServer server{{.network = {.connection_limit = 40}}};
+    const int port = server.clientSettings().port;
+    School school{port, "127.0.0.2", 12};
+    ASSERT_TRUE(eventually([&] { return school.atWork(2); }));
+
+    // One machine of the school sends a photo over a link far below the floor, while another address fills the rest
+    // of the server with connections that have spoken and keeps trying for more.
+    TlsClient slow{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(slow.handshake() && slow.query("SELECT 1") && slow.send(header(2, 1 << 20) + std::string(100, 'x')));
+    const Attack filling{.name = "", .addresses = 1, .connections = 32, .act = idleConnection(), .firstAddress = 3};
+    Attacker others{port, filling};
+    ASSERT_TRUE(slow.closedWithin(
+        std::chrono::duration_cast<std::chrono::milliseconds>(libtov::tovnet::Pace::floorGrace + ownTime)));
+    ASSERT_TRUE(eventually([&] {
+        const std::lock_guard lock{server.state().stateLock};
+        return std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+            return toNarrow(entry.event).starts_with("The slow connections of 127.0.0.2,");
+        });
+    }));
+
+    // The machine asks again each second, on a new connection, beyond the time that its address's slowness is held
+    // against the connections that come as fast as its slow ones close.
+    School again{port, "127.0.0.2", 1};
+    const auto longer = std::chrono::duration_cast<std::chrono::seconds>(libtov::tovnet::Pace::floorGrace).count() + 2;
+    ASSERT_TRUE(eventually([&] { return again.asked() >= longer; }));
+    for (const auto& [who, machines] :
+         {std::pair{"the machine that was slow", again.stop()}, {"the others", school.stop()}})
+        for (int index = 0; const School::Figures& machine : machines) {
+            EXPECT_LE(machine.refused, 2) << who << ' ' << index << " of " << machine.asked;
+            EXPECT_LT(machine.longestUnserved, 3s + ownTime)
+                << who << ' ' << index << ": " << std::chrono::duration<double>(machine.longestUnserved).count()
+                << " s";
+            ++index;
+        }
+    const std::lock_guard lock{server.state().stateLock};
+    EXPECT_TRUE(std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
+        return contains(toNarrow(entry.event), "refused: the server has 40 connections");
     })) << "the server was full";
 }
 
