@@ -231,6 +231,9 @@ TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWork
         }
         EXPECT_EQ(where.get() == std::this_thread::get_id(), onBehalf);
     }
+    // A request gives its turn back in its claim's name, which must outlive it: closed now, the database waits for
+    // that while the claim is still here.
+    database.reset();
 }
 
 TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)
