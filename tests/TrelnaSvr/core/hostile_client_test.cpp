@@ -1768,6 +1768,7 @@ Act silence(bool inHandshake)
 
 TEST_F(HostileClient, AFullServerLetsANewcomerInPastConnectionsThatHaveNotSpoken)
 {
+    // Four addresses hold the server's 64 places, and a few more of theirs try for one all the time.
     const std::pair<std::string, Attack> cases[] = {
         {"stalled in the handshake",
          {.name = "", .addresses = 4, .connections = 17, .act = silence(true), .handshake = false}},
