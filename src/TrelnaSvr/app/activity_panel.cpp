@@ -62,11 +62,11 @@ ActivityPanel::Table ActivityPanel::connectedClients() const
 
     Table table;
     const std::lock_guard lock{state.stateLock};
-    for (const auto& [address, traffic] : clients) {
-        const auto found = state.sessions.find(address);
+    for (const auto& client : clients) {
+        const auto found = state.sessions.find(client.address);
         const auto session = found == state.sessions.end() ? CServerState::clientSession{} : found->second;
-        table.push_back({toWide(address), toWide(session.userName), toWide(session.machineId),
-                         formatByteSize(traffic.in), formatByteSize(traffic.out)});
+        table.push_back({toWide(client.address), toWide(session.userName), toWide(session.machineId),
+                         formatByteSize(client.traffic.in), formatByteSize(client.traffic.out)});
     }
     return table;
 }

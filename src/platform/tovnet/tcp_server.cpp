@@ -137,6 +137,7 @@ struct Peer {
     MessageBudget::Share reply; ///< Of the reply being built or sent
     /// Its reply waits for room, which those that hold room and are taken too slowly give up.
     std::atomic<bool> awaitsReplyRoom = false;
+    std::atomic<Pace::Clock::rep> replyRoomWaited = 0; ///< A duration, in all
     std::atomic<bool> established = false;
     std::atomic<Verdict> verdict = Verdict::none;
     std::atomic<bool> working = false; ///< From a request's arrival to its reply's going
@@ -351,7 +352,10 @@ public:
         std::vector<server::client_info> connected;
         for (std::size_t index = 0; index < peers.size(); ++index)
             if (peers[index]->established && !sockets[index].revents)
-                connected.push_back({peers[index]->address, peers[index]->traffic.read()});
+                connected.push_back({.address = peers[index]->address,
+                                     .traffic = peers[index]->traffic.read(),
+                                     .room_waited = peers[index]->pace.roomWaited() +
+                                                    Pace::Clock::duration{peers[index]->replyRoomWaited}});
         return connected;
     }
 
@@ -653,9 +657,10 @@ public:
     void awaitRoom(std::size_t bytes, Pace::Clock::time_point until, std::function<void(bool)> then)
     {
         peer.awaitsReplyRoom = true;
-        service.loop.post([self = shared_from_this(), bytes, until, then = std::move(then)]() mutable {
-            self->retryRoom(bytes, until, std::move(then));
-        });
+        service.loop.post(
+            [self = shared_from_this(), bytes, since = Pace::Clock::now(), until, then = std::move(then)]() mutable {
+                self->retryRoom(bytes, since, until, std::move(then));
+            });
     }
     Turns::Claim& claim() { return peer.claim; }
     Pace::Clock::time_point arrived() const { return peer.workingSince; }
@@ -664,18 +669,20 @@ public:
 private:
     server::pending_reply pendingReply();
 
-    void retryRoom(std::size_t bytes, Pace::Clock::time_point until, std::function<void(bool)> then)
+    void retryRoom(std::size_t bytes, Pace::Clock::time_point since, Pace::Clock::time_point until,
+                   std::function<void(bool)> then)
     {
         // Nobody would read the reply, or the stop waits for it.
         const bool given = replyRoom(bytes) == server::room::given;
-        if (given || peer.closed() || service.stopping() || Pace::Clock::now() >= until || peer.hungUp()) {
+        if (const auto now = Pace::Clock::now();
+            given || peer.closed() || service.stopping() || now >= until || peer.hungUp()) {
+            peer.replyRoomWaited += (now - since).count();
             peer.awaitsReplyRoom = false;
             return then(given);
         }
         roomTimer.expires_after(roomRetry);
-        roomTimer.async_wait([self = shared_from_this(), bytes, until, then = std::move(then)](const auto&) mutable {
-            self->retryRoom(bytes, until, std::move(then));
-        });
+        roomTimer.async_wait([self = shared_from_this(), bytes, since, until, then = std::move(then)](
+                                 const auto&) mutable { self->retryRoom(bytes, since, until, std::move(then)); });
     }
 
     void sent()

@@ -88,6 +88,8 @@ public:
     struct client_info {
         std::string address; ///< "ip:port"
         network_traffic traffic;
+        /// How long its messages and replies have waited for room, in all: nothing while each found room at once.
+        std::chrono::steady_clock::duration room_waited{};
     };
 
     /// So many handlers work at once, half of them at most for one IP address. A handler reads a request (onReceive)

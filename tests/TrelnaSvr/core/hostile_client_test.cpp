@@ -1280,6 +1280,18 @@ bool received(LocalServer& server, const std::string& ip, std::uint64_t bytes, s
            }) == static_cast<std::ptrdiff_t>(connections);
 }
 
+/// How long the messages and replies of the address's open connections have waited for room, in all.
+Clock::duration roomWaited(LocalServer& server, const std::string& ip)
+{
+    std::vector<libtov::tovnet::tcp::server::client_info> clients;
+    server.state().server->get_client_info(clients);
+    Clock::duration waited{};
+    for (const auto& client : clients)
+        if (client.address.starts_with(ip + ":"))
+            waited += client.room_waited;
+    return waited;
+}
+
 } // namespace
 
 TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
@@ -1850,7 +1862,9 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
         Attack attack;
         sqlMode mode; ///< Of what the honest address does with its photo every 2 seconds
         std::size_t photoBytes;
-        /// Until the server says so, the attack holds room that it does not yet have to give up for being slow.
+        /// Until the server says so, the attack holds room that it does not yet have to give up for being slow. Once
+        /// it has, a photo whose text is larger than the kept quarter waits for room while those past their first
+        /// seconds give it up; otherwise the photo finds room at once.
         std::string slowGivenUp;
     };
     // As many unread replies as three quarters of the reply budget hold; the others wait for room.
@@ -1887,12 +1901,17 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
                 });
             }));
         }
+        // How long a photo takes to move is the machine's speed; how long it waits for room is the server's word.
         for (int round = 0; round < 8; ++round) {
             const auto start = Clock::now();
             const CDbwire reply = exchangeBlob(honest, test.mode, "photo", test.mode == sqlMode::putBlob ? photo : "");
             EXPECT_TRUE(reply.success) << round << ": " << reply.error;
             EXPECT_TRUE(test.mode == sqlMode::putBlob || reply.blobValue == photo) << round;
-            EXPECT_LT(Clock::now() - start, 2s + ownTime) << round;
+            const auto waited = roomWaited(server, "127.0.0.1");
+            if (test.slowGivenUp.empty())
+                EXPECT_EQ(waited, Clock::duration{}) << round;
+            else
+                EXPECT_LT(waited, 2s + ownTime) << round;
             std::this_thread::sleep_until(start + 2s);
         }
     }

@@ -100,12 +100,16 @@ public:
     {
         const auto ticks = ticksOf(at);
         // The wait is counted before it is seen to end, so that a watch never counts its time as motion.
-        receiving_.unread += ticks - receiving_.holdingSince.load();
+        const auto waited = ticks - receiving_.holdingSince.load();
+        receiving_.unread += waited;
+        roomWaited_ += waited;
         receiving_.last = ticks;
         receiving_.holdingSince = 0;
     }
     /// It has found no room, and the server reads the rest without keeping it.
     void readUnkept() { receiving_.unkept = true; }
+    /// How long the messages received so far have waited for room, in all.
+    Clock::duration roomWaited() const { return Clock::duration{roomWaited_}; }
 
     /// A message being sent has had so many bytes taken by now, or it has only begun.
     void sent(std::size_t bytes, Clock::time_point at = Clock::now()) { arrived(sending_, bytes, at); }
@@ -192,6 +196,7 @@ private:
     Flow receiving_;
     Flow sending_;
     std::atomic<bool> spoken_ = false;
+    Ticks roomWaited_ = 0; ///< A duration
 };
 
 } // namespace libtov::tovnet
