@@ -581,7 +581,7 @@ private:
             std::string ip = ipText(from.sin_addr);
             const std::string address = ip + ':' + std::to_string(ntohs(from.sin_port));
             const auto [all, fromAddress] = service->roster.count(ip);
-            // Before it makes room: one that is refused anyway takes nobody's place.
+            // Give-way rule 1 (docs/server-rules.md), before it makes room: one refused anyway takes nobody's place.
             if (fromAddress >= service->addressConnectionLimit) {
                 refusals.say(ip, address + " refused: " + ip + " has " +
                                      std::to_string(service->addressConnectionLimit) +
@@ -664,6 +664,7 @@ public:
     const transport kind;
     Roster roster;
     std::atomic<std::uint16_t> port = 0;
+    /// Held throughout start and stop, which log and end every connection under it: lock rule 3 (docs/server-rules.md).
     std::mutex startOrStop;
     std::optional<Workers> workers;
 };

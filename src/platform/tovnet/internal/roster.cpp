@@ -7,14 +7,20 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
     const auto now = Pace::Clock::now();
     const std::lock_guard lock{mutex};
     std::erase_if(gaveWaySlowly, [&](const auto& entry) { return now - entry.second > Pace::floorGrace; });
+    // Give-way rule 3.
     if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloor(now); }))
         return giveWaySlowly(*slowest, Verdict::displaced, now);
+    // Give-way rule 4. One that connects again as fast as its slow connections close holds only new ones, which the
+    // floor does not judge yet, and would take the places of others' idle connections by the counts. A lone machine
+    // that was slow is held back as one that churns is, for nothing tells them apart as they connect.
     if (const auto barred = gaveWaySlowly.find(ip); barred != gaveWaySlowly.end() && !atWork(ip)) {
         barred->second = now;
         return std::nullopt;
     }
+    // Give-way rule 5.
     if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloorSoFar(now); }))
         return giveWaySlowly(*slowest, Verdict::displaced, now);
+    // Give-way rule 6.
     std::map<std::string_view, std::size_t> held;
     for (const Peer* peer : peers)
         if (!leaving(*peer))
@@ -29,6 +35,12 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
     for (Peer* peer : peers)
         if (!leaving(*peer) && held[peer->ip] == most)
             biggest.push_back(peer);
+    // One that has not spoken may give way: a server full of those would otherwise take nobody until they are closed
+    // for silence, and their own would take the places freed. It is left its first second all the same, unless the
+    // newcomer's address is at work: addresses that connect again as they are closed would otherwise close each
+    // other's new connections before any had spoken, and none would ever be judged. One whose message or reply is
+    // under way does not wait: at the floor's pace it keeps its place, and below it, past its first second, it has
+    // given way by rule 3 or 5.
     const bool known = atWork(ip);
     Peer* idlest = nullptr;
     for (Peer* peer : biggest)
@@ -39,7 +51,7 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
         idlest->close(Verdict::displaced);
         return Displaced{idlest->ip, Displaced::idle};
     }
-    // Whether one waits is known for sure only as its claim is withdrawn.
+    // Give-way rule 7. Whether one waits is known for sure only as its claim is withdrawn.
     std::vector<std::pair<Pace::Clock::time_point, Peer*>> latestFirst;
     for (Peer* peer : biggest)
         if (peer->working)

@@ -1,11 +1,9 @@
 #pragma once
 
-// The rule on locks and ends, for this lock and for every other that the server's threads share (those of the turns,
-// the handler gate's among them, of the turn order and of the budgets): no callback is told or let go of, and no
-// connection or request ends, while one of them is held. What a locked section takes out, a claim's callback, a job or
-// a connection, it hands out to be told and let go of once the lock is free (Displaced::told, Turns::Claim::withdraw).
-// And a connection ends on the event loop, which holds none of them, whichever thread lets go of it last
-// (Connection::open): its end takes this lock, and those of the budgets and the turn order.
+// The rule on locks and ends, lock rules 1 and 2 in docs/server-rules.md: no callback is told or let go of, and no
+// connection or request ends, while this roster's lock or another that the server's threads share is held. Here that
+// means: a request that gives way is told so once the lock is free (Displaced::told, Turns::Claim::withdraw), and a
+// connection ends on the event loop (Connection::open), for its end takes this lock.
 
 #include "platform/system/turns.h"
 #include "platform/tovnet/internal/channel.h"
@@ -209,24 +207,8 @@ public:
         Turns::Granted told;
     };
 
-    /// When the server is full: the connection whose message or reply moves the most slowly below the floor closes.
-    /// Then the newcomer's address, if it has had a connection give way for slowness within the floor's grace, takes no
-    /// other place while none of its connections is at work (answered, asked again, and moving nothing now): one that
-    /// connects again as fast as its slow connections close holds only new ones, which the floor does not judge yet,
-    /// and would take the places of others' idle connections by the counts. A try held back so holds its address back
-    /// for another grace, while it keeps trying. The machines behind one router, of which one was slow, go on working,
-    /// and so let that one in again; a lone machine that was slow is held back as one that churns is, for nothing tells
-    /// them apart as they connect. Otherwise the connection whose message or reply has moved the most slowly below the
-    /// floor so far, past its first second, closes. With none, makes room in the address that has the most, unless the
-    /// newcomer's address has as many. Its connection that has waited longest for a request closes, since it opened or
-    /// since its last reply went, whether it has spoken or not (silent, or stalled in its handshake): a server full of
-    /// those would otherwise take nobody until they are closed for silence, and their own would take the places freed.
-    /// One that has not spoken is left its first second to speak, as a message is before the floor judges it, unless
-    /// the newcomer's address has a connection at work: addresses that connect again as they are closed would otherwise
-    /// close each other's new connections before any had spoken, and none would ever be judged. One whose message or
-    /// reply is under way does not wait: at the floor's pace it keeps its place, and below it, past its first second,
-    /// it has given way before. With none waiting there, the request there that came last of those that wait for their
-    /// turns gives way, and its connection closes once that is answered.
+    /// When the server is full: makes room for a newcomer from the IP address, and says who gave way, or nothing
+    /// when it is refused. Give-way rules 3 to 8 (docs/server-rules.md).
     std::optional<Displaced> displaceFor(const std::string& ip);
 
     /// Closes those that have taken too long over something. While a message waits for room to be received, those
