@@ -50,9 +50,10 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     const Party& party = found == parties.end() ? none : found->second;
     const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
     const auto lag = std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
-    if (!party.known || lapsed(party, now))
+    if (!party.known || lapsed(party, now)) // turn rule 6
         return {from + lag, waiting, true, {}};
-    // No guess goes beyond a newcomer's, so that a known party stands before those that came after it.
+    // Turn rules 4 and 5 (docs/server-rules.md). No guess goes beyond a newcomer's, so that a known party stands before
+    // those that came after it.
     const auto next = waiting > fewAskings ? lag : std::min(party.last, lag);
     return {from + next, waiting, false, party.last};
 }
@@ -96,7 +97,7 @@ void TurnOrder::want(const std::string& name)
         party = Party{};
     if (party.wanting++ > 0)
         return;
-    // Where the others are, though no further back than it has been.
+    // Where the others are, though no further back than it has been: turn rule 3.
     party.time = std::max(party.time, floorAt(now));
     // A newcomer counts where it starts, not where it stands: the floor must not run on to the known parties' times
     // while it waits, or a known one that pauses between its requests would come back behind it.

@@ -16,31 +16,25 @@
 #include <vector>
 
 /// The fair shares of what is lent in turns among parties (such as the addresses of a server's clients), by which
-/// Turns rank them. Each party has a virtual time that grows by what its turns cost, the time for which it held a
-/// place, charged as each turn ends. The floor is the least virtual time of the parties that want places, counting
-/// each turn under way as far as it has run, and it never goes down: so while nobody else waits, it moves with the
-/// party that holds the place. A party that starts to want a place is raised to the floor, never lowered, so that
-/// neither idling nor a fresh start buys a lead, and time that nobody else wanted costs nothing: one that used the
-/// place alone stands where those that come after it start.
+/// Turns rank them: turn rules 3 to 7 in docs/server-rules.md. Each party has a virtual time that grows by what its
+/// turns cost, the time for which it held a place, charged as each turn ends. The floor is the least virtual time of
+/// the parties that want places, counting each turn under way as far as it has run, and it never goes down, so that
+/// neither idling nor a fresh start buys a lead (rule 3).
 ///
 /// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at
-/// what its last cost, and at most at the newcomer's lag (below): where several want places, each gets an equal share
-/// of their time, and one that wants less gets all it wants, whatever the size of their turns. Counting the turn to
-/// come keeps a light party from waiting for costly ones that have as little virtual time as it has. A party that has
-/// more askings waiting at once than a client program sends (fewAskings) stands as if each of its turns cost the lag,
-/// though its virtual time grows by what they really cost: many connections of light requests, or a crowd of them
-/// that were light once, do not go before a client that sends a few. Where two stand alike, the one with fewer askings
-/// waiting goes first, then a known one before a newcomer, then the one whose last turn cost less, then the one that
-/// asked first.
+/// what its last cost, and at most at the newcomer's lag (rule 4): counting the turn to come keeps a light party from
+/// waiting for costly ones that have as little virtual time as it has. A party with more than fewAskings waiting stands
+/// as if each of its turns cost the lag, though its virtual time grows by what they really cost (rule 5): many
+/// connections of light requests, or a crowd of them that were light once, do not go before a client that sends a few.
+/// Ties are broken by rule 7.
 ///
-/// A party that is not known starts behind those that want places by the newcomer's lag (a server's statement time
-/// limit), as if its first turn cost that much, so that many new parties at once do not go before a known light one.
-/// Once that turn ends, it is settled at what the turn really cost, from where it started. A party is known while it
-/// is present (has a connection open, say) or had a turn within the last hour, however little it used; the order
-/// forgets the others.
+/// A party that is not known starts behind by the newcomer's lag (a server's statement time limit), as if its first
+/// turn cost that much, so that many new parties at once do not go before a known light one; once that turn ends, it
+/// is settled at what the turn really cost (rule 6). The order forgets the parties that are no longer known.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
-/// database engine's order, which the engine's turns charge and the handlers' only read. Any thread may use it.
+/// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
+/// use it.
 class TurnOrder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -142,12 +136,12 @@ private:
 
 /// Lends a few places (an engine that runs one statement at a time, a pool's threads) to parties that ask for them by
 /// name, such as the addresses of a server's clients. When more want a place than there are, one that comes free goes
-/// to the waiting party that stands first in its TurnOrder, so that a party that asks for little waits for at most the
-/// turns under way, one that asks for much waits for those that ask for less, and those that ask for alike share
-/// alike. A party stands by its askings that wait here, and parties that stand alike in every way that the order
-/// tells go in the order in which they asked. A party's own askings take their turns in the order in which they came.
-/// Any thread may ask and give back, though not under a lock that the callbacks take: an asking may be told at once on
-/// the thread that asks, and those whose turns come on the thread that gives back.
+/// to the waiting party that stands first in its TurnOrder (turn rule 2 in docs/server-rules.md), so that a party that
+/// asks for little waits for at most one turn of each that asks at the same time and has used no more, then for its
+/// own earlier askings (turn rule 10). A party stands by its askings that wait here, and parties that stand alike in
+/// every way that the order tells go in the order in which they asked. A party's own askings take their turns in the
+/// order in which they came. Any thread may ask and give back, though not under a lock that the callbacks take: an
+/// asking may be told at once on the thread that asks, and those whose turns come on the thread that gives back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns

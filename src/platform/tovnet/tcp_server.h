@@ -13,9 +13,11 @@ namespace libtov::tovnet::tcp {
 /// Answers the requests of many clients. Derive from server_async or server_async_ssl, and call `stop` in the
 /// destructor: the server's threads call the overrides until then.
 ///
-/// Any thread may call any operation, the overrides too, except that these must not call `start` or `stop`. The server
-/// calls no override, and ends no connection or request, while it holds a lock of its own, so that it never waits on
-/// itself; the rule on that is written once, where its roster of connections is declared (tcp_server.cpp).
+/// Any thread may call any operation, the overrides too, except that these must not call `start` or `stop`. Apart from
+/// those two, the server calls no override, and ends no connection or request, while it holds a lock of its own, so
+/// that it never waits on itself. `start` and `stop` hold a lock of their own throughout: `start` calls `log` under it,
+/// and `stop` waits under it for the requests under way, ends every connection and calls `log`. Lock rules 1 to 3 in
+/// docs/server-rules.md; the roster of connections (internal/roster.h) says how the code keeps them.
 class server {
 public:
     struct server_params {
@@ -25,27 +27,13 @@ public:
         std::string server_cert_key;
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
-        /// takes, a new one takes the place of the connection whose message has come, or whose reply has been taken,
-        /// the most slowly below 1 KB a second after its first 10 seconds (not counting the time that the server did
-        /// not read it, waiting for room), whatever the addresses. Its pace is read up to its last piece, from its
-        /// first byte, and after the first 10 seconds from 3 seconds before their end; a silence since the last piece
-        /// counts where it is longer than the pieces have been apart, or than a second. So one that moves at 1 KB a
-        /// second or more is never slower, however its pieces fall. A new one from an address that has had a connection
-        /// give way for slowness takes no other place, for 10 seconds from then and from each new one so held back,
-        /// unless another connection of that address is at work: it has been answered, has asked again, and has no
-        /// message or reply under way. So an address that connects again as fast as its slow connections close gains no
-        /// place by it, while the other machines behind one router let in again the one that was slow. With none so
-        /// slow, it takes the place of the connection whose message or reply, past its first second, has moved the most
-        /// slowly below 1 KB a second so far. With none, a new one from an address that has fewer than another takes
-        /// the place of one of the address with the most: of the connection that has waited longest for a request,
-        /// since it opened or since its last reply went, whether it has spoken yet or not (silent, or stalled in its
-        /// handshake, once it has been open a second, or at once for a new one whose address has another at work), or,
-        /// with none waiting there, of one whose request still waits for its turn (for a handler, or for a turn that it
-        /// was handed on to). That request is not handed over, or gives up its turn in there, is answered by onBusy,
-        /// and its connection closes once the answer has gone. A connection that is receiving a message or sending a
-        /// reply at least so fast, or whose request is under way, never gives way. Otherwise the new one is refused.
-        /// The log has a line for each address and minute with refusals, and for each whose connections or requests
-        /// give way.
+        /// takes, a new one takes the place of another, or is refused, by the give-way rules (docs/server-rules.md):
+        /// of a connection that moves more slowly than 1 KB a second (rules 2, 3 and 5), unless its address has just
+        /// had one give way so and none of its connections is at work (rule 4), or of one of the address with the
+        /// most that waits for a request (rule 6), or of one whose request still waits for its turn, for a handler or
+        /// for a turn that it was handed on to (rule 7). That request is not handed over, or gives up its turn in
+        /// there, is answered by onBusy, and its connection closes once the answer has gone. The log has a line for
+        /// each address and minute with refusals, and for each whose connections or requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -96,10 +84,9 @@ public:
     /// or makes a reply's text (pending_reply::resume), and holds no place while a request waits for anything else,
     /// such as a database's turn; onReceive may run a request that waits for nothing, such as one that finds the
     /// database free, on its handler. Further requests wait while the network goes on, and take their turns by
-    /// address: a handler that comes free goes to the address that stands first in the turn order, the one that has
-    /// used the least of the time that kept others waiting, with its next turn guessed and ties broken as the order
-    /// says (platform/system/turns.h). An address stays known to the order while it has a connection open. A request
-    /// whose client has hung up meanwhile is not handed over.
+    /// address, in the turn order (turn rules 1 and 2 in docs/server-rules.md, platform/system/turns.h). An address
+    /// stays known to the order while it has a connection open. A request whose client has hung up meanwhile is not
+    /// handed over.
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;

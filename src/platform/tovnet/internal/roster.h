@@ -1,0 +1,266 @@
+#pragma once
+
+// The rule on locks and ends, lock rules 1 and 2 in docs/server-rules.md: no callback is told or let go of, and no
+// connection or request ends, while this roster's lock or another that the server's threads share is held. Here that
+// means: a request that gives way is told so once the lock is free (Displaced::told, Turns::Claim::withdraw), and a
+// connection ends on the event loop (Connection::open), for its end takes this lock.
+
+#include "platform/system/turns.h"
+#include "platform/tovnet/internal/channel.h"
+#include "platform/tovnet/tcp_server.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace libtov::tovnet {
+
+/// Why the server ended a connection, if it did.
+enum class Verdict {
+    none,
+    closed,
+    silent,
+    messageStalled,
+    messageTooSlow,
+    messageBelowFloor,
+    replyNotTaken,
+    replyBelowFloor,
+    replyTooSlow,
+    displaced
+};
+
+/// What other threads may see of a connection.
+struct Peer {
+    Peer(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
+         std::string address, std::string ip, TrafficCounter& total, MessageBudget& budget, MessageBudget& replyBudget,
+         const std::shared_ptr<TurnOrder>& order)
+        : address{std::move(address)}, ip{std::move(ip)}, traffic{&total}, channel{loop,    std::move(socket),
+                                                                                   tls,     identification,
+                                                                                   traffic, &budget,
+                                                                                   &pace,   this->ip},
+          reply{&replyBudget, this->ip}, present{order, this->ip}
+    {
+    }
+
+    void close(Verdict why = Verdict::closed)
+    {
+        Verdict none = Verdict::none;
+        verdict.compare_exchange_strong(none, why);
+        channel.shutDown();
+    }
+
+    bool closed() const { return verdict != Verdict::none; }
+
+    /// The client has closed the connection, or it has failed, though no read has found out yet.
+    bool hungUp() const
+    {
+        pollfd socket{.fd = channel.descriptor(), .events = POLLRDHUP};
+        return ::poll(&socket, 1, 0) > 0 && socket.revents != 0;
+    }
+
+    /// Its first message has come whole.
+    bool spoken() const { return pace.spoken(); }
+
+    /// Waits for a request, its first or its next: neither a message nor its reply under way.
+    bool idle() const { return !working && !pace.receiving(); }
+
+    /// It has been answered and has asked again, and nothing moves now: a connection at work, not one that spoke once
+    /// to hold a message or a reply below the floor.
+    bool atWork() const { return askedAgain && !pace.receiving() && !pace.sending(); }
+
+    /// Bytes a second, while its message or reply moves more slowly than the floor.
+    std::optional<double> belowFloor(Pace::Clock::time_point now) const
+    {
+        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloor(now); });
+    }
+    /// The same, while its message or reply is in its first seconds and has moved so slowly so far.
+    std::optional<double> belowFloorSoFar(Pace::Clock::time_point now) const
+    {
+        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloorSoFar(now); });
+    }
+
+    /// A request has come whole, or its reply has gone.
+    void work()
+    {
+        workingSince = Pace::Clock::now();
+        working = true;
+        askedAgain = answered.load();
+    }
+    void rest()
+    {
+        idleSince = Pace::Clock::now();
+        working = false;
+        answered = true;
+    }
+
+    template <typename RateOf>
+    std::optional<double> slowerFlow(const RateOf& rateOf) const
+    {
+        std::optional<double> slowest;
+        for (const auto& motion : {pace.receiving(), pace.sending()})
+            if (const auto rate = motion ? rateOf(*motion) : std::nullopt; rate && (!slowest || *rate < *slowest))
+                slowest = rate;
+        return slowest;
+    }
+
+    const std::string address;
+    const std::string ip;
+    const Pace::Clock::time_point opened = Pace::Clock::now();
+    TrafficCounter traffic;
+    Pace pace;
+    Channel channel;
+    MessageBudget::Share reply; ///< Of the reply being built or sent
+    /// Its reply waits for room, which those that hold room and are taken too slowly give up.
+    std::atomic<bool> awaitsReplyRoom = false;
+    std::atomic<Pace::Clock::rep> replyRoomWaited = 0; ///< A duration, in all
+    std::atomic<bool> established = false;
+    std::atomic<Verdict> verdict = Verdict::none;
+    std::atomic<bool> working = false; ///< From a request's arrival to its reply's going
+    /// Since it opened, or since its last reply went. Meaningful when idle.
+    std::atomic<Pace::Clock::time_point> idleSince = opened;
+    std::atomic<Pace::Clock::time_point> workingSince = opened;
+    std::atomic<bool> answered = false;   ///< A reply has gone
+    std::atomic<bool> askedAgain = false; ///< A request has come after that
+    /// Its requests' turns. Withdrawn, it gives way to another address's connection.
+    Turns::Claim claim{ip, [this] { return !hungUp(); }};
+    /// Its address stays known to the turns while it is open, however long ago its last request was.
+    const TurnOrder::Presence present;
+};
+
+/// How long a connection may take over what, from the server's parameters.
+struct Patience {
+    std::chrono::milliseconds firstMessage;
+    std::chrono::milliseconds messagePause;
+    std::chrono::milliseconds message;
+    std::chrono::milliseconds replyPause;
+    std::chrono::milliseconds reply;
+
+    Verdict judge(const Peer& peer, Pace::Clock::time_point now) const
+    {
+        const auto receiving = peer.pace.receiving();
+        // Its first message is not the client's to hurry while the server does not read it, nor once it is to be
+        // answered busy.
+        if (!peer.spoken() && !(receiving && receiving->unkept) &&
+            now - peer.opened - (receiving ? receiving->unread : Pace::Clock::duration::zero()) > firstMessage)
+            return Verdict::silent;
+        if (receiving) {
+            // While the server does not read, the client cannot send.
+            if (!receiving->holding && now - receiving->last > messagePause)
+                return Verdict::messageStalled;
+            if (receiving->moving(now) > message)
+                return Verdict::messageTooSlow;
+        }
+        if (const auto sending = peer.pace.sending()) {
+            if (now - sending->last > replyPause)
+                return Verdict::replyNotTaken;
+            if (now - sending->since > reply)
+                return Verdict::replyTooSlow;
+        }
+        return Verdict::none;
+    }
+};
+
+/// The open connections. One leaves before its socket is closed, so the sockets are safe to use under the lock.
+class Roster {
+public:
+    void add(Peer& peer)
+    {
+        const std::lock_guard lock{mutex};
+        peers.push_back(&peer);
+    }
+
+    void remove(Peer& peer)
+    {
+        const std::lock_guard lock{mutex};
+        std::erase(peers, &peer);
+    }
+
+    /// All of them, and those from the IP address.
+    std::pair<std::size_t, std::size_t> count(const std::string& ip) const
+    {
+        const std::lock_guard lock{mutex};
+        return {peers.size(), std::ranges::count(peers, ip, &Peer::ip)};
+    }
+
+    /// Without an address, closes them all.
+    void close(const std::optional<std::string>& address = {})
+    {
+        const std::lock_guard lock{mutex};
+        for (Peer* peer : peers)
+            if (!address || peer->address == *address)
+                peer->close();
+    }
+
+    /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, one
+    /// that waited for a request, closed, or a request that waited for its turn.
+    struct Displaced {
+        enum Kind { slow, idle, waiting };
+        std::string ip;
+        Kind kind;
+        /// Of a waiting request: what tells it that it gave way, for the caller to call with false once the lock is
+        /// free.
+        Turns::Granted told;
+    };
+
+    /// When the server is full: makes room for a newcomer from the IP address, and says who gave way, or nothing
+    /// when it is refused. Give-way rules 3 to 8 (docs/server-rules.md).
+    std::optional<Displaced> displaceFor(const std::string& ip);
+
+    /// Closes those that have taken too long over something. While a message waits for room to be received, those
+    /// whose messages hold room and move more slowly than the floor give it up; and so, while a reply waits for room,
+    /// do those whose replies hold room and are taken more slowly than the floor.
+    void closeOverdue(const Patience& patience);
+
+    /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
+    /// back must not meet their own ghost.
+    std::vector<tcp::server::client_info> clients() const;
+
+    TrafficCounter traffic;
+
+private:
+    static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
+
+    /// Whether one of the address's connections that stay is at work.
+    bool atWork(const std::string& ip) const
+    {
+        return std::ranges::any_of(
+            peers, [&](const Peer* peer) { return peer->ip == ip && !leaving(*peer) && peer->atWork(); });
+    }
+
+    /// Of those that stay, the one that moves the most slowly by `rateOf`, which is empty for those above the floor.
+    template <typename RateOf>
+    Peer* slowestOf(const RateOf& rateOf) const
+    {
+        Peer* slowest = nullptr;
+        double slowestRate = 0;
+        for (Peer* peer : peers) {
+            if (leaving(*peer))
+                continue;
+            if (const auto rate = rateOf(*peer); rate && (!slowest || *rate < slowestRate)) {
+                slowest = peer;
+                slowestRate = *rate;
+            }
+        }
+        return slowest;
+    }
+
+    /// Its address takes no other place for a while.
+    Displaced giveWaySlowly(Peer& peer, Verdict why, Pace::Clock::time_point now)
+    {
+        peer.close(why);
+        gaveWaySlowly.insert_or_assign(peer.ip, now);
+        return {peer.ip, Displaced::slow};
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Peer*> peers;
+    /// The addresses whose connections have given way for slowness, and when last.
+    std::map<std::string, Pace::Clock::time_point> gaveWaySlowly;
+};
+
+} // namespace libtov::tovnet
