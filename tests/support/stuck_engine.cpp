@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +94,59 @@ Frozen::~Frozen()
 {
     if (!hasEnded(process))
         std::ignore = signalOwn(process, SIGCONT);
+}
+
+Traced::Traced(pid_t process)
+{
+    int told[2], held[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) {
+        refused = std::strerror(errno);
+        return;
+    }
+    FileDescriptor toldRead{told[0]}, toldWrite{told[1]};
+    if (::pipe2(held, O_CLOEXEC) != 0) {
+        refused = std::strerror(errno);
+        return;
+    }
+    FileDescriptor heldRead{held[0]};
+    hold = FileDescriptor{held[1]};
+    tracer = ::fork();
+    if (tracer < 0) {
+        refused = std::strerror(errno);
+        return;
+    }
+    if (tracer == 0) {
+        // Only system calls here, in a copy of a process of many threads; and none of its descriptors but the two
+        // pipe ends that it needs, so that it holds no socket of the server's open.
+        const auto [low, high] = std::minmax({toldWrite.get(), heldRead.get()});
+        ::close_range(STDERR_FILENO + 1, low - 1, 0);
+        ::close_range(low + 1, high - 1, 0);
+        ::close_range(high + 1, ~0U, 0);
+        const int code = ::ptrace(PTRACE_SEIZE, process, nullptr, nullptr) == 0 ? 0 : errno;
+        std::ignore = ::write(toldWrite.get(), &code, sizeof code);
+        char byte = 0;
+        while (::read(heldRead.get(), &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0); // and lets go of it
+    }
+    toldWrite.close();
+    heldRead.close();
+    int code = 0;
+    ssize_t read = -1;
+    while ((read = ::read(toldRead.get(), &code, sizeof code)) < 0 && errno == EINTR) {
+    }
+    if (read != sizeof code)
+        refused = "the tracer ended before it could try";
+    else if (code != 0)
+        refused = std::strerror(code);
+}
+
+Traced::~Traced()
+{
+    hold.close();
+    if (tracer > 0)
+        while (::waitpid(tracer, nullptr, 0) < 0 && errno == EINTR) {
+        }
 }
 
 StuckFile::StuckFile(const std::filesystem::path& file)

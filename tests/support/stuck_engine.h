@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 /// The one engine of the server. With none, or with two (a killed one still ending beside its successor), a test
@@ -38,6 +39,25 @@ public:
 
 private:
     const pid_t process;
+};
+
+/// Holds a process of this test's as a debugger attached to it would: once it has ended, the process that started it
+/// cannot reap it until this lets go. The tracer is a process of its own, for one that is the parent reaps its child
+/// itself.
+class Traced {
+public:
+    explicit Traced(pid_t process);
+    Traced(const Traced&) = delete;
+    Traced& operator=(const Traced&) = delete;
+    ~Traced();
+
+    /// Empty once it holds the process; otherwise why the system refused it.
+    const std::string& refusal() const { return refused; }
+
+private:
+    pid_t tracer = -1;
+    FileDescriptor hold; ///< Closed, it lets go
+    std::string refused;
 };
 
 /// Holds a file as a disk that does not answer would: a process that opens it waits in the system until this lets

@@ -176,8 +176,10 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
     asked();
     // It finds the engine free and nobody waiting. On the thread that works for its claim, such as a server's handler,
     // it runs at once, which spares two switches of threads; not where it would wait for an engine to be started or
-    // to open the file.
-    if (Turns::OnBehalfOf::by(claim) && (!engine || (!engine->unavailable() && engine->processId() != 0)))
+    // to open the file, nor where the engine has gone unnoticed since the last request, for this one would reap it
+    // and start another.
+    if (Turns::OnBehalfOf::by(claim) &&
+        (!engine || (!engine->unavailable() && engine->processId() != 0 && !engine->hasGone())))
         return held(claim, arrived, request, true);
     onEngineThread();
 }

@@ -122,13 +122,13 @@ public:
     /// the engine, where the operations above take no turn of their own; otherwise, on any thread, with why not, and
     /// then it must not wait. One that finds the engine free and nobody waiting, asked on the thread that works for
     /// its claim (Turns::OnBehalfOf), runs there before this returns, as on the engine's thread, unless the engine is
-    /// being started or opens the file. Its statements' time runs from `arrived`, when the request came whole. At most
-    /// one statement of another party's (its limit and a second) is under way ahead of a request, then those that rank
-    /// ahead of it. The turn is given back once it returns, except that after a request whose engine was ended the
-    /// engine's thread keeps it in the same party's name while the killed engine is reaped and the new one opens the
-    /// file: the party whose statement ended the engine is charged for that, and the order stays as it was. A request
-    /// that waits while an engine is ended or opens, or while none can be started for killed ones that have not ended,
-    /// is answered "being opened" at its limit and 2 seconds, at the latest.
+    /// being started or opens the file, or has gone since the last request. Its statements' time runs from `arrived`,
+    /// when the request came whole. At most one statement of another party's (its limit and a second) is under way
+    /// ahead of a request, then those that rank ahead of it. The turn is given back once it returns, except that after
+    /// a request whose engine was ended the engine's thread keeps it in the same party's name while the killed engine
+    /// is reaped and the new one opens the file: the party whose statement ended the engine is charged for that, and
+    /// the order stays as it was. A request that waits while an engine is ended or opens, or while none can be started
+    /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest.
     void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request);
 
     /// Why a request was not run: it waited its time for an engine still at work on its open.

@@ -197,6 +197,11 @@ void EngineProcess::reapKilled()
         roomForEngine(Clock::now());
 }
 
+bool EngineProcess::hasGone() const
+{
+    return channel && channel->otherEndGone();
+}
+
 bool EngineProcess::start(std::string& error)
 {
     const bool started =

@@ -76,6 +76,9 @@ public:
 
     /// The engine's process, while one runs.
     int processId() const { return pid; }
+    /// In the turn: the engine that runs has gone since its last request, as seen now without waiting. The next request
+    /// would find it so, and replace it.
+    bool hasGone() const;
 
     /// Why a request was not run: it waited its time for an engine still at work on its open.
     static constexpr const char* beingOpenedText = "The database is being opened. Try again in a moment.";

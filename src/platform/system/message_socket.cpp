@@ -222,3 +222,10 @@ std::size_t MessageSocket::untaken() const
     int bytes = 0;
     return ::ioctl(descriptor, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
+
+bool MessageSocket::otherEndGone() const
+{
+    // A hang-up is told whatever is asked for.
+    pollfd watched{.fd = descriptor, .events = 0, .revents = 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR)) != 0;
+}

@@ -49,6 +49,9 @@ public:
     /// The bytes that this end has sent and the other end has not yet read.
     std::size_t untaken() const;
 
+    /// The other end has closed, as seen now without waiting: a message sent now would not reach it.
+    bool otherEndGone() const;
+
     /// Once closed: whether the other end went without reading all that this end had sent it.
     bool leftUnread() const { return unread; }
 

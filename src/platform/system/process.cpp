@@ -40,21 +40,52 @@ bool endHeld(int child)
     return heldChildren.contains(child);
 }
 
+/// The pause between looks at a child that has not been reaped. Its descriptor reads ready once it has ended, which
+/// is waited for; but one that has ended may not be reaped yet, while a tracer (a debugger, say) holds it, and then
+/// the descriptor reads ready at once, however often it is looked at. Such a child is looked at again after a
+/// pause, of a millisecond at first and twice as long each time, up to a bound.
+class EndWatch {
+public:
+    EndWatch(pid_t pid, int end) : pid{pid}, end{end} {}
+
+    /// For at most so long: until it may be reaped, or until the next look at one that is held, or without a
+    /// descriptor.
+    void await(std::chrono::milliseconds most)
+    {
+        if (end < 0 || endHeld(pid)) {
+            std::this_thread::sleep_for(most);
+            return;
+        }
+        pollfd watched{.fd = end, .events = POLLIN, .revents = 0};
+        if (::poll(&watched, 1, 0) == 0) {
+            ::poll(&watched, 1, static_cast<int>(most.count()));
+            return;
+        }
+        std::this_thread::sleep_for(std::min(pause, most));
+        pause = std::min(2 * pause, longestPause);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds longestPause{32};
+
+    const pid_t pid;
+    const int end;
+    std::chrono::milliseconds pause{1};
+};
+
 /// Reaps a child that was let go unreaped, once it ends, on a thread of its own: one that the system held past its
 /// kill must not stay behind as a zombie for as long as this process lives, through many stops and starts of a server.
 void reapOnceEnded(pid_t pid, int end)
 {
     std::thread{[pid, end = FileDescriptor{end}] {
+        EndWatch watch{pid, end.get()};
         while (true) {
             if (!endHeld(pid)) {
                 const pid_t result = ::waitpid(pid, nullptr, WNOHANG);
                 if (result == pid || (result < 0 && errno != EINTR))
                     return;
             }
-            if (pollfd watched{.fd = end.get(), .events = POLLIN, .revents = 0}; end && !endHeld(pid))
-                ::poll(&watched, 1, 100);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds{100});
+            watch.await(std::chrono::milliseconds{100});
         }
     }}.detach();
 }
@@ -291,17 +322,13 @@ bool ChildProcess::waitForEnd(std::chrono::milliseconds longest, const std::func
 {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + longest;
+    EndWatch watch{pid, end};
     while (!reap()) {
         const auto now = Clock::now();
         if (now >= until || (goOn && !goOn()))
             break;
-        const auto step = std::chrono::ceil<std::chrono::milliseconds>(
-            std::min<Clock::duration>(until - now, std::chrono::milliseconds{end >= 0 || endHeld(pid) ? 100 : 5}));
-        // Held, it is readable and would be looked at without a pause.
-        if (pollfd watched{.fd = end, .events = POLLIN, .revents = 0}; !endHeld(pid) && end >= 0)
-            ::poll(&watched, 1, static_cast<int>(step.count()));
-        else
-            std::this_thread::sleep_for(step);
+        watch.await(std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds{end >= 0 || endHeld(pid) ? 100 : 5})));
     }
     return ended;
 }

@@ -61,8 +61,9 @@ public:
     /// Lets it go on after pause().
     void resume();
 
-    /// Waits up to so long for it to end, and reaps it; true once it has. While it waits, `goOn` is asked every tenth
-    /// of a second; false ends the wait.
+    /// Waits up to so long for it to end, and reaps it; true once it has. While it waits, `goOn` is asked at least
+    /// every tenth of a second; false ends the wait. One that has ended but cannot be reaped yet, while a tracer holds
+    /// it, is looked at after pauses that grow to a few hundredths of a second.
     bool waitForEnd(std::chrono::milliseconds longest, const std::function<bool()>& goOn = {});
 
     /// While one lives, no child of this process is seen to end, or not the one named, as if each were held by the

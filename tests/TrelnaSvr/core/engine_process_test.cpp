@@ -17,8 +17,10 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <future>
+#include <list>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -621,4 +623,56 @@ TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAns
     // The killed one is kept beside the next engine, which serves.
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
     EXPECT_NE(server.state().database->engineProcessId(), first);
+}
+
+namespace {
+
+/// The processor time that the threads of this process have used, less that of the calling one. A test that sends its
+/// requests and waits for their replies on its own thread reads what the server, which runs here, used meanwhile.
+Clock::duration othersProcessorTime()
+{
+    timespec process{}, thread{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    return std::chrono::seconds{process.tv_sec - thread.tv_sec} +
+           std::chrono::nanoseconds{process.tv_nsec - thread.tv_nsec};
+}
+
+} // namespace
+
+TEST(EngineProcess, KilledEnginesThatATracerHoldsUnreapedAreWaitedForWithoutKeepingTheServerBusy)
+{
+    const LocalServer::Options options{.dbFile = scratchPath(L"traced.tndb"), .statementTimeLimit = 1s};
+    LocalServer server{options};
+    Peer peer{server.clientSettings()};
+    const auto engine = [&] { return server.state().database->engineProcessId(); };
+    const auto startedAt = Clock::now();
+    const auto usedBefore = othersProcessorTime();
+
+    // Two engines killed while idle, which have ended but cannot be reaped while a debugger, say, holds them: the
+    // first is kept beside the next, which takes its place once it is killed too.
+    std::list<Traced> tracers;
+    for (int round = 0; round < 2; ++round) {
+        const int killed = engine();
+        ASSERT_NE(killed, 0) << round;
+        if (const std::string& refusal = tracers.emplace_back(killed).refusal(); !refusal.empty())
+            GTEST_SKIP() << "This test holds the engine as a tracer, from a process that is not the engine's parent, "
+                            "which the system refused: "
+                         << refusal << ". It takes root, or a ptrace_scope of 0.";
+        ASSERT_TRUE(signalOwn(killed, SIGKILL)) << round;
+        ASSERT_TRUE(eventually([&] { return hasEnded(killed); })) << round;
+        EXPECT_EQ(peer.query({"SELECT 1"}).error, round == 0 ? "" : EngineProcess::beingOpenedText) << round;
+    }
+    ASSERT_EQ(engine(), 0);
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, EngineProcess::beingOpenedText);
+
+    // Each wait for them took the time of a request, but next to nothing of the processor's.
+    const auto waited = Clock::now() - startedAt;
+    const auto used = othersProcessorTime() - usedBefore;
+    EXPECT_LT(used, waited / 10) << std::chrono::duration<double>(used).count() << " s of "
+                                 << std::chrono::duration<double>(waited).count() << " s";
+
+    // Once let go, they are reaped, and an engine is started again.
+    tracers.clear();
+    EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
 }

@@ -2307,6 +2307,45 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
     }
 }
 
+namespace {
+
+/// A reply, and how long after its request's sending it came.
+struct TimedReply {
+    CDbwire reply;
+    Clock::duration took;
+};
+
+/// Sends a statement from a new connection of the address, and reads its reply on a thread of its own as it comes,
+/// timed from the sending: whatever else the test does meanwhile.
+std::future<TimedReply> timedQuery(int port, const std::string& address, const std::string& sql)
+{
+    auto client = std::make_shared<TlsClient>(port, TlsClient::Offer{}, address.c_str());
+    if (!client->handshake()) {
+        std::promise<TimedReply> failed;
+        failed.set_value({.reply = {.error = "The handshake failed"}, .took = {}});
+        return failed.get_future();
+    }
+    const auto sentAt = Clock::now();
+    const bool sent = client->send(TlsClient::framedQuery(sql));
+    return std::async(std::launch::async, [client, sentAt, sent] {
+        CDbwire reply = sent ? replyOf(*client) : CDbwire{.error = "The request was not sent"};
+        return TimedReply{std::move(reply), Clock::now() - sentAt};
+    });
+}
+
+/// Each was told that the database is being opened, at the latest two seconds past the limit from its sending.
+void expectToldBeingOpened(std::vector<std::future<TimedReply>>& replies, Clock::duration limit)
+{
+    for (int index = 0; auto& coming : replies) {
+        const auto [reply, took] = coming.get();
+        EXPECT_EQ(reply.error, CDatabase::beingOpenedText) << index;
+        EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
+        ++index;
+    }
+}
+
+} // namespace
+
 TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheirLimitAndTwoSecondsOfComing)
 {
     constexpr auto limit = 1s;
@@ -2321,22 +2360,9 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
     std::optional<Frozen> frozen{std::in_place, first};
 
     // Each reply is read as it comes, and timed from its request's sending, while the test freezes engines.
-    struct Answer {
-        CDbwire reply;
-        Clock::duration took;
-    };
-    std::vector<std::future<Answer>> waiting;
-    for (int address = 3; address < 6; ++address) {
-        auto client =
-            std::make_shared<TlsClient>(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str());
-        ASSERT_TRUE(client->handshake());
-        const auto sentAt = Clock::now();
-        ASSERT_TRUE(client->send(TlsClient::framedQuery("SELECT 1")));
-        waiting.push_back(std::async(std::launch::async, [client, sentAt] {
-            CDbwire reply = replyOf(*client);
-            return Answer{std::move(reply), Clock::now() - sentAt};
-        }));
-    }
+    std::vector<std::future<TimedReply>> waiting;
+    for (int address = 3; address < 6; ++address)
+        waiting.push_back(timedQuery(port, "127.0.0." + std::to_string(address), "SELECT 1"));
     // The next engine says nothing as it opens the file, and neither does the one after it.
     std::set<int> seen{first};
     std::list<Frozen> silent;
@@ -2348,12 +2374,7 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
     }
 
     EXPECT_TRUE(costly.nextReply());
-    for (int index = 0; auto& answer : waiting) {
-        const auto [reply, took] = answer.get();
-        EXPECT_EQ(reply.error, CDatabase::beingOpenedText) << index;
-        EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
-        ++index;
-    }
+    expectToldBeingOpened(waiting, limit);
 }
 
 TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachToldAtTheirOwnLimitAndTwoSeconds)
@@ -2374,22 +2395,11 @@ TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachTo
     }
     ASSERT_EQ(engine(), 0);
 
-    std::list<TlsClient> waiting;
+    // None waits for another's time: each is told at its own, as its reply comes.
+    std::vector<std::future<TimedReply>> waiting;
     for (int address = 2; address < 5; ++address)
-        ASSERT_TRUE(
-            waiting.emplace_back(port, TlsClient::Offer{}, ("127.0.0." + std::to_string(address)).c_str()).handshake());
-    std::vector<Clock::time_point> sentAt;
-    for (TlsClient& client : waiting) {
-        sentAt.push_back(Clock::now());
-        ASSERT_TRUE(client.send(TlsClient::framedQuery("SELECT 1")));
-    }
-    // None waits for another's time: each is told at its own.
-    for (int index = 0; TlsClient & client : waiting) {
-        const CDbwire answer = replyOf(client);
-        const auto took = Clock::now() - sentAt[index++];
-        EXPECT_EQ(answer.error, CDatabase::beingOpenedText) << index;
-        EXPECT_LT(took, limit + 2s + ownTime) << index << ": " << std::chrono::duration<double>(took).count();
-    }
+        waiting.push_back(timedQuery(port, "127.0.0." + std::to_string(address), "SELECT 1"));
+    expectToldBeingOpened(waiting, limit);
     // Once they end, an engine is started again.
     held.reset();
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
