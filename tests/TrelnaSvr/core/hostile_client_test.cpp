@@ -2307,6 +2307,44 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
     }
 }
 
+TEST_F(HostileClient, SixteenAddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
+{
+    constexpr int addresses = 16, connections = 4;
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    // A client that the turns know: it has been answered.
+    TlsClient light{server.clientSettings().port};
+    ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
+
+    // Each connection first asks for next to nothing, and once all have, keeps a statement of the limit waiting: no
+    // more at once than a client program sends, so that each address's next is counted at what its last one cost.
+    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
+    const Attack attack{.name = "",
+                        .addresses = addresses,
+                        .connections = connections,
+                        .act = [warmedUp](TlsClient& client, const Going& going) {
+                            if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
+                                !client.send(TlsClient::framedQuery(endless)))
+                                return;
+                            going.harming();
+                            while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
+                            }
+                        }};
+    Attacker attacker{server.clientSettings().port, attack};
+    for (int address = 0; address < addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+    }
+
+    // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A second
+    // statement of each would be twice as long.
+    const auto start = Clock::now();
+    const auto reply = light.query("SELECT 1 AS x");
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
+    EXPECT_LT(took, addresses * statementTime + 2 * ownTime) << std::chrono::duration<double>(took).count() << " s";
+}
+
 TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheirLimitAndTwoSecondsOfComing)
 {
     constexpr auto limit = 1s;
