@@ -950,16 +950,28 @@ constexpr int ethernetSegment = 1460;
 /// Runs until the server stops it at its limit.
 const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) SELECT count(*) FROM r";
 
+/// What the server has counted of a connection that asked for SELECT 1 and then sent the header of a message and so
+/// many bytes of it, once it has read them. It counts a message's bytes as each buffer for them fills, the first of 64
+/// KiB and each later one making room for twice what came before it: so at least half of them, once they fill the
+/// first. Before that, the header tells that the message is under way.
+std::uint64_t messageRead(std::size_t sent)
+{
+    constexpr std::size_t firstBuffer = 64 * 1024;
+    return TlsClient::framedQuery("SELECT 1").size() + 12 + (sent < firstBuffer ? 0 : sent / 2);
+}
+
 CDbwire exchangeBlob(Peer& peer, sqlMode mode, const std::string& key, const std::string& value = {})
 {
     return peer.exchangeBlob(mode, {.blobKey = key, .blobValue = value});
 }
 
 /// What one connection of an attacker does until the attack is over or the server closes the connection. It says
-/// when its harm is done: a request sent, a message or a reply held.
+/// when its harm is done (a request sent, a message or a reply held) and how many bytes the server must have received
+/// from the connection by then, which is the server's word that the harm is in place; nothing where the server cannot
+/// tell.
 struct Going {
     const std::atomic<bool>& over;
-    std::function<void()> harming;
+    std::function<void(std::optional<std::uint64_t> received)> harming;
 };
 using Act = std::function<void(TlsClient& client, const Going& going)>;
 
@@ -970,7 +982,8 @@ Act statements(int queued)
         for (int count = 0; count < queued; ++count)
             if (!client.send(TlsClient::framedQuery(endless)))
                 return;
-        going.harming();
+        // The server reads a connection's next request once it has answered the last: it can tell of the first.
+        going.harming(TlsClient::framedQuery(endless).size());
         while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
         }
     };
@@ -982,7 +995,7 @@ Act trickledUpload()
     return [](TlsClient& client, const Going& going) {
         if (!client.query("SELECT 1") || !client.send(header(2, 4 << 20) + std::string(3 << 20, 'x')))
             return;
-        going.harming();
+        going.harming(messageRead(3 << 20));
         while (!going.over && client.send("x"))
             std::this_thread::sleep_for(200ms);
     };
@@ -994,13 +1007,17 @@ Act largeReply(std::size_t bytes, int values = 1)
 {
     const auto asked = std::make_shared<std::atomic<int>>(0);
     return [bytes, values, asked](TlsClient& client, const Going& going) {
-        const std::string key = "large-" + std::to_string(asked->fetch_add(1) % values);
+        const std::string request = TlsClient::framed(
+            CDbwire{.blobKey = "large-" + std::to_string(asked->fetch_add(1) % values)}, sqlMode::getBlob);
+        std::uint64_t sent = 0;
         for (std::optional<std::size_t> length; !length || *length < 64 * 1024;) { // not the refusals
-            if (going.over || !client.send(TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob)) ||
-                !(length = client.nextLength()) || (*length < 64 * 1024 && !client.take(*length)))
+            if (going.over || !client.send(request))
+                return;
+            sent += request.size();
+            if (!(length = client.nextLength()) || (*length < 64 * 1024 && !client.take(*length)))
                 return;
         }
-        going.harming();
+        going.harming(sent);
         while (!going.over && (bytes == 0 ? !client.closedWithin(500ms) : client.take(bytes)))
             if (bytes > 0)
                 std::this_thread::sleep_for(500ms);
@@ -1012,7 +1029,7 @@ Act idleConnection()
 {
     return [](TlsClient& client, const Going& going) {
         if (client.query("SELECT 1"))
-            going.harming();
+            going.harming(TlsClient::framedQuery("SELECT 1").size());
         while (!going.over && !client.closedWithin(200ms)) {
         }
         while (!going.over)
@@ -1048,35 +1065,49 @@ void PrintTo(const Attack& attack, std::ostream* stream)
 /// An attacker's connections, each on a thread of its own, opened again as the server closes them.
 class Attacker {
 public:
-    Attacker(int port, const Attack& attack) : harmful{attack.harmful.value_or(attack.addresses * attack.connections)}
+    Attacker(int port, const Attack& attack)
+        : harmful{attack.harmful.value_or(attack.addresses * attack.connections)},
+          threadsHarm(attack.addresses * attack.connections)
     {
         for (int address = 0; address < attack.addresses; ++address)
             for (int connection = 0; connection < attack.connections; ++connection)
-                threads.emplace_back(
-                    [this, port, &attack, from = "127.0.0." + std::to_string(attack.firstAddress + address)] {
-                        bool counted = false;
-                        const auto harm = [&] {
-                            if (!std::exchange(counted, true))
-                                ++harming;
+                threads.emplace_back([this, port, &attack, index = address * attack.connections + connection,
+                                      from = "127.0.0." + std::to_string(attack.firstAddress + address)] {
+                    while (!over) {
+                        TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
+                        const auto harm = [&](std::optional<std::uint64_t> received) {
+                            harmDone(index, client, received);
                         };
-                        while (!over) {
-                            TlsClient client{port, {.segmentSize = ethernetSegment}, from.c_str()};
-                            if (opened(client) && (!attack.handshake || client.handshake())) {
-                                attack.act(client, {over, harm});
-                            } else {
-                                std::this_thread::sleep_for(100ms);
-                            }
-                            closed(client);
+                        if (opened(client) && (!attack.handshake || client.handshake())) {
+                            attack.act(client, {over, harm});
+                        } else {
+                            std::this_thread::sleep_for(100ms);
                         }
-                    });
+                        closed(client);
+                    }
+                });
     }
 
     ~Attacker() { stop(); }
 
-    /// Once as many of its connections as can have done their harm.
-    bool underWay() const
+    /// Once as many of its connections as can have done their harm, as the server tells where it can: it lists the
+    /// connection, with the bytes that it must have received by then.
+    bool underWay(LocalServer& server)
     {
-        return eventually([this] { return harming >= harmful; });
+        return eventually([&] {
+            std::vector<libtov::tovnet::tcp::server::client_info> clients;
+            server.state().server->get_client_info(clients);
+            const std::lock_guard lock{mutex};
+            for (Harm& harm : threadsHarm)
+                if (harm.told && std::ranges::any_of(clients, [&](const auto& client) {
+                        return client.address == harm.told->address && client.traffic.in >= harm.told->received;
+                    })) {
+                    harm.told.reset();
+                    harm.done = true;
+                    ++harming;
+                }
+            return harming >= harmful;
+        });
     }
 
     void stop()
@@ -1091,6 +1122,37 @@ public:
     }
 
 private:
+    /// What the server must show of one of its threads' connections once it has done its harm.
+    struct Told {
+        std::string address;
+        std::uint64_t received;
+    };
+
+    /// Of one of its threads, over the connections that it opens one after another.
+    struct Harm {
+        bool done = false;        ///< Once
+        std::optional<Told> told; ///< Not yet seen
+    };
+
+    void harmDone(int index, const TlsClient& client, std::optional<std::uint64_t> received)
+    {
+        const std::lock_guard lock{mutex};
+        Harm& harm = threadsHarm[index];
+        if (harm.done)
+            return;
+        if (!received) { // the client's word alone
+            harm.done = true;
+            ++harming;
+            return;
+        }
+        sockaddr_in own{};
+        socklen_t size = sizeof own;
+        ::getsockname(client.descriptor(), reinterpret_cast<sockaddr*>(&own), &size);
+        char ip[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &own.sin_addr, ip, sizeof ip);
+        harm.told = Told{std::string{ip} + ":" + std::to_string(ntohs(own.sin_port)), *received};
+    }
+
     bool opened(const TlsClient& client)
     {
         const std::lock_guard lock{mutex};
@@ -1105,8 +1167,9 @@ private:
     }
 
     const int harmful;
+    std::vector<Harm> threadsHarm;
     std::atomic<bool> over = false;
-    std::atomic<int> harming = 0; ///< Of its connections, those that have done their harm once
+    int harming = 0; ///< Of its threads, those whose connections have done their harm once
     std::mutex mutex;
     std::set<int> sockets;
     std::vector<std::jthread> threads;
@@ -1217,7 +1280,7 @@ TEST_P(OneAddressAttacks, LeaveAnHonestClientOfAnotherAddressServedWithinOneOfTh
 {
     const Attack& attack = GetParam();
     Attacker attacker{server.clientSettings().port, attack};
-    ASSERT_TRUE(attacker.underWay());
+    ASSERT_TRUE(attacker.underWay(server));
 
     const std::string photo = outputOf("head -c 2000000 /dev/urandom");
     for (int round = 0; round < 2; ++round) {
@@ -1331,7 +1394,7 @@ TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnot
     ASSERT_TRUE(first.query({"CREATE TABLE Pupils(PupilID text primary key not null, Name text)"}).success);
     const Attack attack{"", 1, 8, statements(1)};
     Attacker attacker{server.clientSettings().port, attack};
-    ASSERT_TRUE(attacker.underWay());
+    ASSERT_TRUE(attacker.underWay(server));
 
     for (int round = 0; round < 3; ++round) {
         const auto timed = [](std::function<bool()> work) {
@@ -1563,7 +1626,7 @@ Act heldMessage(std::uint32_t length, std::size_t sent)
     return [length, sent](TlsClient& client, const Going& going) {
         if (!client.query("SELECT 1") || !client.send(header(2, length) + std::string(sent, 'x')))
             return;
-        going.harming();
+        going.harming(messageRead(sent));
         while (!going.over && !client.closedWithin(5s) && client.send("x")) {
         }
     };
@@ -1591,7 +1654,7 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
     const int port = server.clientSettings().port;
     const Attack attack{"", 2, 24, heldMessage(1 << 20, 100)};
     Attacker attacker{port, attack};
-    ASSERT_TRUE(attacker.underWay());
+    ASSERT_TRUE(attacker.underWay(server));
     // Each has its request's header read, and waits for the rest.
     const std::size_t held = TlsClient::framedQuery("SELECT 1").size() + 12;
     for (const char* ip : {"127.0.0.2", "127.0.0.3"})
@@ -1769,7 +1832,8 @@ Act silence(bool inHandshake)
         const std::string_view hello{"\x16\x03\x01\x02\x00", 5};
         if (inHandshake && ::send(client.descriptor(), hello.data(), hello.size(), MSG_NOSIGNAL) != 5)
             return;
-        going.harming();
+        // The server counts no byte of a handshake: that the hello's header has come, only the client can tell.
+        going.harming(inHandshake ? std::nullopt : std::optional<std::uint64_t>{0});
         while (!going.over && !client.closedWithin(200ms)) {
         }
         std::this_thread::sleep_for(50ms);
@@ -1892,7 +1956,7 @@ TEST_F(HostileClient, AnAddressStoresOrReadsItsPhotosWhileFourOthersHoldHalfSent
         ASSERT_TRUE(exchangeBlob(honest, sqlMode::putBlob, "photo", photo).success);
 
         Attacker attacker{server.clientSettings().port, test.attack};
-        ASSERT_TRUE(attacker.underWay());
+        ASSERT_TRUE(attacker.underWay(server));
         if (!test.slowGivenUp.empty()) {
             ASSERT_TRUE(eventually([&] {
                 const std::lock_guard lock{server.state().stateLock};
@@ -2126,7 +2190,7 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
                         .act = [answered](TlsClient& client, const Going& going) {
                             if (!client.send(TlsClient::framedQuery(endless)))
                                 return;
-                            going.harming();
+                            going.harming(TlsClient::framedQuery(endless).size());
                             while (!going.over && client.nextReply() && ++*answered &&
                                    client.send(TlsClient::framedQuery(endless))) {
                             }
@@ -2287,7 +2351,8 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
                             if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
                                 !client.send(TlsClient::framedQuery(endless)))
                                 return;
-                            going.harming();
+                            going.harming(TlsClient::framedQuery("SELECT 1").size() +
+                                          TlsClient::framedQuery(endless).size());
                             while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
                             }
                         }};
@@ -2305,6 +2370,45 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
         EXPECT_LT(figures.longest, statementTime + 2 * ownTime)
             << flow << ": " << std::chrono::duration<double>(figures.longest).count() << " s";
     }
+}
+
+TEST_F(HostileClient, SixteenAddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
+{
+    constexpr int addresses = 16, connections = 4;
+    LocalServer server{{.statementTimeLimit = statementTime}};
+    // A client that the turns know: it has been answered.
+    TlsClient light{server.clientSettings().port};
+    ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
+
+    // Each connection first asks for next to nothing, and once all have, keeps a statement of the limit waiting: no
+    // more at once than a client program sends, so that each address's next is counted at what its last one cost.
+    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
+    const Attack attack{.name = "",
+                        .addresses = addresses,
+                        .connections = connections,
+                        .act = [warmedUp](TlsClient& client, const Going& going) {
+                            if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
+                                !client.send(TlsClient::framedQuery(endless)))
+                                return;
+                            going.harming(TlsClient::framedQuery("SELECT 1").size() +
+                                          TlsClient::framedQuery(endless).size());
+                            while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
+                            }
+                        }};
+    Attacker attacker{server.clientSettings().port, attack};
+    for (int address = 0; address < addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+    }
+
+    // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A second
+    // statement of each would be twice as long.
+    const auto start = Clock::now();
+    const auto reply = light.query("SELECT 1 AS x");
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
+    EXPECT_LT(took, addresses * statementTime + 2 * ownTime) << std::chrono::duration<double>(took).count() << " s";
 }
 
 namespace {

@@ -68,7 +68,11 @@ Verdict sweep(const std::vector<Piece>& pieces, bool sending, int until, std::op
 
 } // namespace
 
-TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItHoweverItsPiecesFallAndOneThatFallsBehindIsSoon)
+// A flow at the floor is never read below it in pieces up to a second apart and none further apart than one before
+// it, for a silence counts where it is longer than that. Above the floor by m times, even pieces may be up to 3 - 2/m
+// seconds apart (two at twice the floor), however they fall against the window: what it holds since its start then
+// covers the silence that counts.
+TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItInPiecesUpToASecondApartAndOneThatFallsBehindIsSoon)
 {
     constexpr std::size_t header = 12;
     const struct {
@@ -84,6 +88,19 @@ TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItHoweverItsPiecesFallAndOneThatFal
         {"1 KB a second, the floor itself, in pieces a second apart",
          std::vector<Piece>{{0, header}} + every(1000, 1000, 500, 20'000, header),
          {}},
+        {"1 KB a second in pieces a second apart, in step with the window and the grace",
+         std::vector<Piece>{{0, header}} + every(1000, 1000, 1000, 20'000, header),
+         {}},
+        {"1 KB a second in pieces a second and half a second apart by turns",
+         [] {
+             std::vector<Piece> pieces{{0, header}};
+             for (int at = 1000; at <= 20'000; at += 1500) {
+                 pieces.push_back({at, pieces.back().bytes + 1000});
+                 pieces.push_back({at + 500, pieces.back().bytes + 500});
+             }
+             return pieces;
+         }(),
+         {}},
         {"1.2 KB a second in pieces a second apart that the network splits in two",
          [] {
              std::vector<Piece> pieces{{0, header}};
@@ -97,6 +114,10 @@ TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItHoweverItsPiecesFallAndOneThatFal
         {"2 KB a second in pieces two seconds apart",
          std::vector<Piece>{{0, header}} + every(2000, 4000, 1000, 20'000, header),
          {}},
+        {"2 KB a second in pieces two seconds apart, the widest for it, one just after the window's start and the next "
+         "just after the grace",
+         std::vector<Piece>{{0, header}} + every(2000, 4000, 50, 20'000, header),
+         {}},
         {"a file taken 1 MB at a time every 10 seconds", every(10'000, 1'000'000, 0, 20'000), {}, 29'990},
         {"2 KB a second with a wait for room of 5 seconds between its pieces",
          std::vector<Piece>{{0, header}} + every(1000, 2000, 500, 2500, header) +
@@ -106,6 +127,13 @@ TEST(Pace, AFlowAtTheFloorOrAboveIsNeverBelowItHoweverItsPiecesFallAndOneThatFal
          std::pair{3200, 8200}},
         {"a header alone, once its first second is over", {{0, header}}, {1000, true}},
         {"700 bytes a second, once it has not kept the pace so far", every(1000, 700, 0, 20'000), {3000, true}},
+        {"1 KB a second in pieces half a second apart, once one comes further apart than those before",
+         std::vector<Piece>{{0, header}} + every(500, 500, 500, 5000, header) +
+             every(600, 600, 5600, 20'000, header + 10 * 500),
+         {5520, true}},
+        {"2 KB a second in pieces four seconds apart, once its silence over a second outweighs the window's bytes",
+         std::vector<Piece>{{0, header}} + every(4000, 8000, 1000, 20'000, header),
+         {12'010, false}},
         {"a megabyte in its first second and then 100 bytes a second, once the grace is over",
          std::vector<Piece>{{0, 500'000}, {900, 1'000'000}} + every(1000, 100, 2000, 20'000, 1'000'000),
          {10'010, false}},
