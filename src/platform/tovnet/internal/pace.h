@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -72,10 +73,12 @@ public:
             const auto judged = std::max(last - since - unread, moving(now) - apart) - from;
             if (judged <= Clock::duration::zero())
                 return std::nullopt;
-            const double rate = static_cast<double>(counted) / std::chrono::duration<double>(judged).count();
-            if (rate >= floorBytesPerSecond)
+            // Compared in whole numbers: a flow at the floor itself must not fall below it by rounding.
+            const auto ticks = static_cast<std::uint64_t>(judged.count());
+            constexpr auto ticksPerSecond = static_cast<std::uint64_t>(Clock::period::den / Clock::period::num);
+            if (static_cast<std::uint64_t>(counted) * ticksPerSecond >= floorBytesPerSecond * ticks)
                 return std::nullopt;
-            return rate;
+            return static_cast<double>(counted) / std::chrono::duration<double>(judged).count();
         }
     };
 
