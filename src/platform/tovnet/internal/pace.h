@@ -14,10 +14,10 @@ namespace libtov::tovnet {
 /// A message and a reply, being received or sent, are judged by one rule, give-way rule 2 in docs/server-rules.md:
 /// their pace is the bytes that came within a window, over the time from its start to their last piece, or to where
 /// the silence since then has lasted longer than their pieces have been apart so far, or than a second where they have
-/// been further apart. So one at 1 KB a second or more is never below the floor where its pieces come at most a second
-/// apart; one whose pieces are further apart is judged by its silences too. Within the first seconds the window is the
-/// whole message so far; after them it starts a few seconds before their end, so that one that came quickly at first
-/// and then trickles is judged by the trickle.
+/// been further apart. So one that moves evenly at 1 KB a second or more, in pieces at most a second apart, is never
+/// below the floor; one whose pieces are further apart is judged by its silences too. Within the first seconds the
+/// window is the whole message so far; after them it starts a few seconds before their end, so that one that came
+/// quickly at first and then trickles is judged by the trickle.
 class Pace {
 public:
     using Clock = std::chrono::steady_clock;
