@@ -2331,6 +2331,24 @@ private:
     int remaining;
 };
 
+/// Each connection first asks for next to nothing, as light as an honest client's requests, and once all have, keeps a
+/// statement of the limit waiting.
+Attack askedLittleFirst(int addresses, int connections)
+{
+    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
+    return {.name = "",
+            .addresses = addresses,
+            .connections = connections,
+            .act = [warmedUp](TlsClient& client, const Going& going) {
+                if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
+                    !client.send(TlsClient::framedQuery(endless)))
+                    return;
+                going.harming(TlsClient::framedQuery("SELECT 1").size() + TlsClient::framedQuery(endless).size());
+                while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
+                }
+            }};
+}
+
 } // namespace
 
 TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHonestClientWaitingForAboutOneStatement)
@@ -2341,21 +2359,8 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
         {.statementTimeLimit = statementTime, .network = {.connection_limit = addresses * connections + 2}}};
     HonestFlows honest{server};
 
-    // Each connection first asks for next to nothing, as light as the honest client's requests, and once all have,
-    // keeps a statement of the limit waiting: many at once, which no client program sends.
-    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
-    const Attack attack{.name = "",
-                        .addresses = addresses,
-                        .connections = connections,
-                        .act = [warmedUp](TlsClient& client, const Going& going) {
-                            if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
-                                !client.send(TlsClient::framedQuery(endless)))
-                                return;
-                            going.harming(TlsClient::framedQuery("SELECT 1").size() +
-                                          TlsClient::framedQuery(endless).size());
-                            while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
-                            }
-                        }};
+    // Many statements of each address waiting at once, which no client program sends.
+    const Attack attack = askedLittleFirst(addresses, connections);
     Attacker attacker{server.clientSettings().port, attack};
     for (int address = 0; address < addresses; ++address) {
         const std::string ip = "127.0.0." + std::to_string(2 + address);
@@ -2380,21 +2385,9 @@ TEST_F(HostileClient, SixteenAddressesOfFourConnectionsThatAskedLittleFirstKeepA
     TlsClient light{server.clientSettings().port};
     ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
 
-    // Each connection first asks for next to nothing, and once all have, keeps a statement of the limit waiting: no
-    // more at once than a client program sends, so that each address's next is counted at what its last one cost.
-    const auto warmedUp = std::make_shared<AllAtOnce>(addresses * connections);
-    const Attack attack{.name = "",
-                        .addresses = addresses,
-                        .connections = connections,
-                        .act = [warmedUp](TlsClient& client, const Going& going) {
-                            if (!client.query("SELECT 1") || !warmedUp->arrive(going.over) ||
-                                !client.send(TlsClient::framedQuery(endless)))
-                                return;
-                            going.harming(TlsClient::framedQuery("SELECT 1").size() +
-                                          TlsClient::framedQuery(endless).size());
-                            while (!going.over && client.nextReply() && client.send(TlsClient::framedQuery(endless))) {
-                            }
-                        }};
+    // No more waiting at once than a client program sends, so that each address's next is counted at what its last
+    // one cost.
+    const Attack attack = askedLittleFirst(addresses, connections);
     Attacker attacker{server.clientSettings().port, attack};
     for (int address = 0; address < addresses; ++address) {
         const std::string ip = "127.0.0." + std::to_string(2 + address);
