@@ -55,7 +55,18 @@ bool hasEnded(pid_t process)
 {
     std::ifstream status{procOf(process) + "/stat"};
     std::string id, name, state;
-    return !(status >> id >> name >> state) || state == "Z";
+    if (!(status >> id >> name >> state))
+        return true;
+    if (state != "Z")
+        return false;
+    // Its first thread is shown as ended while the others still end, and they hold its files and sockets until the
+    // last has.
+    std::error_code error;
+    std::ptrdiff_t threads = 0;
+    for (std::filesystem::directory_iterator task{procOf(process) + "/task", error}, end; !error && task != end;
+         task.increment(error))
+        ++threads;
+    return threads <= 1;
 }
 
 bool startedByUs(pid_t process)

@@ -15,7 +15,7 @@ std::vector<pid_t> childrenOf(pid_t process);
 /// The database engine processes that a server has started and not yet reaped.
 std::vector<pid_t> enginesOf(pid_t server);
 
-/// Gone, or ended and waiting for its parent.
+/// Gone, or ended with all its threads and waiting for its parent.
 bool hasEnded(pid_t process);
 
 /// This process started it, itself or through a process that it started: a server's engine, a script's server.

@@ -2,6 +2,8 @@
 #include "TrelnaSvr/core/new_database.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
+#include "processes/processes.h"
+#include "support/eventually.h"
 #include "support/scratch.h"
 
 #include <gmock/gmock.h>
@@ -211,13 +213,24 @@ TEST_F(DatabaseTest, WhileClosingAnEndlessWriteFailsWholeAndAShortOneGoesThrough
 TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWorksForItsClaimAndOthersOnTheEngines)
 {
     Turns::Claim claim{"127.0.0.2"};
-    for (const bool onBehalf : {true, false}) {
+    const struct {
+        bool onBehalf;
+        bool engineGone; ///< Killed since the last request: the engine's thread reaps it and opens the next
+        bool here;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string{test.onBehalf ? "on behalf" : "elsewhere"} + (test.engineGone ? ", engine gone" : ""));
+        if (test.engineGone) {
+            const pid_t engine = database->engineProcessId();
+            ASSERT_TRUE(signalOwn(engine, SIGKILL));
+            ASSERT_TRUE(eventually([engine] { return hasEnded(engine); }));
+        }
         // Shared with the request, which may still be returning when this thread goes on.
         const auto ran = std::make_shared<std::promise<std::thread::id>>();
         auto where = ran->get_future();
         {
             std::optional<Turns::OnBehalfOf> party;
-            if (onBehalf)
+            if (test.onBehalf)
                 party.emplace(claim);
             database->runInTurn(claim, std::chrono::steady_clock::now(), [this, ran](CDatabase::Turn turn) {
                 Rows rows;
@@ -225,11 +238,11 @@ TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWork
                 EXPECT_TRUE(database->Query("SELECT 1 AS one", rows, error)) << error;
                 ran->set_value(std::this_thread::get_id());
             });
-            if (onBehalf) {
+            if (test.here) {
                 EXPECT_EQ(where.wait_for(std::chrono::seconds{0}), std::future_status::ready) << "before it returned";
             }
         }
-        EXPECT_EQ(where.get() == std::this_thread::get_id(), onBehalf);
+        EXPECT_EQ(where.get() == std::this_thread::get_id(), test.here);
     }
     // A request gives its turn back in its claim's name, which must outlive it: closed now, the database waits for
     // that while the claim is still here.
