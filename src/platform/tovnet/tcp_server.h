@@ -28,10 +28,10 @@ public:
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
         /// takes, a new one takes the place of another, or is refused, by the give-way rules (docs/server-rules.md):
-        /// of a connection that moves more slowly than 1 KB a second (rules 2, 3 and 5), unless its address has just
-        /// had one give way so and none of its connections is at work (rule 4), or of one of the address with the
-        /// most that waits for a request (rule 6), or of one whose request still waits for its turn, for a handler or
-        /// for a turn that it was handed on to (rule 7). That request is not handed over, or gives up its turn in
+        /// of a connection that moves more slowly than 1 KB a second (rules 2, 3 and 5; a new one from an address that
+        /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
+        /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
+        /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not handed over, or gives up its turn in
         /// there, is answered by onBusy, and its connection closes once the answer has gone. The log has a line for
         /// each address and minute with refusals, and for each whose connections or requests give way.
         int connection_limit = 500;
