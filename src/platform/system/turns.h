@@ -138,10 +138,11 @@ private:
 /// name, such as the addresses of a server's clients. When more want a place than there are, one that comes free goes
 /// to the waiting party that stands first in its TurnOrder (turn rule 2 in docs/server-rules.md), so that a party that
 /// asks for little waits for the turn under way, then for at most one turn of each that asks at the same time and has
-/// used no more, then for its own earlier askings (turn rule 10). A party stands by its askings that wait here, and parties that stand alike in
-/// every way that the order tells go in the order in which they asked. A party's own askings take their turns in the
-/// order in which they came. Any thread may ask and give back, though not under a lock that the callbacks take: an
-/// asking may be told at once on the thread that asks, and those whose turns come on the thread that gives back.
+/// used no more, then for its own earlier askings (turn rule 10). A party stands by its askings that wait here, and
+/// parties that stand alike in every way that the order tells go in the order in which they asked. A party's own
+/// askings take their turns in the order in which they came. Any thread may ask and give back, though not under a lock
+/// that the callbacks take: an asking may be told at once on the thread that asks, and those whose turns come on the
+/// thread that gives back.
 class Turns {
 public:
     /// Called with true once the place asked for is held, on the thread that gave one back; with false when the turns

@@ -31,9 +31,10 @@ public:
         /// of a connection that moves more slowly than 1 KB a second (rules 2, 3 and 5; a new one from an address that
         /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
         /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
-        /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not handed over, or gives up its turn in
-        /// there, is answered by onBusy, and its connection closes once the answer has gone. The log has a line for
-        /// each address and minute with refusals, and for each whose connections or requests give way.
+        /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
+        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the answer
+        /// has gone. The log has a line for each address and minute with refusals, and for each whose connections or
+        /// requests give way.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a

@@ -4,6 +4,9 @@
 // connection or request ends, while this roster's lock or another that the server's threads share is held. Here that
 // means: a request that gives way is told so once the lock is free (Displaced::told, Turns::Claim::withdraw), and a
 // connection ends on the event loop (Connection::open), for its end takes this lock.
+//
+// The lock order: this roster's lock first; under it, the lock of a claim's turns, as a waiting request is withdrawn
+// (Turns::Claim::withdraw), and under that the turn order's. Nothing under the roster's lock takes a budget's.
 
 #include "platform/system/turns.h"
 #include "platform/tovnet/internal/channel.h"
