@@ -2,8 +2,9 @@
 
 // The rule on locks and ends, lock rules 1 and 2 in docs/server-rules.md: no callback is told or let go of, and no
 // connection or request ends, while this roster's lock or another that the server's threads share is held. Here that
-// means: a request that gives way is told so once the lock is free (Displaced::told, Turns::Claim::withdraw), and a
-// connection ends on the event loop (Connection::open), for its end takes this lock.
+// means: a request that gives way, or whose client has hung up, is told so once the lock is free (Displaced::told,
+// dropHungUp, Turns::Claim::withdraw), and a connection ends on the event loop (Connection::open), for its end takes
+// this lock.
 //
 // The lock order: this roster's lock first; under it, the lock of a claim's turns, as a waiting request is withdrawn
 // (Turns::Claim::withdraw), and under that the turn order's. Nothing under the roster's lock takes a budget's.
