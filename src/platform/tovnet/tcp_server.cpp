@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
+#include <tuple>
 
 namespace libtov::tovnet::tcp {
 namespace {
@@ -243,6 +244,9 @@ private:
 
     void replyMade(const std::function<std::string()>& make)
     {
+        // Nobody would read it.
+        if (peer.closed())
+            return end({});
         try {
             reply(make());
         } catch (const std::exception& failure) {
@@ -280,8 +284,12 @@ public:
     /// Without waiting for a handler, and on none of the threads that withdraw claims.
     void giveWay()
     {
-        service.loop.post(
-            [self = shared_from_this()] { self->reply(self->service.owner.onBusy(self->peer.address, self->head)); });
+        service.loop.post([self = shared_from_this()] {
+            // One that hung up, or that the server closed, is told nothing.
+            if (self->peer.closed())
+                return self->end({});
+            self->reply(self->service.owner.onBusy(self->peer.address, self->head));
+        });
     }
 
     void unanswered()
@@ -365,6 +373,7 @@ private:
         case Verdict::replyTooSlow: return "The reply was not taken whole within " + secondsText(patience.reply);
         case Verdict::displaced: return "It gave way to a connection from another address";
         case Verdict::closed: return "Closed by the server";
+        case Verdict::hungUp: return reason.empty() ? "The connection was closed" : reason; // as its read finds
         case Verdict::none: break;
         }
         return reason;
@@ -550,8 +559,20 @@ private:
     void watchClients()
     {
         std::unique_lock lock{stopMutex};
-        while (!stopped.wait_for(lock, watchInterval, [this] { return stopping.load(); }))
+        while (!stopped.wait_for(lock, watchInterval, [this] { return stopping.load(); })) {
+            lock.unlock();
             service->roster.closeOverdue(service->patience);
+            dropHungUp();
+            lock.lock();
+        }
+    }
+
+    /// Those whose clients have hung up end soon, and their requests that wait are not run (turn rule 9 in
+    /// docs/server-rules.md): these are told now that the roster's lock is free.
+    void dropHungUp(const std::optional<std::string>& ip = {})
+    {
+        for (const Turns::Granted& told : service->roster.dropHungUp(ip))
+            told(false);
     }
 
     void acceptClients()
@@ -580,8 +601,19 @@ private:
         try {
             std::string ip = ipText(from.sin_addr);
             const std::string address = ip + ':' + std::to_string(ntohs(from.sin_port));
-            const auto [all, fromAddress] = service->roster.count(ip);
-            // Give-way rule 1 (docs/server-rules.md), before it makes room: one refused anyway takes nobody's place.
+            auto [all, fromAddress] = service->roster.count(ip);
+            // Those whose clients have hung up count toward no limit (give-way rule 1 in docs/server-rules.md): the
+            // watch finds them within its interval, and here they are looked for at once where they would count,
+            // the address's alone for its limit, which one that connects again and again may meet each time.
+            if (fromAddress >= service->addressConnectionLimit) {
+                dropHungUp(ip);
+                std::tie(all, fromAddress) = service->roster.count(ip);
+            }
+            if (fromAddress < service->addressConnectionLimit && all >= service->connectionLimit) {
+                dropHungUp();
+                std::tie(all, fromAddress) = service->roster.count(ip);
+            }
+            // Give-way rule 1, before it makes room: one refused anyway takes nobody's place.
             if (fromAddress >= service->addressConnectionLimit) {
                 refusals.say(ip, address + " refused: " + ip + " has " +
                                      std::to_string(service->addressConnectionLimit) +

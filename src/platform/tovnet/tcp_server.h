@@ -34,7 +34,10 @@ public:
         /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
         /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the answer
         /// has gone. The log has a line for each address and minute with refusals, and for each whose connections or
-        /// requests give way.
+        /// requests give way. Neither limit counts a connection on its way out: one whose client has hung up, which
+        /// the server has closed, or whose request has given way (rule 1). Where a newcomer meets a limit, those that
+        /// have hung up are closed first and their waiting requests dropped, as the watch of the connections does
+        /// every quarter second.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -86,8 +89,9 @@ public:
     /// such as a database's turn; onReceive may run a request that waits for nothing, such as one that finds the
     /// database free, on its handler. Further requests wait while the network goes on, and take their turns by
     /// address, in the turn order (turn rules 1 and 2 in docs/server-rules.md, platform/system/turns.h). An address
-    /// stays known to the order while it has a connection open. A request whose client has hung up meanwhile is not
-    /// handed over.
+    /// stays known to the order while it has a connection open. A request whose client has hung up meanwhile, or has
+    /// shut its writing side, is not handed over, and one that waits for its turn is dropped without a reply within a
+    /// quarter second, so that its connection ends (turn rule 9).
     static constexpr int max_handlers = 8;
 
     server(const server&) = delete;

@@ -1355,6 +1355,25 @@ Clock::duration roomWaited(LocalServer& server, const std::string& ip)
     return waited;
 }
 
+/// The client program's first request, which tells its version: answered on a handler, without the engine.
+std::string versionExchange()
+{
+    std::string request, reason;
+    EXPECT_TRUE(Serialize(CUpdate{"1.2.2.0"}, request, reason, false, false)) << reason;
+    setMode(request, sqlMode::update);
+    return header(1, static_cast<std::uint32_t>(request.size())) + request;
+}
+
+/// How many connections of the address the server has ended, by its log.
+std::size_t ended(LocalServer& server, const std::string& ip)
+{
+    const std::lock_guard lock{server.state().stateLock};
+    return std::ranges::count_if(server.state().activityLog, [&](const auto& entry) {
+        const std::string event = toNarrow(entry.event);
+        return event.starts_with(ip + ":") && contains(event, " disconnected: ");
+    });
+}
+
 } // namespace
 
 TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
@@ -1384,6 +1403,57 @@ TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
     TlsClient after{port, {}, "127.0.0.2"};
     ASSERT_TRUE(after.handshake());
     EXPECT_EQ(after.query("SELECT count(*) AS n FROM t").value_or(CDbwire{}).rows, (Rows{{{"n", "0"}}}));
+}
+
+TEST_F(HostileClient, ConnectionsWhoseClientsHungUpWhileTheirRequestsWaitedCountTowardNoLimitAndEndAtOnce)
+{
+    // Long enough that what waits for the statement shows beside what does not.
+    constexpr auto limit = 5s;
+    struct Case {
+        const char* name;
+        int connectionLimit;
+        int hangingUp; ///< Connections of one address whose requests wait
+        bool newcomer; ///< From that address, once they have hung up
+    };
+    const Case cases[] = {
+        {"as many as one address may have", 500, 32, true},
+        {"on a full server", 4, 3, true},
+        {"with no newcomer", 500, 8, false},
+    };
+    for (const auto& [name, connectionLimit, hangingUp, newcomer] : cases) {
+        LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = connectionLimit}}};
+        const int port = server.clientSettings().port;
+        // Another address holds the engine meanwhile, and their requests wait for it, or for a handler.
+        TlsClient holder{port, {}, "127.0.0.3"};
+        ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless))) << name;
+        ASSERT_TRUE(eventually([&] {
+            return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1);
+        })) << name;
+        const std::string request = TlsClient::framedQuery("SELECT 1");
+        {
+            std::list<TlsClient> leaving;
+            for (int count = 0; count < hangingUp; ++count) {
+                TlsClient& client = leaving.emplace_back(port, TlsClient::Offer{}, "127.0.0.2");
+                ASSERT_TRUE(client.handshake() && client.send(request)) << name;
+            }
+            ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", request.size(), hangingUp); })) << name;
+        }
+        const auto hungUp = Clock::now();
+        std::optional<TlsClient> next; // open to the end
+        if (newcomer) {
+            const auto connecting = Clock::now();
+            next.emplace(port, TlsClient::Offer{}, "127.0.0.2");
+            EXPECT_TRUE(next->handshake() && next->send(versionExchange()) && next->nextReply()) << name;
+            const auto took = Clock::now() - connecting;
+            EXPECT_LT(took, ownTime) << name << ": " << std::chrono::duration<double>(took).count();
+        }
+        // Their connections end soon, not once the engine is free and the turns reach their requests.
+        EXPECT_TRUE(eventually([&] { return ended(server, "127.0.0.2") == static_cast<std::size_t>(hangingUp); }))
+            << name;
+        const auto took = Clock::now() - hungUp;
+        EXPECT_LT(took, ownTime) << name << ": " << std::chrono::duration<double>(took).count();
+        EXPECT_TRUE(holder.nextReply()) << name;
+    }
 }
 
 TEST_F(HostileClient, AnAddressWithThreeRequestsAtOnceWaitsForOneStatementOfAnotherThatRunsThemBackToBack)

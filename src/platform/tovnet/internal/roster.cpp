@@ -98,22 +98,50 @@ void Roster::closeOverdue(const Patience& patience)
             Verdict::replyBelowFloor);
 }
 
+std::vector<Turns::Granted> Roster::dropHungUp(const std::optional<std::string>& ip)
+{
+    const std::lock_guard lock{mutex};
+    const std::vector<bool> hungUp = whoHungUp(ip);
+    std::vector<Turns::Granted> dropped;
+    for (std::size_t index = 0; index < peers.size(); ++index) {
+        if (!hungUp[index])
+            continue;
+        Peer& peer = *peers[index];
+        if (!peer.closed())
+            peer.close(Verdict::hungUp);
+        if (Turns::Granted told = peer.claim.withdraw())
+            dropped.push_back(std::move(told));
+    }
+    return dropped;
+}
+
 std::vector<tcp::server::client_info> Roster::clients() const
 {
     const std::lock_guard lock{mutex};
-    std::vector<pollfd> sockets;
-    for (const Peer* peer : peers)
-        sockets.push_back({.fd = peer->channel.descriptor(), .events = POLLRDHUP});
-    ::poll(sockets.data(), sockets.size(), 0);
-
+    const std::vector<bool> hungUp = whoHungUp();
     std::vector<tcp::server::client_info> connected;
     for (std::size_t index = 0; index < peers.size(); ++index)
-        if (peers[index]->established && !sockets[index].revents)
+        if (peers[index]->established && !hungUp[index])
             connected.push_back({.address = peers[index]->address,
                                  .traffic = peers[index]->traffic.read(),
                                  .room_waited = peers[index]->pace.roomWaited() +
                                                 Pace::Clock::duration{peers[index]->replyRoomWaited}});
     return connected;
+}
+
+std::vector<bool> Roster::whoHungUp(const std::optional<std::string>& ip) const
+{
+    // A negative descriptor is left out, and reads as not hung up.
+    std::vector<pollfd> sockets;
+    sockets.reserve(peers.size());
+    for (const Peer* peer : peers)
+        sockets.push_back({.fd = !ip || peer->ip == *ip ? peer->channel.descriptor() : -1, .events = POLLRDHUP});
+    ::poll(sockets.data(), sockets.size(), 0);
+    std::vector<bool> hungUp;
+    hungUp.reserve(sockets.size());
+    for (const pollfd& socket : sockets)
+        hungUp.push_back(socket.revents != 0);
+    return hungUp;
 }
 
 } // namespace libtov::tovnet

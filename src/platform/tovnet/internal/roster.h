@@ -2,8 +2,9 @@
 
 // The rule on locks and ends, lock rules 1 and 2 in docs/server-rules.md: no callback is told or let go of, and no
 // connection or request ends, while this roster's lock or another that the server's threads share is held. Here that
-// means: a request that gives way is told so once the lock is free (Displaced::told, Turns::Claim::withdraw), and a
-// connection ends on the event loop (Connection::open), for its end takes this lock.
+// means: a request that gives way, or whose client has hung up, is told so once the lock is free (Displaced::told,
+// dropHungUp, Turns::Claim::withdraw), and a connection ends on the event loop (Connection::open), for its end takes
+// this lock.
 //
 // The lock order: this roster's lock first; under it, the lock of a claim's turns, as a waiting request is withdrawn
 // (Turns::Claim::withdraw), and under that the turn order's. Nothing under the roster's lock takes a budget's.
@@ -34,7 +35,8 @@ enum class Verdict {
     replyNotTaken,
     replyBelowFloor,
     replyTooSlow,
-    displaced
+    displaced,
+    hungUp
 };
 
 /// What other threads may see of a connection.
@@ -59,7 +61,9 @@ struct Peer {
 
     bool closed() const { return verdict != Verdict::none; }
 
-    /// The client has closed the connection, or it has failed, though no read has found out yet.
+    /// The client has closed the connection, or it has failed, though no read has found out yet. So has one that has
+    /// only shut its writing side, which reads the same: it is taken as gone, and what it asked is not run (turn rule
+    /// 9). So too, once the server has closed it.
     bool hungUp() const
     {
         pollfd socket{.fd = channel.descriptor(), .events = POLLRDHUP};
@@ -183,12 +187,27 @@ public:
         std::erase(peers, &peer);
     }
 
-    /// All of them, and those from the IP address.
+    /// Of those that stay, all of them and those from the IP address. One that the server has closed, or whose request
+    /// gave way, is leaving and counts toward no limit (give-way rule 1): it ends at its next step, or once its
+    /// request under way has run. One whose client has hung up counts until dropHungUp has found it.
     std::pair<std::size_t, std::size_t> count(const std::string& ip) const
     {
         const std::lock_guard lock{mutex};
-        return {peers.size(), std::ranges::count(peers, ip, &Peer::ip)};
+        std::pair<std::size_t, std::size_t> staying;
+        for (const Peer* peer : peers)
+            if (!leaving(*peer)) {
+                ++staying.first;
+                staying.second += peer->ip == ip;
+            }
+        return staying;
     }
+
+    /// Closes those whose clients have hung up, of the IP address or of all, and takes their requests that wait out
+    /// of the turns, so that they count toward no limit and end soon: such a request is not run (turn rule 9), and it
+    /// would hold its connection until the turns reached it. Those that the server has closed are taken out too.
+    /// Returns what tells those requests, for the caller to call with false once the lock is free, and let go of only
+    /// then.
+    std::vector<Turns::Granted> dropHungUp(const std::optional<std::string>& ip = {});
 
     /// Without an address, closes them all.
     void close(const std::optional<std::string>& address = {})
@@ -227,6 +246,10 @@ public:
 
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }
+
+    /// Asks the system which of them have hung up, of the IP address or of all, each at its place in `peers`: one
+    /// question for them all.
+    std::vector<bool> whoHungUp(const std::optional<std::string>& ip = {}) const;
 
     /// Whether one of the address's connections that stay is at work.
     bool atWork(const std::string& ip) const
