@@ -1431,8 +1431,12 @@ TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
                                [](int sum, const Repeater& repeater) { return sum + repeater.answered; });
     };
     EXPECT_TRUE(eventually([&] { return answered(0) + answered(1) >= 120; }));
-    const double one = answered(0), other = answered(1);
-    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
+    // What each was given of the engine's time, as its turns charged it: a count of answers would also judge how long
+    // the same statement takes the engine from one moment to the next on a busy machine.
+    const TurnOrder& order = *server.state().database->turnOrder();
+    const double one = std::chrono::duration<double>(order.used("127.0.0.2")).count();
+    const double other = std::chrono::duration<double>(order.used("127.0.0.3")).count();
+    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " s and " << other << " s";
 }
 
 TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
