@@ -49,18 +49,20 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     const auto found = parties.find(name);
     const Party& party = found == parties.end() ? none : found->second;
     const auto lag = std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
-    const auto from = [&](const Party& one) {
-        return one.wanting > 0 ? timeAt(one, now) : std::max(one.time, floorAt(now));
-    };
     // Turn rule 6 (docs/server-rules.md): the newcomers stand as one, their next turn guessed at what their last cost
     // (rule 4). They are not counted by rule 5, for what the first of a crowd of them costs is charged to them all:
     // counted at the lag, a few that come at once would wait for a statement limit of each busy party.
-    if (newcomer(party, now))
-        return {from(newcomers) + std::min(newcomers.last, lag), waiting, true, newcomers.last};
+    if (newcomer(party, now)) {
+        // None of them wants now: they start afresh, for what the earlier ones used is theirs, not the next one's.
+        if (newcomers.wanting == 0)
+            return {floorAt(now), waiting, true, {}};
+        return {timeAt(newcomers, now) + std::min(newcomers.last, lag), waiting, true, newcomers.last};
+    }
     // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
     // crowd does.
     const auto next = waiting > fewAskings ? lag : std::min(party.last, lag);
-    return {from(party) + next, waiting, false, party.last};
+    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
+    return {from + next, waiting, false, party.last};
 }
 
 TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
@@ -114,8 +116,12 @@ void TurnOrder::want(const std::string& name)
     }
     // A newcomer wants with the others of turn rule 6, who want once any of them does.
     ++party.wanting;
-    if (newcomers.wanting++ == 0)
+    if (newcomers.wanting++ == 0) {
+        // Afresh: a newcomer that comes alone does not pay for those that came before it and are known by now.
+        newcomers.time = {};
+        newcomers.last = {};
         startWanting(newcomers, now);
+    }
 }
 
 void TurnOrder::wantNoMore(const std::string& name)

@@ -30,8 +30,9 @@
 ///
 /// The parties that are not known take their turns together, as one party of newcomers with a virtual time and a last
 /// turn of its own, by rules 3 and 4; among themselves they go by rule 7, the one with fewer askings waiting first,
-/// then the one that asked first (rule 6). However many come at once, they share one party's time, and one that comes
-/// alone goes as a known light one does, unless the last of theirs ran long. Rule 5 does not count them at the lag:
+/// then the one that asked first (rule 6). Whenever none of them wants a place, they start afresh at the floor, with
+/// nothing guessed. However many come at once, they share one party's time, and one that comes alone goes as a known
+/// light one does, whatever the earlier ones used. Rule 5 does not count them at the lag:
 /// what the first of a crowd of them costs is charged to them all at once, so they keep a light party waiting for at
 /// most one turn of theirs, and a few that come together do not wait for a lag of each busy party. A newcomer's turn
 /// is charged to the newcomers; once it ends, the party is known, its own virtual time starting where theirs stood as

@@ -313,6 +313,22 @@ TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
                  engine.ask(party);
          },
          [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 b a new1 b new2 a new1 b new2 new3 a new1 b new2"},
+        {"A newcomer that comes alone after another's first turn ran to the limit goes as a known light one does: what "
+         "the earlier one used is its own",
+         10s,
+         [](Engine& engine) {
+             busyKnown(engine, {"a", "b", "c", "d"});
+             engine.ask("first");
+             roundsOfTheKnown(engine, 1, 1s);
+             EXPECT_EQ(engine.holder(), "first");
+             engine.finish(10s);
+             rounds(engine, 4, 1s);
+         },
+         [](Engine& engine) {
+             engine.ask("new");
+             roundsOfTheKnown(engine, 3, 1s);
+         },
+         "new c d"},
     };
     for (const Story& story : stories) {
         Engine engine{story.newcomerLag};
@@ -351,7 +367,7 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     engine.ask("later");
     const auto before = engine.holders.size();
     rounds(engine, 8, 1s);
-    EXPECT_EQ(engine.heldSince(before), "idle later known new idle later known new");
+    EXPECT_EQ(engine.heldSince(before), "later idle known new later idle known new");
 }
 
 TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlike)
