@@ -89,8 +89,8 @@ public:
     /// From now on a statement that has run for a second fails with "Operation aborted", and changes nothing.
     void abortLongStatements();
 
-    /// A statement that runs longer fails, and changes nothing. A party new to the requests' turns starts behind those
-    /// that wait by as much, settled at what its first request really cost.
+    /// A statement that runs longer fails, and changes nothing. The requests' turns guess no statement to come at
+    /// more (turn rules 4 and 5 in docs/server-rules.md).
     void limitStatementTime(std::chrono::milliseconds limit);
 
     /// The error of a statement that has outrun the limit.

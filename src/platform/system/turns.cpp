@@ -48,13 +48,20 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     static const Party none;
     const auto found = parties.find(name);
     const Party& party = found == parties.end() ? none : found->second;
-    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
     const auto lag = std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
-    if (!party.known || lapsed(party, now)) // turn rule 6
-        return {from + lag, waiting, true, {}};
-    // Turn rules 4 and 5 (docs/server-rules.md). No guess goes beyond a newcomer's, so that a known party stands before
-    // those that came after it.
+    // Turn rule 6 (docs/server-rules.md): the newcomers stand as one, their next turn guessed at what their last cost
+    // (rule 4). They are not counted by rule 5, for what the first of a crowd of them costs is charged to them all:
+    // counted at the lag, a few that come at once would wait for a statement limit of each busy party.
+    if (newcomer(party, now)) {
+        // None of them wants now: they start afresh, for what the earlier ones used is theirs, not the next one's.
+        if (newcomers.wanting == 0)
+            return {floorAt(now), waiting, true, {}};
+        return {timeAt(newcomers, now) + std::min(newcomers.last, lag), waiting, true, newcomers.last};
+    }
+    // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
+    // crowd does.
     const auto next = waiting > fewAskings ? lag : std::min(party.last, lag);
+    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
     return {from + next, waiting, false, party.last};
 }
 
@@ -76,7 +83,7 @@ bool TurnOrder::known(const std::string& party) const
     const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto found = parties.find(party);
-    return found != parties.end() && found->second.known && !lapsed(found->second, now);
+    return found != parties.end() && !newcomer(found->second, now);
 }
 
 std::size_t TurnOrder::remembered() const
@@ -87,6 +94,13 @@ std::size_t TurnOrder::remembered() const
     return parties.size();
 }
 
+TurnOrder::Clock::duration TurnOrder::used(const std::string& party) const
+{
+    const std::lock_guard lock{mutex};
+    const auto found = parties.find(party);
+    return found == parties.end() ? Clock::duration{} : found->second.used;
+}
+
 void TurnOrder::want(const std::string& name)
 {
     const auto now = clock();
@@ -95,14 +109,19 @@ void TurnOrder::want(const std::string& name)
     Party& party = parties[name];
     if (party.known && lapsed(party, now))
         party = Party{};
-    if (party.wanting++ > 0)
+    if (party.known) {
+        if (party.wanting++ == 0)
+            startWanting(party, now);
         return;
-    // Where the others are, though no further back than it has been: turn rule 3.
-    party.time = std::max(party.time, floorAt(now));
-    // A newcomer counts where it starts, not where it stands: the floor must not run on to the known parties' times
-    // while it waits, or a known one that pauses between its requests would come back behind it.
-    waiting.insert(party.time);
-    advance(now);
+    }
+    // A newcomer wants with the others of turn rule 6, who want once any of them does.
+    ++party.wanting;
+    if (newcomers.wanting++ == 0) {
+        // Afresh: a newcomer that comes alone does not pay for those that came before it and are known by now.
+        newcomers.time = {};
+        newcomers.last = {};
+        startWanting(newcomers, now);
+    }
 }
 
 void TurnOrder::wantNoMore(const std::string& name)
@@ -113,7 +132,31 @@ void TurnOrder::wantNoMore(const std::string& name)
     if (found == parties.end() || found->second.wanting == 0)
         return;
     Party& party = found->second;
-    if (--party.wanting == 0 && party.turns.empty()) {
+    if (party.known) {
+        if (--party.wanting == 0)
+            stopWanting(party, now);
+        return;
+    }
+    --party.wanting;
+    if (--newcomers.wanting == 0)
+        stopWanting(newcomers, now);
+}
+
+void TurnOrder::startWanting(Party& party, Clock::time_point now)
+{
+    // Where the others are, though no further back than it has been: turn rule 3.
+    party.time = std::max(party.time, floorAt(now));
+    // It counts at its virtual time, not where it stands with the guess of its next turn: the floor must not run on to
+    // the others' times while the newcomers wait, or a known party that pauses between its requests would come back
+    // behind them.
+    if (party.turns.empty())
+        waiting.insert(party.time);
+    advance(now);
+}
+
+void TurnOrder::stopWanting(Party& party, Clock::time_point now)
+{
+    if (party.turns.empty()) {
         waiting.erase(waiting.find(party.time));
         advance(now);
     }
@@ -124,12 +167,19 @@ void TurnOrder::begin(const std::string& name)
     const auto now = clock();
     const std::lock_guard lock{mutex};
     Party& party = parties[name];
-    if (party.turns.empty()) {
-        if (party.wanting > 0)
-            waiting.erase(waiting.find(party.time));
-        holding.insert(&party);
+    if (!party.known) {
+        // A newcomer's turn is the newcomers' (turn rule 6), and its own time starts where theirs stands.
+        if (party.turns.empty())
+            party.time = std::max(newcomers.time, floorAt(now));
+        party.turns.push_back(now);
     }
-    party.turns.push_back(now);
+    Party& charged = party.known ? party : newcomers;
+    if (charged.turns.empty()) {
+        if (charged.wanting > 0)
+            waiting.erase(waiting.find(charged.time));
+        holding.insert(&charged);
+    }
+    charged.turns.push_back(now);
 }
 
 void TurnOrder::end(const std::string& name)
@@ -140,13 +190,33 @@ void TurnOrder::end(const std::string& name)
     if (found == parties.end() || found->second.turns.empty())
         return;
     Party& party = found->second;
-    // A newcomer's first turn counts from where it started, as if it had been known then.
-    party.last = std::max(now - party.turns.front(), Clock::duration{});
+    const auto began = party.turns.front();
+    const auto cost = std::max(now - began, Clock::duration{});
     party.turns.pop_front();
-    party.time += party.last;
-    party.known = true;
+    party.last = cost;
+    party.used += cost;
     party.lastTurn = now;
-    if (party.turns.empty()) {
+    party.time += cost;
+    if (!party.known) {
+        // Charged to the newcomers of turn rule 6, and it is known from now on: its other turns under way and its
+        // wanting are its own.
+        newcomers.time += cost;
+        newcomers.last = cost;
+        for (const auto since : party.turns)
+            newcomers.turns.erase(std::ranges::find(newcomers.turns, since));
+        newcomers.turns.erase(std::ranges::find(newcomers.turns, began));
+        newcomers.wanting -= party.wanting;
+        party.known = true;
+        if (newcomers.turns.empty()) {
+            holding.erase(&newcomers);
+            if (newcomers.wanting > 0)
+                waiting.insert(newcomers.time);
+        }
+        if (!party.turns.empty())
+            holding.insert(&party);
+        else if (party.wanting > 0)
+            waiting.insert(party.time);
+    } else if (party.turns.empty()) {
         holding.erase(&party);
         if (party.wanting > 0)
             waiting.insert(party.time);

@@ -21,16 +21,24 @@
 /// the parties that want places, counting each turn under way as far as it has run, and it never goes down, so that
 /// neither idling nor a fresh start buys a lead (rule 3).
 ///
-/// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at
-/// what its last cost, and at most at the newcomer's lag (rule 4): counting the turn to come keeps a light party from
-/// waiting for costly ones that have as little virtual time as it has. A party with more than fewAskings waiting stands
-/// as if each of its turns cost the lag, though its virtual time grows by what they really cost (rule 5): many
-/// connections of light requests, or a crowd of them that were light once, do not go before a client that sends a few.
-/// Ties are broken by rule 7.
+/// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at what
+/// its last cost, and at most at the lag, a server's statement time limit (rule 4): counting the turn to come keeps a
+/// light party from waiting for costly ones that have as little virtual time as it has. A party with more than
+/// fewAskings waiting stands as if each of its turns cost the lag, though its virtual time grows by what they really
+/// cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before a
+/// client that sends a few. Ties are broken by rule 7.
 ///
-/// A party that is not known starts behind by the newcomer's lag (a server's statement time limit), as if its first
-/// turn cost that much, so that many new parties at once do not go before a known light one; once that turn ends, it
-/// is settled at what the turn really cost (rule 6). The order forgets the parties that are no longer known.
+/// The parties that are not known take their turns together, as one party of newcomers with a virtual time and a last
+/// turn of its own, by rules 3 and 4; among themselves they go by rule 7, the one with fewer askings waiting first,
+/// then the one that asked first (rule 6). Whenever none of them wants a place, they start afresh at the floor, with
+/// nothing guessed. However many come at once, they share one party's time, and one that comes alone goes as a known
+/// light one does, whatever the earlier ones used. Rule 5 does not count them at the lag:
+/// what the first of a crowd of them costs is charged to them all at once, so they keep a light party waiting for at
+/// most one turn of theirs, and a few that come together do not wait for a lag of each busy party. A newcomer's turn
+/// is charged to the newcomers; once it ends, the party is known, its own virtual time starting where theirs stood as
+/// that turn began, plus what it cost: neither ahead of the parties that went while it waited, nor charged for what
+/// the other newcomers used. Its turns still under way then are its own. The order forgets the parties that are no
+/// longer known.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
@@ -46,6 +54,7 @@ public:
     /// The clock is for tests.
     explicit TurnOrder(std::chrono::milliseconds newcomerLag = std::chrono::seconds{10}, Now now = Clock::now);
 
+    /// The lag: the most that a turn to come is guessed at (rules 4 and 5).
     void setNewcomerLag(std::chrono::milliseconds lag) { newcomersLag = lag; }
     std::chrono::milliseconds newcomerLag() const { return newcomersLag; }
 
@@ -70,6 +79,8 @@ public:
     bool known(const std::string& party) const;
     /// How many parties it remembers.
     std::size_t remembered() const;
+    /// What the turns of the party have cost, in all, since it was last new to the order: its share, as tests judge it.
+    Clock::duration used(const std::string& party) const;
 
     Clock::time_point now() const { return clock(); }
 
@@ -77,8 +88,9 @@ private:
     friend class Turns;
 
     struct Party {
-        Clock::duration time{}; ///< Its virtual time; for one not yet known, where it started
+        Clock::duration time{}; ///< Its virtual time; for a newcomer, the newcomers' as its turns under way began
         Clock::duration last{}; ///< What its last turn cost
+        Clock::duration used{}; ///< What all its turns cost
         bool known = false;
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
@@ -98,7 +110,7 @@ private:
 
     // For the Turns that rank by it:
     /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
-    /// wants one.
+    /// wants one. A newcomer stands where the newcomers do.
     Standing standing(const std::string& party, std::size_t waiting) const;
 
     // For the Turns that charge it:
@@ -117,6 +129,11 @@ private:
     static Clock::duration timeAt(const Party& party, Clock::time_point now);
     /// Had a turn so long ago that it is new again, though not yet forgotten.
     static bool lapsed(const Party& party, Clock::time_point now);
+    /// Takes its turns with the newcomers.
+    static bool newcomer(const Party& party, Clock::time_point now) { return !party.known || lapsed(party, now); }
+    /// A known party, or the newcomers together, starts to want places, or wants none any more.
+    void startWanting(Party& party, Clock::time_point now);
+    void stopWanting(Party& party, Clock::time_point now);
     /// The least of those that want places, as it is now, or the floor where that is higher.
     Clock::duration floorAt(Clock::time_point now) const;
     void advance(Clock::time_point now) { floor = floorAt(now); }
@@ -127,7 +144,9 @@ private:
     std::atomic<std::chrono::milliseconds> newcomersLag;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
-    /// The virtual times of the parties that want places and hold none
+    /// The parties not yet known, as one: its wanting counts theirs, its turns theirs under way (rule 6).
+    Party newcomers;
+    /// The virtual times of the parties that want places and hold none, the newcomers' once
     std::multiset<Clock::duration> waiting;
     std::set<const Party*> holding;      ///< Those that hold places
     Clock::duration floor{};             ///< The least of all those, as it last was: it never goes down

@@ -1501,8 +1501,12 @@ TEST_F(HostileClient, TwoAddressesOfEqualWorkShareTheEngineAlike)
                                [](int sum, const Repeater& repeater) { return sum + repeater.answered; });
     };
     EXPECT_TRUE(eventually([&] { return answered(0) + answered(1) >= 120; }));
-    const double one = answered(0), other = answered(1);
-    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " and " << other;
+    // What each was given of the engine's time, as its turns charged it: a count of answers would also judge how long
+    // the same statement takes the engine from one moment to the next on a busy machine.
+    const TurnOrder& order = *server.state().database->turnOrder();
+    const double one = std::chrono::duration<double>(order.used("127.0.0.2")).count();
+    const double other = std::chrono::duration<double>(order.used("127.0.0.3")).count();
+    EXPECT_LT(std::abs(one - other), 0.2 * std::max(one, other)) << one << " s and " << other << " s";
 }
 
 TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
@@ -2230,7 +2234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // They have just come, and the honest client has a few seconds of use.
                     Crowd{"OneAddressNewerThanOneThatUsedTheEngineAloneBefore", 1, 8, 8s, 0},
                     Crowd{"TwentyFourNewAddresses", 24, 1, 5s, 0},
-                    // As costly as they are: each newcomer stands as if its first statement ran to the limit.
+                    // As costly as they are: the honest client's last statement ran to the limit, as theirs do.
                     Crowd{.name = "TwentyFourNewAddressesAfterAStatementOfTheLimit",
                           .addresses = 24,
                           .connections = 1,
@@ -2570,4 +2574,119 @@ TEST_F(HostileClient, RequestsThatComeWhileTwoKilledEnginesHaveNotEndedAreEachTo
     // Once they end, an engine is started again.
     held.reset();
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
+}
+
+namespace {
+
+/// Known addresses that keep the engine busy, each connection asking again as each reply comes or a little after.
+struct BusyAddresses {
+    std::string name;
+    int addresses;   ///< From 127.0.0.2 on
+    int connections; ///< Of each
+    Clock::duration statement;
+    /// Between a reply and the next request, from 20 to 100 ms, as a person reads and clicks; none otherwise.
+    bool pausing = false;
+};
+
+void PrintTo(const BusyAddresses& busy, std::ostream* stream)
+{
+    *stream << busy.name;
+}
+
+/// A count that takes the engine about so long, as one that takes it a while alone on this machine tells.
+std::string statementOf(TlsClient& client, Clock::duration time)
+{
+    const auto counting = [](long long steps) {
+        return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
+               ") SELECT count(*) AS n FROM r";
+    };
+    constexpr long long measured = 2'000'000;
+    const auto start = Clock::now();
+    EXPECT_TRUE(client.query(counting(measured)).value_or(CDbwire{}).success);
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    return counting(static_cast<long long>(measured * std::chrono::duration<double>(time).count() / took));
+}
+
+/// Each connection first asks for next to nothing, as a client program does as it signs in, and once every one has,
+/// sends the statement again and again.
+Attack busyKnown(const BusyAddresses& busy, const std::string& statement)
+{
+    const auto signedIn = std::make_shared<AllAtOnce>(busy.addresses * busy.connections);
+    const auto connections = std::make_shared<std::atomic<int>>(0);
+    return {.name = busy.name,
+            .addresses = busy.addresses,
+            .connections = busy.connections,
+            .act = [signedIn, connections, statement, busy](TlsClient& client, const Going& going) {
+                const int index = connections->fetch_add(1);
+                const auto pause = busy.pausing ? 20ms + 80ms * (index % 9) / 8 : 0ms;
+                if (!client.query("SELECT 1") || !signedIn->arrive(going.over) ||
+                    !client.send(TlsClient::framedQuery(statement)))
+                    return;
+                going.harming(TlsClient::framedQuery("SELECT 1").size() + TlsClient::framedQuery(statement).size());
+                while (!going.over && client.nextReply()) {
+                    std::this_thread::sleep_for(pause);
+                    if (!client.send(TlsClient::framedQuery(statement)))
+                        return;
+                }
+            }};
+}
+
+class NewcomersBesideBusyAddresses : public HostileClient, public testing::WithParamInterface<BusyAddresses> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , NewcomersBesideBusyAddresses,
+    testing::Values(BusyAddresses{"TwoOfTwoConnectionsAtASecond", 2, 2, 1s},
+                    BusyAddresses{"TwoOfTwoConnectionsAtFiftyMilliseconds", 2, 2, 50ms},
+                    BusyAddresses{"TwoOfTwoConnectionsPausingAtFiftyMilliseconds", 2, 2, 50ms, true},
+                    BusyAddresses{"SixteenOfTwoConnectionsAtASecond", 16, 2, 1s},
+                    BusyAddresses{"SixteenOfTwoConnectionsAtFiftyMilliseconds", 16, 2, 50ms},
+                    BusyAddresses{"SixteenOfOneConnectionPausingAtFiftyMilliseconds", 16, 1, 50ms, true},
+                    BusyAddresses{"SixteenOfOneConnectionPausingAtASecond", 16, 1, 1s, true}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(NewcomersBesideBusyAddresses, AreAnsweredWithinWhatAKnownLightClientWaitsAndOneStatementLimit)
+{
+    const BusyAddresses& busy = GetParam();
+    // The default limit, below the client program's wait.
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    TlsClient light{port};
+    ASSERT_TRUE(light.handshake());
+    const std::string statement = statementOf(light, busy.statement);
+    ASSERT_TRUE(light.query("SELECT 1"));
+
+    const Attack attack = busyKnown(busy, statement);
+    Attacker attacker{port, attack};
+    ASSERT_TRUE(attacker.underWay(server));
+    // Each has had a statement of its work run, and is guessed at what its next costs: before that, the light client
+    // would wait for one statement of each, as for any address whose last statement was as light as its own.
+    const TurnOrder& order = *server.state().database->turnOrder();
+    for (int address = 0; address < busy.addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        EXPECT_TRUE(order.known(ip)) << ip;
+        ASSERT_TRUE(eventually([&] { return order.used(ip) > busy.statement / 2; })) << ip;
+    }
+
+    // The light client waits for the statement under way; a newcomer for at most one statement limit more.
+    const auto lightBound = busy.statement + ownTime;
+    for (int round = 0; round < 2; ++round) {
+        const auto start = Clock::now();
+        const auto reply = light.query("SELECT 1 AS x");
+        const auto took = Clock::now() - start;
+        ASSERT_TRUE(reply) << round;
+        EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << round << ": " << reply->error;
+        EXPECT_LT(took, lightBound) << round
+                                    << ", the known light client: " << std::chrono::duration<double>(took).count()
+                                    << " s";
+
+        const std::string newcomer = "127.0.0." + std::to_string(100 + round);
+        ASSERT_FALSE(order.known(newcomer));
+        const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
+        EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
+        EXPECT_LT(waited, lightBound + limit)
+            << round << ", the newcomer: " << std::chrono::duration<double>(waited).count() << " s";
+    }
 }

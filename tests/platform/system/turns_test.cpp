@@ -253,7 +253,124 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
     }
 }
 
-TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlikeOnceTheFirstHasWaitedItsLag)
+namespace {
+
+/// Known parties that keep the engine busy with requests of a second, each asking again as its own ends: each had a
+/// light first turn, as a client program's sign-in is, and has used the engine for a while since.
+void busyKnown(Engine& engine, const std::vector<std::string>& parties)
+{
+    for (const auto& party : parties)
+        engine.alone(party, 10ms);
+    for (const auto& party : parties)
+        engine.ask(party);
+    rounds(engine, 3 * static_cast<int>(parties.size()), 1s);
+}
+
+/// Each holder that is not new asks again as its request ends, after so long; the newcomers ask once.
+void roundsOfTheKnown(Engine& engine, int count, TurnOrder::Clock::duration each)
+{
+    for (int round = 0; round < count; ++round) {
+        if (!engine.holder().starts_with("new"))
+            engine.ask(engine.holder());
+        engine.finish(each);
+    }
+}
+
+} // namespace
+
+TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
+{
+    const Story stories[]{
+        {"Newcomers that come at once have one party's turns beside the known ones, in the order in which they asked",
+         10s,
+         [](Engine& engine) {
+             busyKnown(engine, {"a", "b"});
+             for (const char* party : {"new1", "new2", "new3", "new4", "new5", "new6"})
+                 engine.ask(party);
+         },
+         [](Engine& engine) { roundsOfTheKnown(engine, 12, 1s); }, "new1 b a b new2 a b new3 a b new4 a"},
+        {"A newcomer among busy known parties goes next, as a known light one does", 10s,
+         [](Engine& engine) {
+             engine.alone("light", 10ms);
+             busyKnown(engine, {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"});
+         },
+         [](Engine& engine) {
+             for (const char* party : {"new1", "light", "new2", "light"}) {
+                 engine.time.pass(500ms);
+                 engine.ask(party);
+                 engine.ask(engine.holder());
+                 engine.finish(500ms);
+                 engine.finish(10ms);
+             }
+         },
+         "new1 c2 light c3 new2 c4 light c5"},
+        {"Once known, a newcomer goes on from where the newcomers stood as its first turn began: neither before the "
+         "known ones that went while it waited, nor behind for the other newcomers' turns",
+         10s,
+         [](Engine& engine) {
+             busyKnown(engine, {"a", "b"});
+             for (const char* party : {"new1", "new2", "new3"})
+                 engine.ask(party);
+         },
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 b a new1 b new2 a new1 b new2 new3 a new1 b new2"},
+        {"A newcomer that comes alone after another's first turn ran to the limit goes as a known light one does: what "
+         "the earlier one used is its own",
+         10s,
+         [](Engine& engine) {
+             busyKnown(engine, {"a", "b", "c", "d"});
+             engine.ask("first");
+             roundsOfTheKnown(engine, 1, 1s);
+             EXPECT_EQ(engine.holder(), "first");
+             engine.finish(10s);
+             rounds(engine, 4, 1s);
+         },
+         [](Engine& engine) {
+             engine.ask("new");
+             roundsOfTheKnown(engine, 3, 1s);
+         },
+         "new c d"},
+    };
+    for (const Story& story : stories) {
+        Engine engine{story.newcomerLag};
+        story.before(engine);
+        const auto before = engine.holders.size();
+        story.then(engine);
+        EXPECT_EQ(engine.heldSince(before), story.holders) << story.name;
+    }
+}
+
+TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFloorWithIt)
+{
+    Engine engine{10s};
+    Turns pool{2, 2, engine.order}; // such as a server's handlers, were they charged
+    engine.alone("idle", 10ms);
+    engine.alone("known", 10ms);
+    engine.ask("known");
+    // The newcomer holds both places of the pool and waits for the engine; its first turn ends while it holds the
+    // other place and waits, and its second turn is its own.
+    ASSERT_TRUE(pool.ask("new", [](bool) {}));
+    ASSERT_TRUE(pool.ask("new", [](bool) {}));
+    engine.ask("new");
+    engine.time.pass(1s);
+    pool.giveBack("new");
+    EXPECT_TRUE(engine.order->known("new"));
+    engine.time.pass(2s);
+    pool.giveBack("new");
+    EXPECT_EQ(engine.order->used("new"), 4s);
+
+    // The two take the engine in turns. One that was idle meanwhile is raised to where they are, and goes once before
+    // each of them, not for all that they used; and so does a newcomer that comes now.
+    engine.ask("known");
+    engine.finish(0ms);
+    rounds(engine, 20, 1s);
+    engine.ask("idle");
+    engine.ask("later");
+    const auto before = engine.holders.size();
+    rounds(engine, 8, 1s);
+    EXPECT_EQ(engine.heldSince(before), "later idle known new later idle known new");
+}
+
+TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlike)
 {
     Engine engine{2s};
     auto held = sharesOver(engine, {{"first", 100ms}, {"second", 100ms}}, 10s);
@@ -302,8 +419,13 @@ TEST(Turns, ACostlyPartyIsServedWhenTheLighterOnesLeaveAGapAndWaitsForAtMostOneR
 TEST(Turns, PartiesThatStandAlikeGoInTheOrderInWhichTheyAskedAndEachPartysAskingsInTheirs)
 {
     TestClock time;
-    Turns turns{1, 1, time.order(0ms)}; // where newcomers start as the others
+    Turns turns{1, 1, time.order(0ms)}; // where no next turn counts
     Log log;
+    // Known, and alike: each has had a turn that cost nothing.
+    for (const char* party : {"a", "b"}) {
+        ASSERT_TRUE(turns.ask(party, [](bool) {}));
+        turns.giveBack(party);
+    }
     ASSERT_TRUE(turns.ask("holder", log.note("h")));
     for (const char* asking : {"a1", "a2"})
         EXPECT_FALSE(turns.ask("a", log.note(asking)));
