@@ -1467,6 +1467,62 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
     }
 }
 
+namespace {
+
+/// Counts to so many, which takes the engine a time in proportion.
+std::string counting(long rows)
+{
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(rows) +
+           ") SELECT count(*) AS n FROM r";
+}
+
+double secondsOf(Clock::duration time)
+{
+    return std::chrono::duration<double>(time).count();
+}
+
+} // namespace
+
+TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfTheEngineAndAtMostTwiceAsMuch)
+{
+    LocalServer server; // at the default statement limit of 10 seconds
+    const int port = server.clientSettings().port;
+    TlsClient own{port};
+    ASSERT_TRUE(own.handshake());
+    // A statement that runs longer than the limit is stopped there, which is as long.
+    const auto timed = [&](const std::string& sql) {
+        const auto start = Clock::now();
+        const auto reply = own.query(sql);
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(reply &&
+                    (reply->success || reply->error == CDatabase::timedOutText(CDatabase::defaultStatementTimeLimit)))
+            << (reply ? reply->error : "no reply");
+        return took;
+    };
+    // Statements of about 1 and 9 seconds on this machine, as it is now.
+    const auto rowsFor = [&](long rows, Clock::duration time) {
+        return std::lround(rows / secondsOf(timed(counting(rows))) * secondsOf(time));
+    };
+    const long oneSecond = rowsFor(rowsFor(2'000'000, 1s), 1s);
+    const auto second = timed(counting(oneSecond));
+    const std::string nineSeconds = counting(std::lround(9 * oneSecond / secondsOf(second)));
+
+    // Another address keeps two of its statements waiting, as two windows of a client program that work hard would.
+    std::list<Repeater> other;
+    for (int connection = 0; connection < 2; ++connection)
+        other.emplace_back(port, "127.0.0.2", counting(oneSecond));
+    ASSERT_TRUE(
+        eventually([&] { return std::ranges::all_of(other, [](const Repeater& one) { return one.answered > 1; }); }));
+
+    // The long one waits for the statement under way. The light one after it waits while the other address uses as
+    // much of the engine, and as much again as the long one took, for its next is guessed to cost as much: so about
+    // twice the long one, less one of the other's.
+    const auto nine = timed(nineSeconds);
+    const auto light = timed("SELECT 1 AS x");
+    EXPECT_GT(light, nine - 2 * second) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
+    EXPECT_LT(light, 2 * nine + ownTime) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
+}
+
 TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAddressWithoutAnIdleConnection)
 {
     constexpr auto limit = 3s;
@@ -2377,31 +2433,37 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
     }
 }
 
-TEST_F(HostileClient, SixteenAddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
+TEST_F(HostileClient, AddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
 {
-    constexpr int addresses = 16, connections = 4;
-    LocalServer server{{.statementTimeLimit = statementTime}};
-    // A client that the turns know: it has been answered.
-    TlsClient light{server.clientSettings().port};
-    ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
+    constexpr int connections = 4;
+    // Sixteen of short statements; and two at the default limit, which may keep it waiting for as long as the client
+    // program waits for a reply.
+    const std::pair<int, std::chrono::seconds> cases[]{{16, statementTime}, {2, 10s}};
+    for (const auto& [addresses, limit] : cases) {
+        LocalServer server{{.statementTimeLimit = limit}};
+        // A client that the turns know: it has been answered.
+        TlsClient light{server.clientSettings().port};
+        ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
 
-    // No more waiting at once than a client program sends, so that each address's next is counted at what its last
-    // one cost.
-    const Attack attack = askedLittleFirst(addresses, connections);
-    Attacker attacker{server.clientSettings().port, attack};
-    for (int address = 0; address < addresses; ++address) {
-        const std::string ip = "127.0.0." + std::to_string(2 + address);
-        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+        // No more waiting at once than a client program sends, so that each address's next is counted at what its
+        // last one cost.
+        const Attack attack = askedLittleFirst(addresses, connections);
+        Attacker attacker{server.clientSettings().port, attack};
+        for (int address = 0; address < addresses; ++address) {
+            const std::string ip = "127.0.0." + std::to_string(2 + address);
+            ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+        }
+
+        // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A
+        // second statement of each would be twice as long.
+        const auto start = Clock::now();
+        const auto reply = light.query("SELECT 1 AS x");
+        const auto took = Clock::now() - start;
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
+        EXPECT_LT(took, addresses * limit + 2 * ownTime)
+            << addresses << ": " << std::chrono::duration<double>(took).count() << " s";
     }
-
-    // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A second
-    // statement of each would be twice as long.
-    const auto start = Clock::now();
-    const auto reply = light.query("SELECT 1 AS x");
-    const auto took = Clock::now() - start;
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
-    EXPECT_LT(took, addresses * statementTime + 2 * ownTime) << std::chrono::duration<double>(took).count() << " s";
 }
 
 namespace {
