@@ -46,6 +46,11 @@ TEST_F(DataCoreTest, AnExchangeReopensALostConnectionButNotAClosedOne)
     ASSERT_TRUE(executeSql(rows, reason, "SELECT 1 AS n"));
     EXPECT_TRUE(isConnectionVerified());
 
+    // Closed by the server between requests, as one that makes room for another's.
+    server.state().server->close();
+    EXPECT_TRUE(eventually([] { return !isConnected(); }));
+    EXPECT_TRUE(executeSql(rows, reason, "SELECT 1 AS n")) << reason;
+
     server.stop();
     EXPECT_FALSE(executeSql(rows, reason, "SELECT 2 AS n"));
     EXPECT_THAT(rows, ElementsAre(Row{{"n", "1"}}));
@@ -60,8 +65,8 @@ TEST_F(DataCoreTest, AnExchangeReopensALostConnectionButNotAClosedOne)
     EXPECT_EQ(reason, "Not connected to server");
 }
 
-// What a member of staff reads when the server has no room for the computer's connection, and that the next try
-// connects once there is room. A connection that the server closes between requests is opened again by the next.
+// What a member of staff reads when the server has no room for the computer's connection, and that a later try
+// connects once there is room.
 TEST(ServerConnectionTest, ARefusalAtEitherConnectionLimitSaysThatTheServerClosedTheConnection)
 {
     using Params = libtov::tovnet::tcp::server::server_params;
@@ -76,15 +81,6 @@ TEST(ServerConnectionTest, ARefusalAtEitherConnectionLimitSaysThatTheServerClose
 
         first.reset();
         EXPECT_TRUE(eventually([&] { return reconnectToServer(error); })) << error;
-        server.state().server->close();
-        EXPECT_TRUE(eventually([&] {
-            std::vector<libtov::tovnet::tcp::server::client_info> clients;
-            server.state().server->get_client_info(clients);
-            return clients.empty() && !isConnected();
-        }));
-        Rows rows;
-        EXPECT_TRUE(executeSql(rows, error, "SELECT 1 AS n")) << error;
-        EXPECT_THAT(rows, ElementsAre(Row{{"n", "1"}}));
         disconnectFromServer();
     }
 }
