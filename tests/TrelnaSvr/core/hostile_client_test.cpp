@@ -67,11 +67,14 @@ constexpr double mostMegabytesAtRest = 150;
 
 /// From another address of the loopback network, as another machine would be; with a segment size, as over its
 /// network, which leaves the server's side of the connection as little room in the system's buffers as there.
-FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0)
+FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0, int receiveBuffer = 0)
 {
     FileDescriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     if (segmentSize > 0) {
         EXPECT_EQ(::setsockopt(socket.get(), IPPROTO_TCP, TCP_MAXSEG, &segmentSize, sizeof segmentSize), 0);
+    }
+    if (receiveBuffer > 0) {
+        EXPECT_EQ(::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
     }
     sockaddr_in own{AF_INET, 0, {}};
     inet_pton(AF_INET, from, &own.sin_addr);
@@ -96,6 +99,8 @@ struct TlsOffer {
     int highestVersion = TLS1_3_VERSION;
     const char* ciphers = nullptr; ///< For TLS 1.2.
     int segmentSize = 0;           ///< Of TCP, when not the loopback's
+    /// Of TCP, when not the system's: a small one keeps what the server sends from lying in the system's buffers.
+    int receiveBuffer = 0;
 };
 
 /// A TLS client of our own, whose versions and ciphers the test chooses, and which sends whatever it is told.
@@ -105,7 +110,7 @@ public:
 
     explicit TlsClient(int port, Offer offer = {}, const char* from = "127.0.0.1")
         : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free},
-          socket{connectedSocket(port, from, offer.segmentSize)}, ssl{nullptr, SSL_free}
+          socket{connectedSocket(port, from, offer.segmentSize, offer.receiveBuffer)}, ssl{nullptr, SSL_free}
     {
         SSL_CTX_set_max_proto_version(context.get(), offer.highestVersion);
         if (offer.ciphers) {
@@ -2125,6 +2130,49 @@ TEST_F(HostileClient, AMessageAtTwiceTheFloorInPiecesASecondApartKeepsItsRoomWhi
             EXPECT_GT(photoStored, messageStored) << "it waited for the message";
         }
     }
+}
+
+TEST_F(HostileClient, AReadWhoseReplyFindsNoRoomWaitsFifteenSecondsForItAndIsToldThatTheServerIsBusySendingOthers)
+{
+    // One address takes a file of 5 MB at 100 KB a second, as a slow line brings it: faster than the floor, so that it
+    // keeps its room. Another's file of as much, whose reply holds its value beside its text while it is made, finds
+    // too little of the 16 MiB left, though it would fit alone.
+    LocalServer server{{.network = {.reply_budget = 16 << 20}}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    for (const char* key : {"first", "second"})
+        server.sql("INSERT INTO blobs VALUES ('" + std::string{key} + "', randomblob(5000000))");
+    const auto read = [](const char* key) { return TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob); };
+
+    /// Takes its reply on a thread of its own until the test ends, however it ends.
+    struct Holder {
+        TlsClient client;
+        std::atomic<bool> over = false;
+        std::jthread taking;
+
+        ~Holder()
+        {
+            over = true;
+            ::shutdown(client.descriptor(), SHUT_RDWR); // which ends a take that waits
+        }
+    } holder{TlsClient{port, {.segmentSize = ethernetSegment, .receiveBuffer = 64 << 10}, "127.0.0.2"}};
+    ASSERT_TRUE(holder.client.handshake() && holder.client.send(read("first")));
+    const auto length = holder.client.nextLength();
+    ASSERT_GT(length.value_or(0), 5'000'000u);
+    holder.taking = std::jthread{[&holder] {
+        while (!holder.over && holder.client.take(10'000))
+            std::this_thread::sleep_for(100ms);
+    }};
+
+    TlsClient reader{port, {}, "127.0.0.3"};
+    ASSERT_TRUE(reader.handshake());
+    const auto start = Clock::now();
+    ASSERT_TRUE(reader.send(read("second")));
+    const CDbwire reply = replyOf(reader);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(reply.error, CDatabase::noRoomText);
+    EXPECT_GT(took, 15s - 100ms);
+    EXPECT_LT(took, 15s + ownTime) << secondsOf(took) << " s";
 }
 
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
