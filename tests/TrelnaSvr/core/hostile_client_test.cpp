@@ -2134,14 +2134,14 @@ TEST_F(HostileClient, AMessageAtTwiceTheFloorInPiecesASecondApartKeepsItsRoomWhi
 
 TEST_F(HostileClient, AReadWhoseReplyFindsNoRoomWaitsFifteenSecondsForItAndIsToldThatTheServerIsBusySendingOthers)
 {
-    // One address takes a file of 5 MB at 100 KB a second, as a slow line brings it: faster than the floor, so that it
-    // keeps its room. Another's file of as much, whose reply holds its value beside its text while it is made, finds
-    // too little of the 16 MiB left, though it would fit alone.
-    LocalServer server{{.network = {.reply_budget = 16 << 20}}};
+    // One address takes a file of 20 MB at 1 MB a second, which moves steadily above the floor: it keeps its room, a
+    // reply that holds its value beside its text until it is sent. Another's file of as much finds too little of the
+    // 64 MiB left, though it would fit alone.
+    LocalServer server{{.network = {.reply_budget = 64 << 20}}};
     const int port = server.clientSettings().port;
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
     for (const char* key : {"first", "second"})
-        server.sql("INSERT INTO blobs VALUES ('" + std::string{key} + "', randomblob(5000000))");
+        server.sql("INSERT INTO blobs VALUES ('" + std::string{key} + "', randomblob(20000000))");
     const auto read = [](const char* key) { return TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob); };
 
     /// Takes its reply on a thread of its own until the test ends, however it ends.
@@ -2158,9 +2158,9 @@ TEST_F(HostileClient, AReadWhoseReplyFindsNoRoomWaitsFifteenSecondsForItAndIsTol
     } holder{TlsClient{port, {.segmentSize = ethernetSegment, .receiveBuffer = 64 << 10}, "127.0.0.2"}};
     ASSERT_TRUE(holder.client.handshake() && holder.client.send(read("first")));
     const auto length = holder.client.nextLength();
-    ASSERT_GT(length.value_or(0), 5'000'000u);
+    ASSERT_GT(length.value_or(0), 20'000'000u);
     holder.taking = std::jthread{[&holder] {
-        while (!holder.over && holder.client.take(10'000))
+        while (!holder.over && holder.client.take(100'000))
             std::this_thread::sleep_for(100ms);
     }};
 
