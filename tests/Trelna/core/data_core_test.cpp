@@ -4,6 +4,7 @@
 #include "local_server/peer.h"
 #include "platform/system/keep_alive.h"
 #include "platform/system/text.h"
+#include "support/eventually.h"
 #include "support/scratch.h"
 #include "support/server/server_test.h"
 
@@ -45,6 +46,11 @@ TEST_F(DataCoreTest, AnExchangeReopensALostConnectionButNotAClosedOne)
     ASSERT_TRUE(executeSql(rows, reason, "SELECT 1 AS n"));
     EXPECT_TRUE(isConnectionVerified());
 
+    // Closed by the server between requests, as one that makes room for another's.
+    server.state().server->close();
+    EXPECT_TRUE(eventually([] { return !isConnected(); }));
+    EXPECT_TRUE(executeSql(rows, reason, "SELECT 1 AS n")) << reason;
+
     server.stop();
     EXPECT_FALSE(executeSql(rows, reason, "SELECT 2 AS n"));
     EXPECT_THAT(rows, ElementsAre(Row{{"n", "1"}}));
@@ -57,6 +63,26 @@ TEST_F(DataCoreTest, AnExchangeReopensALostConnectionButNotAClosedOne)
     disconnectFromServer();
     EXPECT_FALSE(executeSql(rows, reason, "SELECT 4"));
     EXPECT_EQ(reason, "Not connected to server");
+}
+
+// What a member of staff reads when the server has no room for the computer's connection, and that a later try
+// connects once there is room.
+TEST(ServerConnectionTest, ARefusalAtEitherConnectionLimitSaysThatTheServerClosedTheConnection)
+{
+    using Params = libtov::tovnet::tcp::server::server_params;
+    for (const Params& limit : {Params{.connection_limit = 2}, Params{.address_connection_limit = 2}}) {
+        LocalServer server{{.network = limit}};
+        auto first = std::make_unique<Peer>(server.clientSettings());
+        const Peer second{server.clientSettings()};
+        std::string error;
+        EXPECT_FALSE(connectToServer(server.clientSettings(), error));
+        EXPECT_EQ(error, "Cannot connect to 127.0.0.1:" + std::to_string(server.clientSettings().port) +
+                             ": TLS handshake failed: The connection was closed");
+
+        first.reset();
+        EXPECT_TRUE(eventually([&] { return reconnectToServer(error); })) << error;
+        disconnectFromServer();
+    }
 }
 
 TEST_F(DataCoreTest, NoSecondExchangeStartsWhileOneWaits)

@@ -8,6 +8,7 @@
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
 #include "measure/measure.h"
+#include "platform/system/files.h"
 #include "platform/system/process.h"
 #include "platform/system/text.h"
 #include "platform/tovnet/certificates.h"
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -331,6 +333,24 @@ TEST_F(ServerWindowTest, TakesWhatAClientMayHaveOfItFromItsSettings)
         });
     });
     EXPECT_TRUE(peer.query({"SELECT 1"}).success);
+}
+
+// The lines that an administrator writes by hand, into the file of the user who runs the server and into the
+// machine's: the user's count first.
+TEST_F(ServerWindowTest, TakesTheLimitsThatAreWrittenByHandIntoTheUsersOrTheMachinesSettingsFile)
+{
+    std::wstring key, error;
+    CSettings::GetRegistryPath(serverModule, key, error);
+    EXPECT_THAT(key, StartsWith(L"Software\\Tarnwick PL\\Trelna Server\\"));
+    const auto write = [heading = "[" + toNarrow(key) + "]\n"](const fs::path& file, const std::string& lines) {
+        fs::create_directories(file.parent_path());
+        std::ofstream{file} << heading << lines;
+    };
+    write(userConfigFolder() / "Trelna/user.hive",
+          "\"StatementTimeLimit\"=\"20\"\n\"AddressConnectionLimit\"=\"64\"\n");
+    write(machineConfigFolder() / "Trelna/machine.hive",
+          "\"AddressConnectionLimit\"=\"7\"\n\"ConnectionLimit\"=\"300\"\n");
+    EXPECT_THAT(readServerLimits(), FieldsAre(20, 300, 64, 512, 512, 128, 128));
 }
 
 TEST_F(ServerWindowTest, StopsWhileRequestsAreUnderWayAndLosesNoAcknowledgedWrite)

@@ -67,11 +67,14 @@ constexpr double mostMegabytesAtRest = 150;
 
 /// From another address of the loopback network, as another machine would be; with a segment size, as over its
 /// network, which leaves the server's side of the connection as little room in the system's buffers as there.
-FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0)
+FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0, int receiveBuffer = 0)
 {
     FileDescriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     if (segmentSize > 0) {
         EXPECT_EQ(::setsockopt(socket.get(), IPPROTO_TCP, TCP_MAXSEG, &segmentSize, sizeof segmentSize), 0);
+    }
+    if (receiveBuffer > 0) {
+        EXPECT_EQ(::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
     }
     sockaddr_in own{AF_INET, 0, {}};
     inet_pton(AF_INET, from, &own.sin_addr);
@@ -96,6 +99,8 @@ struct TlsOffer {
     int highestVersion = TLS1_3_VERSION;
     const char* ciphers = nullptr; ///< For TLS 1.2.
     int segmentSize = 0;           ///< Of TCP, when not the loopback's
+    /// Of TCP, when not the system's: a small one keeps what the server sends from lying in the system's buffers.
+    int receiveBuffer = 0;
 };
 
 /// A TLS client of our own, whose versions and ciphers the test chooses, and which sends whatever it is told.
@@ -105,7 +110,7 @@ public:
 
     explicit TlsClient(int port, Offer offer = {}, const char* from = "127.0.0.1")
         : context{SSL_CTX_new(TLS_client_method()), SSL_CTX_free},
-          socket{connectedSocket(port, from, offer.segmentSize)}, ssl{nullptr, SSL_free}
+          socket{connectedSocket(port, from, offer.segmentSize, offer.receiveBuffer)}, ssl{nullptr, SSL_free}
     {
         SSL_CTX_set_max_proto_version(context.get(), offer.highestVersion);
         if (offer.ciphers) {
@@ -1541,6 +1546,62 @@ TEST_F(HostileClient, ACostlyAddressAmongManyLightOnesHasItsShareOfTheEngine)
     }
 }
 
+namespace {
+
+/// Counts to so many, which takes the engine a time in proportion.
+std::string counting(long rows)
+{
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(rows) +
+           ") SELECT count(*) AS n FROM r";
+}
+
+double secondsOf(Clock::duration time)
+{
+    return std::chrono::duration<double>(time).count();
+}
+
+} // namespace
+
+TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfTheEngineAndAtMostTwiceAsMuch)
+{
+    LocalServer server; // at the default statement limit of 10 seconds
+    const int port = server.clientSettings().port;
+    TlsClient own{port};
+    ASSERT_TRUE(own.handshake());
+    // A statement that runs longer than the limit is stopped there, which is as long.
+    const auto timed = [&](const std::string& sql) {
+        const auto start = Clock::now();
+        const auto reply = own.query(sql);
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(reply &&
+                    (reply->success || reply->error == CDatabase::timedOutText(CDatabase::defaultStatementTimeLimit)))
+            << (reply ? reply->error : "no reply");
+        return took;
+    };
+    // Statements of about 1 and 9 seconds on this machine, as it is now.
+    const auto rowsFor = [&](long rows, Clock::duration time) {
+        return std::lround(rows / secondsOf(timed(counting(rows))) * secondsOf(time));
+    };
+    const long oneSecond = rowsFor(rowsFor(2'000'000, 1s), 1s);
+    const auto second = timed(counting(oneSecond));
+    const std::string nineSeconds = counting(std::lround(9 * oneSecond / secondsOf(second)));
+
+    // Another address keeps two of its statements waiting, as two windows of a client program that work hard would.
+    std::list<Repeater> other;
+    for (int connection = 0; connection < 2; ++connection)
+        other.emplace_back(port, "127.0.0.2", counting(oneSecond));
+    ASSERT_TRUE(
+        eventually([&] { return std::ranges::all_of(other, [](const Repeater& one) { return one.answered > 1; }); }));
+
+    // The long one waits for the statement under way. The light one after it waits while the other address uses as
+    // much of the engine, and as much again as the long one took, for its next is guessed to cost as much: so about
+    // twice the long one, less one of the other's.
+    const auto nine = timed(nineSeconds);
+    const auto light = timed("SELECT 1 AS x");
+    EXPECT_GT(light, nine - 2 * second) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
+    EXPECT_LT(light, 2 * nine + ownTime) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
+}
+
 TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAddressWithoutAnIdleConnection)
 {
     constexpr auto limit = 3s;
@@ -2145,6 +2206,49 @@ TEST_F(HostileClient, AMessageAtTwiceTheFloorInPiecesASecondApartKeepsItsRoomWhi
     }
 }
 
+TEST_F(HostileClient, AReadWhoseReplyFindsNoRoomWaitsFifteenSecondsForItAndIsToldThatTheServerIsBusySendingOthers)
+{
+    // One address takes a file of 20 MB at 1 MB a second, which moves steadily above the floor: it keeps its room, a
+    // reply that holds its value beside its text until it is sent. Another's file of as much finds too little of the
+    // 64 MiB left, though it would fit alone.
+    LocalServer server{{.network = {.reply_budget = 64 << 20}}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    for (const char* key : {"first", "second"})
+        server.sql("INSERT INTO blobs VALUES ('" + std::string{key} + "', randomblob(20000000))");
+    const auto read = [](const char* key) { return TlsClient::framed(CDbwire{.blobKey = key}, sqlMode::getBlob); };
+
+    /// Takes its reply on a thread of its own until the test ends, however it ends.
+    struct Holder {
+        TlsClient client;
+        std::atomic<bool> over = false;
+        std::jthread taking;
+
+        ~Holder()
+        {
+            over = true;
+            ::shutdown(client.descriptor(), SHUT_RDWR); // which ends a take that waits
+        }
+    } holder{TlsClient{port, {.segmentSize = ethernetSegment, .receiveBuffer = 64 << 10}, "127.0.0.2"}};
+    ASSERT_TRUE(holder.client.handshake() && holder.client.send(read("first")));
+    const auto length = holder.client.nextLength();
+    ASSERT_GT(length.value_or(0), 20'000'000u);
+    holder.taking = std::jthread{[&holder] {
+        while (!holder.over && holder.client.take(100'000))
+            std::this_thread::sleep_for(100ms);
+    }};
+
+    TlsClient reader{port, {}, "127.0.0.3"};
+    ASSERT_TRUE(reader.handshake());
+    const auto start = Clock::now();
+    ASSERT_TRUE(reader.send(read("second")));
+    const CDbwire reply = replyOf(reader);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(reply.error, CDatabase::noRoomText);
+    EXPECT_GT(took, 15s - 100ms);
+    EXPECT_LT(took, 15s + ownTime) << secondsOf(took) << " s";
+}
+
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
 {
     LocalServer server{options};
@@ -2451,31 +2555,37 @@ TEST_F(HostileClient, SixteenFullAddressesThatAskedLittleFirstKeepEachFlowOfAnHo
     }
 }
 
-TEST_F(HostileClient, SixteenAddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
+TEST_F(HostileClient, AddressesOfFourConnectionsThatAskedLittleFirstKeepALightClientWaitingForOneStatementOfEach)
 {
-    constexpr int addresses = 16, connections = 4;
-    LocalServer server{{.statementTimeLimit = statementTime}};
-    // A client that the turns know: it has been answered.
-    TlsClient light{server.clientSettings().port};
-    ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
+    constexpr int connections = 4;
+    // Sixteen of short statements; and two at the default limit, which may keep it waiting for as long as the client
+    // program waits for a reply.
+    const std::pair<int, std::chrono::seconds> cases[]{{16, statementTime}, {2, 10s}};
+    for (const auto& [addresses, limit] : cases) {
+        LocalServer server{{.statementTimeLimit = limit}};
+        // A client that the turns know: it has been answered.
+        TlsClient light{server.clientSettings().port};
+        ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
 
-    // No more waiting at once than a client program sends, so that each address's next is counted at what its last
-    // one cost.
-    const Attack attack = askedLittleFirst(addresses, connections);
-    Attacker attacker{server.clientSettings().port, attack};
-    for (int address = 0; address < addresses; ++address) {
-        const std::string ip = "127.0.0." + std::to_string(2 + address);
-        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+        // No more waiting at once than a client program sends, so that each address's next is counted at what its
+        // last one cost.
+        const Attack attack = askedLittleFirst(addresses, connections);
+        Attacker attacker{server.clientSettings().port, attack};
+        for (int address = 0; address < addresses; ++address) {
+            const std::string ip = "127.0.0." + std::to_string(2 + address);
+            ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(connections); })) << ip;
+        }
+
+        // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A
+        // second statement of each would be twice as long.
+        const auto start = Clock::now();
+        const auto reply = light.query("SELECT 1 AS x");
+        const auto took = Clock::now() - start;
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
+        EXPECT_LT(took, addresses * limit + 2 * ownTime)
+            << addresses << ": " << std::chrono::duration<double>(took).count() << " s";
     }
-
-    // Its equal share: one statement of each address, which all looked as light as it, and then its turn. A second
-    // statement of each would be twice as long.
-    const auto start = Clock::now();
-    const auto reply = light.query("SELECT 1 AS x");
-    const auto took = Clock::now() - start;
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
-    EXPECT_LT(took, addresses * statementTime + 2 * ownTime) << std::chrono::duration<double>(took).count() << " s";
 }
 
 namespace {
