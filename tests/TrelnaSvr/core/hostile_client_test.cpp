@@ -2256,9 +2256,11 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
         ASSERT_TRUE(client.send(TlsClient::framed(CDbwire{.blobKey = "file"}, sqlMode::getBlob)));
     }
 
+    // Once its first bytes have moved it is no longer idle, and the newcomers come. The times are since the clock's
+    // start.
     std::atomic<bool> over = false;
-    std::atomic<bool> moves = false;     ///< Its first bytes have moved: it is no longer idle
-    std::atomic<Clock::rep> replied = 0; ///< When, since the clock's start
+    std::atomic<bool> moves = false;
+    std::atomic<Clock::rep> replied = 0;
     std::atomic<Clock::rep> lastPiece = 0;
     const auto begun = Clock::now();
     auto moving = std::async(std::launch::async, [&] {
