@@ -26,7 +26,8 @@ constexpr int networkThreads = 2;
 
 constexpr std::chrono::milliseconds acceptRetryPause{100};
 
-/// How often the connections are looked over for one that has taken too long.
+/// How often the connections are looked over for one that has taken too long, and what the system has counted on
+/// each sampled for their paces.
 constexpr std::chrono::milliseconds watchInterval{250};
 
 /// How often a reply that waits for room asks again.

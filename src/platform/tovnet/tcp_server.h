@@ -28,7 +28,9 @@ public:
         std::string server_cert_key_password;
         /// Beyond so many connections from one IP address a new one is refused. Once the server has as many as it
         /// takes, a new one takes the place of another, or is refused, by the give-way rules (docs/server-rules.md):
-        /// of a connection that moves more slowly than 1 KB a second (rules 2, 3 and 5; a new one from an address that
+        /// of a connection whose message or reply moves more slowly than 1 KB a second on the wire (rules 2, 3 and 5:
+        /// by the bytes that the system receives of the message, and those of the reply that the client
+        /// acknowledges; a new one from an address that
         /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
         /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
         /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
@@ -66,7 +68,8 @@ public:
         std::chrono::milliseconds first_message_time{10'000};
         /// So is one whose message stops arriving for the pause, or has not arrived whole in the time after its
         /// first byte, and one that takes no byte of its reply for the reply pause, or not all of it in the reply
-        /// time.
+        /// time. Both go by what crosses the wire: a reply is taken as the client acknowledges it, whatever the
+        /// system's buffers hold of it.
         std::chrono::milliseconds message_pause{10'000};
         std::chrono::milliseconds message_time{60'000};
         std::chrono::milliseconds reply_pause{30'000};

@@ -37,6 +37,7 @@
 #include <list>
 #include <map>
 #include <numeric>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -66,7 +67,8 @@ constexpr bool memoryIsOurs()
 constexpr double mostMegabytesAtRest = 150;
 
 /// From another address of the loopback network, as another machine would be; with a segment size, as over its
-/// network, which leaves the server's side of the connection as little room in the system's buffers as there.
+/// network, which leaves the server's side of the connection as little room in the system's buffers as there; with a
+/// receive buffer, as a slow line holds little in flight.
 FileDescriptor connectedSocket(int port, const char* from = "127.0.0.1", int segmentSize = 0, int receiveBuffer = 0)
 {
     FileDescriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
@@ -99,8 +101,7 @@ struct TlsOffer {
     int highestVersion = TLS1_3_VERSION;
     const char* ciphers = nullptr; ///< For TLS 1.2.
     int segmentSize = 0;           ///< Of TCP, when not the loopback's
-    /// Of TCP, when not the system's: a small one keeps what the server sends from lying in the system's buffers.
-    int receiveBuffer = 0;
+    int receiveBuffer = 0;         ///< The system's, when not its own choice
 };
 
 /// A TLS client of our own, whose versions and ciphers the test chooses, and which sends whatever it is told.
@@ -133,6 +134,50 @@ public:
             bytes.remove_prefix(sent);
         }
         return true;
+    }
+
+    /// The records that the secure layer makes of these bytes, sealed as one write, for the test to put on the wire
+    /// as slowly as it likes.
+    std::string sealed(std::string_view bytes)
+    {
+        BIO* const wire = SSL_get_wbio(ssl.get()); // also the one read from, which keeps it
+        BIO* const records = BIO_new(BIO_s_mem());
+        SSL_set0_wbio(ssl.get(), records);
+        EXPECT_TRUE(send(bytes));
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(records, &data);
+        std::string sealedBytes(data, static_cast<std::size_t>(size));
+        BIO_up_ref(wire);
+        SSL_set0_wbio(ssl.get(), wire);
+        return sealedBytes;
+    }
+
+    /// A message as the client program writes it: one that fits under one seal as one write, and otherwise its
+    /// header as a write of its own and then its payload, which the secure layer seals in records of 16 KB.
+    std::string sealedAsTheClientDoes(const std::string& message)
+    {
+        constexpr std::size_t sealedPiece = 16 * 1024;
+        if (message.size() <= sealedPiece)
+            return sealed(message);
+        std::string records = sealed(std::string_view{message}.substr(0, 12));
+        return records += sealed(std::string_view{message}.substr(12));
+    }
+
+    /// Bytes as they are, past the secure layer; false once the server has closed the connection.
+    bool sendRaw(std::string_view bytes)
+    {
+        return ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+    /// Takes up to so many of the bytes that have come, as they are, without waiting; nullopt once the server has
+    /// closed the connection and they are all taken.
+    std::optional<std::size_t> takeRaw(std::size_t most)
+    {
+        std::string bytes(most, '\0');
+        const ssize_t taken = ::recv(socket.get(), bytes.data(), most, MSG_DONTWAIT);
+        if (taken == 0 || (taken < 0 && errno != EAGAIN))
+            return std::nullopt;
+        return taken < 0 ? 0 : static_cast<std::size_t>(taken);
     }
 
     /// A query as the client program frames it, and its reply's error text; nullopt when no reply came.
@@ -2247,6 +2292,214 @@ TEST_F(HostileClient, AReadWhoseReplyFindsNoRoomWaitsFifteenSecondsForItAndIsTol
     EXPECT_EQ(reply.error, CDatabase::noRoomText);
     EXPECT_GT(took, 15s - 100ms);
     EXPECT_LT(took, 15s + ownTime) << secondsOf(took) << " s";
+}
+
+namespace {
+
+/// A line of Ethernet's segments that holds little in flight, as a slow one does. Over loopback the system hands a
+/// reader its bytes in pieces of up to 64 KB whatever the segment size, and frees the room of a piece only once all of
+/// it is read: a reader that takes its bytes slowly into a large buffer lets nothing more in for as long as it takes to
+/// read 64 KB, where over a slow line the sender sees its segments acknowledged as they cross.
+constexpr TlsOffer slowLine{.segmentSize = ethernetSegment, .receiveBuffer = 4096};
+
+/// How a flow's client moves it on the wire: the bytes that it has put there or taken from there by each moment since
+/// it began, and the time from one piece to the next, either of them by the time since it began.
+struct Pacing {
+    std::function<double(double seconds)> bytesBy;
+    std::function<double(double seconds, std::mt19937& random)> gap;
+};
+
+std::function<double(double)> evenly(double bytesPerSecond)
+{
+    return [bytesPerSecond](double seconds) { return bytesPerSecond * seconds; };
+}
+
+std::function<double(double, std::mt19937&)> apart(double seconds)
+{
+    return [seconds](double, std::mt19937&) { return seconds; };
+}
+
+/// At random, up to a second apart.
+double upToASecond(double, std::mt19937& random)
+{
+    return std::uniform_real_distribution<double>{0.05, 1}(random);
+}
+
+constexpr const char* answered = "answered";
+
+/// A flow on a server that it fills, which a newcomer from another address tries to join every quarter of a second,
+/// and how its end is told: by its reply, for a message answered, or by the server's log.
+struct PacedFlow {
+    std::string name;
+    /// A message with a payload of so many bytes, framed and sealed as the client program writes it and then paced on
+    /// the wire, after a first request; or none, for a reply of a 5 MB file taken from the wire as it is paced.
+    std::size_t upload = 0;
+    Pacing pacing;
+    TlsOffer line = slowLine; ///< Of the client's connection
+    std::string end = answered;
+    /// Since it began; a message answered is answered within the server's own time of its last piece, too.
+    Clock::duration from, to;
+};
+
+void PrintTo(const PacedFlow& flow, std::ostream* stream)
+{
+    *stream << flow.name;
+}
+
+class FlowsOnAFullServer : public HostileClient, public testing::WithParamInterface<PacedFlow> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , FlowsOnAFullServer,
+    testing::Values(PacedFlow{.name = "AReplyTakenAtTwoKilobytesASecondOverASlowLine",
+                              .pacing = {evenly(2000), apart(0.25)},
+                              .end = "disconnected: The reply was not taken whole within 60 seconds",
+                              .from = 60s,
+                              .to = 61s + ownTime},
+                    // Over loopback's own segments, into the system's buffers: the server writes megabytes into its own
+                    // at once, and its reader's system lets the next piece in whenever it has read one of 64 KB.
+                    PacedFlow{.name = "AReplyTakenAtTwentyKilobytesASecondIntoLargeBuffers",
+                              .pacing = {evenly(20'000), apart(0.25)},
+                              .line = {},
+                              .end = "disconnected: The reply was not taken whole within 60 seconds",
+                              .from = 60s,
+                              .to = 61s + ownTime},
+                    PacedFlow{.name = "AnUploadAtTwoKilobytesASecond",
+                              .upload = 30'000,
+                              .pacing = {evenly(2000), apart(0.25)},
+                              .from = 12s,
+                              .to = 40s},
+                    PacedFlow{.name = "AMessageAtTheFloorInPiecesUpToASecondApart",
+                              .upload = 12'000,
+                              .pacing = {evenly(1000), upToASecond},
+                              .from = 12s,
+                              .to = 40s},
+                    PacedFlow{
+                        .name = "AMessageAtTheFloorInPiecesHalfASecondAndThenSixTenthsApart",
+                        .upload = 12'000,
+                        .pacing = {evenly(1000), [](double seconds, std::mt19937&) { return seconds < 5 ? 0.5 : 0.6; }},
+                        .from = 12s,
+                        .to = 40s},
+                    PacedFlow{.name = "AMessageAtTheFloorInPiecesASecondApart",
+                              .upload = 12'000,
+                              .pacing = {evenly(1000), apart(1)},
+                              .from = 12s,
+                              .to = 40s},
+                    PacedFlow{.name = "AMessageAtSevenTenthsOfTheFloor",
+                              .upload = 18'000,
+                              .pacing = {evenly(700), upToASecond},
+                              .end = "The slow connections of 127.0.0.2,",
+                              .from = 1s,
+                              .to = 4s},
+                    // Judged by its last 3 seconds once its first 10 are over.
+                    PacedFlow{.name = "AMessageThatSendsMuchBeforeItsTenthSecondAndThenTrickles",
+                              .upload = 150'000,
+                              .pacing = {[](double seconds) {
+                                             return seconds < 7 ? 1000 * seconds
+                                                                : 7000 + 100'000 * std::min(seconds - 7, 3.0) / 3 +
+                                                                      20 * std::max(seconds - 10, 0.0);
+                                         },
+                                         [](double seconds, std::mt19937&) { return seconds < 10 ? 0.25 : 1; }},
+                              .end = "The slow connections of 127.0.0.2,",
+                              .from = 12s,
+                              .to = 15s}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+// The server judges what crosses the wire, not what the secure layer hands over whole nor what it writes into the
+// system's buffers: a reply read at twice the floor keeps its place until its minute is over, and so does a message
+// in the client program's seals of 16 KB, at the floor in pieces up to a second apart; one below it gives way.
+TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
+{
+    const PacedFlow& flow = GetParam();
+    LocalServer server{{.network = {.connection_limit = 1}}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    server.sql("INSERT INTO blobs VALUES ('file', randomblob(5000000))");
+
+    TlsClient client{port, flow.line, "127.0.0.2"};
+    ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    ::getsockname(client.descriptor(), reinterpret_cast<sockaddr*>(&own), &size);
+    const std::string disconnected = "127.0.0.2:" + std::to_string(ntohs(own.sin_port)) + " disconnected";
+    const std::string wire =
+        flow.upload > 0 ? client.sealedAsTheClientDoes(storeRequest("photo", randomBytes(flow.upload))) : "";
+    if (flow.upload == 0) {
+        ASSERT_TRUE(client.send(TlsClient::framed(CDbwire{.blobKey = "file"}, sqlMode::getBlob)));
+    }
+
+    // Once its first bytes have moved it is no longer idle, and the newcomers come. The times are since the clock's
+    // start.
+    std::atomic<bool> over = false;
+    std::atomic<bool> moves = false;
+    std::atomic<Clock::rep> replied = 0;
+    std::atomic<Clock::rep> lastPiece = 0;
+    const auto begun = Clock::now();
+    auto moving = std::async(std::launch::async, [&] {
+        std::mt19937 random{std::random_device{}()};
+        std::size_t moved = 0;
+        for (double next = 0; !over && (flow.upload == 0 || moved < wire.size());) {
+            std::this_thread::sleep_until(begun + std::chrono::duration<double>(next));
+            const double now = std::chrono::duration<double>(Clock::now() - begun).count();
+            const std::size_t due = std::max(static_cast<std::size_t>(flow.pacing.bytesBy(now)), moved) - moved;
+            next = now + flow.pacing.gap(now, random);
+            if (due == 0)
+                continue;
+            if (flow.upload > 0) {
+                const std::size_t piece = std::min(due, wire.size() - moved);
+                if (!client.sendRaw(std::string_view{wire}.substr(moved, piece)))
+                    return;
+                moved += piece;
+                lastPiece = Clock::now().time_since_epoch().count();
+            } else if (const auto taken = client.takeRaw(due)) {
+                moved += *taken;
+            } else {
+                return;
+            }
+            moves = moved > 0;
+        }
+        if (flow.upload > 0 && !over && replyOf(client).success)
+            replied = Clock::now().time_since_epoch().count();
+    });
+    // The place is the flow's until it gives way: nobody else is left to make room.
+    std::atomic<int> refused = 0;
+    std::jthread newcomers{[&](const std::stop_token& stop) {
+        while (!moves && !stop.stop_requested())
+            std::this_thread::sleep_for(10ms);
+        for (auto next = Clock::now(); !stop.stop_requested(); std::this_thread::sleep_until(next += 250ms))
+            if (TlsClient newcomer{port, {}, "127.0.0.3"}; !newcomer.handshake())
+                ++refused;
+    }};
+
+    std::string end;
+    ASSERT_TRUE(eventually([&] {
+        if (replied != 0) {
+            end = answered;
+            return true;
+        }
+        const std::lock_guard lock{server.state().stateLock};
+        for (const auto& entry : server.state().activityLog)
+            if (const std::string event = toNarrow(entry.event);
+                contains(event, disconnected) || (event.starts_with("The ") && contains(event, " of 127.0.0.2,"))) {
+                end = event;
+                return true;
+            }
+        return false;
+    }));
+    const auto ended = (replied != 0 ? Clock::time_point{Clock::duration{replied.load()}} : Clock::now()) - begun;
+    over = true;
+    newcomers = {};
+    ::shutdown(client.descriptor(), SHUT_RDWR);
+    moving.get();
+
+    EXPECT_THAT(end, HasSubstr(flow.end));
+    EXPECT_GE(ended, flow.from) << std::chrono::duration<double>(ended).count() << " s";
+    EXPECT_LE(ended, flow.to) << std::chrono::duration<double>(ended).count() << " s";
+    if (replied != 0) {
+        EXPECT_LT(Clock::duration{replied - lastPiece}, ownTime);
+    }
+    EXPECT_GT(refused, 0) << "the server was full";
 }
 
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)

@@ -1,5 +1,7 @@
 #include "platform/tovnet/internal/channel.h"
 
+#include "platform/tovnet/internal/wire_counts.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -82,7 +84,10 @@ public:
     {
         message = {};
         share.resize(0);
-        receive(asio::buffer(&incoming, sizeof incoming), 0, std::move(done), [this, &message](Done done) {
+        if (pace)
+            if (const auto read = readSoFar(descriptor))
+                pace->awaitMessage(*read);
+        const auto header = [this, &message](Done done) {
             if (incoming.identification != identification)
                 return done("The other side does not speak this protocol");
             if (incoming.length > longestPayload)
@@ -91,7 +96,9 @@ public:
             // One that no room could ever take is answered as one that found none: its sender broke no rule.
             fits = share.couldHold(incoming.length);
             readPayload(message, std::move(done));
-        });
+        };
+        // It is under way from its first byte, which its header's reading tells the pace at once.
+        receive(asio::buffer(&incoming, sizeof incoming), std::move(done), header, true);
     }
 
     void write(Message message, Done done)
@@ -100,10 +107,13 @@ public:
             return loop.post([done = std::move(done)] { done("The message is too large"); });
         outgoing = {identification, message.number, static_cast<std::uint32_t>(message.payload.size())};
         traffic.add({.out = sizeof outgoing + message.payload.size()});
+        if (pace)
+            if (const auto counts = wireCounts(descriptor)) {
+                pace->sample(*counts);
+                pace->replyBegins(counts->acked);
+            }
         // The secure layer seals and sends each buffer by itself, and the other side would wake up for the header
         // alone. So a message that fits under one seal goes out as one buffer.
-        if (pace)
-            pace->sent(0);
         const bool oneBuffer = tls && sizeof outgoing + message.payload.size() <= sealedPieceSize;
         if (oneBuffer) {
             outgoingPayload.reserve(sizeof outgoing + message.payload.size());
@@ -117,18 +127,13 @@ public:
         Transferred sent = [this, done = std::move(done)](const error_code& code, std::size_t) {
             std::string{}.swap(outgoingPayload); // An idle connection keeps no buffer.
             if (pace)
-                pace->sentWhole();
+                written(!code);
             done(errorText(code));
         };
-        const auto moving = [this](const error_code& code, std::size_t bytes) {
-            if (pace && bytes > 0)
-                pace->sent(bytes);
-            return asio::transfer_all()(code, bytes);
-        };
         if (tls)
-            asio::async_write(*tls, buffers, moving, std::move(sent));
+            asio::async_write(*tls, buffers, std::move(sent));
         else
-            asio::async_write(socket, buffers, moving, std::move(sent));
+            asio::async_write(socket, buffers, std::move(sent));
     }
 
     bool holdsRoom() const { return share.bytes() > MessageBudget::uncountedBytes; }
@@ -144,23 +149,42 @@ public:
 private:
     using Transferred = std::function<void(const error_code&, std::size_t)>;
 
-    /// Fills the buffer and goes on with `next`, or ends with the failure. `before` bytes of the message have come
-    /// already.
-    void receive(asio::mutable_buffer buffer, std::size_t before, Done done, std::function<void(Done)> next)
+    /// Tells the pace what the system has counted on the connection.
+    void sample()
     {
-        Transferred received = [this, before, done = std::move(done),
+        if (const auto counts = wireCounts(descriptor))
+            pace->sample(*counts);
+    }
+
+    /// The reply is in the system's buffers, or will never go. It has gone once the client has acknowledged all of
+    /// it, which it may have done by now.
+    void written(bool whole)
+    {
+        const auto ackedOnceGone = whole ? ackedOnceAllHasGone(descriptor) : std::nullopt;
+        if (!ackedOnceGone)
+            return pace->replyDropped();
+        pace->replyWritten(*ackedOnceGone);
+        sample();
+    }
+
+    /// Fills the buffer and goes on with `next`, or ends with the failure. Told that the buffer `begins` a message,
+    /// it samples the connection for the pace as soon as bytes come.
+    void receive(asio::mutable_buffer buffer, Done done, std::function<void(Done)> next, bool begins = false)
+    {
+        const bool sampling = pace && begins;
+        Transferred received = [this, sampling, done = std::move(done),
                                 next = std::move(next)](const error_code& code, std::size_t size) mutable {
             traffic.add({.in = size});
-            if (pace && size > 0)
-                pace->received(before + size);
+            if (sampling && size > 0)
+                sample();
             if (code)
                 return done(errorText(code));
             next(std::move(done));
         };
-        // Asks after each piece of a buffer but the last, which the completion sees.
-        const auto moving = [this, before](const error_code& code, std::size_t bytes) {
-            if (pace && bytes > 0)
-                pace->received(before + bytes);
+        // Asked after each piece of a buffer but the last, which the completion sees.
+        const auto moving = [this, sampling](const error_code& code, std::size_t bytes) {
+            if (sampling && bytes > 0)
+                sample();
             return asio::transfer_all()(code, bytes);
         };
         if (tls)
@@ -193,7 +217,7 @@ private:
     {
         const std::size_t filled = message.payload.size();
         message.payload.resize(size);
-        receive(asio::buffer(message.payload) + filled, sizeof incoming + filled, std::move(done),
+        receive(asio::buffer(message.payload) + filled, std::move(done),
                 [this, &message](Done done) { readPayload(message, std::move(done)); });
     }
 
@@ -203,8 +227,10 @@ private:
     /// reads the rest without keeping it.
     void waitForRoom(Message& message, std::size_t size, Clock::time_point until, Done done)
     {
-        if (pace && !waiting)
+        if (pace && !waiting) {
+            sample(); // so that what came before the wait is counted as it came
             pace->waitForRoom();
+        }
         waiting = true;
         if (shut)
             return stopWaiting(), done("The connection was closed");
@@ -248,9 +274,8 @@ private:
         }
         skipBuffer.resize(firstPieceSize);
         const std::size_t piece = std::min<std::size_t>(incoming.length - skipped, skipBuffer.size());
-        const std::size_t before = sizeof incoming + skipped;
         skipped += piece;
-        receive(asio::buffer(skipBuffer.data(), piece), before, std::move(done), [this, &message](Done done) {
+        receive(asio::buffer(skipBuffer.data(), piece), std::move(done), [this, &message](Done done) {
             if (skipped == incoming.length)
                 std::string{}.swap(skipBuffer);
             skipPayload(message, std::move(done));

@@ -31,7 +31,8 @@ public:
     /// Throws when the system has no room for another connection. With a budget, a message being read holds its
     /// share of it, in the name of the party, until the next read. One that finds no room waits for it as long as
     /// `roomWait`, reading nothing meanwhile, and is then read to its end without being kept; so, at once, is one
-    /// longer than the budget could ever hold. With a pace, the channel notes there how its messages move.
+    /// longer than the budget could ever hold. With a pace, the channel marks there where its messages begin and end,
+    /// by what the system has counted on the connection then; the roster samples their motion in between.
     Channel(EventLoop& loop, FileDescriptor socket, const TlsContext& tls, std::uint32_t identification,
             TrafficCounter& traffic, MessageBudget* budget = nullptr, Pace* pace = nullptr, std::string party = {});
     ~Channel();

@@ -1,204 +1,141 @@
 #pragma once
 
-#include <algorithm>
-#include <atomic>
+#include "platform/tovnet/internal/wire_counts.h"
+
 #include <chrono>
 #include <cstdint>
-#include <limits>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace libtov::tovnet {
 
-/// How a connection's unfinished messages move, for a watch on another thread.
+/// How a connection's unfinished message and reply move on the wire, for the watch and the acceptor to judge.
 ///
-/// A message and a reply, being received or sent, are judged by one rule, give-way rule 2 in docs/server-rules.md:
-/// their pace is the bytes that came within a window, over the time from its start to their last piece, or to where
-/// the silence since then has lasted longer than their pieces have been apart so far, or than a second where they have
-/// been further apart. So one that moves evenly at 1 KB a second or more, in pieces at most a second apart, is never
-/// below the floor; one whose pieces are further apart is judged by its silences too. Within the first seconds the
-/// window is the whole message so far; after them it starts a few seconds before their end, so that one that came
-/// quickly at first and then trickles is judged by the trickle.
+/// Both are judged by what the system counts on the connection, give-way rule 2 in docs/server-rules.md: a message by
+/// the bytes received from the client, a reply by the bytes of it that the client has acknowledged. So the secure
+/// layer, which hands over a seal of 16 KB only whole, hides no motion, and the system's buffers, into which the server
+/// writes megabytes at once, invent none. The channel marks where each begins and ends; the samples that the watch and
+/// each judgement take give their pieces, each at the time that the system says that it came.
+///
+/// A pace is the bytes of a window of pieces over their time: each piece stands for the time since the one before it,
+/// and the time runs to the last piece, or further where the silence since is longer than a second. Within the first
+/// seconds the window is the whole flow. After them it holds the pieces of the last few seconds, so that one that came
+/// quickly at first and then trickles is judged by the trickle; where none came then, it holds the last piece, while
+/// the silence since has lasted no more than twice the time that the piece stands for. A flow is below the floor only
+/// once it has fallen behind it by more than the floor's bytes of floorTolerance. So one that moves evenly at 1 KB a
+/// second or more, in pieces at most a second apart, is never below the floor, nor is one at twice the floor in pieces
+/// 2 seconds apart or further; a burst that then stands still is, once its first seconds are over.
+///
+/// Any thread may call any of it. Its lock is taken under the roster's and takes none.
 class Pace {
 public:
     using Clock = std::chrono::steady_clock;
 
     /// A message that comes or goes more slowly than this, once its first seconds are over, moves too slowly to keep
     /// what others want: a place among the connections, or room to receive.
-    static constexpr std::size_t floorBytesPerSecond = 1000;
+    static constexpr std::uint64_t floorBytesPerSecond = 1000;
     static constexpr Clock::duration floorGrace = std::chrono::seconds{10};
-    /// A message is not judged within its first second, in which a header alone may be read a moment before its
-    /// payload; and a silence of up to so long counts only where it is longer than its pieces have been apart.
+    /// A message is not judged within its first second, in which a header alone may come a moment before its payload;
+    /// and a silence of up to so long does not count.
     static constexpr Clock::duration floorTrial = std::chrono::seconds{1};
-    /// After the grace, the window starts so long before its end.
+    /// After the grace, the window holds the pieces of so long before its end.
     static constexpr Clock::duration floorWindow = std::chrono::seconds{3};
+    /// The system stamps a connection's motion to a few milliseconds, a judgement may see a sample of some
+    /// milliseconds before, and the sender's timer and the network move a piece by a few more.
+    static constexpr Clock::duration floorTolerance = std::chrono::milliseconds{50};
 
+    /// A client may wait so long before it acknowledges what it has received.
+    static constexpr Clock::duration acknowledgementDelay = std::chrono::milliseconds{500};
+
+    /// A flow as it stands at a moment.
     struct Motion {
-        Clock::time_point since; ///< The message's first byte
+        Clock::time_point since; ///< A message's first byte; the start of a reply's writing
         Clock::time_point last;  ///< Its last piece, or the end of its last wait for room
-        Clock::duration apart;   ///< The longest time between its pieces so far, up to floorTrial
-        std::size_t bytes;       ///< Of the message, so far
-        /// Of those, what came in the window that starts floorWindow before the end of the grace, each piece
-        /// reckoned to have come evenly since the one before.
-        std::size_t bytesInWindow;
-        Clock::duration unread; ///< In which the server did not read it, waiting for room
-        bool holding;           ///< Waits for room now
-        bool unkept;            ///< Is read to its end without being kept, and will be answered all the same
-
-        /// Since the first byte, less the time that the server did not read it.
-        Clock::duration moving(Clock::time_point now) const { return now - since - unread; }
-
-        /// Bytes a second over the window that starts floorWindow before the end of the first seconds of motion,
-        /// once they are over and while below the floor; nothing otherwise.
-        std::optional<double> belowFloor(Clock::time_point now) const
-        {
-            if (holding || moving(now) <= floorGrace)
-                return std::nullopt;
-            return rateBelowFloor(bytesInWindow, floorGrace - floorWindow, now);
-        }
-
-        /// Bytes a second since the first byte, while within the first seconds of motion, once the first of them is
-        /// over, and below the floor so far: a message that has not shown that it keeps the pace. Nothing otherwise.
-        std::optional<double> belowFloorSoFar(Clock::time_point now) const
-        {
-            if (holding || moving(now) < floorTrial || moving(now) > floorGrace)
-                return std::nullopt;
-            return rateBelowFloor(bytes, Clock::duration::zero(), now);
-        }
-
-    private:
-        /// The pace of so many bytes since `from`, a time of motion, up to the last piece or to the silence that
-        /// counts, while below the floor.
-        std::optional<double> rateBelowFloor(std::size_t counted, Clock::duration from, Clock::time_point now) const
-        {
-            const auto judged = std::max(last - since - unread, moving(now) - apart) - from;
-            if (judged <= Clock::duration::zero())
-                return std::nullopt;
-            // Compared in whole numbers: a flow at the floor itself must not fall below it by rounding.
-            const auto ticks = static_cast<std::uint64_t>(judged.count());
-            constexpr auto ticksPerSecond = static_cast<std::uint64_t>(Clock::period::den / Clock::period::num);
-            if (static_cast<std::uint64_t>(counted) * ticksPerSecond >= floorBytesPerSecond * ticks)
-                return std::nullopt;
-            return static_cast<double>(counted) / std::chrono::duration<double>(judged).count();
-        }
+        std::uint64_t bytes;     ///< Of the flow on the wire, so far
+        Clock::duration unread;  ///< In which the server did not read it, waiting for room
+        Clock::duration moving;  ///< Since its start, less that
+        bool holding;            ///< Waits for room now
+        bool unkept;             ///< Is read to its end without being kept, and will be answered all the same
+        /// A reply all of whose bytes have been sent, of which only the acknowledgement is awaited, for no longer than
+        /// the client may delay it: it has reached the client as far as the server can tell.
+        bool acknowledging;
+        /// Bytes a second over the window of its last pieces, once the first seconds of motion are over and while
+        /// below the floor; nothing otherwise.
+        std::optional<double> belowFloor;
+        /// Bytes a second since its start, while within the first seconds of motion, once the first of them is over,
+        /// and below the floor so far: a message that has not shown that it keeps the pace. Nothing otherwise.
+        std::optional<double> belowFloorSoFar;
     };
 
-    /// A message being received has so many bytes by now, perhaps its first.
-    void received(std::size_t bytes, Clock::time_point at = Clock::now()) { arrived(receiving_, bytes, at); }
-    void receivedWhole()
-    {
-        // Marked before the message is seen to end, so that a watch that sees neither a message under way nor one
-        // come whole knows that none has begun.
-        spoken_ = true;
-        receiving_.since = 0;
-    }
-    std::optional<Motion> receiving(Clock::time_point now = Clock::now()) const { return motion(receiving_, now); }
+    /// What the system has counted on the connection by `at`.
+    void sample(const WireCounts& counts, Clock::time_point at = Clock::now());
+
+    /// The server begins to read a message, having read so many bytes of the connection before it. It is under way
+    /// from the first byte after them, which may have come already, until it has come whole.
+    void awaitMessage(std::uint64_t readBefore);
+    void receivedWhole();
+    std::optional<Motion> receiving(Clock::time_point now = Clock::now()) const;
     /// Whether a message has come whole. Asked after receiving(), it counts one that ended in between.
-    bool spoken() const { return spoken_; }
+    bool spoken() const;
 
     /// The server stops reading the message being received until it finds room, and then reads on. Neither that
     /// time nor its end counts against the sender.
-    void waitForRoom(Clock::time_point at = Clock::now()) { receiving_.holdingSince = ticksOf(at); }
-    void roomFound(Clock::time_point at = Clock::now())
-    {
-        const auto ticks = ticksOf(at);
-        // The wait is counted before it is seen to end, so that a watch never counts its time as motion.
-        const auto waited = ticks - receiving_.holdingSince.load();
-        receiving_.unread += waited;
-        roomWaited_ += waited;
-        receiving_.last = ticks;
-        receiving_.holdingSince = 0;
-    }
+    void waitForRoom(Clock::time_point at = Clock::now());
+    void roomFound(Clock::time_point at = Clock::now());
     /// It has found no room, and the server reads the rest without keeping it.
-    void readUnkept() { receiving_.unkept = true; }
+    void readUnkept();
     /// How long the messages received so far have waited for room, in all.
-    Clock::duration roomWaited() const { return Clock::duration{roomWaited_}; }
+    Clock::duration roomWaited() const;
 
-    /// A message being sent has had so many bytes taken by now, or it has only begun.
-    void sent(std::size_t bytes, Clock::time_point at = Clock::now()) { arrived(sending_, bytes, at); }
-    void sentWhole() { sending_.since = 0; }
-    std::optional<Motion> sending(Clock::time_point now = Clock::now()) const { return motion(sending_, now); }
+    /// The server begins to write a reply, once the client has acknowledged so many bytes of the connection. A reply
+    /// written while the last one has not yet been acknowledged whole goes on with it.
+    void replyBegins(std::uint64_t ackedBefore, Clock::time_point at = Clock::now());
+    /// All of it is in the system's buffers: it has gone once the client has acknowledged so many bytes.
+    void replyWritten(std::uint64_t ackedOnceGone);
+    /// It will never go.
+    void replyDropped();
+    /// From the start of a reply's writing until the client has acknowledged all of it.
+    std::optional<Motion> sending(Clock::time_point now = Clock::now()) const;
+    /// When the client acknowledged the last byte of the last reply that it took whole; nothing before one.
+    std::optional<Clock::time_point> replyTaken() const;
 
 private:
-    using Ticks = std::atomic<Clock::rep>; ///< Zero for none.
-    static constexpr std::size_t unmarked = std::numeric_limits<std::size_t>::max();
-
-    struct Flow {
-        Ticks since = 0;
-        Ticks last = 0;
-        Ticks apart = 0; ///< A duration
-        std::atomic<std::size_t> bytes = 0;
-        std::atomic<std::size_t> windowBytes = unmarked; ///< What had come as the window began
-        Ticks unread = 0;                                ///< A duration
-        Ticks holdingSince = 0;
-        std::atomic<bool> unkept = false;
+    /// Of a flow: when it came, as a time of motion since its start, and the bytes that had come by then.
+    struct Piece {
+        Clock::duration at;
+        std::uint64_t bytes;
     };
 
-    static Clock::rep ticksOf(Clock::time_point at) { return at.time_since_epoch().count(); }
+    struct Flow {
+        bool open = false;    ///< A message is awaited or under way; a reply is being sent
+        bool started = false; ///< A message's first byte has come
+        std::uint64_t base = 0;
+        std::uint64_t seen = 0; ///< The most that the system has counted
+        std::optional<std::uint64_t> whole;
+        std::optional<Clock::time_point> allSent; ///< Of a reply that has been written whole
+        Clock::time_point since;
+        Clock::time_point last;
+        Clock::duration unread{};
+        std::optional<Clock::time_point> holdingSince;
+        bool unkept = false;
+        /// The origin first, which a message's first piece may share; the oldest are dropped once no window can reach
+        /// them, and those that come very close together are merged.
+        std::vector<Piece> pieces;
 
-    // A watch reads a flow's fields in the order since, holdingSince, unread, last, apart, bytes, windowBytes, and a
-    // piece writes its own in the reverse order: so a watch that sees a piece sees all that came with it, and one that
-    // reads while a piece is marked sees the message as it was before it, or as faster than it is; never as slower.
-    static void arrived(Flow& flow, std::size_t bytes, Clock::time_point at)
-    {
-        const auto ticks = ticksOf(at);
-        const bool begins = flow.since == 0;
-        Clock::duration apart{flow.apart};
-        if (begins) {
-            apart = Clock::duration::zero();
-            flow.windowBytes = unmarked;
-            flow.unread = 0;
-            flow.holdingSince = 0;
-            flow.unkept = false;
-        } else {
-            const Clock::duration moved{ticks - flow.since - flow.unread};
-            const Clock::duration before{flow.last - flow.since - flow.unread};
-            const Clock::duration windowStart = floorGrace - floorWindow;
-            if (flow.windowBytes == unmarked && moved > windowStart) {
-                // The piece is reckoned to have come evenly since the one before, and only its share within the
-                // window counts.
-                const std::size_t had = flow.bytes;
-                const double outside = before < windowStart ? std::chrono::duration<double>(windowStart - before) /
-                                                                  std::chrono::duration<double>(moved - before)
-                                                            : 0;
-                flow.windowBytes = had + static_cast<std::size_t>(outside * static_cast<double>(bytes - had));
-            }
-            apart = std::max(apart, std::min(moved - before, floorTrial));
-        }
-        flow.bytes = bytes;
-        flow.apart = apart.count();
-        flow.last = ticks;
-        if (begins)
-            flow.since = ticks;
-    }
+        void start(Clock::time_point at);
+        Clock::duration motionAt(Clock::time_point at) const;
+        /// The system has counted so many bytes by `at`, the time of its last motion.
+        void moved(std::uint64_t count, Clock::time_point at);
+        std::optional<Motion> motion(Clock::time_point now) const;
+    };
 
-    static std::optional<Motion> motion(const Flow& flow, Clock::time_point now)
-    {
-        const auto first = flow.since.load();
-        if (first == 0)
-            return std::nullopt;
-        const auto holdingSince = flow.holdingSince.load();
-        const auto unread = flow.unread.load() + (holdingSince != 0 ? ticksOf(now) - holdingSince : 0);
-        const auto last = flow.last.load();
-        const auto apart = flow.apart.load();
-        const std::size_t bytes = flow.bytes;
-        const std::size_t windowBytes = flow.windowBytes;
-        // One that ended meanwhile is not read as the start of the next.
-        if (flow.since != first)
-            return std::nullopt;
-        return Motion{Clock::time_point{Clock::duration{first}},
-                      Clock::time_point{Clock::duration{last}},
-                      Clock::duration{apart},
-                      bytes,
-                      windowBytes == unmarked ? 0 : bytes - std::min(bytes, windowBytes),
-                      Clock::duration{unread},
-                      holdingSince != 0,
-                      flow.unkept};
-    }
-
+    mutable std::mutex mutex;
     Flow receiving_;
     Flow sending_;
-    std::atomic<bool> spoken_ = false;
-    Ticks roomWaited_ = 0; ///< A duration
+    bool spoken_ = false;
+    Clock::duration roomWaited_{};
+    std::optional<Clock::time_point> replyTaken_;
 };
 
 } // namespace libtov::tovnet

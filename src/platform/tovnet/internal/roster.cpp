@@ -4,8 +4,9 @@ namespace libtov::tovnet {
 
 std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
 {
-    const auto now = Pace::Clock::now();
     const std::lock_guard lock{mutex};
+    sampleAll();
+    const auto now = Pace::Clock::now();
     std::erase_if(gaveWaySlowly, [&](const auto& entry) { return now - entry.second > Pace::floorGrace; });
     // Give-way rule 3.
     if (Peer* slowest = slowestOf([now](const Peer& peer) { return peer.belowFloor(now); }))
@@ -45,7 +46,7 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
     Peer* idlest = nullptr;
     for (Peer* peer : biggest)
         if (peer->idle() && (peer->spoken() || known || now - peer->opened >= Pace::floorTrial) &&
-            (!idlest || peer->idleSince.load() < idlest->idleSince.load()))
+            (!idlest || peer->waitingSince() < idlest->waitingSince()))
             idlest = peer;
     if (idlest) {
         idlest->close(Verdict::displaced);
@@ -65,8 +66,9 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
 
 void Roster::closeOverdue(const Patience& patience)
 {
-    const auto now = Pace::Clock::now();
     const std::lock_guard lock{mutex};
+    sampleAll();
+    const auto now = Pace::Clock::now();
     for (Peer* peer : peers)
         if (const Verdict verdict = patience.judge(*peer, now); verdict != Verdict::none)
             peer->close(verdict);
@@ -78,21 +80,21 @@ void Roster::closeOverdue(const Patience& patience)
         while (Peer* slowest = slowestOf(rateOf))
             giveWaySlowly(*slowest, verdict, now);
     };
-    if (wanted([](const Peer& peer) {
-            const auto receiving = peer.pace.receiving();
+    if (wanted([now](const Peer& peer) {
+            const auto receiving = peer.pace.receiving(now);
             return receiving && receiving->holding;
         }))
         giveUp(
             [now](const Peer& peer) {
-                const auto receiving = peer.pace.receiving();
-                return peer.channel.holdsRoom() && receiving ? receiving->belowFloor(now) : std::nullopt;
+                const auto receiving = peer.pace.receiving(now);
+                return peer.channel.holdsRoom() && receiving ? receiving->belowFloor : std::nullopt;
             },
             Verdict::messageBelowFloor);
     if (wanted([](const Peer& peer) { return peer.awaitsReplyRoom.load(); }))
         giveUp(
             [now](const Peer& peer) {
-                const auto sending = peer.pace.sending();
-                return peer.reply.bytes() > MessageBudget::uncountedBytes && sending ? sending->belowFloor(now)
+                const auto sending = peer.pace.sending(now);
+                return peer.reply.bytes() > MessageBudget::uncountedBytes && sending ? sending->belowFloor
                                                                                      : std::nullopt;
             },
             Verdict::replyBelowFloor);

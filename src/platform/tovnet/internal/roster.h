@@ -7,10 +7,13 @@
 // this lock.
 //
 // The lock order: this roster's lock first; under it, the lock of a claim's turns, as a waiting request is withdrawn
-// (Turns::Claim::withdraw), and under that the turn order's. Nothing under the roster's lock takes a budget's.
+// (Turns::Claim::withdraw), and under that the turn order's. Nothing under the roster's lock takes a budget's. A
+// connection's pace has a lock of its own, the last of all: the watch and the judgements take it under the roster's,
+// the connection's channel alone, and nothing is taken under it.
 
 #include "platform/system/turns.h"
 #include "platform/tovnet/internal/channel.h"
+#include "platform/tovnet/internal/wire_counts.h"
 #include "platform/tovnet/tcp_server.h"
 
 #include <poll.h>
@@ -73,22 +76,49 @@ struct Peer {
     /// Its first message has come whole.
     bool spoken() const { return pace.spoken(); }
 
-    /// Waits for a request, its first or its next: neither a message nor its reply under way.
-    bool idle() const { return !working && !pace.receiving(); }
+    /// Tells its pace what the system has counted on the connection by now, unless it did a moment ago: each newcomer
+    /// to a full server has every connection sampled, and newcomers may come by the thousand. Under the roster's lock.
+    void sample()
+    {
+        const auto now = Pace::Clock::now();
+        if (now - sampled < sampleSpacing)
+            return;
+        sampled = now;
+        if (const auto counts = wireCounts(channel.descriptor()))
+            pace.sample(*counts, now);
+    }
+    static constexpr std::chrono::milliseconds sampleSpacing{10};
+
+    /// Waits for a request, its first or its next: neither a message nor a reply under way, which it is until the
+    /// client has acknowledged all of it, or all has been sent and only the acknowledgement is awaited.
+    bool idle() const { return !working && !pace.receiving() && !replying(); }
+
+    /// Since it opened, or since the client took its last reply whole. Meaningful when idle.
+    Pace::Clock::time_point waitingSince() const
+    {
+        return std::max(idleSince.load(), pace.replyTaken().value_or(opened));
+    }
 
     /// It has been answered and has asked again, and nothing moves now: a connection at work, not one that spoke once
     /// to hold a message or a reply below the floor.
-    bool atWork() const { return askedAgain && !pace.receiving() && !pace.sending(); }
+    bool atWork() const { return askedAgain && !pace.receiving() && !replying(); }
+
+    /// A reply is under way that has not reached the client, as far as the server can tell.
+    bool replying() const
+    {
+        const auto sending = pace.sending();
+        return sending && !sending->acknowledging;
+    }
 
     /// Bytes a second, while its message or reply moves more slowly than the floor.
     std::optional<double> belowFloor(Pace::Clock::time_point now) const
     {
-        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloor(now); });
+        return slowerFlow(now, &Pace::Motion::belowFloor);
     }
     /// The same, while its message or reply is in its first seconds and has moved so slowly so far.
     std::optional<double> belowFloorSoFar(Pace::Clock::time_point now) const
     {
-        return slowerFlow([now](const Pace::Motion& motion) { return motion.belowFloorSoFar(now); });
+        return slowerFlow(now, &Pace::Motion::belowFloorSoFar);
     }
 
     /// A request has come whole, or its reply has gone.
@@ -105,12 +135,11 @@ struct Peer {
         answered = true;
     }
 
-    template <typename RateOf>
-    std::optional<double> slowerFlow(const RateOf& rateOf) const
+    std::optional<double> slowerFlow(Pace::Clock::time_point now, std::optional<double> Pace::Motion::*rateOf) const
     {
         std::optional<double> slowest;
-        for (const auto& motion : {pace.receiving(), pace.sending()})
-            if (const auto rate = motion ? rateOf(*motion) : std::nullopt; rate && (!slowest || *rate < *slowest))
+        for (const auto& motion : {pace.receiving(now), pace.sending(now)})
+            if (const auto rate = motion ? *motion.*rateOf : std::nullopt; rate && (!slowest || *rate < *slowest))
                 slowest = rate;
         return slowest;
     }
@@ -120,6 +149,7 @@ struct Peer {
     const Pace::Clock::time_point opened = Pace::Clock::now();
     TrafficCounter traffic;
     Pace pace;
+    Pace::Clock::time_point sampled{}; ///< Under the roster's lock
     Channel channel;
     MessageBudget::Share reply; ///< Of the reply being built or sent
     /// Its reply waits for room, which those that hold room and are taken too slowly give up.
@@ -128,7 +158,7 @@ struct Peer {
     std::atomic<bool> established = false;
     std::atomic<Verdict> verdict = Verdict::none;
     std::atomic<bool> working = false; ///< From a request's arrival to its reply's going
-    /// Since it opened, or since its last reply went. Meaningful when idle.
+    /// Since it opened, or since its last reply was written. Meaningful when idle.
     std::atomic<Pace::Clock::time_point> idleSince = opened;
     std::atomic<Pace::Clock::time_point> workingSince = opened;
     std::atomic<bool> answered = false;   ///< A reply has gone
@@ -147,9 +177,10 @@ struct Patience {
     std::chrono::milliseconds replyPause;
     std::chrono::milliseconds reply;
 
+    /// By what the system has counted on the connection: a reply is taken as the client acknowledges it.
     Verdict judge(const Peer& peer, Pace::Clock::time_point now) const
     {
-        const auto receiving = peer.pace.receiving();
+        const auto receiving = peer.pace.receiving(now);
         // Its first message is not the client's to hurry while the server does not read it, nor once it is to be
         // answered busy.
         if (!peer.spoken() && !(receiving && receiving->unkept) &&
@@ -159,10 +190,10 @@ struct Patience {
             // While the server does not read, the client cannot send.
             if (!receiving->holding && now - receiving->last > messagePause)
                 return Verdict::messageStalled;
-            if (receiving->moving(now) > message)
+            if (receiving->moving > message)
                 return Verdict::messageTooSlow;
         }
-        if (const auto sending = peer.pace.sending()) {
+        if (const auto sending = peer.pace.sending(now)) {
             if (now - sending->last > replyPause)
                 return Verdict::replyNotTaken;
             if (now - sending->since > reply)
@@ -233,9 +264,10 @@ public:
     /// when it is refused. Give-way rules 3 to 8 (docs/server-rules.md).
     std::optional<Displaced> displaceFor(const std::string& ip);
 
-    /// Closes those that have taken too long over something. While a message waits for room to be received, those
-    /// whose messages hold room and move more slowly than the floor give it up; and so, while a reply waits for room,
-    /// do those whose replies hold room and are taken more slowly than the floor.
+    /// Closes those that have taken too long over something, once it has sampled what the system has counted on each
+    /// connection, as displaceFor does too. While a message waits for room to be received, those whose messages hold
+    /// room and move more slowly than the floor give it up; and so, while a reply waits for room, do those whose
+    /// replies hold room and are taken more slowly than the floor.
     void closeOverdue(const Patience& patience);
 
     /// Asks the system who has hung up. A connection finds out only at its next read, and a user who comes straight
@@ -273,6 +305,13 @@ private:
             }
         }
         return slowest;
+    }
+
+    /// Each judgement sees what has crossed the wire by now, whatever the channels have done.
+    void sampleAll()
+    {
+        for (Peer* peer : peers)
+            peer->sample();
     }
 
     /// Its address takes no other place for a while.
