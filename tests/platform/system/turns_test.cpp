@@ -185,6 +185,16 @@ struct Story {
     std::string holders;
 };
 
+/// Plays the story out on an engine of its own, and looks at who held it after the set-up.
+void expectHolders(const Story& story)
+{
+    Engine engine{story.newcomerLag};
+    story.before(engine);
+    const auto before = engine.holders.size();
+    story.then(engine);
+    EXPECT_EQ(engine.heldSince(before), story.holders) << story.name;
+}
+
 /// Each holder asks again as its request ends, after so long.
 void rounds(Engine& engine, int count, TurnOrder::Clock::duration each)
 {
@@ -244,13 +254,8 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
          },
          [](Engine& engine) { engine.finish(1s); }, "few"},
     };
-    for (const Story& story : stories) {
-        Engine engine{story.newcomerLag};
-        story.before(engine);
-        const auto before = engine.holders.size();
-        story.then(engine);
-        EXPECT_EQ(engine.heldSince(before), story.holders) << story.name;
-    }
+    for (const Story& story : stories)
+        expectHolders(story);
 }
 
 namespace {
@@ -330,13 +335,8 @@ TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
          },
          "new c d"},
     };
-    for (const Story& story : stories) {
-        Engine engine{story.newcomerLag};
-        story.before(engine);
-        const auto before = engine.holders.size();
-        story.then(engine);
-        EXPECT_EQ(engine.heldSince(before), story.holders) << story.name;
-    }
+    for (const Story& story : stories)
+        expectHolders(story);
 }
 
 TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFloorWithIt)

@@ -42,15 +42,24 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
     // other's new connections before any had spoken, and none would ever be judged. One whose message or reply is
     // under way does not wait: at the floor's pace it keeps its place, and below it, past its first second, it has
     // given way by rule 3 or 5.
+    // The samples may be a few milliseconds old, and a message may have begun since: the one chosen is asked again,
+    // and the next chosen if it no longer waits.
     const bool known = atWork(ip);
-    Peer* idlest = nullptr;
-    for (Peer* peer : biggest)
-        if (peer->idle() && (peer->spoken() || known || now - peer->opened >= Pace::floorTrial) &&
-            (!idlest || peer->waitingSince() < idlest->waitingSince()))
-            idlest = peer;
-    if (idlest) {
-        idlest->close(Verdict::displaced);
-        return Displaced{idlest->ip, Displaced::idle};
+    std::vector<const Peer*> movedSince;
+    for (;;) {
+        Peer* idlest = nullptr;
+        for (Peer* peer : biggest)
+            if (std::ranges::find(movedSince, peer) == movedSince.end() && peer->idle() &&
+                (peer->spoken() || known || now - peer->opened >= Pace::floorTrial) &&
+                (!idlest || peer->waitingSince() < idlest->waitingSince()))
+                idlest = peer;
+        if (!idlest)
+            break;
+        if (idlest->sample(Peer::Sampling::now); idlest->idle()) {
+            idlest->close(Verdict::displaced);
+            return Displaced{idlest->ip, Displaced::idle};
+        }
+        movedSince.push_back(idlest);
     }
     // Give-way rule 7. Whether one waits is known for sure only as its claim is withdrawn.
     std::vector<std::pair<Pace::Clock::time_point, Peer*>> latestFirst;

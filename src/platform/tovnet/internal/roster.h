@@ -76,12 +76,15 @@ struct Peer {
     /// Its first message has come whole.
     bool spoken() const { return pace.spoken(); }
 
-    /// Tells its pace what the system has counted on the connection by now, unless it did a moment ago: each newcomer
-    /// to a full server has every connection sampled, and newcomers may come by the thousand. Under the roster's lock.
-    void sample()
+    enum class Sampling { spaced, now };
+
+    /// Tells its pace what the system has counted on the connection by now, unless it did a moment ago and is not
+    /// asked to sample now: each newcomer to a full server has every connection sampled, and newcomers may come by the
+    /// thousand. Under the roster's lock.
+    void sample(Sampling sampling = Sampling::spaced)
     {
         const auto now = Pace::Clock::now();
-        if (now - sampled < sampleSpacing)
+        if (sampling == Sampling::spaced && now - sampled < sampleSpacing)
             return;
         sampled = now;
         if (const auto counts = wireCounts(channel.descriptor()))
