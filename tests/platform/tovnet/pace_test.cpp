@@ -258,9 +258,11 @@ TEST(Pace, AFlowIsUnderWayFromItsFirstByteOnTheWireUntilItsLastIsReceivedOrAckno
     EXPECT_TRUE(pace.spoken());
 
     pace.replyBegins(1000, start + 3s);
-    pace.replyWritten(5000); // into the system's buffers
-    pace.sample({.acked = 4000, .unsent = 100}, start + 3s);
-    EXPECT_FALSE(pace.sending(start + 3s)->acknowledging);
+    pace.replyWritten(5000, start + 3s + 10ms); // into the system's buffers
+    pace.sample({.acked = 4000, .unsent = 0}, start + 3s + 5ms);
+    EXPECT_FALSE(pace.sending(start + 3s + 10ms)->acknowledging) << "read before the last of it was written";
+    pace.sample({.acked = 4000, .unsent = 100}, start + 3s + 10ms);
+    EXPECT_FALSE(pace.sending(start + 3s + 10ms)->acknowledging);
     pace.sample({.acked = 4999, .sinceAcked = 0ms, .unsent = 0, .sinceSent = 200ms}, start + 4s);
     ASSERT_TRUE(pace.sending(start + 4s));
     EXPECT_EQ(pace.sending(start + 4s)->since, start + 3s);
@@ -268,7 +270,7 @@ TEST(Pace, AFlowIsUnderWayFromItsFirstByteOnTheWireUntilItsLastIsReceivedOrAckno
     EXPECT_FALSE(pace.sending(start + 4s + Pace::acknowledgementDelay)->acknowledging);
     EXPECT_FALSE(pace.replyTaken());
     pace.replyBegins(4999, start + 5s);
-    pace.replyWritten(9000);
+    pace.replyWritten(9000, start + 5s);
     EXPECT_EQ(pace.sending(start + 5s)->since, start + 3s) << "the next goes on with it";
     pace.sample({.acked = 9000, .sinceAcked = 100ms}, start + 6s);
     EXPECT_FALSE(pace.sending(start + 6s));

@@ -108,9 +108,9 @@ public:
         outgoing = {identification, message.number, static_cast<std::uint32_t>(message.payload.size())};
         traffic.add({.out = sizeof outgoing + message.payload.size()});
         if (pace)
-            if (const auto counts = wireCounts(descriptor)) {
-                pace->sample(*counts);
-                pace->replyBegins(counts->acked);
+            if (const auto at = Pace::Clock::now(); const auto counts = wireCounts(descriptor)) {
+                pace->sample(*counts, at);
+                pace->replyBegins(counts->acked, at);
             }
         // The secure layer seals and sends each buffer by itself, and the other side would wake up for the header
         // alone. So a message that fits under one seal goes out as one buffer.
@@ -152,8 +152,9 @@ private:
     /// Tells the pace what the system has counted on the connection.
     void sample()
     {
+        const auto at = Pace::Clock::now();
         if (const auto counts = wireCounts(descriptor))
-            pace->sample(*counts);
+            pace->sample(*counts, at);
     }
 
     /// The reply is in the system's buffers, or will never go. It has gone once the client has acknowledged all of

@@ -122,7 +122,8 @@ void Pace::sample(const WireCounts& counts, Clock::time_point at)
         if (sending_.whole && sending_.seen >= *sending_.whole) {
             replyTaken_ = sending_.last;
             sending_.open = false;
-        } else if (sending_.whole && counts.unsent == 0 && !sending_.allSent) {
+        } else if (sending_.whole && counts.unsent == 0 && !sending_.allSent && at >= sending_.written) {
+            // A sample read before the reply's last write may find nothing unsent, though its tail was still to go.
             sending_.allSent = lastMotion(at, counts.sinceSent);
         }
     }
@@ -207,12 +208,13 @@ void Pace::replyBegins(std::uint64_t ackedBefore, Clock::time_point at)
     sending_.start(at);
 }
 
-void Pace::replyWritten(std::uint64_t ackedOnceGone)
+void Pace::replyWritten(std::uint64_t ackedOnceGone, Clock::time_point at)
 {
     const std::lock_guard lock{mutex};
     if (!sending_.open)
         return;
     sending_.whole = ackedOnceGone;
+    sending_.written = at;
     if (sending_.seen >= ackedOnceGone) {
         replyTaken_ = sending_.last;
         sending_.open = false;

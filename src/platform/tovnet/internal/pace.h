@@ -68,7 +68,7 @@ public:
         std::optional<double> belowFloorSoFar;
     };
 
-    /// What the system has counted on the connection by `at`.
+    /// What the system has counted on the connection, as read at `at` or a moment after.
     void sample(const WireCounts& counts, Clock::time_point at = Clock::now());
 
     /// The server begins to read a message, having read so many bytes of the connection before it. It is under way
@@ -91,8 +91,9 @@ public:
     /// The server begins to write a reply, once the client has acknowledged so many bytes of the connection. A reply
     /// written while the last one has not yet been acknowledged whole goes on with it.
     void replyBegins(std::uint64_t ackedBefore, Clock::time_point at = Clock::now());
-    /// All of it is in the system's buffers: it has gone once the client has acknowledged so many bytes.
-    void replyWritten(std::uint64_t ackedOnceGone);
+    /// All of it is in the system's buffers by `at`: it has gone once the client has acknowledged so many bytes. Of
+    /// the samples told after it, only those read since then can tell that all has been sent.
+    void replyWritten(std::uint64_t ackedOnceGone, Clock::time_point at = Clock::now());
     /// It will never go.
     void replyDropped();
     /// From the start of a reply's writing until the client has acknowledged all of it.
@@ -114,6 +115,7 @@ private:
         std::uint64_t seen = 0; ///< The most that the system has counted
         std::optional<std::uint64_t> whole;
         std::optional<Clock::time_point> allSent; ///< Of a reply that has been written whole
+        Clock::time_point written;                ///< When it was, of a reply written whole
         Clock::time_point since;
         Clock::time_point last;
         Clock::duration unread{};
