@@ -375,7 +375,7 @@ void CDatabase::abortLongStatements()
 void CDatabase::limitStatementTime(std::chrono::milliseconds limit)
 {
     statementTimeLimit = limit;
-    statementOrder->setNewcomerLag(limit);
+    statementOrder->setLag(limit);
     if (local)
         local->limitStatementTime(limit);
     if (engine)

@@ -17,9 +17,7 @@ void tell(const std::vector<Turns::Granted>& parties, bool held)
 
 } // namespace
 
-TurnOrder::TurnOrder(std::chrono::milliseconds newcomerLag, Now now) : clock{std::move(now)}, newcomersLag{newcomerLag}
-{
-}
+TurnOrder::TurnOrder(std::chrono::milliseconds lag, Now now) : clock{std::move(now)}, lag_{lag} {}
 
 TurnOrder::Presence::Presence(std::shared_ptr<TurnOrder> order, std::string party)
     : order{std::move(order)}, party{std::move(party)}
@@ -48,7 +46,7 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     static const Party none;
     const auto found = parties.find(name);
     const Party& party = found == parties.end() ? none : found->second;
-    const auto lag = std::chrono::duration_cast<Clock::duration>(newcomersLag.load());
+    const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
     // Turn rule 6 (docs/server-rules.md): the newcomers stand as one, their next turn guessed at what their last cost
     // (rule 4). They are not counted by rule 5, for what the first of a crowd of them costs is charged to them all:
     // counted at the lag, a few that come at once would wait for a statement limit of each busy party.

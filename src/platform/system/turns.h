@@ -32,9 +32,9 @@
 /// turn of its own, by rules 3 and 4; among themselves they go by rule 7, the one with fewer askings waiting first,
 /// then the one that asked first (rule 6). Whenever none of them wants a place, they start afresh at the floor, with
 /// nothing guessed. However many come at once, they share one party's time, and one that comes alone goes as a known
-/// light one does, whatever the earlier ones used. Rule 5 does not count them at the lag:
-/// what the first of a crowd of them costs is charged to them all at once, so they keep a light party waiting for at
-/// most one turn of theirs, and a few that come together do not wait for a lag of each busy party. A newcomer's turn
+/// light one does, whatever the earlier ones used. Rule 5 does not count them at the lag: what the first of a crowd of
+/// them costs is charged to them all at once, so they keep a light party waiting for at most one turn of theirs, and a
+/// few that come together do not wait for a lag of each busy party. A newcomer's turn
 /// is charged to the newcomers; once it ends, the party is known, its own virtual time starting where theirs stood as
 /// that turn began, plus what it cost: neither ahead of the parties that went while it waited, nor charged for what
 /// the other newcomers used. Its turns still under way then are its own. The order forgets the parties that are no
@@ -52,11 +52,11 @@ public:
     static constexpr std::chrono::hours memory{1};
 
     /// The clock is for tests.
-    explicit TurnOrder(std::chrono::milliseconds newcomerLag = std::chrono::seconds{10}, Now now = Clock::now);
+    explicit TurnOrder(std::chrono::milliseconds lag = std::chrono::seconds{10}, Now now = Clock::now);
 
     /// The lag: the most that a turn to come is guessed at (rules 4 and 5).
-    void setNewcomerLag(std::chrono::milliseconds lag) { newcomersLag = lag; }
-    std::chrono::milliseconds newcomerLag() const { return newcomersLag; }
+    void setLag(std::chrono::milliseconds lag) { lag_ = lag; }
+    std::chrono::milliseconds lag() const { return lag_; }
 
     /// Keeps its party known while it lives.
     class Presence {
@@ -141,7 +141,7 @@ private:
     void forgetSometimes(Clock::time_point now);
 
     const Now clock;
-    std::atomic<std::chrono::milliseconds> newcomersLag;
+    std::atomic<std::chrono::milliseconds> lag_;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
     /// The parties not yet known, as one: its wanting counts theirs, its turns theirs under way (rule 6).

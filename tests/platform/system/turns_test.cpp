@@ -25,9 +25,9 @@ struct Log {
 /// Time that passes only as the test says.
 class TestClock {
 public:
-    std::shared_ptr<TurnOrder> order(std::chrono::milliseconds newcomerLag = 10s)
+    std::shared_ptr<TurnOrder> order(std::chrono::milliseconds lag = 10s)
     {
-        return std::make_shared<TurnOrder>(newcomerLag, [this] { return now.load(); });
+        return std::make_shared<TurnOrder>(lag, [this] { return now.load(); });
     }
 
     void pass(TurnOrder::Clock::duration time) { now = now.load() + time; }
@@ -39,7 +39,7 @@ private:
 /// One place lent in turns, as a database engine's is, and who has held it, in order.
 class Engine {
 public:
-    explicit Engine(std::chrono::milliseconds newcomerLag) : order{time.order(newcomerLag)} {}
+    explicit Engine(std::chrono::milliseconds lag) : order{time.order(lag)} {}
 
     /// A request of the party's.
     void ask(const std::string& party)
@@ -179,7 +179,7 @@ namespace {
 /// What parties did with the engine, and who held it next, in order.
 struct Story {
     std::string name;
-    std::chrono::milliseconds newcomerLag;
+    std::chrono::milliseconds lag;
     std::function<void(Engine&)> before;
     std::function<void(Engine&)> then; ///< Of which the holders count
     std::string holders;
@@ -188,7 +188,7 @@ struct Story {
 /// Plays the story out on an engine of its own, and looks at who held it after the set-up.
 void expectHolders(const Story& story)
 {
-    Engine engine{story.newcomerLag};
+    Engine engine{story.lag};
     story.before(engine);
     const auto before = engine.holders.size();
     story.then(engine);
