@@ -76,14 +76,19 @@ CDatabase::~CDatabase()
 
 void CDatabase::watchDeadlines()
 {
-    // The engine's state is not told of, so it is looked at now and then while requests wait.
+    // The engine's state is not told of, so it is looked at now and then while requests wait. A request whose time has
+    // come while an engine could run it waits on for its turn, and is looked at again only at the next look: waiting
+    // for a time that has passed would return at once, and go round without end while it waits.
     constexpr auto look = std::chrono::milliseconds{50};
     std::unique_lock lock{requestsMutex};
     while (!closing) {
-        if (waitingRequests.empty())
+        if (waitingRequests.empty()) {
             requestWaits.wait(lock);
-        else
-            requestWaits.wait_until(lock, std::min(firstDue(), Clock::now() + look));
+        } else {
+            const auto now = Clock::now();
+            const auto due = firstDue();
+            requestWaits.wait_until(lock, due > now ? std::min(due, now + look) : now + look);
+        }
         // One waits only once the object has been opened, and its engine set.
         if (closing || waitingRequests.empty() || !engine || !engine->unavailable())
             continue;

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <future>
+#include <list>
 #include <optional>
 #include <thread>
 
@@ -247,6 +248,62 @@ TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWork
     // A request gives its turn back in its claim's name, which must outlive it: closed now, the database waits for
     // that while the claim is still here.
     database.reset();
+}
+
+TEST_F(DatabaseTest, RequestsThatWaitForTheirTurnPastTheirLimitAndTwoSecondsKeepNoThreadBusy)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::seconds{1};
+    database->limitStatementTime(limit);
+    const std::string toTheLimit =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS n FROM n";
+    // One address's 8 connections, each asking again once it has been answered: each request waits for the 7 others'
+    // statements, past the time at which it would be told that an engine is being opened, while the engine runs.
+    constexpr int connections = 8;
+    std::list<Turns::Claim> claims;
+    for (int connection = 0; connection < connections; ++connection)
+        claims.emplace_back("127.0.0.2");
+    std::atomic<bool> over = false;
+    std::atomic<int> answered = 0;
+    const auto start = Clock::now();
+    {
+        std::vector<std::jthread> clients;
+        for (Turns::Claim& claim : claims)
+            clients.emplace_back([&] {
+                while (!over) {
+                    const auto done = std::make_shared<std::promise<CDatabase::Turn>>();
+                    auto turn = done->get_future();
+                    database->runInTurn(claim, Clock::now(), [this, &toTheLimit, done](CDatabase::Turn given) {
+                        Rows rows;
+                        std::string failed;
+                        if (given == CDatabase::Turn::held)
+                            database->Query(toTheLimit, rows, failed);
+                        done->set_value(given);
+                    });
+                    EXPECT_EQ(turn.get(), CDatabase::Turn::held);
+                    ++answered;
+                }
+            });
+
+        // From when the first requests have waited their limit and 2 seconds, over three statements of the others.
+        std::this_thread::sleep_until(start + limit + std::chrono::seconds{2});
+        const auto cpuTime = [] {
+            rusage used{};
+            getrusage(RUSAGE_SELF, &used);
+            const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+            return seconds(used.ru_utime) + seconds(used.ru_stime);
+        };
+        const double cpuBefore = cpuTime();
+        const auto watchedFrom = Clock::now();
+        std::this_thread::sleep_for(3 * limit);
+        const double cpu = cpuTime() - cpuBefore;
+        const double watched = std::chrono::duration<double>(Clock::now() - watchedFrom).count();
+        // Each statement holds the engine for its limit at least, so the first 8 have not all been answered yet.
+        EXPECT_LT(answered, connections) << "nobody waited past the time watched";
+        EXPECT_LT(cpu, 0.05 * watched) << cpu << " s of the processor in " << watched << " s";
+        over = true;
+    }
+    database.reset(); // before the claims, in whose names the last turns are given back
 }
 
 TEST_F(DatabaseTest, AListOfStatementsTakesEffectWholeAndGivesTheRowsOfEach)
