@@ -32,6 +32,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <list>
@@ -2314,6 +2315,20 @@ namespace {
 /// read 64 KB, where over a slow line the sender sees its segments acknowledged as they cross.
 constexpr TlsOffer slowLine{.segmentSize = ethernetSegment, .receiveBuffer = 4096};
 
+/// The seed of a test's random traffic, which its failure tells: TRELNA_TEST_SEED runs that traffic again.
+unsigned trafficSeed()
+{
+    if (const char* seed = std::getenv("TRELNA_TEST_SEED"))
+        return static_cast<unsigned>(std::stoul(seed));
+    return std::random_device{}();
+}
+
+std::string seedTrace(unsigned seed)
+{
+    return "random traffic of seed " + std::to_string(seed) + " (TRELNA_TEST_SEED=" + std::to_string(seed) +
+           " runs it again)";
+}
+
 /// How a flow's client moves it on the wire: the bytes that it has put there or taken from there by each moment since
 /// it began, and the time from one piece to the next, either of them by the time since it began.
 struct Pacing {
@@ -2338,6 +2353,7 @@ double upToASecond(double, std::mt19937& random)
 }
 
 constexpr const char* answered = "answered";
+constexpr const char* gaveWayForItsPace = "The slow connections of 127.0.0.2,";
 
 /// A flow on a server that it fills, which a newcomer from another address tries to join every quarter of a second,
 /// and how its end is told: by its reply, for a message answered, or by the server's log.
@@ -2349,8 +2365,9 @@ struct PacedFlow {
     Pacing pacing;
     TlsOffer line = slowLine; ///< Of the client's connection
     std::string end = answered;
-    /// Since it began; a message answered is answered within the server's own time of its last piece, too.
-    Clock::duration from, to;
+    /// Since it began, of a flow that ends by a time of its own. A message that gives way for its pace is judged by
+    /// its pieces instead, and one answered is answered within the server's own time of its last piece.
+    std::optional<std::pair<Clock::duration, Clock::duration>> within;
 };
 
 void PrintTo(const PacedFlow& flow, std::ostream* stream)
@@ -2358,72 +2375,151 @@ void PrintTo(const PacedFlow& flow, std::ostream* stream)
     *stream << flow.name;
 }
 
+/// A piece of a message that the test put on the wire, from just before it went to just after, and the bytes of the
+/// message that had gone with it.
+struct SentPiece {
+    Clock::time_point began, sent;
+    std::size_t bytes;
+};
+
+/// The system stamps a piece's arrival by its clock, which ticks every 4 milliseconds, from a moment after the test
+/// began to send it to a moment before the test's record that it had gone.
+constexpr auto stampedWithin = 5ms;
+
+/// How the server may have seen the test's pieces, within what the system's stamps allow: in the flow's favour or in
+/// the server's.
+enum class Leaning { toTheFlow, toTheServer };
+
+/// How far behind the floor the message stood at `at` by give-way rule 2, judged from the pieces that the test sent:
+/// the time beyond that of the floor's bytes that it has had. Nothing within its first second, when it is not judged.
+/// The server samples every connection at each newcomer, every quarter of a second, so that it has seen each of these
+/// pieces that stood alone for longer.
+std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent, Clock::time_point at, Leaning leaning)
+{
+    const bool toTheFlow = leaning == Leaning::toTheFlow;
+    // Those that have come stamped late, but the last one early, and where they may have come late, the other way.
+    const auto early = [](const SentPiece& piece) { return piece.began - stampedWithin; };
+    const auto late = [](const SentPiece& piece) { return piece.sent + stampedWithin; };
+    std::vector<const SentPiece*> come;
+    for (const SentPiece& piece : sent)
+        if ((toTheFlow ? early(piece) : late(piece)) <= at)
+            come.push_back(&piece);
+    if (come.empty())
+        return std::nullopt;
+    const auto origin = toTheFlow ? late(*come.front()) : early(*come.front());
+    struct Piece {
+        Clock::duration at;
+        std::size_t bytes;
+    };
+    std::vector<Piece> pieces{{Clock::duration::zero(), 0}};
+    for (const SentPiece* piece : come) {
+        const bool last = piece == come.back();
+        const auto stamp = last == toTheFlow ? early(*piece) : late(*piece);
+        pieces.push_back({std::max(stamp - origin, pieces.back().at), piece->bytes});
+    }
+
+    using libtov::tovnet::Pace;
+    const auto moving = at - origin;
+    if (moving < Pace::floorTrial)
+        return std::nullopt;
+    const Piece& last = pieces.back();
+    const auto floorTime = [](std::size_t bytes) {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(bytes) / Pace::floorBytesPerSecond));
+    };
+    // Up to the last piece, or to a second before now, where the silence since has lasted longer.
+    const auto end = std::max(last.at, moving - Pace::floorTrial);
+    if (moving <= Pace::floorGrace)
+        return end - floorTime(last.bytes);
+    // The pieces of the last 3 seconds, each with the time since the one before it; or where none came in them, the
+    // last with its time, while the silence since has lasted no more than twice that.
+    std::size_t first = 1;
+    while (first + 1 < pieces.size() && pieces[first].at <= end - Pace::floorWindow)
+        ++first;
+    const Piece& before = pieces[first - 1];
+    if (&before != &last && (last.at > end - Pace::floorWindow || end - last.at <= 2 * (last.at - before.at)))
+        return end - before.at - floorTime(last.bytes - before.bytes);
+    return end - last.at;
+}
+
+/// A newcomer's try: the server decided on it between the two times.
+struct Newcomer {
+    Clock::time_point began, ended;
+    bool joined;
+};
+
+/// Whether the message stood below the floor at some moment, or at every moment, of a newcomer's try, as the server
+/// may have seen it.
+bool belowAtSomeMoment(const std::vector<SentPiece>& sent, const Newcomer& newcomer)
+{
+    for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheServer);
+            behind && *behind > libtov::tovnet::Pace::floorTolerance)
+            return true;
+    return false;
+}
+
+bool belowThroughout(const std::vector<SentPiece>& sent, const Newcomer& newcomer)
+{
+    for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheFlow);
+            !behind || *behind <= libtov::tovnet::Pace::floorTolerance)
+            return false;
+    return true;
+}
+
 class FlowsOnAFullServer : public HostileClient, public testing::WithParamInterface<PacedFlow> {};
 
 INSTANTIATE_TEST_SUITE_P(
     , FlowsOnAFullServer,
-    testing::Values(PacedFlow{.name = "AReplyTakenAtTwoKilobytesASecondOverASlowLine",
-                              .pacing = {evenly(2000), apart(0.25)},
-                              .end = "disconnected: The reply was not taken whole within 60 seconds",
-                              .from = 60s,
-                              .to = 61s + ownTime},
-                    // Over loopback's own segments, into the system's buffers: the server writes megabytes into its own
-                    // at once, and its reader's system lets the next piece in whenever it has read one of 64 KB.
-                    PacedFlow{.name = "AReplyTakenAtTwentyKilobytesASecondIntoLargeBuffers",
-                              .pacing = {evenly(20'000), apart(0.25)},
-                              .line = {},
-                              .end = "disconnected: The reply was not taken whole within 60 seconds",
-                              .from = 60s,
-                              .to = 61s + ownTime},
-                    PacedFlow{.name = "AnUploadAtTwoKilobytesASecond",
-                              .upload = 30'000,
-                              .pacing = {evenly(2000), apart(0.25)},
-                              .from = 12s,
-                              .to = 40s},
-                    PacedFlow{.name = "AMessageAtTheFloorInPiecesUpToASecondApart",
-                              .upload = 12'000,
-                              .pacing = {evenly(1000), upToASecond},
-                              .from = 12s,
-                              .to = 40s},
-                    PacedFlow{
-                        .name = "AMessageAtTheFloorInPiecesHalfASecondAndThenSixTenthsApart",
-                        .upload = 12'000,
-                        .pacing = {evenly(1000), [](double seconds, std::mt19937&) { return seconds < 5 ? 0.5 : 0.6; }},
-                        .from = 12s,
-                        .to = 40s},
-                    PacedFlow{.name = "AMessageAtTheFloorInPiecesASecondApart",
-                              .upload = 12'000,
-                              .pacing = {evenly(1000), apart(1)},
-                              .from = 12s,
-                              .to = 40s},
-                    PacedFlow{.name = "AMessageAtSevenTenthsOfTheFloor",
-                              .upload = 18'000,
-                              .pacing = {evenly(700), upToASecond},
-                              .end = "The slow connections of 127.0.0.2,",
-                              .from = 1s,
-                              .to = 4s},
-                    // Judged by its last 3 seconds once its first 10 are over.
-                    PacedFlow{.name = "AMessageThatSendsMuchBeforeItsTenthSecondAndThenTrickles",
-                              .upload = 150'000,
-                              .pacing = {[](double seconds) {
-                                             return seconds < 7 ? 1000 * seconds
-                                                                : 7000 + 100'000 * std::min(seconds - 7, 3.0) / 3 +
-                                                                      20 * std::max(seconds - 10, 0.0);
-                                         },
-                                         [](double seconds, std::mt19937&) { return seconds < 10 ? 0.25 : 1; }},
-                              .end = "The slow connections of 127.0.0.2,",
-                              .from = 12s,
-                              .to = 15s}),
+    testing::Values(
+        PacedFlow{.name = "AReplyTakenAtTwoKilobytesASecondOverASlowLine",
+                  .pacing = {evenly(2000), apart(0.25)},
+                  .end = "disconnected: The reply was not taken whole within 60 seconds",
+                  .within = std::pair{60s, 61s + ownTime}},
+        // Over loopback's own segments, into the system's buffers: the server writes megabytes into its own
+        // at once, and its reader's system lets the next piece in whenever it has read one of 64 KB.
+        PacedFlow{.name = "AReplyTakenAtTwentyKilobytesASecondIntoLargeBuffers",
+                  .pacing = {evenly(20'000), apart(0.25)},
+                  .line = {},
+                  .end = "disconnected: The reply was not taken whole within 60 seconds",
+                  .within = std::pair{60s, 61s + ownTime}},
+        PacedFlow{.name = "AnUploadAtTwoKilobytesASecond", .upload = 30'000, .pacing = {evenly(2000), apart(0.25)}},
+        PacedFlow{.name = "AMessageAtTheFloorInPiecesUpToASecondApart",
+                  .upload = 12'000,
+                  .pacing = {evenly(1000), upToASecond}},
+        PacedFlow{.name = "AMessageAtTheFloorInPiecesHalfASecondAndThenSixTenthsApart",
+                  .upload = 12'000,
+                  .pacing = {evenly(1000), [](double seconds, std::mt19937&) { return seconds < 5 ? 0.5 : 0.6; }}},
+        PacedFlow{
+            .name = "AMessageAtTheFloorInPiecesASecondApart", .upload = 12'000, .pacing = {evenly(1000), apart(1)}},
+        PacedFlow{.name = "AMessageAtSevenTenthsOfTheFloor",
+                  .upload = 18'000,
+                  .pacing = {evenly(700), upToASecond},
+                  .end = gaveWayForItsPace},
+        // Judged by its last 3 seconds once its first 10 are over.
+        PacedFlow{.name = "AMessageThatSendsMuchBeforeItsTenthSecondAndThenTrickles",
+                  .upload = 150'000,
+                  .pacing = {[](double seconds) {
+                                 return seconds < 7 ? 1000 * seconds
+                                                    : 7000 + 100'000 * std::min(seconds - 7, 3.0) / 3 +
+                                                          20 * std::max(seconds - 10, 0.0);
+                             },
+                             [](double seconds, std::mt19937&) { return seconds < 10 ? 0.25 : 1; }},
+                  .end = gaveWayForItsPace}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace
 
 // The server judges what crosses the wire, not what the secure layer hands over whole nor what it writes into the
 // system's buffers: a reply read at twice the floor keeps its place until its minute is over, and so does a message
-// in the client program's seals of 16 KB, at the floor in pieces up to a second apart; one below it gives way.
+// in the client program's seals of 16 KB, at the floor in pieces up to a second apart; one below it gives way to the
+// first newcomer that comes once it is, and to none before.
 TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
 {
     const PacedFlow& flow = GetParam();
+    const unsigned seed = trafficSeed();
+    SCOPED_TRACE(seedTrace(seed));
     LocalServer server{{.network = {.connection_limit = 1}}};
     const int port = server.clientSettings().port;
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
@@ -2441,51 +2537,62 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
         ASSERT_TRUE(client.send(TlsClient::framed(CDbwire{.blobKey = "file"}, sqlMode::getBlob)));
     }
 
-    // Once its first bytes have moved it is no longer idle, and the newcomers come. The times are since the clock's
-    // start.
+    // Each piece carries the bytes due by the moment that it goes, however late its sender woke, and the next is
+    // planned from then: the flow is at its pace by the times that it achieved. Once its first bytes have moved it is
+    // no longer idle, and the newcomers come.
     std::atomic<bool> over = false;
     std::atomic<bool> moves = false;
-    std::atomic<Clock::rep> replied = 0;
-    std::atomic<Clock::rep> lastPiece = 0;
+    std::atomic<Clock::rep> replied = 0; // since the clock's start
+    std::vector<SentPiece> sent;         // the sender's until it has ended
     const auto begun = Clock::now();
     auto moving = std::async(std::launch::async, [&] {
-        std::mt19937 random{std::random_device{}()};
+        std::mt19937 random{seed};
         std::size_t moved = 0;
-        for (double next = 0; !over && (flow.upload == 0 || moved < wire.size());) {
-            std::this_thread::sleep_until(begun + std::chrono::duration<double>(next));
-            const double now = std::chrono::duration<double>(Clock::now() - begun).count();
-            const std::size_t due = std::max(static_cast<std::size_t>(flow.pacing.bytesBy(now)), moved) - moved;
-            next = now + flow.pacing.gap(now, random);
-            if (due == 0)
-                continue;
-            if (flow.upload > 0) {
-                const std::size_t piece = std::min(due, wire.size() - moved);
-                if (!client.sendRaw(std::string_view{wire}.substr(moved, piece)))
+        const auto dueBy = [&](Clock::time_point at) {
+            const auto bytes = static_cast<std::size_t>(flow.pacing.bytesBy(secondsOf(at - begun)));
+            return std::min(std::max(bytes, moved), flow.upload > 0 ? wire.size() : SIZE_MAX) - moved;
+        };
+        for (auto next = begun; !over && (flow.upload == 0 || moved < wire.size());) {
+            std::this_thread::sleep_until(next);
+            auto now = Clock::now();
+            // A piece held up on its way is topped up with what fell due meanwhile.
+            auto held = Clock::duration::max();
+            for (auto due = dueBy(now); due > 0 && held >= 1ms && !over; due = dueBy(now)) {
+                if (flow.upload > 0) {
+                    if (!client.sendRaw(std::string_view{wire}.substr(moved, due)))
+                        return;
+                    moved += due;
+                    sent.push_back({now, Clock::now(), moved});
+                } else if (const auto taken = client.takeRaw(due); !taken) {
                     return;
-                moved += piece;
-                lastPiece = Clock::now().time_since_epoch().count();
-            } else if (const auto taken = client.takeRaw(due)) {
-                moved += *taken;
-            } else {
-                return;
+                } else if (moved += *taken; *taken < due) {
+                    break; // the rest has not come yet
+                }
+                held = Clock::now() - now;
+                now += held;
             }
             moves = moved > 0;
+            next = now + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(flow.pacing.gap(secondsOf(now - begun), random)));
         }
         if (flow.upload > 0 && !over && replyOf(client).success)
             replied = Clock::now().time_since_epoch().count();
     });
     // The place is the flow's until it gives way: nobody else is left to make room.
-    std::atomic<int> refused = 0;
-    std::jthread newcomers{[&](const std::stop_token& stop) {
+    std::vector<Newcomer> newcomers; // their thread's until it has ended
+    std::jthread newcoming{[&](const std::stop_token& stop) {
         while (!moves && !stop.stop_requested())
             std::this_thread::sleep_for(10ms);
-        for (auto next = Clock::now(); !stop.stop_requested(); std::this_thread::sleep_until(next += 250ms))
-            if (TlsClient newcomer{port, {}, "127.0.0.3"}; !newcomer.handshake())
-                ++refused;
+        for (auto next = Clock::now(); !stop.stop_requested(); std::this_thread::sleep_until(next += 250ms)) {
+            const auto began = Clock::now();
+            TlsClient newcomer{port, {}, "127.0.0.3"};
+            const bool joined = newcomer.handshake();
+            newcomers.push_back({began, Clock::now(), joined});
+        }
     }};
 
     std::string end;
-    ASSERT_TRUE(eventually([&] {
+    const bool ends = eventually([&] {
         if (replied != 0) {
             end = answered;
             return true;
@@ -2498,20 +2605,52 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
                 return true;
             }
         return false;
-    }));
+    });
     const auto ended = (replied != 0 ? Clock::time_point{Clock::duration{replied.load()}} : Clock::now()) - begun;
     over = true;
-    newcomers = {};
+    newcoming = {};
     ::shutdown(client.descriptor(), SHUT_RDWR);
     moving.get();
+    ASSERT_TRUE(ends) << "the flow neither ended nor gave way";
 
-    EXPECT_THAT(end, HasSubstr(flow.end));
-    EXPECT_GE(ended, flow.from) << std::chrono::duration<double>(ended).count() << " s";
-    EXPECT_LE(ended, flow.to) << std::chrono::duration<double>(ended).count() << " s";
-    if (replied != 0) {
-        EXPECT_LT(Clock::duration{replied - lastPiece}, ownTime);
+    // The server decided on each newcomer within its try.
+    const auto seconds = [&](Clock::time_point at) { return std::to_string(secondsOf(at - begun)) + " s"; };
+    const auto told = [&](const Newcomer& newcomer) {
+        return "the newcomer that tried from " + seconds(newcomer.began) + " to " + seconds(newcomer.ended);
+    };
+    const auto joined = std::ranges::find(newcomers, true, &Newcomer::joined);
+    EXPECT_THAT(end, HasSubstr(flow.end)) << (joined != newcomers.end() ? "it gave way to " + told(*joined) : "");
+    if (flow.within) {
+        EXPECT_GE(ended, flow.within->first) << secondsOf(ended) << " s";
+        EXPECT_LE(ended, flow.within->second) << secondsOf(ended) << " s";
     }
-    EXPECT_GT(refused, 0) << "the server was full";
+    if (replied != 0) {
+        EXPECT_LT(Clock::time_point{Clock::duration{replied.load()}} - sent.back().sent, ownTime);
+    }
+    EXPECT_GT(std::ranges::count(newcomers, false, &Newcomer::joined), 0) << "the server was full";
+    if (flow.upload == 0)
+        return;
+
+    // A message is judged by the pieces that the test sent, up to the newcomer that took its place.
+    if (flow.end == gaveWayForItsPace) {
+        ASSERT_NE(joined, newcomers.end());
+        EXPECT_TRUE(belowAtSomeMoment(sent, *joined))
+            << "it gave way at the floor to " << told(*joined) << ", its first piece having gone at "
+            << seconds(sent.front().began);
+        for (auto newcomer = newcomers.begin(); newcomer != joined; ++newcomer) {
+            EXPECT_FALSE(belowThroughout(sent, *newcomer))
+                << "it kept its place below the floor as " << told(*newcomer) << " came";
+        }
+    } else {
+        // So is the test's own flow, which must have been at the floor as each newcomer tried: where its sender woke
+        // too late for that, this says so, and the server is not to blame.
+        for (const Newcomer& newcomer : newcomers) {
+            if (newcomer.ended >= sent.back().began)
+                break;
+            EXPECT_FALSE(belowAtSomeMoment(sent, newcomer))
+                << "the test's sender fell behind the floor as " << told(newcomer) << " came";
+        }
+    }
 }
 
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
