@@ -1606,6 +1606,46 @@ double secondsOf(Clock::duration time)
     return std::chrono::duration<double>(time).count();
 }
 
+/// What the engine's turns of the addresses cost, each as the server's turn order charged it as it ended: it looks at
+/// what each address has used every few milliseconds, and at each question, and each rise is a turn that has ended.
+/// Two that end within one look of each other read as one, which errs on the long side.
+class ChargedTurns {
+public:
+    ChargedTurns(const TurnOrder& order, std::vector<std::string> addresses) : order{order}
+    {
+        for (std::string& address : addresses) {
+            const auto used = order.used(address);
+            seen.emplace_back(std::move(address), used);
+        }
+        thread = std::jthread{[this](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                longest();
+                std::this_thread::sleep_for(5ms);
+            }
+        }};
+    }
+
+    /// Of the turns that have ended since it began to look.
+    Clock::duration longest()
+    {
+        const std::lock_guard lock{mutex};
+        for (auto& [address, used] : seen) {
+            const auto now = order.used(address);
+            if (now > used)
+                longest_ = std::max(longest_, now - used);
+            used = now;
+        }
+        return longest_;
+    }
+
+private:
+    const TurnOrder& order;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, Clock::duration>> seen;
+    Clock::duration longest_{};
+    std::jthread thread; ///< The last, which ends first
+};
+
 } // namespace
 
 TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfTheEngineAndAtMostTwiceAsMuch)
@@ -1633,19 +1673,37 @@ TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfT
     const std::string nineSeconds = counting(std::lround(9 * oneSecond / secondsOf(second)));
 
     // Another address keeps two of its statements waiting, as two windows of a client program that work hard would.
+    const TurnOrder& order = *server.state().database->turnOrder();
+    const std::string ownAddress = "127.0.0.1", otherAddress = "127.0.0.2";
+    ChargedTurns others{order, {otherAddress}};
     std::list<Repeater> other;
     for (int connection = 0; connection < 2; ++connection)
-        other.emplace_back(port, "127.0.0.2", counting(oneSecond));
+        other.emplace_back(port, otherAddress, counting(oneSecond));
     ASSERT_TRUE(
         eventually([&] { return std::ranges::all_of(other, [](const Repeater& one) { return one.answered > 1; }); }));
 
-    // The long one waits for the statement under way. The light one after it waits while the other address uses as
-    // much of the engine, and as much again as the long one took, for its next is guessed to cost as much: so about
-    // twice the long one, less one of the other's.
+    // The long one waits for the statement under way, as its address is raised to where the other stands (turn rule
+    // 3). The light one after it waits while the other address uses as much of the engine, and as much again as the
+    // long one took, for its next is guessed to cost as much (rule 4, at most the limit): give or take one of the
+    // other's statements at either end. So by what the turns charged, the long one's and the other's.
+    const auto usedBefore = order.used(ownAddress), otherBefore = order.used(otherAddress);
     const auto nine = timed(nineSeconds);
+    ASSERT_TRUE(eventually([&] { return order.used(ownAddress) > usedBefore; })); // as its turn is given back
+    const auto charged = order.used(ownAddress) - usedBefore;
     const auto light = timed("SELECT 1 AS x");
-    EXPECT_GT(light, nine - 2 * second) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
-    EXPECT_LT(light, 2 * nine + ownTime) << secondsOf(nine) << " s, then " << secondsOf(light) << " s";
+    const auto otherUsed = order.used(otherAddress) - otherBefore;
+    const auto share = charged + std::min<Clock::duration>(charged, order.lag());
+    const auto statement = others.longest(); // of the other's
+    const auto figures = [&] {
+        return "the long one took " + std::to_string(secondsOf(nine)) + " s, charged " +
+               std::to_string(secondsOf(charged)) + " s; the light one " + std::to_string(secondsOf(light)) +
+               " s; the other used " + std::to_string(secondsOf(otherUsed)) + " s meanwhile, in statements of up to " +
+               std::to_string(secondsOf(statement)) + " s";
+    };
+    EXPECT_GE(otherUsed, share - statement) << figures();
+    EXPECT_LT(otherUsed, share + 2 * statement) << figures();
+    // It waits for nothing but the other's turns, which go on from the end of the long one.
+    EXPECT_LT(light, share + statement + ownTime) << figures();
 }
 
 TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAddressWithoutAnIdleConnection)
@@ -1882,14 +1940,22 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
 namespace {
 
 /// Machines behind one router: each asks once a second on a connection that it keeps, as the client program does, and
-/// connects again when that closes. A request counts as refused when no answer comes within its own time.
+/// connects again when that closes. A request counts as refused when the server refuses its connection or closes it
+/// without an answer, or when no answer comes within the client program's own wait. One that is answered late is not
+/// refused, and counts in the time that the machine went unserved.
 class School {
 public:
+    /// Trelna's own wait for a reply, as its Connect to Server window sets it at first.
+    static constexpr auto clientsWait = std::chrono::seconds{20};
+    /// Between a machine's requests, from the start of one to the next.
+    static constexpr auto pause = std::chrono::seconds{1};
+
     struct Figures {
         int asked = 0;
         int refused = 0;
         Clock::time_point lastRefused{};
-        Clock::duration longestUnserved{}; ///< From one answer to the next
+        Clock::duration longestUnserved{};            ///< From one answer to the next
+        std::optional<Clock::time_point> firstServed; ///< When the first request that was answered was sent
     };
 
     School(int port, const std::string& ip, int machines) : figures(machines)
@@ -1933,7 +1999,7 @@ private:
             const auto asked = Clock::now();
             if (!client) {
                 client.emplace(port, TlsClient::Offer{}, ip.c_str());
-                const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(1s + ownTime);
+                const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(clientsWait);
                 const timeval timeout{.tv_sec = wait.count() / 1'000'000, .tv_usec = wait.count() % 1'000'000};
                 ::setsockopt(client->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
                 if (!client->handshake())
@@ -1949,13 +2015,15 @@ private:
                     machine.lastRefused = now;
                 }
                 machine.longestUnserved = std::max(machine.longestUnserved, now - lastServed);
+                if (served && !machine.firstServed)
+                    machine.firstServed = asked;
             }
             if (served) {
                 lastServed = now;
             } else {
                 client.reset();
             }
-            std::this_thread::sleep_until(asked + 1s);
+            std::this_thread::sleep_until(asked + pause);
         }
     }
 
@@ -1984,29 +2052,33 @@ TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileMany
                         .harmful = 48 - 12};
     const auto attacked = Clock::now();
     Attacker attacker{port, attack};
-    // As the server tells: the attackers' messages hold as many places as the school left them. On a busy machine
-    // their handshakes and first requests take a while.
+    // As the server tells: the attackers' messages hold as many places as the school left them. Each of them does a
+    // handshake, asks once and sends the header of its message: the server has room for them as they come, and gives
+    // each the first-message time for its handshake and its request, or closes it.
     ASSERT_TRUE(attacker.underWay(server));
     const auto held = Clock::now();
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    const auto firstMessage = libtov::tovnet::tcp::server::server_params{}.first_message_time;
+    EXPECT_LT(held - attacked, firstMessage + ownTime) << seconds(held - attacked) << " s";
     std::this_thread::sleep_until(attacked + 30s);
     attacker.stop();
 
-    // Until the attackers' messages have been under way a second, nothing tells them from the school's idle
-    // connections but the counts, by which the school, which has the most, gives way. For a moment after that, the
-    // attackers' own new connections take the places of their slowest as soon as those have had their second, and a
-    // machine that comes back then may find none: it may lose the requests of those first moments. Never later, and
-    // it is served at its next try.
-    const auto firstMoments = held - attacked + libtov::tovnet::Pace::floorTrial + 2s + ownTime;
-    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    // Until the attackers' messages are in place and have been under way a second, nothing tells them from the
+    // school's idle connections but the counts, by which the school, which has the most, gives way: a machine may lose
+    // a request in each second of that. For a moment after it, the attackers' own new connections take the places of
+    // their slowest as soon as those have had their second, and a machine that comes back then may find none, until
+    // every attacker's address has been marked slow. Never later. A machine asks once a second, and each lost request
+    // costs it that second.
+    const auto attackersSeconds = static_cast<int>(std::ceil(seconds(held - attacked)));
+    const int mostRefused = 2 + attackersSeconds;
     for (int index = 0; const School::Figures& machine : school.stop()) {
-        if (machine.refused > 0) {
-            EXPECT_LT(machine.lastRefused - attacked, firstMoments)
-                << index << ": " << seconds(machine.lastRefused - attacked) << " s, " << machine.refused << " of "
-                << machine.asked << ", the attack's messages held the server after " << seconds(held - attacked)
-                << " s";
-        }
-        EXPECT_LT(machine.longestUnserved, firstMoments + 1s)
-            << index << ": " << seconds(machine.longestUnserved) << " s";
+        EXPECT_LE(machine.refused, mostRefused)
+            << index << ": " << machine.refused << " of " << machine.asked << ", the last after "
+            << seconds(machine.lastRefused - attacked) << " s; the attack's messages held the server after "
+            << seconds(held - attacked) << " s";
+        EXPECT_LT(machine.longestUnserved, (mostRefused + 1) * School::pause + ownTime)
+            << index << ": " << seconds(machine.longestUnserved) << " s; the attack's messages held the server after "
+            << seconds(held - attacked) << " s";
         ++index;
     }
     const std::lock_guard lock{server.state().stateLock};
@@ -2078,13 +2150,18 @@ TEST_F(HostileClient, AFullServerLetsTheMachineOfASchoolWhoseConnectionGaveWayFo
     ASSERT_TRUE(eventually([&] { return school.atWork(2); }));
 
     // One machine of the school sends a photo over a link far below the floor, while another address fills the rest
-    // of the server with connections that have spoken and keeps trying for more.
+    // of the server with connections that have spoken and keeps trying for more. Its connection gives way between its
+    // message's first second and its tenth (give-way rule 5), and its address is marked slow for 10 seconds.
     TlsClient slow{port, {}, "127.0.0.2"};
     ASSERT_TRUE(slow.handshake() && slow.query("SELECT 1") && slow.send(header(2, 1 << 20) + std::string(100, 'x')));
+    const auto sent = Clock::now();
     const Attack filling{.name = "", .addresses = 1, .connections = 32, .act = idleConnection(), .firstAddress = 3};
     Attacker others{port, filling};
     ASSERT_TRUE(slow.closedWithin(
         std::chrono::duration_cast<std::chrono::milliseconds>(libtov::tovnet::Pace::floorGrace + ownTime)));
+    const auto marked = Clock::now(); // or a moment before
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    EXPECT_LT(marked - sent, libtov::tovnet::Pace::floorGrace) << seconds(marked - sent) << " s";
     ASSERT_TRUE(eventually([&] {
         const std::lock_guard lock{server.state().stateLock};
         return std::ranges::any_of(server.state().activityLog, [](const auto& entry) {
@@ -2093,17 +2170,23 @@ TEST_F(HostileClient, AFullServerLetsTheMachineOfASchoolWhoseConnectionGaveWayFo
     }));
 
     // The machine asks again each second, on a new connection, beyond the time that its address's slowness is held
-    // against the connections that come as fast as its slow ones close.
+    // against the connections that come as fast as its slow ones close (give-way rule 4, which each refusal would
+    // renew). Its school is at work, so it passes that rule, and takes the place of one of the other address's idle
+    // connections, as it does at each later try: no machine of the school is refused, and none waits longer than its
+    // pause and its own time.
     School again{port, "127.0.0.2", 1};
     const auto longer = std::chrono::duration_cast<std::chrono::seconds>(libtov::tovnet::Pace::floorGrace).count() + 2;
     ASSERT_TRUE(eventually([&] { return again.asked() >= longer; }));
-    for (const auto& [who, machines] :
-         {std::pair{"the machine that was slow", again.stop()}, {"the others", school.stop()}})
+    const auto back = again.stop();
+    ASSERT_TRUE(back[0].firstServed) << back[0].refused << " of " << back[0].asked << " refused";
+    EXPECT_LT(*back[0].firstServed - marked, libtov::tovnet::Pace::floorGrace)
+        << seconds(*back[0].firstServed - marked) << " s after its slow connection gave way";
+    for (const auto& [who, machines] : {std::pair{"the machine that was slow", back}, {"the others", school.stop()}})
         for (int index = 0; const School::Figures& machine : machines) {
-            EXPECT_LE(machine.refused, 2) << who << ' ' << index << " of " << machine.asked;
-            EXPECT_LT(machine.longestUnserved, 3s + ownTime)
-                << who << ' ' << index << ": " << std::chrono::duration<double>(machine.longestUnserved).count()
-                << " s";
+            EXPECT_EQ(machine.refused, 0) << who << ' ' << index << " of " << machine.asked << ", the last after "
+                                          << seconds(machine.lastRefused - marked) << " s";
+            EXPECT_LT(machine.longestUnserved, School::pause + ownTime)
+                << who << ' ' << index << ": " << seconds(machine.longestUnserved) << " s";
             ++index;
         }
     const std::lock_guard lock{server.state().stateLock};
@@ -3172,35 +3255,41 @@ TEST_P(NewcomersBesideBusyAddresses, AreAnsweredWithinWhatAKnownLightClientWaits
     const std::string statement = statementOf(light, busy.statement);
     ASSERT_TRUE(light.query("SELECT 1"));
 
+    const TurnOrder& order = *server.state().database->turnOrder();
+    std::vector<std::string> busyAddresses;
+    for (int address = 0; address < busy.addresses; ++address)
+        busyAddresses.push_back("127.0.0." + std::to_string(2 + address));
+    ChargedTurns busyTurns{order, busyAddresses};
     const Attack attack = busyKnown(busy, statement);
     Attacker attacker{port, attack};
     ASSERT_TRUE(attacker.underWay(server));
     // Each has had a statement of its work run, and is guessed at what its next costs: before that, the light client
     // would wait for one statement of each, as for any address whose last statement was as light as its own.
-    const TurnOrder& order = *server.state().database->turnOrder();
-    for (int address = 0; address < busy.addresses; ++address) {
-        const std::string ip = "127.0.0." + std::to_string(2 + address);
+    for (const std::string& ip : busyAddresses) {
         EXPECT_TRUE(order.known(ip)) << ip;
         ASSERT_TRUE(eventually([&] { return order.used(ip) > busy.statement / 2; })) << ip;
     }
 
-    // The light client waits for the statement under way; a newcomer for at most one statement limit more.
-    const auto lightBound = busy.statement + ownTime;
+    // The light client waits for the statement under way; a newcomer for at most one statement limit more. Their
+    // statement is one that took about so long once, and takes longer while the machine is busy: the bounds go by the
+    // longest that the turns charged.
     for (int round = 0; round < 2; ++round) {
         const auto start = Clock::now();
         const auto reply = light.query("SELECT 1 AS x");
         const auto took = Clock::now() - start;
+        const auto lightBound = busyTurns.longest() + ownTime;
         ASSERT_TRUE(reply) << round;
         EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << round << ": " << reply->error;
         EXPECT_LT(took, lightBound) << round
                                     << ", the known light client: " << std::chrono::duration<double>(took).count()
-                                    << " s";
+                                    << " s, beside statements of up to " << secondsOf(busyTurns.longest()) << " s";
 
         const std::string newcomer = "127.0.0." + std::to_string(100 + round);
         ASSERT_FALSE(order.known(newcomer));
         const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
         EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
-        EXPECT_LT(waited, lightBound + limit)
-            << round << ", the newcomer: " << std::chrono::duration<double>(waited).count() << " s";
+        EXPECT_LT(waited, busyTurns.longest() + ownTime + limit)
+            << round << ", the newcomer: " << std::chrono::duration<double>(waited).count()
+            << " s, beside statements of up to " << secondsOf(busyTurns.longest()) << " s";
     }
 }
