@@ -2153,8 +2153,9 @@ TEST_F(HostileClient, AFullServerLetsTheMachineOfASchoolWhoseConnectionGaveWayFo
     // of the server with connections that have spoken and keeps trying for more. Its connection gives way between its
     // message's first second and its tenth (give-way rule 5), and its address is marked slow for 10 seconds.
     TlsClient slow{port, {}, "127.0.0.2"};
-    ASSERT_TRUE(slow.handshake() && slow.query("SELECT 1") && slow.send(header(2, 1 << 20) + std::string(100, 'x')));
-    const auto sent = Clock::now();
+    ASSERT_TRUE(slow.handshake() && slow.query("SELECT 1"));
+    const auto sent = Clock::now(); // and its message's first byte a moment later
+    ASSERT_TRUE(slow.send(header(2, 1 << 20) + std::string(100, 'x')));
     const Attack filling{.name = "", .addresses = 1, .connections = 32, .act = idleConnection(), .firstAddress = 3};
     Attacker others{port, filling};
     ASSERT_TRUE(slow.closedWithin(
