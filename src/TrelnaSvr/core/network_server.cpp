@@ -54,6 +54,8 @@ private:
 
     std::string onBusy(const std::string&, const std::string& data) override { return busyReply(data); }
 
+    std::string onStopping(const std::string&, const std::string& data) override { return stoppingReply(data); }
+
     CServerState& state;
 };
 

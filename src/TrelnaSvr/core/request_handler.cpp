@@ -1,5 +1,6 @@
 #include "TrelnaSvr/core/request_handler.h"
 
+#include "TrelnaSvr/core/engine_connection.h"
 #include "TrelnaSvr/core/update_distribution.h"
 #include "platform/system/failure.h"
 
@@ -374,6 +375,13 @@ std::string busyReply(const std::string& message)
     if (std::string mode = message.substr(0, 2); getMode(mode) == sqlMode::update) // the mode alone, not a copy
         return serializeReply(CUpdate{}, false);
     return serializeReply(CDbwire{.error = serverBusyText}, true);
+}
+
+std::string stoppingReply(const std::string& message)
+{
+    if (std::string mode = message.substr(0, 2); getMode(mode) == sqlMode::update)
+        return serializeReply(CUpdate{}, false);
+    return serializeReply(CDbwire{.error = EngineConnection::abortedText}, true);
 }
 
 void handleRequest(std::string message, const std::string& address, CServerState& state,

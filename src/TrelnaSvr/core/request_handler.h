@@ -14,3 +14,7 @@ constexpr const char* serverBusyText = "The server is busy. Try again in a momen
 /// The reply to a request that is not run, having given way to another address's connection: that the server is
 /// busy, or no offer for an update exchange, which has no error to tell.
 std::string busyReply(const std::string& message);
+
+/// The reply to a request that came as the server stops, and is not run: "Operation aborted", as for one that the stop
+/// cut short, or no offer for an update exchange.
+std::string stoppingReply(const std::string& message);

@@ -78,7 +78,15 @@ struct Service {
     }
     bool stopping() const { return stopped; }
 
-    /// A request is under way, wherever it waits, until its reply has been made or it is dropped.
+    /// A request is under way from when its message has come whole, before a handler has taken it up, until the last
+    /// copy goes.
+    using UnderWay = std::shared_ptr<void>;
+    UnderWay requestCame()
+    {
+        requestBegins();
+        return {nullptr, [this](void*) { requestEnds(); }};
+    }
+    /// And wherever it waits then, until its reply has been made or it is dropped.
     void requestBegins()
     {
         const std::lock_guard lock{requestsMutex};
@@ -187,6 +195,19 @@ private:
         queueRequest();
     }
 
+    /// Written without being run; the stop waits until it has gone, and the connection closes then.
+    void answerStopping(const Service::UnderWay& underWay)
+    {
+        try {
+            std::string reply = service.owner.onStopping(peer.address, request.payload);
+            peer.reply.force(reply.size());
+            peer.channel.write({request.number, std::move(reply)},
+                               [underWay, sent = then(&Connection::sent)](const std::string& error) { sent(error); });
+        } catch (const std::exception& failure) {
+            end(std::string{"The request failed: "} + failure.what());
+        }
+    }
+
     /// A message that found no room has been read without being kept: it is told that the server is busy, as one
     /// that gives way is, and the connection goes on.
     void answerBusy()
@@ -201,20 +222,24 @@ private:
         }
     }
 
+    /// It counts as under way from now, so that a stop that comes before a handler takes it up still answers it.
     void queueRequest()
     {
         peer.work();
-        service.gate.submit(peer.claim, [self = shared_from_this()] { self->answer(); });
+        service.gate.submit(peer.claim,
+                            [self = shared_from_this(), underWay = service.requestCame()] { self->answer(underWay); });
     }
 
-    void answer()
+    void answer(const Service::UnderWay& underWay)
     {
-        // A server that is stopping takes up no new request.
-        if (peer.closed() || service.stopping())
+        if (peer.closed())
             return end({});
         // Its requests may have waited long, and nobody would read their replies.
         if (peer.hungUp())
             return end("The connection was closed");
+        // A server that is stopping takes up no new request, but tells it so.
+        if (service.stopping())
+            return answerStopping(underWay);
         // Enough to tell what kind of reply says that the server is busy.
         constexpr std::size_t headBytes = 64;
         head = request.payload.substr(0, headBytes);
@@ -337,6 +362,11 @@ private:
         peer.reply.resize(0);
         if (peer.claim.withdrawn()) { // it has made room for another address's connection
             peer.close(Verdict::displaced);
+            return end({});
+        }
+        // Its next request would be told the same, and so on while the stop waits.
+        if (service.stopping()) {
+            peer.close();
             return end({});
         }
         peer.rest();

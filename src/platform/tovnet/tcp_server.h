@@ -106,6 +106,8 @@ public:
     bool start(const server_params& params, std::string& error);
 
     /// Waits for the requests under way, those handed on included, then closes every connection. Harmless when stopped.
+    /// A request counts as under way from when its message has come whole: one that no handler has taken up by then is
+    /// not run but answered by onStopping, and after its reply, or any other, a connection closes.
     void stop();
 
     bool running() const;
@@ -185,6 +187,13 @@ public:
     /// is busy. It must not wait for turns. It is given the request's first bytes, which onReceive may have consumed
     /// by then.
     virtual std::string onBusy(const std::string& address, const std::string& head) = 0;
+
+    /// Returns the reply to a request that came as the server stops, and is not run: by default onBusy's. It must not
+    /// wait for turns. It is given the request's message.
+    virtual std::string onStopping(const std::string& address, const std::string& message)
+    {
+        return onBusy(address, message);
+    }
 
 protected:
     enum class transport { plain, tls };

@@ -433,14 +433,6 @@ pid_t killedWhileIdle(LocalServer& server)
     return engine;
 }
 
-/// Whether the server has received more than so many bytes from its clients.
-bool receivedMore(LocalServer& server, std::uint64_t than)
-{
-    libtov::tovnet::network_traffic traffic;
-    server.state().server->traffic(traffic);
-    return traffic.in > than;
-}
-
 std::uint64_t receivedSoFar(LocalServer& server)
 {
     libtov::tovnet::network_traffic traffic;
@@ -572,13 +564,18 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
 
     // Two that do not end, and a request that waits for them when the signal comes.
     held.emplace();
+    std::uint64_t requestBytes = 0;
     for (int round = 0; round < 2; ++round) {
         killedWhileIdle(server);
+        const std::uint64_t from = receivedSoFar(server);
         peer.query({"SELECT 1"});
+        requestBytes = receivedSoFar(server) - from;
     }
     const std::uint64_t before = receivedSoFar(server);
     auto reply = sent(server.clientSettings(), {"SELECT 1"});
-    ASSERT_TRUE(eventually([&] { return receivedMore(server, before); }));
+    // The server has it whole once it has received as many bytes as the same request took: whether a handler has
+    // taken it up by then or not, the stop answers it.
+    ASSERT_TRUE(eventually([&] { return receivedSoFar(server) >= before + requestBytes; }));
     std::unique_ptr<Frozen> none;
     EXPECT_LT(stopBySignal(server, held, none), 5s + ownTime);
     // Told of the stop, or, where its time came first on a loaded machine, of the engines that it waited for.
