@@ -2611,6 +2611,8 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
 
     TlsClient client{port, flow.line, "127.0.0.2"};
     ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
+    const TurnOrder& order = *server.state().database->turnOrder();
+    const auto usedBefore = order.used("127.0.0.2");
     sockaddr_in own{};
     socklen_t size = sizeof own;
     ::getsockname(client.descriptor(), reinterpret_cast<sockaddr*>(&own), &size);
@@ -2709,7 +2711,13 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
         EXPECT_LE(ended, flow.within->second) << secondsOf(ended) << " s";
     }
     if (replied != 0) {
-        EXPECT_LT(Clock::time_point{Clock::duration{replied.load()}} - sent.back().sent, ownTime);
+        // Once its last piece had gone, it waited for nothing but its own time in the engine, as the turns charged it.
+        ASSERT_TRUE(eventually([&] { return order.used("127.0.0.2") > usedBefore; }));
+        const auto inTheEngine = order.used("127.0.0.2") - usedBefore;
+        const auto answeredAfter = Clock::time_point{Clock::duration{replied.load()}} - sent.back().sent;
+        EXPECT_LT(answeredAfter, inTheEngine + ownTime)
+            << "answered " << secondsOf(answeredAfter) << " s after its last piece, having had "
+            << secondsOf(inTheEngine) << " s of the engine";
     }
     EXPECT_GT(std::ranges::count(newcomers, false, &Newcomer::joined), 0) << "the server was full";
     if (flow.upload == 0)
