@@ -1939,14 +1939,23 @@ TEST_F(HostileClient, AFullServerServesASchoolBehindOneAddressWhileOthersHoldMes
 
 namespace {
 
+/// Trelna's own wait for a reply, as its Connect to Server window sets it at first.
+constexpr auto clientsWait = std::chrono::seconds{20};
+
+/// The client gives up on a reply after that wait, as the client program does.
+void waitsAsTheClientDoes(TlsClient& client)
+{
+    const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(clientsWait);
+    const timeval timeout{.tv_sec = wait.count() / 1'000'000, .tv_usec = wait.count() % 1'000'000};
+    ::setsockopt(client.descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
 /// Machines behind one router: each asks once a second on a connection that it keeps, as the client program does, and
 /// connects again when that closes. A request counts as refused when the server refuses its connection or closes it
 /// without an answer, or when no answer comes within the client program's own wait. One that is answered late is not
 /// refused, and counts in the time that the machine went unserved.
 class School {
 public:
-    /// Trelna's own wait for a reply, as its Connect to Server window sets it at first.
-    static constexpr auto clientsWait = std::chrono::seconds{20};
     /// Between a machine's requests, from the start of one to the next.
     static constexpr auto pause = std::chrono::seconds{1};
 
@@ -1999,9 +2008,7 @@ private:
             const auto asked = Clock::now();
             if (!client) {
                 client.emplace(port, TlsClient::Offer{}, ip.c_str());
-                const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(clientsWait);
-                const timeval timeout{.tv_sec = wait.count() / 1'000'000, .tv_usec = wait.count() % 1'000'000};
-                ::setsockopt(client->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+                waitsAsTheClientDoes(*client);
                 if (!client->handshake())
                     client.reset();
             }
@@ -2477,8 +2484,10 @@ enum class Leaning { toTheFlow, toTheServer };
 /// How far behind the floor the message stood at `at` by give-way rule 2, judged from the pieces that the test sent:
 /// the time beyond that of the floor's bytes that it has had. Nothing within its first second, when it is not judged.
 /// The server samples every connection at each newcomer, every quarter of a second, so that it has seen each of these
-/// pieces that stood alone for longer.
-std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent, Clock::time_point at, Leaning leaning)
+/// pieces that stood alone for longer. Its first sample, by `firstLook` at the latest, begins the message: the pieces
+/// that had come by then are one to it, at the time of the last of them.
+std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent, Clock::time_point at, Leaning leaning,
+                                              Clock::time_point firstLook)
 {
     const bool toTheFlow = leaning == Leaning::toTheFlow;
     // Those that have come stamped late, but the last one early, and where they may have come late, the other way.
@@ -2490,6 +2499,11 @@ std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent
             come.push_back(&piece);
     if (come.empty())
         return std::nullopt;
+    if (toTheFlow) {
+        const auto looked = std::ranges::find_if(come.begin() + 1, come.end(),
+                                                 [&](const SentPiece* piece) { return early(*piece) > firstLook; });
+        come.erase(come.begin(), looked - 1);
+    }
     const auto origin = toTheFlow ? late(*come.front()) : early(*come.front());
     struct Piece {
         Clock::duration at;
@@ -2526,27 +2540,27 @@ std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent
     return end - last.at;
 }
 
-/// A newcomer's try: the server decided on it between the two times.
+/// A newcomer's try: the server decided on it between the two times, having sampled the connections.
 struct Newcomer {
     Clock::time_point began, ended;
     bool joined;
 };
 
 /// Whether the message stood below the floor at some moment, or at every moment, of a newcomer's try, as the server
-/// may have seen it.
+/// may have seen it, having looked at the flow by the end of the first newcomer's try.
 bool belowAtSomeMoment(const std::vector<SentPiece>& sent, const Newcomer& newcomer)
 {
     for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
-        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheServer);
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheServer, {});
             behind && *behind > libtov::tovnet::Pace::floorTolerance)
             return true;
     return false;
 }
 
-bool belowThroughout(const std::vector<SentPiece>& sent, const Newcomer& newcomer)
+bool belowThroughout(const std::vector<SentPiece>& sent, const Newcomer& newcomer, const Newcomer& first)
 {
     for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
-        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheFlow);
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheFlow, first.ended);
             !behind || *behind <= libtov::tovnet::Pace::floorTolerance)
             return false;
     return true;
@@ -2704,8 +2718,17 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
     const auto told = [&](const Newcomer& newcomer) {
         return "the newcomer that tried from " + seconds(newcomer.began) + " to " + seconds(newcomer.ended);
     };
+    // What a red run needs to be read: each piece, from when it began to go, with the bytes sent by then.
+    const auto piecesTold = [&] {
+        std::string told = "; its pieces went at";
+        for (const SentPiece& piece : sent)
+            told += " " + std::to_string(secondsOf(piece.began - begun)).substr(0, 6) + " s (" +
+                    std::to_string(piece.bytes) + ")";
+        return told;
+    };
     const auto joined = std::ranges::find(newcomers, true, &Newcomer::joined);
-    EXPECT_THAT(end, HasSubstr(flow.end)) << (joined != newcomers.end() ? "it gave way to " + told(*joined) : "");
+    EXPECT_THAT(end, HasSubstr(flow.end))
+        << (joined != newcomers.end() ? "it gave way to " + told(*joined) : "") << piecesTold();
     if (flow.within) {
         EXPECT_GE(ended, flow.within->first) << secondsOf(ended) << " s";
         EXPECT_LE(ended, flow.within->second) << secondsOf(ended) << " s";
@@ -2730,8 +2753,11 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
             << "it gave way at the floor to " << told(*joined) << ", its first piece having gone at "
             << seconds(sent.front().began);
         for (auto newcomer = newcomers.begin(); newcomer != joined; ++newcomer) {
-            EXPECT_FALSE(belowThroughout(sent, *newcomer))
-                << "it kept its place below the floor as " << told(*newcomer) << " came";
+            EXPECT_FALSE(belowThroughout(sent, *newcomer, newcomers.front()))
+                << "it kept its place below the floor as " << told(*newcomer) << " came, behind it by "
+                << secondsOf(behindTheFloor(sent, newcomer->began, Leaning::toTheFlow, newcomers.front().ended)
+                                 .value_or(Clock::duration{}))
+                << " s at least" << piecesTold();
         }
     } else {
         // So is the test's own flow, which must have been at the floor as each newcomer tried: where its sender woke
@@ -3093,10 +3119,11 @@ struct TimedReply {
 };
 
 /// Sends a statement from a new connection of the address, and reads its reply on a thread of its own as it comes,
-/// timed from the sending: whatever else the test does meanwhile.
+/// timed from the sending: whatever else the test does meanwhile. It gives up after the client program's wait.
 std::future<TimedReply> timedQuery(int port, const std::string& address, const std::string& sql)
 {
     auto client = std::make_shared<TlsClient>(port, TlsClient::Offer{}, address.c_str());
+    waitsAsTheClientDoes(*client);
     if (!client->handshake()) {
         std::promise<TimedReply> failed;
         failed.set_value({.reply = {.error = "The handshake failed"}, .took = {}});
