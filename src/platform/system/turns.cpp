@@ -4,6 +4,7 @@
 #include <future>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,13 @@ std::optional<std::chrono::milliseconds> TurnOrder::slice(const std::string& nam
     if (found == parties.end() || !newcomer(found->second, now) || lag <= firstSlice)
         return std::nullopt;
     return firstSlice;
+}
+
+void TurnOrder::usedItsSlice(const std::string& name)
+{
+    const std::lock_guard lock{mutex};
+    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty())
+        found->second.slicedTurn = true;
 }
 
 TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
@@ -178,7 +186,8 @@ void TurnOrder::end(const std::string& name)
     Party& party = found->second;
     const auto cost = std::max(now - party.turns.front(), Clock::duration{});
     party.turns.pop_front();
-    party.last = cost;
+    // One that used its slice up moves behind (turn rule 6).
+    party.last = std::exchange(party.slicedTurn, false) ? std::max(cost, Clock::duration{lag_.load()}) : cost;
     party.used += cost;
     party.lastTurn = now;
     party.time += cost;

@@ -34,8 +34,10 @@
 /// a light newcomer waits for the turn under way, the short turns of the known light parties and at most one slice of
 /// each newcomer ahead of it, and goes before every known party whose guess is longer; a costly one costs the others a
 /// slice once. Whether its turn ran whole or was stopped at the slice (its holder runs it again), it is known once that
-/// turn ends, charged what it used, and its next turn guessed at that. Rule 5 counts newcomers as it counts the others.
-/// The order forgets the parties that are no longer known, and one that comes back new starts afresh from the floor.
+/// turn ends and charged what it used. Its next turn is guessed at what that one cost, or, where it used its slice up,
+/// at the lag: it moves behind, for the turn that runs whole costs more than the slice, by how much nobody knows. Rule
+/// 5 counts newcomers as it counts the others. The order forgets the parties that are no longer known, and one that
+/// comes back new starts afresh from the floor.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
@@ -81,6 +83,8 @@ public:
     /// For a party that is not known, as its turn begins: how long that turn may take (rule 6), its holder stopping it
     /// there and asking again to run it whole. Nothing for a known party, or where the lag is no longer than a slice.
     std::optional<std::chrono::milliseconds> slice(const std::string& party) const;
+    /// For a party that holds its turn: that turn was stopped at its slice, and is asked for again to run whole.
+    void usedItsSlice(const std::string& party);
     /// How many parties it remembers.
     std::size_t remembered() const;
     /// What the turns of the party have cost, in all, since it was last new to the order: its share, as tests judge it.
@@ -96,6 +100,7 @@ private:
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
+        bool slicedTurn = false; ///< Its turn under way was stopped at its slice
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;

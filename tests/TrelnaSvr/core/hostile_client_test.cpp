@@ -2645,6 +2645,9 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
     }
     ASSERT_TRUE(eventually([&] { return *answered >= crowd.answeredFirst; }));
 
+    // The statement under way. One as costly as they are stands behind the slice of each new address too, and before
+    // their runs in full.
+    const auto bound = crowdLimit + ownTime + (crowd.lastRanToTheLimit ? crowd.addresses * TurnOrder::firstSlice : 0ms);
     // As the client program does: the next request half a second after the last reply, and now and then a new
     // connection.
     for (int round = 0; round < 6; ++round) {
@@ -2655,7 +2658,7 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
             kept ? honest.query({"SELECT 1 AS x"}) : Peer{server.clientSettings()}.query({"SELECT 1 AS x"});
         const auto took = Clock::now() - start;
         EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
-        EXPECT_LT(took, crowdLimit + ownTime) << round << (kept ? " on its connection: " : " on a new one: ")
+        EXPECT_LT(took, bound) << round << (kept ? " on its connection: " : " on a new one: ")
                                               << std::chrono::duration<double>(took).count();
     }
 }

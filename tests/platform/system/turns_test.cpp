@@ -478,9 +478,10 @@ std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std:
             Connection& connection = connections[ended.connection];
             const std::string& party = connection.clients->party;
             // Stopped at its slice, it asks again in its turn, to run whole.
-            if (ended.sliced)
+            if (ended.sliced) {
+                order->usedItsSlice(party);
                 ask(ended.connection);
-            else {
+            } else {
                 longest[party] = std::max(longest[party], next - connection.asked);
                 if (++connection.sent != connection.clients->requests)
                     connection.next = next + connection.clients->pause;
