@@ -2659,7 +2659,7 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
         const auto took = Clock::now() - start;
         EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
         EXPECT_LT(took, bound) << round << (kept ? " on its connection: " : " on a new one: ")
-                                              << std::chrono::duration<double>(took).count();
+                               << std::chrono::duration<double>(took).count();
     }
 }
 
@@ -2971,18 +2971,27 @@ void PrintTo(const BusyAddresses& busy, std::ostream* stream)
     *stream << busy.name;
 }
 
-/// A count that takes the engine about so long, as one that takes it a while alone on this machine tells.
-std::string statementOf(TlsClient& client, Clock::duration time)
+/// A count of so many steps, as a select list's start: "count(*) FROM r" ends it.
+std::string countingTo(long long steps)
 {
-    const auto counting = [](long long steps) {
-        return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
-               ") SELECT count(*) AS n FROM r";
-    };
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
+           ") SELECT ";
+}
+
+/// How many steps of a count take the engine about so long, as one that takes it a while alone on this machine tells.
+long long stepsFor(TlsClient& client, Clock::duration time)
+{
     constexpr long long measured = 2'000'000;
     const auto start = Clock::now();
-    EXPECT_TRUE(client.query(counting(measured)).value_or(CDbwire{}).success);
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    return counting(static_cast<long long>(measured * std::chrono::duration<double>(time).count() / took));
+    EXPECT_TRUE(client.query(countingTo(measured) + "count(*) AS n FROM r").value_or(CDbwire{}).success);
+    return static_cast<long long>(measured * std::chrono::duration<double>(time) /
+                                  std::chrono::duration<double>(Clock::now() - start));
+}
+
+/// A count that takes the engine about so long.
+std::string statementOf(TlsClient& client, Clock::duration time)
+{
+    return countingTo(stepsFor(client, time)) + "count(*) AS n FROM r";
 }
 
 /// Each connection first asks for next to nothing, as a client program does as it signs in, and once every one has,
@@ -3066,5 +3075,82 @@ TEST_P(NewcomersBesideBusyAddresses, AreAnsweredWithinWhatAKnownLightClientWaits
         EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
         EXPECT_LT(waited, lightBound + limit)
             << round << ", the newcomer: " << std::chrono::duration<double>(waited).count() << " s";
+    }
+}
+
+namespace {
+
+/// A reply read as it comes, as a client's.
+CDbwire replyOf(TlsClient& client, const std::string& request)
+{
+    CDbwire reply;
+    std::string error;
+    if (!client.send(request))
+        return {.error = "not sent"};
+    const auto payload = client.nextReply();
+    if (!payload || !Deserialize(reply, *payload, error, true, true))
+        return {.error = "no reply"};
+    return reply;
+}
+
+} // namespace
+
+TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsRunInFullStoresItOnce)
+{
+    LocalServer server; // at the default statement limit
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE payments(id INTEGER PRIMARY KEY, amount INTEGER)");
+    server.sql("CREATE TABLE receipts(payment INTEGER, steps INTEGER)");
+    server.sql("CREATE TABLE counts(steps INTEGER)");
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    TlsClient known{port};
+    ASSERT_TRUE(known.handshake());
+    // Well past a slice, and well within the limit, on this machine as it is now.
+    const long long count = stepsFor(known, 1s);
+    const std::string steps = std::to_string(count), slowCount = countingTo(count);
+    // It replaces one as large, whose pages it writes over, which takes the engine far longer than a slice.
+    std::string file = randomBytes(largestFileMegabytes * 1'000'000);
+    ASSERT_TRUE(
+        replyOf(known, TlsClient::framed(CDbwire{.blobKey = "photo", .blobValue = file}, sqlMode::putBlob)).success);
+    file.replace(0, 4, "\x12\x34\x56\x78");
+
+    struct Case {
+        std::string name;
+        std::string request;
+        std::string stored; ///< What the file holds, by the owner's count
+        Rows once;
+    };
+    const Case cases[]{
+        {"A payment with its receipt, whose last statement runs past the slice",
+         TlsClient::framed(CSQLList{.statements = {"INSERT INTO payments(amount) VALUES (100)",
+                                                   "INSERT INTO receipts " + slowCount +
+                                                       "(SELECT max(id) FROM payments), count(*) FROM r"}},
+                           sqlMode::transaction),
+         "SELECT (SELECT count(*) FROM payments) AS payments, (SELECT count(*) FROM receipts) AS receipts",
+         {{{"payments", "1"}, {"receipts", "1"}}}},
+        {"A single slow INSERT",
+         TlsClient::framedQuery("INSERT INTO counts " + slowCount + "count(*) FROM r"),
+         "SELECT count(*) AS n, max(steps) AS steps FROM counts",
+         {{{"n", "1"}, {"steps", steps}}}},
+        {"The write of the largest file over another",
+         TlsClient::framed(CDbwire{.blobKey = "photo", .blobValue = file}, sqlMode::putBlob),
+         "SELECT count(*) AS n, length(value) AS bytes, hex(substr(value, 1, 4)) AS head FROM blobs",
+         {{{"n", "1"}, {"bytes", std::to_string(file.size())}, {"head", "12345678"}}}},
+    };
+    for (int address = 0; const Case& test : cases) {
+        const std::string from = "127.0.0." + std::to_string(20 + address++);
+        const TurnOrder& order = *server.state().database->turnOrder();
+        ASSERT_FALSE(order.known(from)) << test.name;
+        const pid_t engine = server.state().database->engineProcessId();
+        const std::size_t begun = requestsBegun(engine);
+        TlsClient newcomer{port, {}, from.c_str()};
+        ASSERT_TRUE(newcomer.handshake()) << test.name;
+        const CDbwire reply = replyOf(newcomer, test.request);
+        EXPECT_TRUE(reply.success) << test.name << ": " << reply.error;
+        // It ran twice on the same engine, stopped by the engine's watch at its slice, and in full.
+        EXPECT_EQ(server.state().database->engineProcessId(), engine) << test.name;
+        EXPECT_EQ(requestsBegun(engine), begun + 2) << test.name;
+        EXPECT_GE(order.used(from), TurnOrder::firstSlice) << test.name;
+        EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
     }
 }
