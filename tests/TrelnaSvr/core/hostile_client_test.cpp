@@ -34,6 +34,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <list>
 #include <map>
 #include <numeric>
@@ -3153,4 +3154,158 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
         EXPECT_GE(order.used(from), TurnOrder::firstSlice) << test.name;
         EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
     }
+}
+
+namespace {
+
+/// New addresses that come at once, beside two known addresses that keep statements of a second going.
+struct NewcomerCrowd {
+    std::string name;
+    int addresses;   ///< From 127.0.0.30 on
+    int connections; ///< Of each
+    /// What each request of theirs takes the engine, alone; none: `SELECT 1` and a read of a few rows in turn.
+    Clock::duration statement;
+    /// In a row on each connection, as a client program signs in; none: again and again, and a newcomer from another
+    /// address asks for `SELECT 1` some seconds later.
+    int requests = 0;
+};
+
+void PrintTo(const NewcomerCrowd& crowd, std::ostream* stream)
+{
+    *stream << crowd.name;
+}
+
+/// What the busy known addresses run, and how many there are.
+constexpr auto busyStatement = 1s;
+constexpr int busyAddresses = 2;
+
+/// The longest reply among requests timed on threads of their own, and those that failed.
+struct Waits {
+    std::mutex mutex;
+    Clock::duration longest{};
+    std::vector<std::string> failures;
+
+    void took(Clock::duration wait, const CDbwire& reply, const std::string& what)
+    {
+        const std::lock_guard lock{mutex};
+        longest = std::max(longest, wait);
+        if (!reply.success)
+            failures.push_back(what + ": " + reply.error);
+    }
+};
+
+/// A new address's connection that sends its requests in a row, each as the last one's reply comes, timed from the
+/// sending to the reply.
+void signIn(int port, const std::string& from, const std::vector<std::string>& requests, std::latch& together,
+            Waits& waits)
+{
+    TlsClient client{port, {}, from.c_str()};
+    const bool shaken = client.handshake();
+    together.arrive_and_wait();
+    if (!shaken)
+        return waits.took({}, {.error = "The handshake failed"}, from);
+    for (int index = 0; const std::string& request : requests) {
+        const auto start = Clock::now();
+        const CDbwire reply = replyOf(client, TlsClient::framedQuery(request));
+        waits.took(Clock::now() - start, reply, from + " #" + std::to_string(index++));
+    }
+}
+
+class NewcomersInACrowd : public HostileClient, public testing::WithParamInterface<NewcomerCrowd> {};
+
+INSTANTIATE_TEST_SUITE_P(, NewcomersInACrowd,
+                         testing::Values(NewcomerCrowd{"TwentyFourOfASecondOnOneConnection", 24, 1, 1s},
+                                         NewcomerCrowd{"TwentyFourOfASecondOnTwoConnections", 24, 2, 1s},
+                                         NewcomerCrowd{"AMorningOfSignInsOfATenthOfASecond", 30, 1, 100ms, 6},
+                                         NewcomerCrowd{"AMorningOfLightSignIns", 30, 1, {}, 6}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOfEachAddressThatWantsTheDatabase)
+{
+    const NewcomerCrowd& crowd = GetParam();
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    constexpr auto slice = TurnOrder::firstSlice;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE Pupils(PupilID text primary key not null, Name text)");
+    server.sql("INSERT INTO Pupils VALUES ('ST-1', 'Ann'), ('ST-2', 'Ben'), ('ST-3', 'Cyril')");
+    TlsClient light{port};
+    ASSERT_TRUE(light.handshake());
+    const std::string busy = statementOf(light, busyStatement);
+    const std::string theirs = crowd.statement > 0s ? statementOf(light, crowd.statement) : "SELECT 1 AS x";
+    // Known, and as light as the client program's requests.
+    ASSERT_TRUE(light.query("SELECT 1"));
+
+    const Attack known = busyKnown({"", busyAddresses, 1, busyStatement}, busy);
+    Attacker busyAttacker{port, known};
+    ASSERT_TRUE(busyAttacker.underWay(server));
+    const TurnOrder& order = *server.state().database->turnOrder();
+    for (int address = 0; address < busyAddresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return order.used(ip) > busyStatement / 2; })) << ip;
+    }
+
+    // What the rule lets a light known client and a newcomer wait: the statement under way, for the known one; for
+    // the newcomer, that and a slice of each new address that it may come after, or, in a morning, a statement of each
+    // busy address and two of each other newcomer, each known once its first has run.
+    const auto lightBound = busyStatement + ownTime;
+    const auto newcomerBound = crowd.requests == 0 ? busyStatement + crowd.addresses * slice + ownTime
+                                                   : busyStatement + busyAddresses * busyStatement +
+                                                         (2 * (crowd.addresses - 1) + 1) * crowd.statement + ownTime;
+    ASSERT_LT(newcomerBound, 20s); // the client program's wait
+    const auto timedLight = [&](const std::string& when) {
+        const auto start = Clock::now();
+        const auto reply = light.query("SELECT 1 AS x");
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(reply && reply->success) << when;
+        EXPECT_LT(took, lightBound) << when << ", the known light client: " << secondsOf(took) << " s";
+    };
+
+    if (crowd.requests == 0) {
+        const Attack costly{.name = crowd.name,
+                            .addresses = crowd.addresses,
+                            .connections = crowd.connections,
+                            .act =
+                                [theirs](TlsClient& client, const Going& going) {
+                                    if (!client.send(TlsClient::framedQuery(theirs)))
+                                        return;
+                                    going.harming(TlsClient::framedQuery(theirs).size());
+                                    while (!going.over && client.nextReply() &&
+                                           client.send(TlsClient::framedQuery(theirs))) {
+                                    }
+                                },
+                            .network = {.connection_limit = 600},
+                            .firstAddress = 30};
+        Attacker attacker{port, costly};
+        ASSERT_TRUE(attacker.underWay(server));
+        // As the issue's school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
+        std::this_thread::sleep_for(3s);
+        for (int round = 0; round < 3; ++round) {
+            const std::string newcomer = "127.0.0." + std::to_string(100 + round);
+            ASSERT_FALSE(order.known(newcomer));
+            const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
+            EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
+            EXPECT_LT(waited, newcomerBound) << round << ", the newcomer: " << secondsOf(waited) << " s";
+            timedLight("round " + std::to_string(round));
+        }
+        return;
+    }
+
+    // A sign-in: its requests in a row, from what the client program asks as it starts to its first reads.
+    std::vector<std::string> requests;
+    for (int index = 0; index < crowd.requests; ++index)
+        requests.push_back(crowd.statement > 0s ? theirs : index % 2 == 0 ? "SELECT 1 AS x" : "SELECT * FROM Pupils");
+    Waits waits;
+    std::latch together{crowd.addresses};
+    std::vector<std::jthread> newcomers;
+    for (int address = 0; address < crowd.addresses; ++address)
+        newcomers.emplace_back(
+            [&, from = "127.0.0." + std::to_string(30 + address)] { signIn(port, from, requests, together, waits); });
+    const auto morning = std::async(std::launch::async, [&] { newcomers.clear(); });
+    for (int round = 0; morning.wait_for(300ms) != std::future_status::ready; ++round)
+        timedLight("during the morning, " + std::to_string(round));
+    EXPECT_THAT(waits.failures, testing::IsEmpty());
+    EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest) << " s";
 }
