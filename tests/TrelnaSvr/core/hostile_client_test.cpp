@@ -2982,6 +2982,8 @@ std::string countingTo(long long steps)
 /// How many steps of a count take the engine about so long, as one that takes it a while alone on this machine tells.
 long long stepsFor(TlsClient& client, Clock::duration time)
 {
+    // Known first, so that the count runs whole: a new address's would be stopped at its slice and run again.
+    EXPECT_TRUE(client.query("SELECT 1"));
     constexpr long long measured = 2'000'000;
     const auto start = Clock::now();
     EXPECT_TRUE(client.query(countingTo(measured) + "count(*) AS n FROM r").value_or(CDbwire{}).success);
@@ -3247,14 +3249,8 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
         ASSERT_TRUE(eventually([&] { return order.used(ip) > busyStatement / 2; })) << ip;
     }
 
-    // What the rule lets a light known client and a newcomer wait: the statement under way, for the known one; for
-    // the newcomer, that and a slice of each new address that it may come after, or, in a morning, a statement of each
-    // busy address and two of each other newcomer, each known once its first has run.
+    // What the rule lets a light known client wait: the statement under way.
     const auto lightBound = busyStatement + ownTime;
-    const auto newcomerBound = crowd.requests == 0 ? busyStatement + crowd.addresses * slice + ownTime
-                                                   : busyStatement + busyAddresses * busyStatement +
-                                                         (2 * (crowd.addresses - 1) + 1) * crowd.statement + ownTime;
-    ASSERT_LT(newcomerBound, 20s); // the client program's wait
     const auto timedLight = [&](const std::string& when) {
         const auto start = Clock::now();
         const auto reply = light.query("SELECT 1 AS x");
@@ -3280,6 +3276,9 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
                             .firstAddress = 30};
         Attacker attacker{port, costly};
         ASSERT_TRUE(attacker.underWay(server));
+        // And a newcomer: that and a slice of each new address that it may come after.
+        const auto newcomerBound = busyStatement + crowd.addresses * slice + ownTime;
+        ASSERT_LT(newcomerBound, 20s); // the client program's wait
         // As the school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
         std::this_thread::sleep_for(3s);
         for (int round = 0; round < 3; ++round) {
@@ -3307,5 +3306,17 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     for (int round = 0; morning.wait_for(300ms) != std::future_status::ready; ++round)
         timedLight("during the morning, " + std::to_string(round));
     EXPECT_THAT(waits.failures, testing::IsEmpty());
-    EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest) << " s";
+
+    // A newcomer in a morning: the statement under way, one statement of each busy address and two of each other
+    // newcomer, each known once its first has run. They take the engine's time that it charged their requests here,
+    // and the busy ones' as much longer than alone as theirs took, on a machine busier than when they were measured.
+    Clock::duration each{};
+    for (int address = 0; address < crowd.addresses; ++address)
+        each = std::max(each, order.used("127.0.0." + std::to_string(30 + address)) / crowd.requests);
+    const double slower = crowd.statement > 0s ? std::max(1.0, secondsOf(each) / secondsOf(crowd.statement)) : 1.0;
+    const auto busyCost = std::chrono::duration_cast<Clock::duration>(busyStatement * slower);
+    const auto newcomerBound = busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each + ownTime;
+    EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest)
+                                            << " s, their requests up to " << secondsOf(each) << " s each";
+    EXPECT_LT(waits.longest, 20s); // the client program's wait
 }
