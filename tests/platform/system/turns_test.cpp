@@ -538,6 +538,11 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
         {"The same crowd on 2 connections each, and a newcomer 3 s later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
          statement + 24 * slice + 1ms},
+        // A known one whose statements run to the lag stands behind each newcomer's slice, and before their runs in
+        // full, which used their slices up.
+        {"The crowd on 1 connection each, and a statement of the lag by a known party 3 s later",
+         many(24, {"costly", statement}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
+         statement + 24 * slice + 10s + 1ms},
         {"The same crowd on 2 connections each, and a newcomer a minute later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 60s}}, "late", statement + 1ms},
         {"The morning: 30 new addresses each signing in with 6 requests of 0.1 s in a row, beside 2 busy known ones",
@@ -555,7 +560,11 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
                 longest = std::max(longest, wait);
         EXPECT_GT(longest, Span{}) << crowd.name; // it was answered
         EXPECT_LE(longest, crowd.bound) << crowd.name;
-        EXPECT_LE(waits.at("light"), statement + light.cost) << crowd.name;
+        // The statement under way.
+        Span longestTurn{};
+        for (const auto& clients : crowd.clients)
+            longestTurn = std::max(longestTurn, clients.cost);
+        EXPECT_LE(waits.at("light"), longestTurn + light.cost) << crowd.name;
     }
 }
 
