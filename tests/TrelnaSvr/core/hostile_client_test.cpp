@@ -3279,7 +3279,7 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
         // And a newcomer: that and a slice of each new address that it may come after.
         const auto newcomerBound = busyStatement + crowd.addresses * slice + ownTime;
         ASSERT_LT(newcomerBound, 20s); // the client program's wait
-        // As the school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
+        // As a school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
         std::this_thread::sleep_for(3s);
         for (int round = 0; round < 3; ++round) {
             const std::string newcomer = "127.0.0." + std::to_string(100 + round);
