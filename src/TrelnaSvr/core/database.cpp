@@ -225,7 +225,16 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
     } else {
         if (engine)
             engine->countFrom(arrived);
+        // A newcomer's first turn is limited to its slice (turn rule 6), while the engine is up to count it from the
+        // request sent.
+        stoppedAtItsSlice = false;
+        sliceOfTurn.reset();
+        if (engine && opened && engine->processId() != 0 && !engine->unavailable() && !engine->hasGone())
+            sliceOfTurn = statementOrder->slice(party);
         request(Turn::held);
+        sliceOfTurn.reset();
+        if (stoppedAtItsSlice)
+            statementOrder->usedItsSlice(party);
     }
     // The engine that this request ended is reaped, and the next opens the file: that is its party's time, however
     // long it takes, and the requests that wait meanwhile are told at their own times by the watch of the deadlines.
@@ -315,9 +324,16 @@ bool CDatabase::run(const OnLocal& onLocal, const OnEngine& onEngine, std::strin
         turn.emplace(statementTurns);
     if (local)
         return onLocal(*local);
-    if (engine)
-        return onEngine(*engine);
-    return fail(error, EngineConnection::notOpenText);
+    if (!engine)
+        return fail(error, EngineConnection::notOpenText);
+    // The request in turn, whose first operation alone has the slice.
+    const auto slice = turnHeldFor == this ? std::exchange(sliceOfTurn, std::nullopt) : std::nullopt;
+    if (slice)
+        engine->limitNextRequest(*slice);
+    const bool succeeded = onEngine(*engine);
+    if (slice)
+        stoppedAtItsSlice = engine->stoppedAtLimit();
+    return succeeded;
 }
 
 bool CDatabase::Execute(const std::string& sql, Rows& rows, std::string& error, const RowRoom& room)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -134,6 +135,13 @@ public:
     /// Why a request was not run: it waited its time for an engine still at work on its open.
     static const char* const beingOpenedText;
 
+    /// In a request's turn, after its operation: the request was a newcomer's, limited to its slice of the engine
+    /// (turn rule 6 in docs/server-rules.md), and failed as it ran to the slice, so it changed nothing: a statement is
+    /// undone, a list of them is one transaction, a value is written by one statement. It must ask for its turn again
+    /// at once, keeping the time when it came, and will run in full, its party known by then. A newcomer's request has
+    /// its slice only on a clients' object whose engine is up as its turn begins; otherwise it runs in full.
+    bool stoppedAtSlice() const { return stoppedAtItsSlice; }
+
 private:
     /// Runs one request, one at a time, on whichever engine the object has.
     template <class OnLocal, class OnEngine>
@@ -164,6 +172,9 @@ private:
     Turns statementTurns{1, 1, statementOrder};
     std::unique_ptr<EngineConnection> local; ///< Of the owner's statements, and of a new file
     std::unique_ptr<EngineProcess> engine;   ///< Of the clients'
+    /// Of the request in turn, which only it reads and writes
+    std::optional<std::chrono::milliseconds> sliceOfTurn;
+    bool stoppedAtItsSlice = false;
 
     std::mutex requestsMutex;
     std::condition_variable requestCame;              ///< For the engine's thread

@@ -635,7 +635,7 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     else if (result == noRoom)
         error = noRoomText;
     else if (result == StatementWatch::timedOut)
-        error = timedOutText(watch.limit());
+        error = timedOutText(watch.limit()), stopped = true;
     else if (result == StatementWatch::tooComplex)
         error = "The statement is too complex to compile";
     else if (result != SQLITE_DONE && confinement.refused)

@@ -96,7 +96,13 @@ public:
     /// Any thread may stop the request of this number while it is under way, with a watch's code or noRoom.
     void interrupt(std::uint64_t request, int code) { watch.interrupt(request, code); }
     /// Before each request, whose number is larger than the last one's.
-    void beginRequest(std::uint64_t request) { watch.beginRequest(request); }
+    void beginRequest(std::uint64_t request)
+    {
+        watch.beginRequest(request);
+        stopped = false;
+    }
+    /// The request since then failed as it ran to its time limit, and changed nothing.
+    bool stoppedAtLimit() const { return stopped; }
     bool interrupted() const { return watch.interrupted(); }
 
     /// What the authorizer knows beyond the statement: the file's virtual tables, made before it could refuse them,
@@ -159,6 +165,7 @@ private:
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
     std::atomic<std::chrono::steady_clock::time_point> latestEnd{std::chrono::steady_clock::time_point::max()};
     StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
+    bool stopped = false;          ///< The request under way, or the last one, ran to its limit
     Confinement confinement{.watch = &watch};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;

@@ -346,13 +346,17 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
 {
     exchange.id = ++requests;
     exchange.limit = statementTimeLimit.load();
+    // The engine's watch may stop it sooner, but what it cannot stop runs to the limit as any request does.
+    const auto watched = std::min(nextLimit.value_or(exchange.limit), exchange.limit);
     exchange.answerBy = Clock::now() + exchange.limit + longestBeyondLimit;
     exchange.openBy =
         std::min(exchange.answerBy, nextArrived.value_or(Clock::now()) + exchange.limit + longestBeyondLimit);
     nextArrived.reset();
+    nextLimit.reset();
+    lastStopped = false;
     engine::Writer message{kind};
     message.number(exchange.id)
-        .number(static_cast<std::uint64_t>(exchange.limit.count()))
+        .number(static_cast<std::uint64_t>(watched.count()))
         .number(closing().has_value())
         .number(static_cast<std::uint64_t>(exchange.stopBy().time_since_epoch().count()));
     return message;
@@ -494,7 +498,9 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         }
         case engine::Kind::confirm: answerEngine(!exchange.refused, exchange); break;
         case engine::Kind::done: {
-            bool succeeded = reader.number() != 0;
+            const auto outcome = static_cast<engine::Outcome>(reader.number());
+            bool succeeded = outcome == engine::Outcome::succeeded;
+            lastStopped = outcome == engine::Outcome::stoppedAtLimit;
             error = reader.text();
             const std::string_view value = reader.view();
             takeRows(reader, exchange);
@@ -503,7 +509,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             if (exchange.value)
                 *exchange.value = takenOut(std::move(answer), value);
             if (exchange.refused)
-                succeeded = false, error = EngineConnection::noRoomText;
+                succeeded = false, error = EngineConnection::noRoomText, lastStopped = false;
             return succeeded;
         }
         default: return endEngine(Ending::byItself, exchange.limit, error);

@@ -67,6 +67,13 @@ public:
     void abortLongStatements();
     /// Any thread; from the next request.
     void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
+    /// In the turn: the engine's watch stops the next request once it has run for so long, where that is less than the
+    /// limit: a newcomer's slice, counted from the message sent, so given only while the engine is up. What the watch
+    /// cannot stop runs on, and its engine is ended at the limit as for any request.
+    void limitNextRequest(std::chrono::milliseconds slice) { nextLimit = slice; }
+    /// In the turn: the engine said that its watch stopped the last request at its limit, and so it changed nothing. An
+    /// engine ended under a request tells nothing of what it did, and does not count.
+    bool stoppedAtLimit() const { return lastStopped; }
 
     /// The tables that the first engine brought back to the client's grammar as it opened the file.
     const std::vector<std::string>& restoredTables() const { return restored; }
@@ -164,6 +171,8 @@ private:
     std::vector<UnusableTable> unusable;
     bool openedOnce = false;
     std::optional<Clock::time_point> nextArrived;
+    std::optional<std::chrono::milliseconds> nextLimit;
+    bool lastStopped = false;
     std::atomic<bool> opening = false;      ///< The engine has not yet answered that it opened the file
     std::atomic<bool> replacing = false;    ///< From the end of a request's engine until its successor has started
     std::atomic<bool> placeHeld = false;    ///< A killed engine that has not ended is in the place of the next

@@ -32,13 +32,20 @@ enum class Kind : std::uint8_t {
     retrying, ///< about to wait for a busy file
     blobSize, ///< the stored value's size, whose room is asked
     confirm,  ///< every row of a list has been sent, and it would commit
-    done,     ///< 1 on success, the error, a blob's value, and the rows that were not sent yet
+    done,     ///< an Outcome, the error, a blob's value, and the rows that were not sent yet
     opening,  ///< still at work on the file's open: said at least every quarter second until `opened`
     rowSize,  ///< the bytes of the next row, whose room is asked before it is sent: then it comes alone, as below
     /// A column's name or a value of the row whose room was given. That row comes as `rows` with its measure and its
     /// count of values, and then its names and values in turn, each in a message of its own and sent from where it
     /// lies, so that the server takes each out as a buffer of its own.
     rowText,
+};
+
+/// How a request ended, as `done` says.
+enum class Outcome : std::uint64_t {
+    failed = 0,
+    succeeded = 1,
+    stoppedAtLimit = 2, ///< failed, having run to its time limit: it changed nothing
 };
 
 class Writer {

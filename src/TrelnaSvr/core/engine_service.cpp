@@ -238,7 +238,10 @@ private:
         }
         // The value, as long as a message, goes from where it lies: its length here, then its bytes.
         engine::Writer done{engine::Kind::done};
-        done.number(succeeded).text(error).number(value.size());
+        const engine::Outcome outcome = succeeded                     ? engine::Outcome::succeeded
+                                        : connection.stoppedAtLimit() ? engine::Outcome::stoppedAtLimit
+                                                                      : engine::Outcome::failed;
+        done.number(static_cast<std::uint64_t>(outcome)).text(error).number(value.size());
         if (!channel.send({done.message(), value, rows.rest()}))
             ::_exit(0);
     }

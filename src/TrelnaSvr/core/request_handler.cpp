@@ -68,6 +68,13 @@ public:
         held = refused = 0;
     }
 
+    /// The reply holds nothing yet, as its request runs again.
+    void release()
+    {
+        kept = 0;
+        hold(0);
+    }
+
     /// The reply's text has been made, and holds so many bytes alone.
     void made(std::size_t bytes)
     {
@@ -124,7 +131,7 @@ private:
         switch (turn) {
         case CDatabase::Turn::held:
             runStatement();
-            if (awaitsRoom())
+            if (runsAgainInFull() || awaitsRoom())
                 return;
             statement = {};
             break;
@@ -133,6 +140,21 @@ private:
         case CDatabase::Turn::abandoned: return; // nobody reads its reply
         }
         pending.resume([self = shared_from_this()] { return self->made(); });
+    }
+
+    /// A newcomer's request that was stopped at its slice of the engine has changed nothing: it asks for the engine's
+    /// turn again at once, in its turn still, keeping the time when it came, and runs in full as a known address's. Its
+    /// reply is that of the run in full; what it read of the request (a sign-in among it) was done once, before.
+    bool runsAgainInFull()
+    {
+        if (!state.database->stoppedAtSlice())
+            return false;
+        reply.success = false;
+        reply.error.clear();
+        charge.release();
+        state.database->runInTurn(pending.claim(), pending.arrived(),
+                                  [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); });
+        return true;
     }
 
     /// A reply that found no room now waits for it with the engine given back, and holding no handler; once it has
@@ -250,7 +272,9 @@ private:
         }
         return runs([this] {
             const bool stored = state.database->PutBlob(reply.blobKey, reply.blobValue, reply.error);
-            std::string{}.swap(reply.blobValue);
+            // One stopped at its slice runs again with its value.
+            if (!state.database->stoppedAtSlice())
+                std::string{}.swap(reply.blobValue);
             return stored;
         });
     }

@@ -4,6 +4,7 @@
 #include <future>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -47,20 +48,38 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     const auto found = parties.find(name);
     const Party& party = found == parties.end() ? none : found->second;
     const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
-    // Turn rule 6 (docs/server-rules.md): the newcomers stand as one, their next turn guessed at what their last cost
-    // (rule 4). They are not counted by rule 5, for what the first of a crowd of them costs is charged to them all:
-    // counted at the lag, a few that come at once would wait for a statement limit of each busy party.
-    if (newcomer(party, now)) {
-        // None of them wants now: they start afresh, for what the earlier ones used is theirs, not the next one's.
-        if (newcomers.wanting == 0)
-            return {floorAt(now), waiting, true, {}};
-        return {timeAt(newcomers, now) + std::min(newcomers.last, lag), waiting, true, newcomers.last};
-    }
     // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
-    // crowd does.
-    const auto next = waiting > fewAskings ? lag : std::min(party.last, lag);
-    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
-    return {from + next, waiting, false, party.last};
+    // crowd does. A newcomer's next turn is guessed at its slice, which is all that it may take (rule 6).
+    const bool isNew = newcomer(party, now);
+    const auto guess = isNew ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load())) : party.last;
+    const auto next = waiting > fewAskings ? lag : std::min(guess, lag);
+    const auto from =
+        party.wanting > 0 ? timeAt(party, now) : std::max(isNew ? Clock::duration{} : party.time, floorAt(now));
+    return {from + next, waiting, isNew, isNew ? Clock::duration{} : party.last};
+}
+
+std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)
+{
+    return std::min(firstSlice, lag);
+}
+
+std::optional<std::chrono::milliseconds> TurnOrder::slice(const std::string& name) const
+{
+    const auto now = clock();
+    const auto lag = lag_.load();
+    const std::lock_guard lock{mutex};
+    const auto found = parties.find(name);
+    // Where the limit is no longer than the slice, the first turn is a whole one.
+    if (found == parties.end() || !newcomer(found->second, now) || lag <= firstSlice)
+        return std::nullopt;
+    return firstSlice;
+}
+
+void TurnOrder::usedItsSlice(const std::string& name)
+{
+    const std::lock_guard lock{mutex};
+    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty())
+        found->second.slicedTurn = true;
 }
 
 TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
@@ -105,21 +124,11 @@ void TurnOrder::want(const std::string& name)
     const std::lock_guard lock{mutex};
     forgetSometimes(now);
     Party& party = parties[name];
+    // One that comes back new starts afresh from the floor, and gains nothing by it (turn rule 6).
     if (party.known && lapsed(party, now))
         party = Party{};
-    if (party.known) {
-        if (party.wanting++ == 0)
-            startWanting(party, now);
-        return;
-    }
-    // A newcomer wants with the others of turn rule 6, who want once any of them does.
-    ++party.wanting;
-    if (newcomers.wanting++ == 0) {
-        // Afresh: a newcomer that comes alone does not pay for those that came before it and are known by now.
-        newcomers.time = {};
-        newcomers.last = {};
-        startWanting(newcomers, now);
-    }
+    if (party.wanting++ == 0)
+        startWanting(party, now);
 }
 
 void TurnOrder::wantNoMore(const std::string& name)
@@ -130,14 +139,8 @@ void TurnOrder::wantNoMore(const std::string& name)
     if (found == parties.end() || found->second.wanting == 0)
         return;
     Party& party = found->second;
-    if (party.known) {
-        if (--party.wanting == 0)
-            stopWanting(party, now);
-        return;
-    }
-    --party.wanting;
-    if (--newcomers.wanting == 0)
-        stopWanting(newcomers, now);
+    if (--party.wanting == 0)
+        stopWanting(party, now);
 }
 
 void TurnOrder::startWanting(Party& party, Clock::time_point now)
@@ -145,8 +148,8 @@ void TurnOrder::startWanting(Party& party, Clock::time_point now)
     // Where the others are, though no further back than it has been: turn rule 3.
     party.time = std::max(party.time, floorAt(now));
     // It counts at its virtual time, not where it stands with the guess of its next turn: the floor must not run on to
-    // the others' times while the newcomers wait, or a known party that pauses between its requests would come back
-    // behind them.
+    // the others' times while a newcomer waits, or a known party that pauses between its requests would come back
+    // behind it.
     if (party.turns.empty())
         waiting.insert(party.time);
     advance(now);
@@ -165,19 +168,12 @@ void TurnOrder::begin(const std::string& name)
     const auto now = clock();
     const std::lock_guard lock{mutex};
     Party& party = parties[name];
-    if (!party.known) {
-        // A newcomer's turn is the newcomers' (turn rule 6), and its own time starts where theirs stands.
-        if (party.turns.empty())
-            party.time = std::max(newcomers.time, floorAt(now));
-        party.turns.push_back(now);
+    if (party.turns.empty()) {
+        if (party.wanting > 0)
+            waiting.erase(waiting.find(party.time));
+        holding.insert(&party);
     }
-    Party& charged = party.known ? party : newcomers;
-    if (charged.turns.empty()) {
-        if (charged.wanting > 0)
-            waiting.erase(waiting.find(charged.time));
-        holding.insert(&charged);
-    }
-    charged.turns.push_back(now);
+    party.turns.push_back(now);
 }
 
 void TurnOrder::end(const std::string& name)
@@ -188,33 +184,16 @@ void TurnOrder::end(const std::string& name)
     if (found == parties.end() || found->second.turns.empty())
         return;
     Party& party = found->second;
-    const auto began = party.turns.front();
-    const auto cost = std::max(now - began, Clock::duration{});
+    const auto cost = std::max(now - party.turns.front(), Clock::duration{});
     party.turns.pop_front();
-    party.last = cost;
+    // One that used its slice up moves behind (turn rule 6).
+    party.last = std::exchange(party.slicedTurn, false) ? std::max(cost, Clock::duration{lag_.load()}) : cost;
     party.used += cost;
     party.lastTurn = now;
     party.time += cost;
-    if (!party.known) {
-        // Charged to the newcomers of turn rule 6, and it is known from now on: its other turns under way and its
-        // wanting are its own.
-        newcomers.time += cost;
-        newcomers.last = cost;
-        for (const auto since : party.turns)
-            newcomers.turns.erase(std::ranges::find(newcomers.turns, since));
-        newcomers.turns.erase(std::ranges::find(newcomers.turns, began));
-        newcomers.wanting -= party.wanting;
-        party.known = true;
-        if (newcomers.turns.empty()) {
-            holding.erase(&newcomers);
-            if (newcomers.wanting > 0)
-                waiting.insert(newcomers.time);
-        }
-        if (!party.turns.empty())
-            holding.insert(&party);
-        else if (party.wanting > 0)
-            waiting.insert(party.time);
-    } else if (party.turns.empty()) {
+    // Known from now on, whether its first turn ran whole or was stopped at its slice (turn rule 6).
+    party.known = true;
+    if (party.turns.empty()) {
         holding.erase(&party);
         if (party.wanting > 0)
             waiting.insert(party.time);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,17 +29,15 @@
 /// cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before a
 /// client that sends a few. Ties are broken by rule 7.
 ///
-/// The parties that are not known take their turns together, as one party of newcomers with a virtual time and a last
-/// turn of its own, by rules 3 and 4; among themselves they go by rule 7, the one with fewer askings waiting first,
-/// then the one that asked first (rule 6). Whenever none of them wants a place, they start afresh at the floor, with
-/// nothing guessed. However many come at once, they share one party's time, and one that comes alone goes as a known
-/// light one does, whatever the earlier ones used. Rule 5 does not count them at the lag: what the first of a crowd of
-/// them costs is charged to them all at once, so they keep a light party waiting for at most one turn of theirs, and a
-/// few that come together do not wait for a lag of each busy party. A newcomer's turn
-/// is charged to the newcomers; once it ends, the party is known, its own virtual time starting where theirs stood as
-/// that turn began, plus what it cost: neither ahead of the parties that went while it waited, nor charged for what
-/// the other newcomers used. Its turns still under way then are its own. The order forgets the parties that are no
-/// longer known.
+/// A party that is not known, whose turns the order cannot guess, has its first turn limited to a slice, firstSlice,
+/// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
+/// a light newcomer waits for the turn under way, the short turns of the known light parties and at most one slice of
+/// each newcomer ahead of it, and goes before every known party whose guess is longer; a costly one costs the others a
+/// slice once. Whether its turn ran whole or was stopped at the slice (its holder runs it again), it is known once that
+/// turn ends and charged what it used. Its next turn is guessed at what that one cost, or, where it used its slice up,
+/// at the lag: it moves behind, for the turn that runs whole costs more than the slice, by how much nobody knows. Rule
+/// 5 counts newcomers as it counts the others. The order forgets the parties that are no longer known, and one that
+/// comes back new starts afresh from the floor.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
@@ -47,6 +46,10 @@ class TurnOrder {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
+
+    /// How long a newcomer's first turn may take: so long that a light request is mostly done within it, and so short
+    /// that the slices of two dozen newcomers and a statement under way stay well within a statement limit.
+    static constexpr std::chrono::milliseconds firstSlice{250};
 
     /// How long a party that is not present stays known after its last turn.
     static constexpr std::chrono::hours memory{1};
@@ -77,6 +80,11 @@ public:
 
     /// Whether it has had a turn that the order remembers.
     bool known(const std::string& party) const;
+    /// For a party that is not known, as its turn begins: how long that turn may take (rule 6), its holder stopping it
+    /// there and asking again to run it whole. Nothing for a known party, or where the lag is no longer than a slice.
+    std::optional<std::chrono::milliseconds> slice(const std::string& party) const;
+    /// For a party that holds its turn: that turn was stopped at its slice, and is asked for again to run whole.
+    void usedItsSlice(const std::string& party);
     /// How many parties it remembers.
     std::size_t remembered() const;
     /// What the turns of the party have cost, in all, since it was last new to the order: its share, as tests judge it.
@@ -88,10 +96,11 @@ private:
     friend class Turns;
 
     struct Party {
-        Clock::duration time{}; ///< Its virtual time; for a newcomer, the newcomers' as its turns under way began
+        Clock::duration time{}; ///< Its virtual time
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
+        bool slicedTurn = false; ///< Its turn under way was stopped at its slice
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;
@@ -110,7 +119,7 @@ private:
 
     // For the Turns that rank by it:
     /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
-    /// wants one. A newcomer stands where the newcomers do.
+    /// wants one.
     Standing standing(const std::string& party, std::size_t waiting) const;
 
     // For the Turns that charge it:
@@ -129,9 +138,10 @@ private:
     static Clock::duration timeAt(const Party& party, Clock::time_point now);
     /// Had a turn so long ago that it is new again, though not yet forgotten.
     static bool lapsed(const Party& party, Clock::time_point now);
-    /// Takes its turns with the newcomers.
+    /// Its next turn is limited to a slice, and guessed at that.
+    static std::chrono::milliseconds sliceOf(std::chrono::milliseconds lag);
     static bool newcomer(const Party& party, Clock::time_point now) { return !party.known || lapsed(party, now); }
-    /// A known party, or the newcomers together, starts to want places, or wants none any more.
+    /// The party starts to want places, or wants none any more.
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
     /// The least of those that want places, as it is now, or the floor where that is higher.
@@ -144,9 +154,7 @@ private:
     std::atomic<std::chrono::milliseconds> lag_;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
-    /// The parties not yet known, as one: its wanting counts theirs, its turns theirs under way (rule 6).
-    Party newcomers;
-    /// The virtual times of the parties that want places and hold none, the newcomers' once
+    /// The virtual times of the parties that want places and hold none
     std::multiset<Clock::duration> waiting;
     std::set<const Party*> holding;      ///< Those that hold places
     Clock::duration floor{};             ///< The least of all those, as it last was: it never goes down

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <list>
 #include <map>
 #include <numeric>
@@ -2902,6 +2903,9 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
     }
     ASSERT_TRUE(eventually([&] { return *answered >= crowd.answeredFirst; }));
 
+    // The statement under way. One as costly as they are stands behind the slice of each new address too, and before
+    // their runs in full.
+    const auto bound = crowdLimit + ownTime + (crowd.lastRanToTheLimit ? crowd.addresses * TurnOrder::firstSlice : 0ms);
     // As the client program does: the next request half a second after the last reply, and now and then a new
     // connection.
     for (int round = 0; round < 6; ++round) {
@@ -2912,8 +2916,8 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
             kept ? honest.query({"SELECT 1 AS x"}) : Peer{server.clientSettings()}.query({"SELECT 1 AS x"});
         const auto took = Clock::now() - start;
         EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
-        EXPECT_LT(took, crowdLimit + ownTime) << round << (kept ? " on its connection: " : " on a new one: ")
-                                              << std::chrono::duration<double>(took).count();
+        EXPECT_LT(took, bound) << round << (kept ? " on its connection: " : " on a new one: ")
+                               << std::chrono::duration<double>(took).count();
     }
 }
 
@@ -3226,18 +3230,29 @@ void PrintTo(const BusyAddresses& busy, std::ostream* stream)
     *stream << busy.name;
 }
 
-/// A count that takes the engine about so long, as one that takes it a while alone on this machine tells.
-std::string statementOf(TlsClient& client, Clock::duration time)
+/// A count of so many steps, as a select list's start: "count(*) FROM r" ends it.
+std::string countingTo(long long steps)
 {
-    const auto counting = [](long long steps) {
-        return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
-               ") SELECT count(*) AS n FROM r";
-    };
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
+           ") SELECT ";
+}
+
+/// How many steps of a count take the engine about so long, as one that takes it a while alone on this machine tells.
+long long stepsFor(TlsClient& client, Clock::duration time)
+{
+    // Known first, so that the count runs whole: a new address's would be stopped at its slice and run again.
+    EXPECT_TRUE(client.query("SELECT 1"));
     constexpr long long measured = 2'000'000;
     const auto start = Clock::now();
-    EXPECT_TRUE(client.query(counting(measured)).value_or(CDbwire{}).success);
-    const double took = std::chrono::duration<double>(Clock::now() - start).count();
-    return counting(static_cast<long long>(measured * std::chrono::duration<double>(time).count() / took));
+    EXPECT_TRUE(client.query(countingTo(measured) + "count(*) AS n FROM r").value_or(CDbwire{}).success);
+    return static_cast<long long>(measured * std::chrono::duration<double>(time) /
+                                  std::chrono::duration<double>(Clock::now() - start));
+}
+
+/// A count that takes the engine about so long.
+std::string statementOf(TlsClient& client, Clock::duration time)
+{
+    return countingTo(stepsFor(client, time)) + "count(*) AS n FROM r";
 }
 
 /// Each connection first asks for next to nothing, as a client program does as it signs in, and once every one has,
@@ -3328,4 +3343,244 @@ TEST_P(NewcomersBesideBusyAddresses, AreAnsweredWithinWhatAKnownLightClientWaits
             << round << ", the newcomer: " << std::chrono::duration<double>(waited).count()
             << " s, beside statements of up to " << secondsOf(busyTurns.longest()) << " s";
     }
+}
+
+namespace {
+
+/// A reply read as it comes, as a client's.
+CDbwire replyOf(TlsClient& client, const std::string& request)
+{
+    CDbwire reply;
+    std::string error;
+    if (!client.send(request))
+        return {.error = "not sent"};
+    const auto payload = client.nextReply();
+    if (!payload || !Deserialize(reply, *payload, error, true, true))
+        return {.error = "no reply"};
+    return reply;
+}
+
+} // namespace
+
+TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsRunInFullStoresItOnce)
+{
+    LocalServer server; // at the default statement limit
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE payments(id INTEGER PRIMARY KEY, amount INTEGER)");
+    server.sql("CREATE TABLE receipts(payment INTEGER, steps INTEGER)");
+    server.sql("CREATE TABLE counts(steps INTEGER)");
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    TlsClient known{port};
+    ASSERT_TRUE(known.handshake());
+    // Well past a slice, and well within the limit, on this machine as it is now.
+    const long long count = stepsFor(known, 1s);
+    const std::string steps = std::to_string(count), slowCount = countingTo(count);
+    // It replaces one as large, whose pages it writes over, which takes the engine far longer than a slice.
+    std::string file = randomBytes(largestFileMegabytes * 1'000'000);
+    ASSERT_TRUE(
+        replyOf(known, TlsClient::framed(CDbwire{.blobKey = "photo", .blobValue = file}, sqlMode::putBlob)).success);
+    file.replace(0, 4, "\x12\x34\x56\x78");
+
+    struct Case {
+        std::string name;
+        std::string request;
+        std::string stored; ///< What the file holds, by the owner's count
+        Rows once;
+    };
+    const Case cases[]{
+        {"A payment with its receipt, whose last statement runs past the slice",
+         TlsClient::framed(CSQLList{.statements = {"INSERT INTO payments(amount) VALUES (100)",
+                                                   "INSERT INTO receipts " + slowCount +
+                                                       "(SELECT max(id) FROM payments), count(*) FROM r"}},
+                           sqlMode::transaction),
+         "SELECT (SELECT count(*) FROM payments) AS payments, (SELECT count(*) FROM receipts) AS receipts",
+         {{{"payments", "1"}, {"receipts", "1"}}}},
+        {"A single slow INSERT",
+         TlsClient::framedQuery("INSERT INTO counts " + slowCount + "count(*) FROM r"),
+         "SELECT count(*) AS n, max(steps) AS steps FROM counts",
+         {{{"n", "1"}, {"steps", steps}}}},
+        {"The write of the largest file over another",
+         TlsClient::framed(CDbwire{.blobKey = "photo", .blobValue = file}, sqlMode::putBlob),
+         "SELECT count(*) AS n, length(value) AS bytes, hex(substr(value, 1, 4)) AS head FROM blobs",
+         {{{"n", "1"}, {"bytes", std::to_string(file.size())}, {"head", "12345678"}}}},
+    };
+    for (int address = 0; const Case& test : cases) {
+        const std::string from = "127.0.0." + std::to_string(20 + address++);
+        const TurnOrder& order = *server.state().database->turnOrder();
+        ASSERT_FALSE(order.known(from)) << test.name;
+        const pid_t engine = server.state().database->engineProcessId();
+        const std::size_t begun = requestsBegun(engine);
+        TlsClient newcomer{port, {}, from.c_str()};
+        ASSERT_TRUE(newcomer.handshake()) << test.name;
+        const CDbwire reply = replyOf(newcomer, test.request);
+        EXPECT_TRUE(reply.success) << test.name << ": " << reply.error;
+        // It ran twice on the same engine, stopped by the engine's watch at its slice, and in full.
+        EXPECT_EQ(server.state().database->engineProcessId(), engine) << test.name;
+        EXPECT_EQ(requestsBegun(engine), begun + 2) << test.name;
+        EXPECT_GE(order.used(from), TurnOrder::firstSlice) << test.name;
+        EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
+    }
+}
+
+namespace {
+
+/// New addresses that come at once, beside two known addresses that keep statements of a second going.
+struct NewcomerCrowd {
+    std::string name;
+    int addresses;   ///< From 127.0.0.30 on
+    int connections; ///< Of each
+    /// What each request of theirs takes the engine, alone; none: `SELECT 1` and a read of a few rows in turn.
+    Clock::duration statement;
+    /// In a row on each connection, as a client program signs in; none: again and again, and a newcomer from another
+    /// address asks for `SELECT 1` some seconds later.
+    int requests = 0;
+};
+
+void PrintTo(const NewcomerCrowd& crowd, std::ostream* stream)
+{
+    *stream << crowd.name;
+}
+
+/// What the busy known addresses run, and how many there are.
+constexpr auto busyStatement = 1s;
+constexpr int busyAddresses = 2;
+
+/// The longest reply among requests timed on threads of their own, and those that failed.
+struct Waits {
+    std::mutex mutex;
+    Clock::duration longest{};
+    std::vector<std::string> failures;
+
+    void took(Clock::duration wait, const CDbwire& reply, const std::string& what)
+    {
+        const std::lock_guard lock{mutex};
+        longest = std::max(longest, wait);
+        if (!reply.success)
+            failures.push_back(what + ": " + reply.error);
+    }
+};
+
+/// A new address's connection that sends its requests in a row, each as the last one's reply comes, timed from the
+/// sending to the reply.
+void signIn(int port, const std::string& from, const std::vector<std::string>& requests, std::latch& together,
+            Waits& waits)
+{
+    TlsClient client{port, {}, from.c_str()};
+    const bool shaken = client.handshake();
+    together.arrive_and_wait();
+    if (!shaken)
+        return waits.took({}, {.error = "The handshake failed"}, from);
+    for (int index = 0; const std::string& request : requests) {
+        const auto start = Clock::now();
+        const CDbwire reply = replyOf(client, TlsClient::framedQuery(request));
+        waits.took(Clock::now() - start, reply, from + " #" + std::to_string(index++));
+    }
+}
+
+class NewcomersInACrowd : public HostileClient, public testing::WithParamInterface<NewcomerCrowd> {};
+
+INSTANTIATE_TEST_SUITE_P(, NewcomersInACrowd,
+                         testing::Values(NewcomerCrowd{"TwentyFourOfASecondOnOneConnection", 24, 1, 1s},
+                                         NewcomerCrowd{"TwentyFourOfASecondOnTwoConnections", 24, 2, 1s},
+                                         NewcomerCrowd{"AMorningOfSignInsOfATenthOfASecond", 30, 1, 100ms, 6},
+                                         NewcomerCrowd{"AMorningOfLightSignIns", 30, 1, {}, 6}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOfEachAddressThatWantsTheDatabase)
+{
+    const NewcomerCrowd& crowd = GetParam();
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    constexpr auto slice = TurnOrder::firstSlice;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE Pupils(PupilID text primary key not null, Name text)");
+    server.sql("INSERT INTO Pupils VALUES ('ST-1', 'Ann'), ('ST-2', 'Ben'), ('ST-3', 'Cyril')");
+    TlsClient light{port};
+    ASSERT_TRUE(light.handshake());
+    const std::string busy = statementOf(light, busyStatement);
+    const std::string theirs = crowd.statement > 0s ? statementOf(light, crowd.statement) : "SELECT 1 AS x";
+    // Known, and as light as the client program's requests.
+    ASSERT_TRUE(light.query("SELECT 1"));
+
+    const Attack known = busyKnown({"", busyAddresses, 1, busyStatement}, busy);
+    Attacker busyAttacker{port, known};
+    ASSERT_TRUE(busyAttacker.underWay(server));
+    const TurnOrder& order = *server.state().database->turnOrder();
+    for (int address = 0; address < busyAddresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return order.used(ip) > busyStatement / 2; })) << ip;
+    }
+
+    // What the rule lets a light known client wait: the statement under way.
+    const auto lightBound = busyStatement + ownTime;
+    const auto timedLight = [&](const std::string& when) {
+        const auto start = Clock::now();
+        const auto reply = light.query("SELECT 1 AS x");
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(reply && reply->success) << when;
+        EXPECT_LT(took, lightBound) << when << ", the known light client: " << secondsOf(took) << " s";
+    };
+
+    if (crowd.requests == 0) {
+        const Attack costly{.name = crowd.name,
+                            .addresses = crowd.addresses,
+                            .connections = crowd.connections,
+                            .act =
+                                [theirs](TlsClient& client, const Going& going) {
+                                    if (!client.send(TlsClient::framedQuery(theirs)))
+                                        return;
+                                    going.harming(TlsClient::framedQuery(theirs).size());
+                                    while (!going.over && client.nextReply() &&
+                                           client.send(TlsClient::framedQuery(theirs))) {
+                                    }
+                                },
+                            .network = {.connection_limit = 600},
+                            .firstAddress = 30};
+        Attacker attacker{port, costly};
+        ASSERT_TRUE(attacker.underWay(server));
+        // And a newcomer: that and a slice of each new address that it may come after.
+        const auto newcomerBound = busyStatement + crowd.addresses * slice + ownTime;
+        ASSERT_LT(newcomerBound, 20s); // the client program's wait
+        // As a school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
+        std::this_thread::sleep_for(3s);
+        for (int round = 0; round < 3; ++round) {
+            const std::string newcomer = "127.0.0." + std::to_string(100 + round);
+            ASSERT_FALSE(order.known(newcomer));
+            const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
+            EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
+            EXPECT_LT(waited, newcomerBound) << round << ", the newcomer: " << secondsOf(waited) << " s";
+            timedLight("round " + std::to_string(round));
+        }
+        return;
+    }
+
+    // A sign-in: its requests in a row, from what the client program asks as it starts to its first reads.
+    std::vector<std::string> requests;
+    for (int index = 0; index < crowd.requests; ++index)
+        requests.push_back(crowd.statement > 0s ? theirs : index % 2 == 0 ? "SELECT 1 AS x" : "SELECT * FROM Pupils");
+    Waits waits;
+    std::latch together{crowd.addresses};
+    std::vector<std::jthread> newcomers;
+    for (int address = 0; address < crowd.addresses; ++address)
+        newcomers.emplace_back(
+            [&, from = "127.0.0." + std::to_string(30 + address)] { signIn(port, from, requests, together, waits); });
+    const auto morning = std::async(std::launch::async, [&] { newcomers.clear(); });
+    for (int round = 0; morning.wait_for(300ms) != std::future_status::ready; ++round)
+        timedLight("during the morning, " + std::to_string(round));
+    EXPECT_THAT(waits.failures, testing::IsEmpty());
+
+    // A newcomer in a morning: the statement under way, one statement of each busy address and two of each other
+    // newcomer, each known once its first has run. They take the engine's time that it charged their requests here,
+    // and the busy ones' as much longer than alone as theirs took, on a machine busier than when they were measured.
+    Clock::duration each{};
+    for (int address = 0; address < crowd.addresses; ++address)
+        each = std::max(each, order.used("127.0.0." + std::to_string(30 + address)) / crowd.requests);
+    const double slower = crowd.statement > 0s ? std::max(1.0, secondsOf(each) / secondsOf(crowd.statement)) : 1.0;
+    const auto busyCost = std::chrono::duration_cast<Clock::duration>(busyStatement * slower);
+    const auto newcomerBound = busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each + ownTime;
+    EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest)
+                                            << " s, their requests up to " << secondsOf(each) << " s each";
+    EXPECT_LT(waits.longest, 20s); // the client program's wait
 }

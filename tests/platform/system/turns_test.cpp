@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
+
+using Span = TurnOrder::Clock::duration;
 
 /// Asks in the party's name and notes who is granted, in order.
 struct Log {
@@ -51,19 +55,33 @@ public:
             holders.push_back(party);
     }
 
-    /// The holder's request ends after so long.
-    void finish(TurnOrder::Clock::duration time)
+    /// The holder's request ends after so long; a newcomer's that would take longer than its slice is stopped there
+    /// and asks again, to run whole in a turn of its own (turn rule 6). True then.
+    bool finish(TurnOrder::Clock::duration time)
     {
-        this->time.pass(time);
-        turns.giveBack(holder());
+        const std::string party = holder();
+        const bool stopped = sliced(time);
+        this->time.pass(stopped ? Span{*order->slice(party)} : time);
+        if (stopped) // in its turn, as a server's request does
+            ask(party);
+        turns.giveBack(party);
+        return stopped;
     }
 
-    /// A request of the party's that has the place to itself.
+    /// Whether the holder's request, of that cost, is stopped at its slice.
+    bool sliced(TurnOrder::Clock::duration time) const
+    {
+        const auto slice = order->slice(holder());
+        return slice && time > *slice;
+    }
+
+    /// A request of the party's that has the place to itself, run again in full if it was stopped at its slice.
     void alone(const std::string& party, TurnOrder::Clock::duration time)
     {
         ask(party);
         ASSERT_EQ(holder(), party);
-        finish(time);
+        while (finish(time))
+            ASSERT_EQ(holder(), party);
     }
 
     const std::string& holder() const { return holders.back(); }
@@ -199,7 +217,8 @@ void expectHolders(const Story& story)
 void rounds(Engine& engine, int count, TurnOrder::Clock::duration each)
 {
     for (int round = 0; round < count; ++round) {
-        engine.ask(engine.holder());
+        if (!engine.sliced(each))
+            engine.ask(engine.holder());
         engine.finish(each);
     }
 }
@@ -209,15 +228,20 @@ void rounds(Engine& engine, int count, TurnOrder::Clock::duration each)
 TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsTheirTurnsAndTheirAge)
 {
     const Story stories[]{
-        {"A known party whose last statement ran to the limit goes before the newcomers that came after it", 3s,
+        {"Newcomers have their slices, then their runs in full, before a known party whose last statement ran to the "
+         "limit",
+         3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
              for (const char* party : {"n1", "n2", "n3", "n4"})
                  engine.ask(party);
-             engine.time.pass(300ms);
              engine.ask("known");
          },
-         [](Engine& engine) { engine.finish(2700ms); }, "known"},
+         [](Engine& engine) {
+             for (int turn = 0; turn < 8; ++turn)
+                 engine.finish(1s);
+         },
+         "n2 n3 n4 n1 n2 n3 n4 known"},
         {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
          "turns cost next to nothing",
          1s,
@@ -275,7 +299,7 @@ void busyKnown(Engine& engine, const std::vector<std::string>& parties)
 void roundsOfTheKnown(Engine& engine, int count, TurnOrder::Clock::duration each)
 {
     for (int round = 0; round < count; ++round) {
-        if (!engine.holder().starts_with("new"))
+        if (!engine.holder().starts_with("new") && !engine.sliced(each))
             engine.ask(engine.holder());
         engine.finish(each);
     }
@@ -283,17 +307,20 @@ void roundsOfTheKnown(Engine& engine, int count, TurnOrder::Clock::duration each
 
 } // namespace
 
-TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
+TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStoodWithWhatItUsed)
 {
     const Story stories[]{
-        {"Newcomers that come at once have one party's turns beside the known ones, in the order in which they asked",
+        {"Newcomers that come at once each have a slice, then their runs in full from where they stood, before the "
+         "known "
+         "ones whose statements are longer than a slice",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
              for (const char* party : {"new1", "new2", "new3", "new4", "new5", "new6"})
                  engine.ask(party);
          },
-         [](Engine& engine) { roundsOfTheKnown(engine, 12, 1s); }, "new1 b a b new2 a b new3 a b new4 a"},
+         [](Engine& engine) { roundsOfTheKnown(engine, 14, 1s); },
+         "new1 new2 new3 new4 new5 new6 new1 new2 new3 new4 new5 new6 b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
              engine.alone("light", 10ms);
@@ -309,7 +336,7 @@ TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
              }
          },
          "new1 c2 light c3 new2 c4 light c5"},
-        {"Once known, a newcomer goes on from where the newcomers stood as its first turn began: neither before the "
+        {"Once known, a newcomer goes on from where it stood as its slice began, charged the slice: neither before the "
          "known ones that went while it waited, nor behind for the other newcomers' turns",
          10s,
          [](Engine& engine) {
@@ -317,9 +344,9 @@ TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 b a new1 b new2 a new1 b new2 new3 a new1 b new2"},
-        {"A newcomer that comes alone after another's first turn ran to the limit goes as a known light one does: what "
-         "the earlier one used is its own",
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 new1 new2 new3 b a b new1 new2 new3 a b new1"},
+        {"A newcomer that comes alone after another's first turn ran to the limit has its slice and its run in full "
+         "before the busy known ones: what the earlier one used is its own",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b", "c", "d"});
@@ -333,7 +360,7 @@ TEST(Turns, NewPartiesTakeTheirTurnsAsOneAndEachGoesOnAsItselfOnceItHasHadOne)
              engine.ask("new");
              roundsOfTheKnown(engine, 3, 1s);
          },
-         "new c d"},
+         "new new b"},
     };
     for (const Story& story : stories)
         expectHolders(story);
@@ -359,7 +386,8 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     EXPECT_EQ(engine.order->used("new"), 4s);
 
     // The two take the engine in turns. One that was idle meanwhile is raised to where they are, and goes once before
-    // each of them, not for all that they used; and so does a newcomer that comes now.
+    // each of them, not for all that they used; a newcomer that comes now has its slice and its run in full, then takes
+    // its turns as they do.
     engine.ask("known");
     engine.finish(0ms);
     rounds(engine, 20, 1s);
@@ -367,7 +395,177 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     engine.ask("later");
     const auto before = engine.holders.size();
     rounds(engine, 8, 1s);
-    EXPECT_EQ(engine.heldSince(before), "later idle known new later idle known new");
+    EXPECT_EQ(engine.heldSince(before), "idle later later known new idle later known");
+}
+
+namespace {
+
+/// Clients of one party: so many connections, each sending requests of one cost, the next as soon as (or so long
+/// after) the one before it has been answered, from a time on.
+struct Clients {
+    std::string party;
+    Span cost;
+    int connections = 1;
+    int requests = 0; ///< On each connection; 0 for as long as the crowd plays
+    Span from{};
+    Span pause{};
+    bool known = false; ///< It had a turn of that cost long before
+};
+
+/// What a crowd of clients met: each party's longest wait, from a request sent to its reply, a run again after its
+/// slice included.
+std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std::chrono::milliseconds lag, Span span)
+{
+    TestClock time;
+    const auto order = time.order(lag);
+    Turns turns{1, 1, order};
+    for (const auto& clients : crowd)
+        if (clients.known) {
+            EXPECT_TRUE(turns.ask(clients.party, [](bool) {}));
+            time.pass(clients.cost);
+            turns.giveBack(clients.party);
+        }
+    time.pass(1min);
+    const auto start = order->now();
+
+    struct Connection {
+        const Clients* clients;
+        int sent = 0;
+        std::optional<TurnOrder::Clock::time_point> next; ///< When it sends, while it waits for nothing
+        TurnOrder::Clock::time_point asked;
+    };
+    std::vector<Connection> connections;
+    for (const auto& clients : crowd)
+        for (int connection = 0; connection < clients.connections; ++connection)
+            connections.push_back({&clients, 0, start + clients.from});
+    std::map<std::string, std::deque<std::size_t>> asking; ///< Each party's connections that wait, in order
+    struct Holding {
+        std::size_t connection;
+        TurnOrder::Clock::time_point ends;
+        bool sliced;
+    };
+    std::optional<Holding> holding;
+    std::map<std::string, Span> longest;
+
+    const auto granted = [&](const std::string& party) {
+        return [&, party](bool held) {
+            ASSERT_TRUE(held);
+            const std::size_t connection = asking[party].front();
+            asking[party].pop_front();
+            const auto cost = connections[connection].clients->cost;
+            const auto slice = order->slice(party);
+            const bool sliced = slice && cost > *slice;
+            holding = Holding{connection, order->now() + (sliced ? Span{*slice} : cost), sliced};
+        };
+    };
+    const auto ask = [&](std::size_t connection) {
+        const std::string& party = connections[connection].clients->party;
+        asking[party].push_back(connection);
+        if (const auto told = granted(party); turns.ask(party, told))
+            told(true);
+    };
+    while (true) {
+        auto next = holding ? holding->ends : TurnOrder::Clock::time_point::max();
+        for (const auto& connection : connections)
+            if (connection.next)
+                next = std::min(next, *connection.next);
+        if (next >= start + span)
+            break;
+        time.pass(next - order->now());
+        if (holding && holding->ends == next) {
+            const Holding ended = *holding;
+            holding.reset();
+            Connection& connection = connections[ended.connection];
+            const std::string& party = connection.clients->party;
+            // Stopped at its slice, it asks again in its turn, to run whole.
+            if (ended.sliced) {
+                order->usedItsSlice(party);
+                ask(ended.connection);
+            } else {
+                longest[party] = std::max(longest[party], next - connection.asked);
+                if (++connection.sent != connection.clients->requests)
+                    connection.next = next + connection.clients->pause;
+            }
+            turns.giveBack(party);
+            continue;
+        }
+        for (std::size_t connection = 0; connection < connections.size(); ++connection)
+            if (connections[connection].next == next) {
+                connections[connection].next.reset();
+                connections[connection].asked = next;
+                ask(connection);
+            }
+    }
+    return longest;
+}
+
+/// So many parties of that name and number.
+std::vector<Clients> many(int count, const Clients& each)
+{
+    std::vector<Clients> clients;
+    for (int party = 0; party < count; ++party) {
+        clients.push_back(each);
+        clients.back().party += std::to_string(party);
+    }
+    return clients;
+}
+
+std::vector<Clients> operator+(std::vector<Clients> crowd, const std::vector<Clients>& more)
+{
+    crowd.insert(crowd.end(), more.begin(), more.end());
+    return crowd;
+}
+
+} // namespace
+
+TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatWantsTheEngineNewOrKnown)
+{
+    constexpr Span slice = TurnOrder::firstSlice;
+    constexpr Span statement = 1s; // what the busy parties run, new or known
+    const Clients light{"light", 10ms, 1, 0, {}, 500ms, true};
+    struct Crowd {
+        std::string name;
+        std::vector<Clients> clients;
+        std::string judged; ///< The parties whose waits the bound is for, by their names' start
+        Span bound;
+    };
+    // The statement under way, then each newcomer's slice ahead of it, or the short turns of each busy known party and
+    // two of each other newcomer; a known light party the statement under way alone.
+    const Crowd crowds[]{
+        {"24 new addresses of 1 s statements on 1 connection each, and a newcomer 3 s later",
+         many(24, {"costly", statement}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
+         statement + 24 * slice + 1ms},
+        {"The same crowd on 2 connections each, and a newcomer 3 s later",
+         many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
+         statement + 24 * slice + 1ms},
+        // A known one whose statements run to the lag stands behind each newcomer's slice, and before their runs in
+        // full, which used their slices up.
+        {"The crowd on 1 connection each, and a statement of the lag by a known party 3 s later",
+         many(24, {"costly", statement}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
+         statement + 24 * slice + 10s + 1ms},
+        {"The same crowd on 2 connections each, and a newcomer a minute later",
+         many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 60s}}, "late", statement + 1ms},
+        {"The morning: 30 new addresses each signing in with 6 requests of 0.1 s in a row, beside 2 busy known ones",
+         many(30, {"new", 100ms, 1, 6}) + many(2, {"busy", statement, 1, 0, {}, {}, true}), "new",
+         statement + 2 * statement + 29 * 2 * 100ms + 100ms},
+        {"The morning of light sign-ins beside 2 busy known ones",
+         many(30, {"new", 5ms, 1, 6}) + many(2, {"busy", statement, 1, 0, {}, {}, true}), "new",
+         statement + 2 * statement + 29 * 2 * 5ms + 5ms},
+    };
+    for (const Crowd& crowd : crowds) {
+        const auto waits = longestWaits(crowd.clients + std::vector{light}, 10s, 2min);
+        Span longest{};
+        for (const auto& [party, wait] : waits)
+            if (party.starts_with(crowd.judged))
+                longest = std::max(longest, wait);
+        EXPECT_GT(longest, Span{}) << crowd.name; // it was answered
+        EXPECT_LE(longest, crowd.bound) << crowd.name;
+        // The statement under way.
+        Span longestTurn{};
+        for (const auto& clients : crowd.clients)
+            longestTurn = std::max(longestTurn, clients.cost);
+        EXPECT_LE(waits.at("light"), longestTurn + light.cost) << crowd.name;
+    }
 }
 
 TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlike)
