@@ -74,6 +74,8 @@ struct Service {
     {
         std::unique_lock lock{requestsMutex};
         stopped = true;
+        if (server::stopWaits)
+            server::stopWaits();
         allAnswered.wait(lock, [this] { return requests == 0; });
     }
     bool stopping() const { return stopped; }

@@ -197,6 +197,42 @@ TEST_P(EitherTransport, StopFinishesRequestsUnderWayAndThePortIsFreeAtOnce)
     EXPECT_EQ(ask(*connectedClient(), "again"), "again");
 }
 
+TEST_F(NetworkTest, ARequestThatCameWholeBeforeTheStopIsAnsweredThoughNoHandlerHadTakenItUp)
+{
+    const Watchdog watchdog{std::chrono::seconds{60}, "the stop waited for a request that no handler took up"};
+    server = makeServer(false);
+    // Once the stop waits, the handlers come free, and the request that waited for one is taken up then.
+    tcp::server::stopWaits = [&] { script.released = true; };
+    const struct Unhook {
+        tcp::server& server;
+        ~Unhook()
+        {
+            server.stop();
+            tcp::server::stopWaits = {};
+        }
+    } unhook{*server};
+    std::string error;
+    ASSERT_TRUE(server->start(serverParams(), error)) << error;
+
+    // 127.0.0.2 holds as many handlers as one address may, and its one more request waits for a handler, whole.
+    std::list<RawClient> holders;
+    while (holders.size() < tcp::server::max_handlers / 2)
+        holders.emplace_back(server->port(), "127.0.0.2").send(header(identification, 1, 4) + "hold");
+    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
+    RawClient waiting{server->port(), "127.0.0.2"};
+    waiting.send(header(identification, 2, 4) + "wait");
+    network_traffic traffic;
+    ASSERT_TRUE(eventually([&] { return server->traffic(traffic), traffic.in == (holders.size() + 1) * (12 + 4); }));
+
+    server->stop();
+    // Told of the stop without being run; those under way finished.
+    const std::string stopping = "busy: wait";
+    EXPECT_EQ(waiting.receive(), header(identification, 2, stopping.size()) + stopping);
+    for (RawClient& holder : holders)
+        EXPECT_EQ(holder.receive(), header(identification, 1, 4) + "hold");
+    EXPECT_EQ(script.answered, tcp::server::max_handlers / 2);
+}
+
 TEST_F(NetworkTest, ChildProcessesInheritNoSockets)
 {
     const auto socketsOfChild = [] { return outputOf("find /proc/self/fd/ -lname 'socket:*' -printf '%l '"); };
