@@ -45,9 +45,6 @@ bool keepRows(bool succeeded, Rows& rows, std::size_t rowsBefore, const std::str
 /// The object whose turn the engine's thread holds for the request that it runs, if any.
 thread_local const CDatabase* turnHeldFor = nullptr;
 
-/// How long past its limit a request may wait for a new engine's open, from when it came whole.
-constexpr auto longestBeyondLimit = std::chrono::seconds{2};
-
 /// How often a wait for an open looks again at the requests that wait.
 constexpr auto openTick = std::chrono::milliseconds{50};
 
@@ -126,7 +123,7 @@ void CDatabase::serve()
 
 CDatabase::Clock::time_point CDatabase::answerDue(Clock::time_point arrived) const
 {
-    return arrived + statementTimeLimit.load() + longestBeyondLimit;
+    return arrived + statementTimeLimit.load() + EngineProcess::longestBeyondLimit;
 }
 
 CDatabase::Clock::time_point CDatabase::firstAnswerDue()

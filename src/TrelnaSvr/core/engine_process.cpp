@@ -21,32 +21,8 @@ using namespace std::string_literals;
 
 namespace {
 
-/// How long past its limit a request is waited for, beyond which its engine is killed.
-constexpr auto grace = 1s;
-
-/// After closing, how long a statement may run before the engine stops it; and how long after closing requests may
-/// still run, so that a stop never waits long whatever they do.
-constexpr auto longestWhileClosing = 1s;
-constexpr auto lastWhileClosing = 3s;
-
-/// An engine that says nothing for so long while it opens, or takes nothing of a request for so long, is stuck. An
-/// open itself may take long: it undoes what a killed engine left unfinished, and may bring old tables back to the
-/// client's grammar.
-constexpr auto longestSilence = 2s;
-
-/// An open gives up after so many engines in a row that fell silent as they opened, over however many waits for it,
-/// and so does each later one whose engine falls silent before another has opened the file.
-constexpr int mostSilentEngines = 3;
-
-/// How long past its limit a request may wait for an open or for a new engine, counted from its turn.
-constexpr auto longestBeyondLimit = 2s;
-
 /// How often a wait looks at what the rest of the server asks.
 constexpr auto tick = 100ms;
-
-/// How long from its kill a killed engine is looked for, once its request has been answered, before it is kept beside
-/// the next, unreaped: the system may hold it past SIGKILL, in a disk's wait, say.
-constexpr auto longestReap = 1s;
 
 constexpr std::size_t longestMessage = 2 * messageLimit + 1024 * 1024;
 

@@ -48,6 +48,26 @@ public:
     /// The engine's program, in the program folder.
     static constexpr const char* programName = "TrelnaSvrEngine32";
 
+    /// How long past its limit a request is waited for, beyond which its engine is killed.
+    static constexpr std::chrono::seconds grace{1};
+    /// How long past its limit a request may wait for an open or for a new engine, counted from its turn, and for an
+    /// open from when it came whole.
+    static constexpr std::chrono::seconds longestBeyondLimit{2};
+    /// An engine that says nothing for so long while it opens, or takes nothing of a request for so long, is stuck. An
+    /// open itself may take long: it undoes what a killed engine left unfinished, and may bring old tables back to the
+    /// client's grammar.
+    static constexpr std::chrono::seconds longestSilence{2};
+    /// An open gives up after so many engines in a row that fell silent as they opened, over however many waits for
+    /// it, and so does each later one whose engine falls silent before another has opened the file.
+    static constexpr int mostSilentEngines = 3;
+    /// After closing, how long a statement may run before the engine stops it; and how long after closing requests
+    /// may still run, so that a stop never waits long whatever they do.
+    static constexpr std::chrono::seconds longestWhileClosing{1};
+    static constexpr std::chrono::seconds lastWhileClosing{3};
+    /// How long from its kill a killed engine is looked for, once its request has been answered, before it is kept
+    /// beside the next, unreaped: the system may hold it past SIGKILL, in a disk's wait, say.
+    static constexpr std::chrono::seconds longestReap{1};
+
     EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;

@@ -256,7 +256,7 @@ ChildProcess::~ChildProcess()
 {
     kill();
     closeSockets();
-    if (waitForEnd(std::chrono::milliseconds{100})) {
+    if (waitForEnd(moment)) {
         if (end >= 0)
             ::close(end);
     } else {

@@ -43,6 +43,7 @@ public:
     /// Kills it unless it has ended, and reaps it if it ends within a moment. One that the system holds past that is
     /// let go, and reaped on a thread of its own once it ends: no wait here outlasts the moment.
     ~ChildProcess();
+    static constexpr std::chrono::milliseconds moment{100};
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 

@@ -74,6 +74,8 @@ struct Service {
     {
         std::unique_lock lock{requestsMutex};
         stopped = true;
+        if (server::stopWaits)
+            server::stopWaits();
         allAnswered.wait(lock, [this] { return requests == 0; });
     }
     bool stopping() const { return stopped; }
@@ -195,14 +197,14 @@ private:
         queueRequest();
     }
 
-    /// Written without being run; the stop waits until it has gone, and the connection closes then.
-    void answerStopping(const Service::UnderWay& underWay)
+    /// Written without being run, and the connection closes once it has gone. The stop waits only until it has been
+    /// handed to the system, as any reply: a client that reads nothing would hold it while nothing closes it.
+    void answerStopping()
     {
         try {
             std::string reply = service.owner.onStopping(peer.address, request.payload);
             peer.reply.force(reply.size());
-            peer.channel.write({request.number, std::move(reply)},
-                               [underWay, sent = then(&Connection::sent)](const std::string& error) { sent(error); });
+            peer.channel.write({request.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
             end(std::string{"The request failed: "} + failure.what());
         }
@@ -227,10 +229,10 @@ private:
     {
         peer.work();
         service.gate.submit(peer.claim,
-                            [self = shared_from_this(), underWay = service.requestCame()] { self->answer(underWay); });
+                            [self = shared_from_this(), underWay = service.requestCame()] { self->answer(); });
     }
 
-    void answer(const Service::UnderWay& underWay)
+    void answer()
     {
         if (peer.closed())
             return end({});
@@ -239,7 +241,7 @@ private:
             return end("The connection was closed");
         // A server that is stopping takes up no new request, but tells it so.
         if (service.stopping())
-            return answerStopping(underWay);
+            return answerStopping();
         // Enough to tell what kind of reply says that the server is busy.
         constexpr std::size_t headBytes = 64;
         head = request.payload.substr(0, headBytes);

@@ -4,6 +4,7 @@
 #include "TrelnaSvr/app/activity_panel.h"
 #include "TrelnaSvr/app/database_files.h"
 #include "TrelnaSvr/app/program.h"
+#include "TrelnaSvr/core/engine_process.h"
 #include "TrelnaUpd/package/package.h"
 #include "local_server/local_server.h"
 #include "local_server/peer.h"
@@ -16,6 +17,7 @@
 #include "support/eventually.h"
 #include "support/hostile_sql.h"
 #include "support/installed/installed.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
 #include "support/windows/window_driver.h"
@@ -35,13 +37,6 @@ using namespace testing;
 namespace {
 
 const std::string password = "marble otter's lantern Ž";
-
-/// The sanitizer builds take several times as long: what a timed bound allows them beyond it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr auto ownTime = std::chrono::seconds{20};
-#else
-constexpr auto ownTime = std::chrono::seconds{0};
-#endif
 
 class ServerWindowTest : public Test {
 protected:
@@ -469,15 +464,25 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
         underWay.reply = runLong("SELECT '" + std::string(4 * 1024 * 1024, 'a') + "'");
         EXPECT_TRUE(eventually([] { return mostUnreadByALocalPeer() >= 64 * 1024; }));
     };
-    const std::pair<const char*, std::function<void(UnderWay&)>> cases[] = {
-        {"a statement that the watch stops",
-         statement("SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'")},
-        {"a statement that the watch cannot stop", statement(unstoppableStatement())},
-        {"an engine at work on its open", opening(false)},
-        {"an engine frozen in its open", opening(true)},
-        {"a large request to a frozen engine", sentToAFrozenEngine},
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::function<void(UnderWay&)> begin;
+        Clock::duration waits; ///< The most that the stop waits for what runs, by the engine's rules
     };
-    for (const auto& [name, begin] : cases)
+    // A statement stops once it has run for a while after the stop, or its engine is killed a second later; a wait
+    // for an open, or a send to a frozen engine, ends at once.
+    const Case cases[] = {
+        {"a statement that the watch stops",
+         statement("SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'"),
+         EngineProcess::longestWhileClosing},
+        {"a statement that the watch cannot stop", statement(unstoppableStatement()),
+         EngineProcess::longestWhileClosing + EngineProcess::grace},
+        {"an engine at work on its open", opening(false), Clock::duration::zero()},
+        {"an engine frozen in its open", opening(true), Clock::duration::zero()},
+        {"a large request to a frozen engine", sentToAFrozenEngine, Clock::duration::zero()},
+    };
+    for (const auto& [name, begin, waits] : cases)
         for (const bool bySignal : {false, true}) { // Stop Server leaves the window, which starts it again
             if (bySignal)
                 user.click("Start Server");
@@ -486,7 +491,7 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             SCOPED_TRACE(name + std::string{bySignal ? " by a signal" : " by Stop Server"});
             UnderWay underWay;
             begin(underWay);
-            const auto ending = std::chrono::steady_clock::now();
+            const auto ending = Clock::now();
             const std::vector<pid_t> before = enginesOf(getpid());
             if (bySignal) {
                 std::raise(SIGTERM);
@@ -494,7 +499,8 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             } else {
                 user.click("Stop Server").click("Yes");
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds{5} + ownTime);
+            // And a moment for the end of the engine that it kills.
+            EXPECT_LT(Clock::now() - ending, waits + ChildProcess::moment + ownTime);
             EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
             EXPECT_ANY_THROW(Peer{client});
             // No engine was started once the stop had begun, and the last is reaped, a moment later where the

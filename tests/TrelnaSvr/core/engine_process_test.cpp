@@ -11,6 +11,7 @@
 #include "platform/system/text.h"
 #include "support/eventually.h"
 #include "support/hostile_sql.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
 
@@ -28,13 +29,6 @@ using testing::HasSubstr;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// The sanitizer builds take several times as long: what a timed bound allows them beyond it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr auto ownTime = 20s;
-#else
-constexpr auto ownTime = 0s;
-#endif
 
 /// A write that takes a while, so that something can happen to it on the way.
 const std::string slowWrite = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000000) "
@@ -123,13 +117,16 @@ TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastI
         ASSERT_TRUE(underWay(engine, begun)); // the other comes while it holds the engine
         auto other = sent(server.clientSettings(), {"SELECT 1"});
 
+        // Killed a second past its limit from its turn, which came after it was sent.
+        const auto limit = options.statementTimeLimit;
         const Outcome stopped = longOne.get();
         EXPECT_EQ(stopped.error, "The statement ran longer than 2 seconds and was stopped");
-        EXPECT_GT(stopped.took, 2s);
-        EXPECT_LT(stopped.took, 3s + 500ms + ownTime);
+        EXPECT_GE(stopped.took, limit + EngineProcess::grace);
+        EXPECT_LT(stopped.took, limit + EngineProcess::grace + ownTime);
+        // It came later, and waited at most its limit and the time beyond it for the new engine's open.
         const Outcome waited = other.get();
         EXPECT_EQ(waited.error, "");
-        EXPECT_LT(waited.took, 4s + ownTime);
+        EXPECT_LT(waited.took, limit + EngineProcess::longestBeyondLimit + ownTime);
         EXPECT_TRUE(hasEnded(engine));
         EXPECT_NE(engineOf(server), engine);
     }
@@ -161,10 +158,11 @@ TEST_F(EngineProcessTest, TheEngineEndsWithinASecondOfItsServerAndANewServerOpen
     auto cut = sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('first')", slowWrite});
     ASSERT_TRUE(underWay(engine, begun));
     running.reset(); // as kill -9 does
+    // At once: it ends as it sees its sockets closed, whatever it runs.
     const auto killed = Clock::now();
-    while (!hasEnded(engine) && Clock::now() - killed < 2s + ownTime)
+    while (!hasEnded(engine) && Clock::now() - killed < 2 * ownTime)
         std::this_thread::sleep_for(10ms);
-    EXPECT_LT(Clock::now() - killed, 1s + ownTime);
+    EXPECT_LT(Clock::now() - killed, ownTime);
     cut.get();
 
     running.emplace(options);
@@ -239,11 +237,12 @@ TEST_F(StuckEngineTest, ARequestWaitsForAnEngineAtWorkOnItsOpenUntilTwoSecondsPa
             stuck.reset(); // what is stuck now is the engine alone
         }
 
+        // Either way within the request's limit and the time beyond it, from when it came; one at work all of it.
         const Outcome outcome = request.get();
         EXPECT_EQ(outcome.error, tried.answer) << tried.name;
-        EXPECT_LT(outcome.took, limit + 2s + 1s + ownTime) << tried.name;
+        EXPECT_LT(outcome.took, limit + EngineProcess::longestBeyondLimit + ownTime) << tried.name;
         if (!tried.frozen) {
-            EXPECT_GE(outcome.took, limit + 2s) << tried.name;
+            EXPECT_GE(outcome.took, limit + EngineProcess::longestBeyondLimit) << tried.name;
         }
         // One that is silent has gone, and the request ran on the next; one at work is left to its open.
         EXPECT_EQ(hasEnded(opening), tried.frozen) << tried.name;
@@ -267,10 +266,12 @@ TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplace
             // The first to come finds the engine taking nothing; the other waits its turn.
             for (const char* mark : {"a", "b"})
                 requests.push_back(sent(server.clientSettings(), {insertOf(std::string(bytes, *mark))}));
+            // The engine is given its silence, then the next one runs the first, and the other after it.
             for (auto& request : requests) {
                 const Outcome outcome = request.get();
                 EXPECT_EQ(outcome.error, "") << bytes;
-                EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime) << bytes;
+                EXPECT_GE(outcome.took, EngineProcess::longestSilence) << bytes;
+                EXPECT_LT(outcome.took, EngineProcess::longestSilence + ownTime) << bytes;
             }
         }
         EXPECT_TRUE(hasEnded(idle)) << bytes;
@@ -289,16 +290,16 @@ TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThree
         std::size_t frozen; ///< How many of the engines that come are frozen in their open
         bool signalled;     ///< SIGTERM comes meanwhile
         std::string outcome;
-        std::chrono::seconds within;
+        Clock::duration waits; ///< The most that the rules let the start wait for the engines
     };
     const Case cases[] = {
-        {"the first frozen", 1, false, "", 2s + 2s},
-        {"each frozen", 3, false,
+        {"the first frozen", 1, false, "", EngineProcess::longestSilence},
+        {"each frozen", EngineProcess::mostSilentEngines, false,
          "Error opening database: The database engine did not open the file: it gave no sign of work for 2 "
          "seconds, 3 times in a row",
-         3 * 2s + 2s},
+         EngineProcess::mostSilentEngines * EngineProcess::longestSilence},
         // Hours of work are no reason for a stop to wait.
-        {"at work, and a signal", 0, true, "Error opening database: Operation aborted", 1s},
+        {"at work, and a signal", 0, true, "Error opening database: Operation aborted", 0s},
     };
     for (const Case& tried : cases) {
         const StopSignals stopSignals;
@@ -323,7 +324,7 @@ TEST(EngineProcess, TheFirstOpenReplacesAnEngineThatFallsSilentGivesUpAfterThree
                         stuck.reset();
                 }
         EXPECT_EQ(started.get(), tried.outcome) << tried.name;
-        EXPECT_LT(Clock::now() - start, tried.within + ownTime) << tried.name;
+        EXPECT_LT(Clock::now() - start, tried.waits + ownTime) << tried.name;
         EXPECT_EQ(seen.size(), tried.frozen) << tried.name;
         if (tried.outcome.empty()) {
             EXPECT_THAT(seen, testing::Not(testing::Contains(state.database->engineProcessId()))) << tried.name;
@@ -440,15 +441,15 @@ std::uint64_t receivedSoFar(LocalServer& server)
     return traffic.in;
 }
 
-/// The stop that a signal asks for, as the window makes it: how long it takes, let go after five seconds.
-Clock::duration stopBySignal(LocalServer& server, std::optional<ChildProcess::EndsHeld>& held,
+/// The stop that a signal asks for, as the window makes it: how long it takes. One that waits for the engines that the
+/// test holds longer than the rules allow is let go then, so that it ends at last.
+Clock::duration stopBySignal(LocalServer& server, Clock::duration allowed, std::optional<ChildProcess::EndsHeld>& held,
                              std::unique_ptr<Frozen>& frozen)
 {
     const auto start = Clock::now();
     std::raise(SIGTERM);
     auto stopping = std::async(std::launch::async, [&] { server.stop(); });
-    if (stopping.wait_for(5s + ownTime) !=
-        std::future_status::ready) { // so that a stop that waits for them ends at last
+    if (stopping.wait_for(allowed) != std::future_status::ready) {
         frozen.reset();
         held.reset();
     }
@@ -474,16 +475,19 @@ TEST(EngineProcess, AnEngineFrozenBeforeItHasReadALongOpenRequestIsReplacedAndHo
         ASSERT_TRUE(frozen);
         if (!signalled) {
             // The frozen one is killed after two seconds of taking nothing, and the request runs on the next.
-            const bool answered =
-                reply.wait_for(options.statementTimeLimit + 2s + ownTime) == std::future_status::ready;
+            const auto allowed = EngineProcess::longestSilence + ownTime;
+            const bool answered = reply.wait_for(allowed) == std::future_status::ready;
             EXPECT_TRUE(answered);
             frozen.reset(); // a send that waits for it goes on
             const Outcome outcome = reply.get();
             EXPECT_EQ(outcome.error, "");
-            EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime);
+            EXPECT_GE(outcome.took, EngineProcess::longestSilence);
+            EXPECT_LT(outcome.took, allowed);
             continue;
         }
-        EXPECT_LT(stopBySignal(server, noneHeld, frozen), 5s + ownTime);
+        // The send stops at once, and the stop waits only a moment for the killed engine's end.
+        const auto allowed = ChildProcess::moment + ownTime;
+        EXPECT_LT(stopBySignal(server, allowed, noneHeld, frozen), allowed);
         EXPECT_THAT(reply.get().error, testing::Eq("Operation aborted"));
         EXPECT_TRUE(std::ranges::all_of(enginesOf(getpid()), hasEnded));
     }
@@ -517,7 +521,8 @@ TEST(EngineProcess, AfterAKillThreeEnginesInARowThatFreezeAsTheyOpenAreTheLastAn
     const Outcome outcome = next->get();
     EXPECT_THAT(outcome.error,
                 HasSubstr("The database engine did not open the file: it gave no sign of work for 2 seconds"));
-    EXPECT_LT(outcome.took, options.statementTimeLimit + 2s + ownTime);
+    EXPECT_GE(outcome.took, EngineProcess::longestSilence);
+    EXPECT_LT(outcome.took, EngineProcess::longestSilence + ownTime);
     EXPECT_EQ(seen.size(), 4U);
 
     // Once nothing freezes, the next engine opens the file and serves.
@@ -538,22 +543,24 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
     std::optional<ChildProcess::EndsHeld> held{std::in_place};
     struct Case {
         const char* name;
-        std::string answer; ///< empty where another engine runs the request
+        std::string answer;    ///< empty where another engine runs the request
+        Clock::duration waits; ///< for an engine, from when the request came whole
     };
-    // The first that does not end is kept beside the next engine; the next one that does not end holds its place.
-    for (const Case& tried : {Case{"one kept", ""}, Case{"two kept", EngineProcess::beingOpenedText}}) {
+    // The first that does not end is kept beside the next engine, which is started at once; the next one that does
+    // not end holds its place, and the request is told at its limit and the time beyond it.
+    for (const Case& tried : {Case{"one kept", "", 0s}, Case{"two kept", EngineProcess::beingOpenedText,
+                                                             limit + EngineProcess::longestBeyondLimit}}) {
         const pid_t killed = killedWhileIdle(server);
         const auto start = Clock::now();
         const CDbwire reply = peer.query({insertOf(tried.name)});
         const auto took = Clock::now() - start;
         EXPECT_EQ(reply.error, tried.answer) << tried.name;
-        // Served within the time that an engine is waited for, or told at that time's end.
-        EXPECT_LT(took, limit + 2s + (tried.answer.empty() ? 0s : 500ms) + ownTime) << tried.name;
+        EXPECT_GE(took, tried.waits) << tried.name;
+        EXPECT_LT(took, tried.waits + ownTime) << tried.name;
         if (tried.answer.empty()) {
             EXPECT_NE(engine(), killed) << tried.name;
             EXPECT_NE(engine(), 0) << tried.name;
         } else {
-            EXPECT_GE(took, limit + 2s - 100ms) << tried.name;
             EXPECT_EQ(engine(), 0) << tried.name;
         }
     }
@@ -576,8 +583,10 @@ TEST(EngineProcess, AKilledEngineThatDoesNotEndHoldsNoRequestNorTheStopAndOneIsK
     // The server has it whole once it has received as many bytes as the same request took: whether a handler has
     // taken it up by then or not, the stop answers it.
     ASSERT_TRUE(eventually([&] { return receivedSoFar(server) >= before + requestBytes; }));
+    // The stop waits for neither: it lets each go after a moment.
     std::unique_ptr<Frozen> none;
-    EXPECT_LT(stopBySignal(server, held, none), 5s + ownTime);
+    const auto allowed = 2 * ChildProcess::moment + ownTime;
+    EXPECT_LT(stopBySignal(server, allowed, held, none), allowed);
     // Told of the stop, or, where its time came first on a loaded machine, of the engines that it waited for.
     EXPECT_THAT(reply.get().error,
                 testing::AnyOf(testing::Eq("Operation aborted"), testing::Eq(EngineProcess::beingOpenedText)));
@@ -597,10 +606,13 @@ TEST(EngineProcess, AnEngineKilledAtItsLimitBesideOneThatTheSystemHoldsIsReplace
     ASSERT_NE(second, first);
     // Which the next request waits for, as the end of the first is looked for a moment after its kill.
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
-    // The next, killed at its limit, ends as engines do, and another takes its place in the time of that request.
+    // The next, killed at its limit, ends as engines do, and another takes its place at once, in the time of that
+    // request.
     const auto start = Clock::now();
     EXPECT_EQ(peer.query({unstoppableStatement()}).error, "The statement ran longer than 2 seconds and was stopped");
-    EXPECT_LT(Clock::now() - start, options.statementTimeLimit + 2s + ownTime);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, options.statementTimeLimit + EngineProcess::grace);
+    EXPECT_LT(took, options.statementTimeLimit + EngineProcess::grace + ownTime);
     const pid_t third = server.state().database->engineProcessId();
     EXPECT_NE(third, 0);
     EXPECT_NE(third, second);
@@ -614,9 +626,12 @@ TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAns
     Peer peer{server.clientSettings()};
     const pid_t first = server.state().database->engineProcessId();
     const std::optional<ChildProcess::EndsHeld> held{std::in_place};
+    // Its end is not waited for: the next engine is started at once.
     const auto start = Clock::now();
     EXPECT_EQ(peer.query({unstoppableStatement()}).error, "The statement ran longer than 2 seconds and was stopped");
-    EXPECT_LT(Clock::now() - start, options.statementTimeLimit + 2s + ownTime);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, options.statementTimeLimit + EngineProcess::grace);
+    EXPECT_LT(took, options.statementTimeLimit + EngineProcess::grace + ownTime);
     // The killed one is kept beside the next engine, which serves.
     EXPECT_EQ(peer.query({"SELECT 1"}).error, "");
     EXPECT_NE(server.state().database->engineProcessId(), first);

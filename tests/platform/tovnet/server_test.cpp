@@ -1,6 +1,7 @@
 #include "network_fixture.h"
 #include "platform/tovnet/certificates.h"
 #include "platform/tovnet/internal/handler_gate.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 
 #include <condition_variable>
@@ -195,6 +196,63 @@ TEST_P(EitherTransport, StopFinishesRequestsUnderWayAndThePortIsFreeAtOnce)
     std::string error;
     ASSERT_TRUE(server->start(serverParams(port), error)) << error;
     EXPECT_EQ(ask(*connectedClient(), "again"), "again");
+}
+
+TEST_F(NetworkTest, ARequestThatCameWholeBeforeTheStopIsAnsweredThoughNoHandlerHadTakenItUpAndHoldsNoStop)
+{
+    const Watchdog watchdog{std::chrono::seconds{60}, "the stop waited for a request that no handler took up"};
+    server = makeServer(false);
+    // Once the stop waits, the handlers come free, and the request that waited for one is taken up then.
+    tcp::server::stopWaits = [&] { script.released = true; };
+    const struct Unhook {
+        tcp::server& server;
+        ~Unhook()
+        {
+            server.stop();
+            tcp::server::stopWaits = {};
+        }
+    } unhook{*server};
+    struct Case {
+        const char* name;
+        std::string request;
+        bool read; ///< The client reads its answer, which is its request as onBusy tells it
+    };
+    // One that reads nothing of an answer longer than the system's buffers would hold the stop while it is written.
+    for (const Case& tried : {Case{"read", "wait", true}, Case{"left unread", std::string(32 << 20, 'w'), false}}) {
+        SCOPED_TRACE(tried.name);
+        script.released = false;
+        script.held = 0;
+        std::string error;
+        ASSERT_TRUE(server->start(serverParams(), error)) << error;
+
+        // 127.0.0.2 holds as many handlers as one address may, and its one more request waits for a handler, whole.
+        network_traffic traffic;
+        server->traffic(traffic);
+        const std::uint64_t before = traffic.in; // of the earlier runs
+        std::list<RawClient> holders;
+        while (holders.size() < tcp::server::max_handlers / 2)
+            holders.emplace_back(server->port(), "127.0.0.2").send(header(identification, 1, 4) + "hold");
+        ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
+        RawClient waiting{server->port(), "127.0.0.2"};
+        waiting.send(header(identification, 2, tried.request.size()) + tried.request);
+        ASSERT_TRUE(eventually([&] {
+            return server->traffic(traffic),
+                   traffic.in - before == holders.size() * (12 + 4) + 12 + tried.request.size();
+        }));
+
+        // The stop waits for those under way, which it lets go as it begins, and for no client to read.
+        const auto stopping = std::chrono::steady_clock::now();
+        server->stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, ownTime);
+        // Told of the stop without being run; those under way finished.
+        if (tried.read) {
+            const std::string stopping = "busy: " + tried.request;
+            EXPECT_EQ(waiting.receive(), header(identification, 2, stopping.size()) + stopping);
+        }
+        for (RawClient& holder : holders)
+            EXPECT_EQ(holder.receive(), header(identification, 1, 4) + "hold");
+    }
+    EXPECT_EQ(script.answered, tcp::server::max_handlers);
 }
 
 TEST_F(NetworkTest, ChildProcessesInheritNoSockets)
