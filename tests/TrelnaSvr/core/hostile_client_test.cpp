@@ -17,6 +17,7 @@
 #include "platform/tovnet/internal/pace.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
 
@@ -50,17 +51,8 @@ namespace {
 
 constexpr std::uint32_t identification = 0x54524C4E;
 
-/// The sanitizers make everything several times slower. The address sanitizer keeps freed memory for a while, and in
-/// its own heap; the thread sanitizer keeps a shadow of all that the program holds.
-constexpr bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#else
-    return false;
-#endif
-}
-
+/// The address sanitizer keeps freed memory for a while, and in its own heap; the thread sanitizer keeps a shadow of
+/// all that the program holds.
 constexpr bool memoryIsOurs()
 {
     return !sanitized();
@@ -993,9 +985,6 @@ TEST_F(HostileClient, AStreamReportOfTwoThousandIsMadeWhileConnectionsAreHeldAnd
 namespace {
 
 constexpr auto statementTime = 1s;
-
-/// What an honest request takes beside its wait for other addresses' requests.
-constexpr auto ownTime = sanitized() ? 20s : 1s;
 
 constexpr int ethernetSegment = 1460;
 
