@@ -276,39 +276,3 @@ TEST(Pace, AFlowIsUnderWayFromItsFirstByteOnTheWireUntilItsLastIsReceivedOrAckno
     EXPECT_FALSE(pace.sending(start + 6s));
     EXPECT_EQ(pace.replyTaken(), start + 5900ms);
 }
-
-// A message's bytes count as they are read: its last piece, shorter than the floor's bytes of the second since the one
-// before, waits unread as a newcomer judges the connection, and is seen to end the message as it is counted. A short
-// piece that the server has read, of a message that goes on, is judged as it came.
-TEST(Pace, AMessagesLastPieceCountsOnceTheServerHasReadItAndEndsItThen)
-{
-    const auto start = Clock::now();
-    constexpr std::uint64_t before = 500;
-    constexpr std::uint64_t atTheFloor = 13'000;
-    constexpr std::uint64_t last = 366;
-    // At the floor, a second apart, past the first 10 seconds.
-    const auto flowing = [&](Pace& pace) {
-        pace.awaitMessage(before);
-        for (int second = 0; second <= 12; ++second)
-            pace.sample({.received = before + 1000 * (second + 1)}, start + std::chrono::seconds{second});
-        ASSERT_TRUE(pace.receiving(start + 12s));
-        EXPECT_FALSE(pace.receiving(start + 12s)->belowFloor);
-    };
-
-    Pace ending;
-    flowing(ending);
-    ending.sample({.received = before + atTheFloor + last, .unread = last}, start + 13s);
-    const auto unread = ending.receiving(start + 13s);
-    ASSERT_TRUE(unread);
-    EXPECT_EQ(unread->bytes, atTheFloor);
-    EXPECT_FALSE(unread->belowFloor) << "its last piece was judged before the server had read it";
-    ending.sample({.received = before + atTheFloor + last}, start + 13s);
-    ending.receivedWhole();
-    EXPECT_FALSE(ending.receiving(start + 13s));
-
-    Pace goingOn;
-    flowing(goingOn);
-    goingOn.sample({.received = before + atTheFloor + last}, start + 13s);
-    ASSERT_TRUE(goingOn.receiving(start + 13s));
-    EXPECT_TRUE(goingOn.receiving(start + 13s)->belowFloor) << "2,366 bytes in its last 3 seconds";
-}

@@ -112,13 +112,10 @@ std::optional<Pace::Motion> Pace::Flow::motion(Clock::time_point now) const
 void Pace::sample(const WireCounts& counts, Clock::time_point at)
 {
     const std::lock_guard lock{mutex};
-    // A message's bytes have come to the server once it has read them: so its last piece, which may be short, is
-    // seen to end it as it is counted, and is not judged as a piece of a flow that goes on.
-    const auto read = counts.received - counts.unread;
-    if (receiving_.open && read > receiving_.seen) {
+    if (receiving_.open && counts.received > receiving_.seen) {
         if (!receiving_.started)
             receiving_.start(lastMotion(at, counts.sinceReceived));
-        receiving_.moved(read, lastMotion(at, counts.sinceReceived));
+        receiving_.moved(counts.received, lastMotion(at, counts.sinceReceived));
     }
     if (sending_.open) {
         sending_.moved(counts.acked, lastMotion(at, counts.sinceAcked));

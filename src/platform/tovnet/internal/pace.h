@@ -13,11 +13,10 @@ namespace libtov::tovnet {
 /// How a connection's unfinished message and reply move on the wire, for the watch and the acceptor to judge.
 ///
 /// Both are judged by what the system counts on the connection, give-way rule 2 in docs/server-rules.md: a message by
-/// the bytes received from the client, as the server reads them, a reply by the bytes of it that the client has
-/// acknowledged. So the secure layer, which hands over a seal of 16 KB only whole, hides no motion, and the system's
-/// buffers, into which the server writes megabytes at once, invent none. The channel marks where each begins and ends;
-/// the samples that the watch and each judgement take give their pieces, each at the time that the system says that it
-/// came.
+/// the bytes received from the client, a reply by the bytes of it that the client has acknowledged. So the secure
+/// layer, which hands over a seal of 16 KB only whole, hides no motion, and the system's buffers, into which the server
+/// writes megabytes at once, invent none. The channel marks where each begins and ends; the samples that the watch and
+/// each judgement take give their pieces, each at the time that the system says that it came.
 ///
 /// A pace is the bytes of a window of pieces over their time: each piece stands for the time since the one before it,
 /// and the time runs to the last piece, or further where the silence since is longer than a second. Within the first

@@ -14,16 +14,12 @@ namespace libtov::tovnet {
 
 std::optional<WireCounts> wireCounts(int socket)
 {
-    // In this order, what comes in between counts as come, unread: no byte is counted as read before it has been.
     tcp_info info{};
     socklen_t size = sizeof info;
-    int unread = 0;
     if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-        size < offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes ||
-        ::ioctl(socket, SIOCINQ, &unread) != 0)
+        size < offsetof(tcp_info, tcpi_notsent_bytes) + sizeof info.tcpi_notsent_bytes)
         return std::nullopt;
     return WireCounts{.received = info.tcpi_bytes_received,
-                      .unread = std::min<std::uint64_t>(info.tcpi_bytes_received, static_cast<std::uint64_t>(unread)),
                       .acked = info.tcpi_bytes_acked,
                       .sinceReceived = std::chrono::milliseconds{info.tcpi_last_data_recv},
                       .sinceAcked = std::chrono::milliseconds{info.tcpi_last_ack_recv},
@@ -33,11 +29,12 @@ std::optional<WireCounts> wireCounts(int socket)
 
 std::optional<std::uint64_t> readSoFar(int socket)
 {
-    // What comes as the counts are read counts as come after: no byte of the next message is missed.
+    // In this order, what comes in between counts as come after: no byte of the next message is missed.
     const auto counts = wireCounts(socket);
-    if (!counts)
+    int unread = 0;
+    if (!counts || ::ioctl(socket, SIOCINQ, &unread) != 0)
         return std::nullopt;
-    return counts->received - counts->unread;
+    return counts->received - std::min<std::uint64_t>(counts->received, static_cast<std::uint64_t>(unread));
 }
 
 std::optional<std::uint64_t> ackedOnceAllHasGone(int socket)

@@ -10,7 +10,6 @@ namespace libtov::tovnet {
 /// buffers on either side hold.
 struct WireCounts {
     std::uint64_t received = 0; ///< Bytes that have come from the other side, in all
-    std::uint64_t unread = 0;   ///< Of those, the bytes that the program has not read yet
     std::uint64_t acked = 0;    ///< Bytes of ours that the other side has acknowledged, in all
     /// Since the last bytes came, and since the last acknowledgement came; the system stamps them to a few
     /// milliseconds. An acknowledgement may also have come later than the last bytes that it acknowledged.
