@@ -2664,6 +2664,16 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
             moves = moved > 0;
             next = now + std::chrono::duration_cast<Clock::duration>(
                              std::chrono::duration<double>(flow.pacing.gap(secondsOf(now - begun), random)));
+            // The last piece of a message goes as its bytes fall due: one that carried less than its gap's would be
+            // below the pace by the rule, at the moment that it came, and the server may judge the flow then.
+            if (flow.upload > 0 && moved < wire.size() && dueBy(next) == wire.size() - moved) {
+                auto early = now;
+                while (next - early > 1ms)
+                    if (const auto middle = early + (next - early) / 2; dueBy(middle) == wire.size() - moved)
+                        next = middle;
+                    else
+                        early = middle;
+            }
         }
         if (flow.upload > 0 && !over && replyOf(client).success)
             replied = Clock::now().time_since_epoch().count();
@@ -3497,19 +3507,29 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     Attacker busyAttacker{port, known};
     ASSERT_TRUE(busyAttacker.underWay(server));
     const TurnOrder& order = *server.state().database->turnOrder();
-    for (int address = 0; address < busyAddresses; ++address) {
-        const std::string ip = "127.0.0." + std::to_string(2 + address);
+    std::vector<std::string> busyIps, crowdIps;
+    for (int address = 0; address < busyAddresses; ++address)
+        busyIps.push_back("127.0.0." + std::to_string(2 + address));
+    for (int address = 0; address < crowd.addresses; ++address)
+        crowdIps.push_back("127.0.0." + std::to_string(30 + address));
+    // Their statements took about so long once, and take longer while the machine is busy: the bounds go by the
+    // longest that the turns charged.
+    ChargedTurns busyTurns{order, busyIps};
+    std::vector<std::string> all = busyIps;
+    all.insert(all.end(), crowdIps.begin(), crowdIps.end());
+    ChargedTurns allTurns{order, all};
+    for (const std::string& ip : busyIps)
         ASSERT_TRUE(eventually([&] { return order.used(ip) > busyStatement / 2; })) << ip;
-    }
 
     // What the rule lets a light known client wait: the statement under way.
-    const auto lightBound = busyStatement + ownTime;
     const auto timedLight = [&](const std::string& when) {
         const auto start = Clock::now();
         const auto reply = light.query("SELECT 1 AS x");
         const auto took = Clock::now() - start;
         EXPECT_TRUE(reply && reply->success) << when;
-        EXPECT_LT(took, lightBound) << when << ", the known light client: " << secondsOf(took) << " s";
+        EXPECT_LT(took, allTurns.longest() + ownTime)
+            << when << ", the known light client: " << secondsOf(took) << " s, beside statements of up to "
+            << secondsOf(allTurns.longest()) << " s";
     };
 
     if (crowd.requests == 0) {
@@ -3530,8 +3550,7 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
         Attacker attacker{port, costly};
         ASSERT_TRUE(attacker.underWay(server));
         // And a newcomer: that and a slice of each new address that it may come after.
-        const auto newcomerBound = busyStatement + crowd.addresses * slice + ownTime;
-        ASSERT_LT(newcomerBound, 20s); // the client program's wait
+        ASSERT_LT(busyStatement + crowd.addresses * slice + ownTime, 20s); // the client program's wait
         // As a school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
         std::this_thread::sleep_for(3s);
         for (int round = 0; round < 3; ++round) {
@@ -3539,7 +3558,9 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
             ASSERT_FALSE(order.known(newcomer));
             const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
             EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << round << ": " << answer.error;
-            EXPECT_LT(waited, newcomerBound) << round << ", the newcomer: " << secondsOf(waited) << " s";
+            EXPECT_LT(waited, allTurns.longest() + crowd.addresses * slice + ownTime)
+                << round << ", the newcomer: " << secondsOf(waited) << " s, beside statements of up to "
+                << secondsOf(allTurns.longest()) << " s";
             timedLight("round " + std::to_string(round));
         }
         return;
@@ -3562,12 +3583,11 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
 
     // A newcomer in a morning: the statement under way, one statement of each busy address and two of each other
     // newcomer, each known once its first has run. They take the engine's time that it charged their requests here,
-    // and the busy ones' as much longer than alone as theirs took, on a machine busier than when they were measured.
+    // and the busy ones' longest statement charged.
     Clock::duration each{};
-    for (int address = 0; address < crowd.addresses; ++address)
-        each = std::max(each, order.used("127.0.0." + std::to_string(30 + address)) / crowd.requests);
-    const double slower = crowd.statement > 0s ? std::max(1.0, secondsOf(each) / secondsOf(crowd.statement)) : 1.0;
-    const auto busyCost = std::chrono::duration_cast<Clock::duration>(busyStatement * slower);
+    for (const std::string& ip : crowdIps)
+        each = std::max(each, order.used(ip) / crowd.requests);
+    const auto busyCost = busyTurns.longest();
     const auto newcomerBound = busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each + ownTime;
     EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest)
                                             << " s, their requests up to " << secondsOf(each) << " s each";

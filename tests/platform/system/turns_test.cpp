@@ -56,14 +56,16 @@ public:
     }
 
     /// The holder's request ends after so long; a newcomer's that would take longer than its slice is stopped there
-    /// and asks again, to run whole in a turn of its own (turn rule 6). True then.
+    /// and asks again, to run whole in a turn of its own, its next guessed at the limit (turn rule 6). True then.
     bool finish(TurnOrder::Clock::duration time)
     {
         const std::string party = holder();
         const bool stopped = sliced(time);
         this->time.pass(stopped ? Span{*order->slice(party)} : time);
-        if (stopped) // in its turn, as a server's request does
+        if (stopped) { // in its turn, as a server's request does
             ask(party);
+            order->usedItsSlice(party);
+        }
         turns.giveBack(party);
         return stopped;
     }
@@ -228,8 +230,8 @@ void rounds(Engine& engine, int count, TurnOrder::Clock::duration each)
 TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsTheirTurnsAndTheirAge)
 {
     const Story stories[]{
-        {"Newcomers have their slices, then their runs in full, before a known party whose last statement ran to the "
-         "limit",
+        {"Newcomers have their slices before a known party whose last statement ran to the limit, and their runs in "
+         "full after it, for each that used its slice up is guessed at the limit too",
          3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
@@ -241,7 +243,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
              for (int turn = 0; turn < 8; ++turn)
                  engine.finish(1s);
          },
-         "n2 n3 n4 n1 n2 n3 n4 known"},
+         "n2 n3 n4 known n1 n2 n3 n4"},
         {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
          "turns cost next to nothing",
          1s,
@@ -310,17 +312,18 @@ void roundsOfTheKnown(Engine& engine, int count, TurnOrder::Clock::duration each
 TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStoodWithWhatItUsed)
 {
     const Story stories[]{
-        {"Newcomers that come at once each have a slice, then their runs in full from where they stood, before the "
-         "known "
-         "ones whose statements are longer than a slice",
+        {"Newcomers that come at once each have a slice before the known ones whose statements are longer than a "
+         "slice, and their runs in full once those stand as far on as the limit beyond them",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
              for (const char* party : {"new1", "new2", "new3", "new4", "new5", "new6"})
                  engine.ask(party);
          },
-         [](Engine& engine) { roundsOfTheKnown(engine, 14, 1s); },
-         "new1 new2 new3 new4 new5 new6 new1 new2 new3 new4 new5 new6 b a"},
+         [](Engine& engine) { roundsOfTheKnown(engine, 40, 1s); },
+         "new1 new2 new3 new4 new5 new6 b a b a b a b a b a b a b a b a b a b new1 new2 new3 new4 new5 new6 a b a b a "
+         "b "
+         "a b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
              engine.alone("light", 10ms);
@@ -336,17 +339,17 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              }
          },
          "new1 c2 light c3 new2 c4 light c5"},
-        {"Once known, a newcomer goes on from where it stood as its slice began, charged the slice: neither before the "
-         "known ones that went while it waited, nor behind for the other newcomers' turns",
+        {"Once a newcomer has used its slice up, it is charged the slice and waits as a known party whose next turn is "
+         "guessed at the limit, while the busy known ones go",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 new1 new2 new3 b a b new1 new2 new3 a b new1"},
-        {"A newcomer that comes alone after another's first turn ran to the limit has its slice and its run in full "
-         "before the busy known ones: what the earlier one used is its own",
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 b a b a b a b a b a b a"},
+        {"A newcomer that comes alone after another's first turn ran to the limit has its slice before the busy known "
+         "ones: what the earlier one used is its own",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b", "c", "d"});
@@ -360,7 +363,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              engine.ask("new");
              roundsOfTheKnown(engine, 3, 1s);
          },
-         "new new b"},
+         "new c d"},
     };
     for (const Story& story : stories)
         expectHolders(story);
@@ -386,8 +389,8 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     EXPECT_EQ(engine.order->used("new"), 4s);
 
     // The two take the engine in turns. One that was idle meanwhile is raised to where they are, and goes once before
-    // each of them, not for all that they used; a newcomer that comes now has its slice and its run in full, then takes
-    // its turns as they do.
+    // each of them, not for all that they used; a newcomer that comes now has its slice, and its run in full once they
+    // stand as far on as the limit beyond it.
     engine.ask("known");
     engine.finish(0ms);
     rounds(engine, 20, 1s);
@@ -395,7 +398,7 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     engine.ask("later");
     const auto before = engine.holders.size();
     rounds(engine, 8, 1s);
-    EXPECT_EQ(engine.heldSince(before), "idle later later known new idle later known");
+    EXPECT_EQ(engine.heldSince(before), "idle later known new idle known new idle");
 }
 
 namespace {
