@@ -201,13 +201,7 @@ private:
     /// handed to the system, as any reply: a client that reads nothing would hold it while nothing closes it.
     void answerStopping()
     {
-        try {
-            std::string reply = service.owner.onStopping(peer.address, request.payload);
-            peer.reply.force(reply.size());
-            peer.channel.write({request.number, std::move(reply)}, then(&Connection::sent));
-        } catch (const std::exception& failure) {
-            end(std::string{"The request failed: "} + failure.what());
-        }
+        answerUnrun([this] { return service.owner.onStopping(peer.address, request.payload); });
     }
 
     /// A message that found no room has been read without being kept: it is told that the server is busy, as one
@@ -215,8 +209,15 @@ private:
     void answerBusy()
     {
         peer.work();
+        answerUnrun([this] { return service.owner.onBusy(peer.address, request.payload); });
+    }
+
+    /// Sends the reply that `made` gives to a request that is not run.
+    template <typename Made>
+    void answerUnrun(const Made& made)
+    {
         try {
-            std::string reply = service.owner.onBusy(peer.address, request.payload);
+            std::string reply = made();
             peer.reply.force(reply.size());
             peer.channel.write({request.number, std::move(reply)}, then(&Connection::sent));
         } catch (const std::exception& failure) {
