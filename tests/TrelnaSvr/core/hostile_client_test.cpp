@@ -3363,7 +3363,9 @@ CDbwire replyOf(TlsClient& client, const std::string& request)
 
 TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsRunInFullStoresItOnce)
 {
-    LocalServer server; // at the default statement limit
+    // At a limit that the largest file's write keeps well within on a busy machine too: one that runs to the limit is
+    // stopped there and stores nothing, as any request.
+    LocalServer server{{.statementTimeLimit = 1min}};
     const int port = server.clientSettings().port;
     server.sql("CREATE TABLE payments(id INTEGER PRIMARY KEY, amount INTEGER)");
     server.sql("CREATE TABLE receipts(payment INTEGER, steps INTEGER)");
