@@ -1374,6 +1374,14 @@ private:
     std::jthread thread;
 };
 
+/// Makes the address known to the turns by a request of its own, on a connection that closes again: its next statement
+/// runs whole from its first turn, not a newcomer's slice of it.
+bool madeKnown(int port, const char* ip)
+{
+    TlsClient client{port, {}, ip};
+    return client.handshake() && client.query("SELECT 1");
+}
+
 /// Whether the server has received so many bytes from each of so many connections of the address, and from no more.
 bool received(LocalServer& server, const std::string& ip, std::uint64_t bytes, std::size_t connections)
 {
@@ -1424,9 +1432,10 @@ TEST_F(HostileClient, TheQueuedStatementsOfAClientThatHasHungUpAreNotRun)
     Peer other{server.clientSettings()};
     ASSERT_TRUE(other.query({"CREATE TABLE t(x text)"}).success);
 
-    // Another address holds the engine meanwhile, so that they wait: some for the engine, the others for a handler.
+    // Another address holds the engine meanwhile, so that they wait: some for the engine, the others for a handler. It
+    // is known, so that its statement runs whole from its first turn.
     TlsClient holder{port, {}, "127.0.0.3"};
-    ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(madeKnown(port, "127.0.0.3") && holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
     ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1); }));
     const std::string insert = TlsClient::framedQuery("INSERT INTO t VALUES ('written')");
     {
@@ -1464,9 +1473,10 @@ TEST_F(HostileClient, ConnectionsWhoseClientsHungUpWhileTheirRequestsWaitedCount
     for (const auto& [name, connectionLimit, hangingUp, newcomer] : cases) {
         LocalServer server{{.statementTimeLimit = limit, .network = {.connection_limit = connectionLimit}}};
         const int port = server.clientSettings().port;
-        // Another address holds the engine meanwhile, and their requests wait for it, or for a handler.
+        // Another address, known, holds the engine meanwhile, and their requests wait for it, or for a handler.
         TlsClient holder{port, {}, "127.0.0.3"};
-        ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless))) << name;
+        ASSERT_TRUE(madeKnown(port, "127.0.0.3") && holder.handshake() && holder.send(TlsClient::framedQuery(endless)))
+            << name;
         ASSERT_TRUE(eventually([&] {
             return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1);
         })) << name;
@@ -1705,7 +1715,7 @@ TEST_F(HostileClient, AFullServerMakesRoomFromTheRequestsThatWaitOfTheBiggestAdd
         const int port = server.clientSettings().port;
         server.sql("CREATE TABLE t(x text)");
         TlsClient holder{port, {}, "127.0.0.3"};
-        ASSERT_TRUE(holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
+        ASSERT_TRUE(madeKnown(port, "127.0.0.3") && holder.handshake() && holder.send(TlsClient::framedQuery(endless)));
         ASSERT_TRUE(
             eventually([&] { return received(server, "127.0.0.3", TlsClient::framedQuery(endless).size(), 1); }));
 
@@ -3160,7 +3170,7 @@ TEST_F(HostileClient, RequestsThatWaitWhileANewEngineOpensAreAnsweredWithinTheir
     const int port = server.clientSettings().port;
     const auto engine = [&] { return server.state().database->engineProcessId(); };
     TlsClient costly{port, {}, "127.0.0.2"};
-    ASSERT_TRUE(costly.handshake() && costly.send(TlsClient::framedQuery(endless)));
+    ASSERT_TRUE(madeKnown(port, "127.0.0.2") && costly.handshake() && costly.send(TlsClient::framedQuery(endless)));
     ASSERT_TRUE(eventually([&] { return received(server, "127.0.0.2", TlsClient::framedQuery(endless).size(), 1); }));
     // Its watch cannot stop it now: the engine is killed a second past the limit.
     const int first = engine();
