@@ -3530,16 +3530,18 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     std::vector<std::string> all = busyIps;
     all.insert(all.end(), crowdIps.begin(), crowdIps.end());
     ChargedTurns allTurns{order, all};
+    ChargedTurns crowdTurns{order, crowdIps};
     for (const std::string& ip : busyIps)
         ASSERT_TRUE(eventually([&] { return order.used(ip) > busyStatement / 2; })) << ip;
 
-    // What the rule lets a light known client wait: the statement under way.
-    const auto timedLight = [&](const std::string& when) {
+    // What the rule lets a light known client wait: the statement under way, and where the newcomers are light too, a
+    // turn of each of them, which has used no more than it.
+    const auto timedLight = [&](const std::string& when, Clock::duration beyond = {}) {
         const auto start = Clock::now();
         const auto reply = light.query("SELECT 1 AS x");
         const auto took = Clock::now() - start;
         EXPECT_TRUE(reply && reply->success) << when;
-        EXPECT_LT(took, allTurns.longest() + ownTime)
+        EXPECT_LT(took, allTurns.longest() + beyond + ownTime)
             << when << ", the known light client: " << secondsOf(took) << " s, beside statements of up to "
             << secondsOf(allTurns.longest()) << " s";
     };
@@ -3590,7 +3592,7 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
             [&, from = "127.0.0." + std::to_string(30 + address)] { signIn(port, from, requests, together, waits); });
     const auto morning = std::async(std::launch::async, [&] { newcomers.clear(); });
     for (int round = 0; morning.wait_for(300ms) != std::future_status::ready; ++round)
-        timedLight("during the morning, " + std::to_string(round));
+        timedLight("during the morning, " + std::to_string(round), crowd.addresses * crowdTurns.longest());
     EXPECT_THAT(waits.failures, testing::IsEmpty());
 
     // A newcomer in a morning: the statement under way, one statement of each busy address and two of each other
