@@ -72,10 +72,14 @@ struct Service {
     /// From here on no request is taken up, and those under way are waited for.
     void stop()
     {
-        std::unique_lock lock{requestsMutex};
-        stopped = true;
+        {
+            const std::lock_guard lock{requestsMutex};
+            stopped = true;
+        }
+        // Told with no lock held: what it does may end a request.
         if (server::stopWaits)
             server::stopWaits();
+        std::unique_lock lock{requestsMutex};
         allAnswered.wait(lock, [this] { return requests == 0; });
     }
     bool stopping() const { return stopped; }

@@ -109,7 +109,7 @@ public:
     /// A request counts as under way from when its message has come whole: one that no handler has taken up by then is
     /// not run but answered by onStopping, and after its reply, or any other, a connection closes.
     void stop();
-    /// For tests: called as a stop has begun to wait for the requests under way, from which on none is taken up.
+    /// For tests: called, with no lock held, as a stop has begun, from which on no request is taken up.
     static inline std::function<void()> stopWaits;
 
     bool running() const;
