@@ -15,6 +15,7 @@
 #include "platform/system/text.h"
 #include "platform/tovnet/internal/message_budget.h"
 #include "platform/tovnet/internal/pace.h"
+#include "platform/tovnet/internal/roster.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
 #include "support/own_time.h"
@@ -2477,67 +2478,130 @@ struct SentPiece {
 /// began to send it to a moment before the test's record that it had gone.
 constexpr auto stampedWithin = 5ms;
 
-/// How the server may have seen the test's pieces, within what the system's stamps allow: in the flow's favour or in
-/// the server's.
-enum class Leaning { toTheFlow, toTheServer };
+/// A piece as the server may have seen it: when it came, as a time since the message began, and the bytes of the
+/// message by then.
+struct SeenPiece {
+    Clock::duration at;
+    std::size_t bytes;
+};
 
-/// How far behind the floor the message stood at `at` by give-way rule 2, judged from the pieces that the test sent:
-/// the time beyond that of the floor's bytes that it has had. Nothing within its first second, when it is not judged.
-/// The server samples every connection at each newcomer, every quarter of a second, so that it has seen each of these
-/// pieces that stood alone for longer. Its first sample, by `firstLook` at the latest, begins the message: the pieces
-/// that had come by then are one to it, at the time of the last of them.
-std::optional<Clock::duration> behindTheFloor(const std::vector<SentPiece>& sent, Clock::time_point at, Leaning leaning,
-                                              Clock::time_point firstLook)
+/// How give-way rule 2 reads a message's pieces at a moment: whether it is past its first 10 seconds, which piece
+/// begins its window of the last 3, and whether the last piece stands for the silence since.
+struct Reading {
+    bool pastGrace;
+    std::size_t first;
+    bool lastAlone;
+};
+
+Reading readingOf(const std::vector<SeenPiece>& pieces, Clock::duration moving)
 {
-    const bool toTheFlow = leaning == Leaning::toTheFlow;
-    // Those that have come stamped late, but the last one early, and where they may have come late, the other way.
-    const auto early = [](const SentPiece& piece) { return piece.began - stampedWithin; };
-    const auto late = [](const SentPiece& piece) { return piece.sent + stampedWithin; };
-    std::vector<const SentPiece*> come;
-    for (const SentPiece& piece : sent)
-        if ((toTheFlow ? early(piece) : late(piece)) <= at)
-            come.push_back(&piece);
-    if (come.empty())
-        return std::nullopt;
-    if (toTheFlow) {
-        const auto looked = std::ranges::find_if(come.begin() + 1, come.end(),
-                                                 [&](const SentPiece* piece) { return early(*piece) > firstLook; });
-        come.erase(come.begin(), looked - 1);
-    }
-    const auto origin = toTheFlow ? late(*come.front()) : early(*come.front());
-    struct Piece {
-        Clock::duration at;
-        std::size_t bytes;
-    };
-    std::vector<Piece> pieces{{Clock::duration::zero(), 0}};
-    for (const SentPiece* piece : come) {
-        const bool last = piece == come.back();
-        const auto stamp = last == toTheFlow ? early(*piece) : late(*piece);
-        pieces.push_back({std::max(stamp - origin, pieces.back().at), piece->bytes});
-    }
-
     using libtov::tovnet::Pace;
-    const auto moving = at - origin;
-    if (moving < Pace::floorTrial)
-        return std::nullopt;
-    const Piece& last = pieces.back();
+    if (moving <= Pace::floorGrace)
+        return {false, 0, false};
+    const SeenPiece& last = pieces.back();
+    const auto end = std::max(last.at, moving - Pace::floorTrial);
+    std::size_t first = 1;
+    while (first + 1 < pieces.size() && pieces[first].at <= end - Pace::floorWindow)
+        ++first;
+    const SeenPiece& before = pieces[first - 1];
+    return {true, first,
+            &before == &last || (last.at <= end - Pace::floorWindow && end - last.at > 2 * (last.at - before.at))};
+}
+
+/// How far behind the floor the pieces stand by that reading: the time, up to the last piece or to a second before
+/// now where the silence since is longer, beyond that of the floor's bytes that they have had.
+Clock::duration behindByReading(const std::vector<SeenPiece>& pieces, Clock::duration moving, const Reading& reading)
+{
+    using libtov::tovnet::Pace;
     const auto floorTime = [](std::size_t bytes) {
         return std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(static_cast<double>(bytes) / Pace::floorBytesPerSecond));
     };
-    // Up to the last piece, or to a second before now, where the silence since has lasted longer.
+    const SeenPiece& last = pieces.back();
     const auto end = std::max(last.at, moving - Pace::floorTrial);
-    if (moving <= Pace::floorGrace)
+    if (!reading.pastGrace)
         return end - floorTime(last.bytes);
-    // The pieces of the last 3 seconds, each with the time since the one before it; or where none came in them, the
-    // last with its time, while the silence since has lasted no more than twice that.
-    std::size_t first = 1;
-    while (first + 1 < pieces.size() && pieces[first].at <= end - Pace::floorWindow)
-        ++first;
-    const Piece& before = pieces[first - 1];
-    if (&before != &last && (last.at > end - Pace::floorWindow || end - last.at <= 2 * (last.at - before.at)))
-        return end - before.at - floorTime(last.bytes - before.bytes);
-    return end - last.at;
+    if (reading.lastAlone)
+        return end - last.at;
+    const SeenPiece& before = pieces[std::min(reading.first, pieces.size() - 1) - 1];
+    return end - before.at - floorTime(last.bytes - before.bytes);
+}
+
+/// How far behind the floor a message may have stood at `at` by give-way rule 2, judged from the pieces that the test
+/// sent: the least and the most of what the server may have read then; the least is nothing while it may not be judged
+/// yet, in its first second.
+///
+/// The server reads a sample that may be a roster's spacing old, so a piece stamped about then may have come or not
+/// yet. Its first sample of the message, at its first piece or by `firstLook`, begins it: the pieces that had come by
+/// then are one to it, at the time of the last of them. Each piece's stamp lies within its times, no later than the
+/// next one's; the stamps that favour the flow and those that favour the server are both read, each by every reading
+/// of the window that either allows.
+struct Behind {
+    std::optional<Clock::duration> least;
+    Clock::duration most;
+};
+
+std::optional<Behind> behindTheFloor(const std::vector<SentPiece>& sent, Clock::time_point at,
+                                     Clock::time_point firstLook)
+{
+    using libtov::tovnet::Pace;
+    using libtov::tovnet::Peer;
+    const auto early = [](const SentPiece& piece) { return piece.began - stampedWithin; };
+    const auto late = [](const SentPiece& piece) { return piece.sent + stampedWithin; };
+    const auto surely = static_cast<std::size_t>(
+        std::ranges::count_if(sent, [&](const SentPiece& piece) { return late(piece) <= at - Peer::sampleSpacing; }));
+    const auto perhaps = static_cast<std::size_t>(
+        std::ranges::count_if(sent, [&](const SentPiece& piece) { return early(piece) <= at; }));
+    std::optional<Behind> behind;
+    const auto add = [&](std::optional<Clock::duration> value) {
+        const auto most = value.value_or(Clock::duration::min());
+        if (!behind)
+            behind = Behind{value, most};
+        if (!value || !behind->least)
+            behind->least.reset();
+        else
+            behind->least = std::min(*behind->least, *value);
+        behind->most = std::max(behind->most, most);
+    };
+    for (auto come = std::max<std::size_t>(surely, 1); come <= perhaps; ++come) {
+        std::size_t lastLooked = 0;
+        while (lastLooked + 1 < come && early(sent[lastLooked + 1]) <= firstLook)
+            ++lastLooked;
+        for (std::size_t origin = 0; origin <= lastLooked; ++origin)
+            for (const bool originLate : {false, true}) {
+                const auto from = originLate ? late(sent[origin]) : early(sent[origin]);
+                const auto moving = at - from;
+                if (moving < Pace::floorTrial) {
+                    add(std::nullopt);
+                    continue;
+                }
+                // In the flow's favour, the others late and the last early; in the server's, the other way.
+                std::vector<std::vector<SeenPiece>> stampings;
+                for (const bool toTheFlow : {true, false}) {
+                    std::vector<SeenPiece> pieces(come - origin + 1, {Clock::duration::zero(), 0});
+                    auto bound = moving;
+                    for (std::size_t index = come; index-- > origin;) {
+                        const bool last = index + 1 == come;
+                        const auto stamp = last == toTheFlow ? early(sent[index]) : late(sent[index]);
+                        bound = std::clamp(stamp - from, Clock::duration::zero(), bound);
+                        pieces[index - origin + 1] = {bound, sent[index].bytes};
+                    }
+                    stampings.push_back(std::move(pieces));
+                }
+                std::vector<Reading> readings{readingOf(stampings[0], moving), readingOf(stampings[1], moving)};
+                const auto [fewest, most] = std::minmax(readings[0].first, readings[1].first);
+                for (auto first = fewest + 1; first < most; ++first)
+                    readings.push_back({true, first, false});
+                if (readings[0].lastAlone != readings[1].lastAlone)
+                    for (std::size_t index = 0, read = readings.size(); index < read; ++index)
+                        readings.push_back(
+                            {readings[index].pastGrace, readings[index].first, !readings[index].lastAlone});
+                for (const auto& pieces : stampings)
+                    for (const Reading& reading : readings)
+                        add(behindByReading(pieces, moving, reading));
+            }
+    }
+    return behind;
 }
 
 /// A newcomer's try: the server decided on it between the two times, having sampled the connections.
@@ -2546,22 +2610,32 @@ struct Newcomer {
     bool joined;
 };
 
-/// Whether the message stood below the floor at some moment, or at every moment, of a newcomer's try, as the server
-/// may have seen it, having looked at the flow by the end of the first newcomer's try.
-bool belowAtSomeMoment(const std::vector<SentPiece>& sent, const Newcomer& newcomer)
+/// By when the server has looked at the message: by the sample of the first newcomer that came a roster's spacing
+/// after its first piece, for one a moment sooner may have found a sample taken just before that piece.
+Clock::time_point firstLookOf(const std::vector<SentPiece>& sent, const std::vector<Newcomer>& newcomers)
+{
+    const auto after = std::ranges::find_if(newcomers, [&](const Newcomer& newcomer) {
+        return newcomer.began >= sent.front().sent + stampedWithin + libtov::tovnet::Peer::sampleSpacing;
+    });
+    return after != newcomers.end() ? after->ended : newcomers.back().ended;
+}
+
+/// Whether the message may have stood below the floor at some moment of a newcomer's try, as the server may have seen
+/// it; or must have, at every moment.
+bool belowAtSomeMoment(const std::vector<SentPiece>& sent, const Newcomer& newcomer, Clock::time_point firstLook)
 {
     for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
-        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheServer, {});
-            behind && *behind > libtov::tovnet::Pace::floorTolerance)
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), firstLook);
+            behind && behind->most > libtov::tovnet::Pace::floorTolerance)
             return true;
     return false;
 }
 
-bool belowThroughout(const std::vector<SentPiece>& sent, const Newcomer& newcomer, const Newcomer& first)
+bool belowThroughout(const std::vector<SentPiece>& sent, const Newcomer& newcomer, Clock::time_point firstLook)
 {
     for (auto at = newcomer.began; at <= newcomer.ended + 1ms; at += 1ms)
-        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), Leaning::toTheFlow, first.ended);
-            !behind || *behind <= libtov::tovnet::Pace::floorTolerance)
+        if (const auto behind = behindTheFloor(sent, std::min(at, newcomer.ended), firstLook);
+            !behind || !behind->least || *behind->least <= libtov::tovnet::Pace::floorTolerance)
             return false;
     return true;
 }
@@ -2757,16 +2831,16 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
         return;
 
     // A message is judged by the pieces that the test sent, up to the newcomer that took its place.
+    const auto firstLook = firstLookOf(sent, newcomers);
     if (flow.end == gaveWayForItsPace) {
         ASSERT_NE(joined, newcomers.end());
-        EXPECT_TRUE(belowAtSomeMoment(sent, *joined))
+        EXPECT_TRUE(belowAtSomeMoment(sent, *joined, firstLook))
             << "it gave way at the floor to " << told(*joined) << ", its first piece having gone at "
-            << seconds(sent.front().began);
+            << seconds(sent.front().began) << piecesTold();
         for (auto newcomer = newcomers.begin(); newcomer != joined; ++newcomer) {
-            EXPECT_FALSE(belowThroughout(sent, *newcomer, newcomers.front()))
+            EXPECT_FALSE(belowThroughout(sent, *newcomer, firstLook))
                 << "it kept its place below the floor as " << told(*newcomer) << " came, behind it by "
-                << secondsOf(behindTheFloor(sent, newcomer->began, Leaning::toTheFlow, newcomers.front().ended)
-                                 .value_or(Clock::duration{}))
+                << secondsOf(behindTheFloor(sent, newcomer->began, firstLook)->least.value_or(Clock::duration{}))
                 << " s at least" << piecesTold();
         }
     } else {
@@ -2775,8 +2849,8 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
         for (const Newcomer& newcomer : newcomers) {
             if (newcomer.ended >= sent.back().began)
                 break;
-            EXPECT_FALSE(belowAtSomeMoment(sent, newcomer))
-                << "the test's sender fell behind the floor as " << told(newcomer) << " came";
+            EXPECT_FALSE(belowAtSomeMoment(sent, newcomer, firstLook))
+                << "the test's sender fell behind the floor as " << told(newcomer) << " came" << piecesTold();
         }
     }
 }
