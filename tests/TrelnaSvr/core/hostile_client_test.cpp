@@ -491,7 +491,7 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
         EXPECT_LT(other.get().second, 20s); // the client program's wait for a reply
         const auto [error, took] = running.get();
         EXPECT_EQ(error, "The statement ran longer than 10 seconds and was stopped");
-        EXPECT_LT(took, 11s);
+        EXPECT_LT(took, 10s + ownTime) << std::chrono::duration<double>(took).count() << " s"; // the default limit
         // by the watch, not by the kill of its engine, which would say the same
         EXPECT_EQ(childrenOf(server.id()), std::vector{engine}) << sql.substr(0, 60);
     }
@@ -1963,7 +1963,7 @@ public:
     struct Figures {
         int asked = 0;
         int refused = 0;
-        Clock::time_point lastRefused{};
+        std::vector<Clock::time_point> refusals;      ///< When each request that was refused was asked
         Clock::duration longestUnserved{};            ///< From one answer to the next
         std::optional<Clock::time_point> firstServed; ///< When the first request that was answered was sent
     };
@@ -2020,7 +2020,7 @@ private:
                 ++machine.asked;
                 if (!served) {
                     ++machine.refused;
-                    machine.lastRefused = now;
+                    machine.refusals.push_back(asked);
                 }
                 machine.longestUnserved = std::max(machine.longestUnserved, now - lastServed);
                 if (served && !machine.firstServed)
@@ -2071,19 +2071,21 @@ TEST_F(HostileClient, AFullServerServesASchoolThatHasTheMostConnectionsWhileMany
     std::this_thread::sleep_until(attacked + 30s);
     attacker.stop();
 
-    // Until the attackers' messages are in place and have been under way a second, nothing tells them from the
-    // school's idle connections but the counts, by which the school, which has the most, gives way: a machine may lose
-    // a request in each second of that. For a moment after it, the attackers' own new connections take the places of
-    // their slowest as soon as those have had their second, and a machine that comes back then may find none, until
-    // every attacker's address has been marked slow. Never later. A machine asks once a second, and each lost request
-    // costs it that second.
-    const auto attackersSeconds = static_cast<int>(std::ceil(seconds(held - attacked)));
-    const int mostRefused = 2 + attackersSeconds;
+    // Until the attackers' messages are in place and have been under way a second, when give-way rule 5 first judges
+    // them, nothing tells them from the school's idle connections but the counts, by which the school, which has the
+    // most, gives way: a machine may lose a request in each second of that. For a moment after it, the attackers' own
+    // new connections take the places of their slowest as soon as those have had their second, and a machine that
+    // comes back then may find none, until every attacker's address has been marked slow. Never later. A machine asks
+    // once a second, and each lost request costs it that second.
+    const auto underWay = held + libtov::tovnet::Pace::floorTrial;
+    const int mostRefused = 2 + static_cast<int>(std::ceil(seconds(underWay - attacked)));
     for (int index = 0; const School::Figures& machine : school.stop()) {
+        std::string refusals;
+        for (const auto asked : machine.refusals)
+            refusals += " " + std::to_string(seconds(asked - attacked)) + " s";
         EXPECT_LE(machine.refused, mostRefused)
-            << index << ": " << machine.refused << " of " << machine.asked << ", the last after "
-            << seconds(machine.lastRefused - attacked) << " s; the attack's messages held the server after "
-            << seconds(held - attacked) << " s";
+            << index << ": " << machine.refused << " of " << machine.asked << ", asked at" << refusals
+            << " after the attack began; its messages held the server after " << seconds(held - attacked) << " s";
         EXPECT_LT(machine.longestUnserved, (mostRefused + 1) * School::pause + ownTime)
             << index << ": " << seconds(machine.longestUnserved) << " s; the attack's messages held the server after "
             << seconds(held - attacked) << " s";
@@ -2192,8 +2194,10 @@ TEST_F(HostileClient, AFullServerLetsTheMachineOfASchoolWhoseConnectionGaveWayFo
         << seconds(*back[0].firstServed - marked) << " s after its slow connection gave way";
     for (const auto& [who, machines] : {std::pair{"the machine that was slow", back}, {"the others", school.stop()}})
         for (int index = 0; const School::Figures& machine : machines) {
-            EXPECT_EQ(machine.refused, 0) << who << ' ' << index << " of " << machine.asked << ", the last after "
-                                          << seconds(machine.lastRefused - marked) << " s";
+            EXPECT_EQ(machine.refused, 0)
+                << who << ' ' << index << " of " << machine.asked << ", the last asked "
+                << seconds((machine.refusals.empty() ? marked : machine.refusals.back()) - marked)
+                << " s after its slow connection gave way";
             EXPECT_LT(machine.longestUnserved, School::pause + ownTime)
                 << who << ' ' << index << ": " << seconds(machine.longestUnserved) << " s";
             ++index;
@@ -3679,5 +3683,5 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     const auto newcomerBound = busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each + ownTime;
     EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest)
                                             << " s, their requests up to " << secondsOf(each) << " s each";
-    EXPECT_LT(waits.longest, 20s); // the client program's wait
+    EXPECT_LT(waits.longest, clientsWait);
 }
