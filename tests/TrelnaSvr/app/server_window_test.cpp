@@ -501,7 +501,7 @@ TEST_F(ServerWindowTest, ASignalOrStopServerEndsTheServerWithinFiveSecondsWhatev
             }
             // And a moment for the end of the engine that it kills.
             EXPECT_LT(Clock::now() - ending, waits + ChildProcess::moment + ownTime);
-            EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", "gone", HasSubstr("ran longer")));
+            EXPECT_THAT(underWay.reply.get(), testing::AnyOf("Operation aborted", HasSubstr("ran longer")));
             EXPECT_ANY_THROW(Peer{client});
             // No engine was started once the stop had begun, and the last is reaped, a moment later where the
             // system held it past its kill.
