@@ -37,6 +37,8 @@ public:
     Frozen& operator=(const Frozen&) = delete;
     ~Frozen();
 
+    pid_t id() const { return process; }
+
 private:
     const pid_t process;
 };

@@ -97,6 +97,15 @@ protected:
     ServerProcess& server = *running;
 };
 
+/// How long after `since` the server killed a frozen engine, as the test sees it a few milliseconds later: an engine
+/// that takes nothing for its silence is killed then, and a new one opens the file for the request, which is answered
+/// by its limit and the wait beyond it for an open at the latest. An open takes what it takes on a busy machine.
+Clock::duration killedAfter(pid_t engine, Clock::time_point since)
+{
+    EXPECT_TRUE(eventually([&] { return hasEnded(engine); }));
+    return Clock::now() - since;
+}
+
 /// An engine that falls silent, or takes nothing, costs a request two seconds of its time; this limit leaves it more
 /// than a moment on the next engine.
 class StuckEngineTest : public EngineProcessTest {
@@ -264,14 +273,19 @@ TEST_F(StuckEngineTest, AnEngineThatTakesNothingOfARequestForTwoSecondsIsReplace
         {
             const Frozen frozen{idle};
             // The first to come finds the engine taking nothing; the other waits its turn.
+            const auto asked = Clock::now();
             for (const char* mark : {"a", "b"})
                 requests.push_back(sent(server.clientSettings(), {insertOf(std::string(bytes, *mark))}));
             // The engine is given its silence, then the next one runs the first, and the other after it.
+            const auto killed = killedAfter(idle, asked);
+            EXPECT_GE(killed, EngineProcess::longestSilence) << bytes;
+            EXPECT_LT(killed, EngineProcess::longestSilence + ChildProcess::moment + ownTime) << bytes;
             for (auto& request : requests) {
                 const Outcome outcome = request.get();
                 EXPECT_EQ(outcome.error, "") << bytes;
                 EXPECT_GE(outcome.took, EngineProcess::longestSilence) << bytes;
-                EXPECT_LT(outcome.took, EngineProcess::longestSilence + ownTime) << bytes;
+                EXPECT_LT(outcome.took, options.statementTimeLimit + EngineProcess::longestBeyondLimit + ownTime)
+                    << bytes;
             }
         }
         EXPECT_TRUE(hasEnded(idle)) << bytes;
@@ -470,13 +484,17 @@ TEST(EngineProcess, AnEngineFrozenBeforeItHasReadALongOpenRequestIsReplacedAndHo
     for (const bool signalled : {false, true}) {
         SCOPED_TRACE(signalled ? "and a signal" : "alone");
         const pid_t idle = killedWhileIdle(server);
+        const auto asked = Clock::now();
         auto reply = sent(server.clientSettings(), {"SELECT 1"});
         std::unique_ptr<Frozen> frozen = freezeTheNext(idle, reply);
         ASSERT_TRUE(frozen);
         if (!signalled) {
             // The frozen one is killed after two seconds of taking nothing, and the request runs on the next.
-            const auto allowed = EngineProcess::longestSilence + ownTime;
-            const bool answered = reply.wait_for(allowed) == std::future_status::ready;
+            const auto killed = killedAfter(frozen->id(), asked);
+            EXPECT_GE(killed, EngineProcess::longestSilence);
+            EXPECT_LT(killed, EngineProcess::longestSilence + ChildProcess::moment + ownTime);
+            const auto allowed = options.statementTimeLimit + EngineProcess::longestBeyondLimit + ownTime;
+            const bool answered = reply.wait_for(allowed - (Clock::now() - asked)) == std::future_status::ready;
             EXPECT_TRUE(answered);
             frozen.reset(); // a send that waits for it goes on
             const Outcome outcome = reply.get();
