@@ -61,8 +61,9 @@ endfunction()
 #
 # Makes one test program of the sources in and below tests/FOLDER. CTest runs each case as a process of its own. Those
 # that the GoogleTest filter ALONE names run with no other beside them, for they keep the whole machine busy and time
-# what it does. Those that BUSY names (storms of connections, hundreds of threads) count as taking more than half of
-# the machine's cores, so that CTest runs no two of them at once, and only a few others beside one.
+# what it does, or hold gigabytes at once and copy them in pieces that no watch cuts short. Those that BUSY names
+# (storms of connections, hundreds of threads) count as taking more than half of the machine's cores, so that CTest
+# runs no two of them at once, and only a few others beside one.
 function(trelna_tests folder)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "ALONE;BUSY" "")
     string(REPLACE / _ name test_${folder})

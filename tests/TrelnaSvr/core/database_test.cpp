@@ -332,7 +332,8 @@ TEST_F(DatabaseTest, AListThatFailsAnywhereLeavesNothingAndNoTransactionOpen)
         {"INSERT INTO Marks VALUES ('stored')", "UNIQUE constraint failed: Marks.Mark", 10s},
         {"SELECT * FROM Absent", "No such table: Absent", 10s},
         {endless + "INSERT INTO Marks SELECT i FROM n", "The statement ran longer than 1 second and was stopped", 1s},
-        {endless + "SELECT printf('%1000000d', i) FROM n", "The result is too large", 10s},
+        // The result's bound comes long before this limit, however slowly the engine goes.
+        {endless + "SELECT printf('%1000000d', i) FROM n", "The result is too large", 60s},
         {"INSERT INTO Marks VALUES ('c'); DROP TABLE Marks", "each text holds one statement", 10s},
         {"COMMIT", "ot authorized", 10s},
         {"END", "ot authorized", 10s},

@@ -7,6 +7,7 @@
 #include "TrelnaSvr/core/new_database.h"
 #include "TrelnaSvr/core/statement_watch.h"
 #include "platform/system/files.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 
 #include <dlfcn.h>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <regex>
 #include <set>
+#include <tuple>
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -413,13 +415,18 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
                    " UNION SELECT x FROM a" + std::to_string(level - 1) + ")";
         return sql + " SELECT count(*) FROM a40";
     }();
+    // Texts of tens of megabytes, each far more than a second's work. A sanitizer takes long over each copy of such a
+    // text, which no watch can cut short, and more so on a busy machine: there they are a tenth as long.
+    const auto text = [](int megabytes) {
+        return "printf('%.*c', " + std::to_string(megabytes * 1'000'000 / (sanitized() ? 10 : 1)) + ", 'a')";
+    };
     const std::string statements[] = {
-        "SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
-        "SELECT printf('%.*c', 100000000, 'a') LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
-        "INSERT INTO Marks SELECT printf('%.*c', 100000000, 'a') GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
-        "WITH t(x) AS (SELECT printf('%.*c', 50000000, 'a')) SELECT " + uppers + " FROM t",
+        "SELECT " + text(100) + " GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
+        "SELECT " + text(100) + " LIKE '%' || printf('%.*c', 40000, 'a') || 'b' ESCAPE '!'",
+        "INSERT INTO Marks SELECT " + text(100) + " GLOB '*' || printf('%.*c', 40000, 'a') || 'b'",
+        "WITH t(x) AS (SELECT " + text(50) + ") SELECT " + uppers + " FROM t",
         // each place of the text walks the whole set
-        "SELECT printf('%.*c', 10000000, 'a') GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
+        "SELECT " + text(10) + " GLOB '*[' || printf('%.*c', 49000, 'b') || ']'",
     };
     // The watch stops each, not the kill of its engine a second past the limit, which gives the same answer.
     const int engine = database->engineProcessId();
@@ -429,22 +436,27 @@ TEST_F(EngineFunctionsTest, NoStatementOutlastsItsLimitByMoreThanASecondAndAStop
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << sql.substr(0, 80);
         EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
-    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock.
+    // A compiler that would copy the query's parts without end is stopped by what it takes, not by the clock, which
+    // is given time enough for it to take that much however slowly the engine goes.
+    constexpr auto compilersLimit = 60s;
+    database->limitStatementTime(compilersLimit);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(answer(doubled), "The statement is too complex to compile");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, compilersLimit);
+    EXPECT_EQ(database->engineProcessId(), engine);
 
     // A list that the client sends as one transaction has one limit, which its compiler and its calls keep too.
     Rows rows;
-    const std::pair<std::string, std::string> inLists[] = {
-        {statements[1], "The statement ran longer than 1 second and was stopped"},
-        {doubled, "The statement is too complex to compile"},
+    const std::tuple<std::string, std::chrono::seconds, std::string> inLists[] = {
+        {statements[1], 1s, "The statement ran longer than 1 second and was stopped"},
+        {doubled, compilersLimit, "The statement is too complex to compile"},
     };
-    for (const auto& [sql, expected] : inLists) {
+    for (const auto& [sql, limit, expected] : inLists) {
+        database->limitStatementTime(limit);
         const auto begun = std::chrono::steady_clock::now();
         EXPECT_FALSE(database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", sql}, rows, error));
         EXPECT_EQ(error, expected);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s) << sql.substr(0, 80);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, limit + 1s) << sql.substr(0, 80);
         EXPECT_EQ(database->engineProcessId(), engine) << sql.substr(0, 80);
     }
     EXPECT_FALSE(database->ExecuteAll({"CREATE TABLE k(x text DEFAULT 'a')"}, rows, error));

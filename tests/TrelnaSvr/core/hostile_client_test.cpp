@@ -301,6 +301,10 @@ protected:
 
     const std::filesystem::path file = scratchPath(L"school.tndb");
     const LocalServer::Options options{.dbFile = file};
+    /// For the cases that judge what the engine refuses or cannot hold, not how long it takes: a statement limit that
+    /// its checks and the bounds of its memory reach first, however slowly it goes over texts of hundreds of megabytes.
+    static constexpr std::chrono::seconds untimedLimit{60};
+    const LocalServer::Options untimed{.dbFile = file, .statementTimeLimit = untimedLimit};
 };
 
 } // namespace
@@ -324,7 +328,7 @@ TEST_F(HostileClient, ExtensionFunctionsAndVirtualTablesAreRefusedAndTheServerLi
 
 TEST_F(HostileClient, TheSchemaTakesTablesAsTheClientMakesThemAndNothingThatWouldRunLater)
 {
-    const ServerProcess server{options};
+    const ServerProcess server{untimed};
     Peer peer{server.clientSettings()};
     const auto values = [](int rows, const std::string& joint = ",") {
         std::string list = "VALUES (1)";
@@ -502,7 +506,7 @@ TEST_F(HostileClient, AStatementStopsAtTheDefaultLimitWritingNothingAndTheOthers
 
 TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanItsTextNeeds)
 {
-    const ServerProcess server{options};
+    const ServerProcess server{untimed};
     Peer peer{server.clientSettings()};
     // A compressed request as long as a message holds, of tokens that the check once kept every one of.
     EXPECT_EQ(errorOf(peer, "SELECT " + std::string(250'000'000, '(')),
@@ -526,8 +530,7 @@ TEST_F(HostileClient, AStatementTakesNoMoreMemoryForItsChecksAndItsCompilerThanI
 
 TEST_F(HostileClient, TheEngineAnswersWhatItsMemoryCannotHoldAndGoesOnServing)
 {
-    // Time is not at stake: a sanitizer on a busy machine takes seconds over the texts of hundreds of megabytes.
-    const ServerProcess server{{.dbFile = file, .statementTimeLimit = 60s}};
+    const ServerProcess server{untimed};
     Peer peer{server.clientSettings()};
     peer.query({"CREATE TABLE t(x text)"});
     const auto engine = [&] { return childrenOf(server.id()).at(0); };
@@ -535,9 +538,12 @@ TEST_F(HostileClient, TheEngineAnswersWhatItsMemoryCannotHoldAndGoesOnServing)
 
     // 240 MB of a character that the file stores as five bytes, measured before it is stored: the engine holds the
     // message and its text, and nothing made of them.
+    std::string thousand;
+    for (int character = 0; character < 1000; ++character)
+        thousand += "ж";
     std::string wide = "SELECT '";
-    for (int character = 0; character < 120'000'000; ++character)
-        wide += "ж";
+    for (int count = 0; count < 120'000; ++count)
+        wide += thousand;
     EXPECT_EQ(errorOf(peer, wide + "'"), "The result is too large");
     wide = {};
     EXPECT_EQ(engine(), first);
@@ -613,7 +619,9 @@ TEST_F(HostileClient, TheServerTakesTheOpenFilesItMayAndSaysWhenItRefusesAConnec
 TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
 {
     // Half-sent messages stay until the budget refuses them, however long they stall.
-    const ServerProcess server{{.dbFile = file, .network = {.message_pause = 10min, .message_time = 10min}}};
+    const ServerProcess server{{.dbFile = file,
+                                .statementTimeLimit = untimedLimit,
+                                .network = {.message_pause = 10min, .message_time = 10min}}};
     {
         std::vector<std::future<std::string>> queries;
         for (int count = 0; count < 8; ++count)
@@ -683,7 +691,7 @@ TEST_F(HostileClient, FilesAsLargeAsSchoolsStoreComeBackWholeWithinTheClientsWai
 {
     LocalServer server{options};
     ConnectionSettings settings = server.clientSettings();
-    settings.sendReceiveTimeOut = sanitized() ? 120 : 20; // as the client waits
+    settings.sendReceiveTimeOut = 20; // as the client waits
     std::string reason;
     ASSERT_TRUE(connectToServer(settings, reason)) << reason;
     ASSERT_TRUE(executeStatement(reason, "CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)")) << reason;
@@ -2861,7 +2869,15 @@ TEST_P(FlowsOnAFullServer, KeepTheirPlacesByTheirPaceOnTheWire)
 
 TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllServedWithinTheClientsWait)
 {
-    LocalServer server{options};
+    // Together the files are more than the budgets give large messages and replies, so that some wait for room. A
+    // sanitizer takes several times as long over each byte that it copies, so there the files and the budgets are a
+    // quarter as large: as many wait, each for a quarter of the bytes.
+    constexpr std::size_t scale = sanitized() ? 4 : 1;
+    constexpr std::size_t fileBytes = 90'000'000 / scale;
+    const libtov::tovnet::tcp::server::server_params defaults;
+    LocalServer server{{.dbFile = file,
+                        .network = {.receive_budget = defaults.receive_budget / scale,
+                                    .reply_budget = defaults.reply_budget / scale}}};
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
     std::list<TlsClient> clients;
     std::vector<std::string> files;
@@ -2869,7 +2885,7 @@ TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllSe
         TlsClient& client = clients.emplace_back(server.clientSettings().port, TlsClient::Offer{},
                                                  ("127.0.0." + std::to_string(2 + address)).c_str());
         ASSERT_TRUE(client.handshake() && client.query("SELECT 1"));
-        files.push_back(randomBytes(90'000'000));
+        files.push_back(randomBytes(fileBytes));
     }
     // Each address sends its request at once, and all five are answered within the time that a client waits. Each
     // client has made its request before, as it would on its own machine.
@@ -2896,7 +2912,7 @@ TEST_F(HostileClient, FiveAddressesStoringAndThenReadingLargeFilesAtOnceAreAllSe
     for (const CDbwire& reply : allAtOnce([&](int address) { return storeRequest(key(address), files[address]); }))
         EXPECT_TRUE(reply.success) << reply.error;
     EXPECT_EQ(server.sql("SELECT count(*) AS n, sum(length(value)) AS bytes FROM blobs"),
-              (Rows{{{"n", "5"}, {"bytes", "450000000"}}}));
+              (Rows{{{"n", "5"}, {"bytes", std::to_string(5 * fileBytes)}}}));
 
     const auto read =
         allAtOnce([&](int address) { return TlsClient::framed(CDbwire{.blobKey = key(address)}, sqlMode::getBlob); });
@@ -3644,8 +3660,9 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
                             .firstAddress = 30};
         Attacker attacker{port, costly};
         ASSERT_TRUE(attacker.underWay(server));
-        // And a newcomer: that and a slice of each new address that it may come after.
-        ASSERT_LT(busyStatement + crowd.addresses * slice + ownTime, 20s); // the client program's wait
+        // And a newcomer: that and a slice of each new address that it may come after, which the rule keeps within
+        // the client program's wait.
+        ASSERT_LT(busyStatement + crowd.addresses * slice, clientsWait);
         // As a school meets them: 3 s after the crowd came, and then as each newcomer has been answered.
         std::this_thread::sleep_for(3s);
         for (int round = 0; round < 3; ++round) {
@@ -3679,10 +3696,13 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     // A newcomer in a morning: the statement under way, one statement of each busy address and two of each other
     // newcomer, each known once its first has run. Each of theirs takes at most the longest turn that the engine
     // charged them here, and each busy one's the longest statement charged.
+    const auto newcomersWait = [&](Clock::duration busyCost, Clock::duration each) {
+        return busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each;
+    };
     const auto each = crowdTurns.longest();
-    const auto busyCost = busyTurns.longest();
-    const auto newcomerBound = busyCost + busyAddresses * busyCost + (2 * (crowd.addresses - 1) + 1) * each + ownTime;
-    EXPECT_LT(waits.longest, newcomerBound) << "the newcomers' longest: " << secondsOf(waits.longest)
-                                            << " s, their requests up to " << secondsOf(each) << " s each";
-    EXPECT_LT(waits.longest, clientsWait);
+    EXPECT_LT(waits.longest, newcomersWait(busyTurns.longest(), each) + ownTime)
+        << "the newcomers' longest: " << secondsOf(waits.longest) << " s, their requests up to " << secondsOf(each)
+        << " s each";
+    // For the statements sent, that is within the client program's wait.
+    EXPECT_LT(newcomersWait(busyStatement, crowd.statement), clientsWait);
 }
