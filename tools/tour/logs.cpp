@@ -1,6 +1,8 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/teaching_logs.h"
+#include "Trelna/tables/terms.h"
+#include "platform/system/dates.h"
 #include "platform/system/text.h"
 #include "tour.h"
 
@@ -39,7 +41,18 @@ const Tour::Family logs{[](Tour& tour) {
     const std::string year = toNarrow(tour.school.year);
     const std::string term = toNarrow(tour.school.termIDs.front());
     const std::string classID = toNarrow(tour.school.classIDs.front());
-    const Date day{13, 1, std::stoi(year)};
+    // A log may be kept for no day after today. Before the second day of the first term, the term has begun today.
+    Date day{13, 1, std::stoi(year)};
+    if (const Date today = localTimeNow().date; !isDateNotAfter(day, today)) {
+        day = today;
+        std::wstring error;
+        CTerm::term first;
+        require(CTerm::readTerm(tour.school.termIDs.front(), first, error), error);
+        if (!isDateNotAfter(storedDate(first.termStart), today)) {
+            first.termStart = dateToText(today);
+            require(CTerm::updateTerm(first, {}, error), error);
+        }
+    }
     const CLog::log log = keepLog(tour.school, day, 5);
     const CLog::log longLog = keepLog(tour.school, day, 90);
     std::wstring error;

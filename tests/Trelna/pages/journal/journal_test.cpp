@@ -34,6 +34,7 @@ protected:
     const std::wstring& termID(int index = 0) const { return school.termIDs.at(index); }
     const std::wstring& classID() const { return school.classIDs.front(); }
     std::string year() const { return toNarrow(school.year); }
+    Date on(int day, int month) const { return {day, month, std::stoi(school.year)}; }
 
     WindowDriver& open() { return user.click("Marks").click("Mark Journal"); }
 
@@ -142,7 +143,7 @@ TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
         EXPECT_TRUE(user.focused(field)) << field;
         user.press("Tab");
     }
-    user.type("Test name", "Algebra").choose("Type", "Test").pickDate("Date", {20, 5, 2026});
+    user.type("Test name", "Algebra").choose("Type", "Test").pickDate("Date", on(20, 5));
     EXPECT_FALSE(user.shows("Outside Interval"));
     typePaper(1, "Written", "50", "33.4");
     typePaper(2, "Oral", "20", "33.3");
@@ -197,11 +198,11 @@ TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
     user.selectRows({"ST-0001", "ST-0002"}).rightClick("ST-0002").click("Progress in Mark Journal Interval");
     EXPECT_EQ(user.page(), "Mark Journal Line Chart");
     checkLayout();
-    const std::string chart = "2026 Term 2 (Mark Set 1), 2026 Form 1 Acacia - Mathematics";
+    const std::string chart = year() + " Term 2 (Mark Set 1), " + year() + " Form 1 Acacia - Mathematics";
     EXPECT_EQ(user.text(chart), "Zoë O'Brien (ST-0001): 100\nŁukasz Dvořák (ST-0002): 0");
 
     user.toggle("Change scale mechanism", false);
-    EXPECT_THAT(user.click("Export").suggestedFile(), StartsWith("2026 Term 2 (Mark Set 1)"));
+    EXPECT_THAT(user.click("Export").suggestedFile(), StartsWith(year() + " Term 2 (Mark Set 1)"));
     const auto image = scratchPath(L"progress.png");
     EXPECT_EQ(user.chooseFile(image).lastMessage().title, "Export Successful");
     user.click("No");
@@ -215,15 +216,15 @@ TEST_F(JournalTest, ATestOfThreePapersIsAddedMarkedEditedAndCharted)
 TEST_F(JournalTest, WeightsMustAddUpToAHundredAndAreKeptAsTyped)
 {
     open();
-    chooseMaths().click(addTestTool).type("Test name", "Thirds").choose("Type", "Quiz").pickDate("Date", {1, 2, 2026});
+    chooseMaths().click(addTestTool).type("Test name", "Thirds").choose("Type", "Quiz").pickDate("Date", on(1, 2));
     typePaper(1, "A", "10", "33.33");
     typePaper(2, "B", "10", "33.33");
     typePaper(3, "C", "10", "33.33");
     EXPECT_THAT(user.click("Add").lastMessage(), isMessage("Saving Test Failed", StartsWith("Invalid percentages")));
-    user.pickDate("Date", {12, 2, 2026});
+    user.pickDate("Date", on(12, 2));
     EXPECT_TRUE(user.shows("Outside Interval"));
     EXPECT_EQ(user.click("Add").lastMessage().text, "Please select a valid date");
-    user.pickDate("Date", {11, 2, 2026})
+    user.pickDate("Date", on(11, 2))
         .type("Weight of paper 3 in per cent", "")
         .type("Weight of paper 2 in per cent", "");
     user.type("Weight of paper 1 in per cent", "");
@@ -285,7 +286,7 @@ TEST_F(JournalTest, MarksThatCannotBeReadAreDrawnAsNoughtAndSaidSo)
     user.rightClick("ST-0003").click("Progress in Mark Journal Interval");
     EXPECT_EQ(user.lastMessage().title, "Capturing Marks Failed");
     EXPECT_EQ(user.page(), "Mark Journal Line Chart");
-    EXPECT_EQ(user.text("2026 Term 1 (Mark Set 1), 2026 Form 1 Acacia - Mathematics"),
+    EXPECT_EQ(user.text(year() + " Term 1 (Mark Set 1), " + year() + " Form 1 Acacia - Mathematics"),
               "Zoë O'Brien (ST-0001): 0\nAmara Inès Banda (ST-0003): 0");
 }
 
@@ -340,7 +341,7 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     // Of another term, so that the table is there for the slow write.
     require(CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, error), error);
     open();
-    chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", {2, 2, 2026});
+    chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
     typePaper(1, "Written", "20");
     loseTheReplyTo("INSERT ON MarkJournalTests01",
                    [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Saving Test Failed"); });
