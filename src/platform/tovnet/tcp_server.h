@@ -34,12 +34,14 @@ public:
         /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
         /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
         /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
-        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the answer
-        /// has gone. The log has a line for each address and minute with refusals, and for each whose connections or
-        /// requests give way. Neither limit counts a connection on its way out: one whose client has hung up, which
-        /// the server has closed, or whose request has given way (rule 1). Where a newcomer meets a limit, those that
-        /// have hung up are closed first and their waiting requests dropped, as the watch of the connections does
-        /// every quarter second.
+        /// handed over, or gives up its turn in there, or its reply is not made, is answered by onBusy and nothing
+        /// else, and its connection closes once the answer has gone; at once, without it, where an earlier reply has
+        /// not reached the client. The log has a line for each address and minute with refusals, and for each whose
+        /// connections or requests give way. A connection counts toward both limits until the server has closed its
+        /// socket, and one that the server closes with bytes that its client has not taken is reset, so that nothing
+        /// of it stays. Only one whose client has hung up counts no more, once the server has found that out: it ends
+        /// at once, or as its request under way has run (rule 1). Where a newcomer meets a limit, those are looked for
+        /// first and their waiting requests dropped, as the watch of the connections does every quarter second.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -126,6 +128,10 @@ public:
 
     /// Over all clients that this server has had.
     void traffic(network_traffic& traffic) const;
+
+    /// For tests: how many sockets of connections the server holds now, whether they count toward its limits or not,
+    /// each from when the server takes the connection up until it has closed the socket.
+    std::size_t open_sockets() const;
 
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
