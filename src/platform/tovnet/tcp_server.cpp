@@ -276,9 +276,6 @@ private:
         // Nobody would read it.
         if (peer.closed())
             return end({});
-        // It gave way as it waited for a handler, and is not made.
-        if (peer.claim.withdrawn())
-            return answerGivenWay();
         try {
             reply(make());
         } catch (const std::exception& failure) {
@@ -319,12 +316,13 @@ public:
 
     /// On a handler, in the address's turn. Asked on the handler that runs onReceive, as a request that found the
     /// database free and ran at once is, it is made there once onReceive returns, which spares two switches of threads.
+    /// Its request has run, and no longer gives way as it waits for a handler.
     void resume(std::function<std::string()> make)
     {
         if (MadeHere::take(this, make))
             return;
         service.loop.post([self = shared_from_this(), make = std::move(make)]() mutable {
-            self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] { self->replyMade(make); });
+            self->service.gate.submit(self->peer.making, [self, make = std::move(make)] { self->replyMade(make); });
         });
     }
 

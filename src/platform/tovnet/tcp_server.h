@@ -33,15 +33,17 @@ public:
         /// acknowledges; a new one from an address that
         /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
         /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
-        /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
-        /// handed over, or gives up its turn in there, or its reply is not made, is answered by onBusy and nothing
-        /// else, and its connection closes once the answer has gone; at once, without it, where an earlier reply has
-        /// not reached the client. The log has a line for each address and minute with refusals, and for each whose
-        /// connections or requests give way. A connection counts toward both limits until the server has closed its
-        /// socket, and one that the server closes with bytes that its client has not taken is reset, so that nothing
-        /// of it stays. Only one whose client has hung up counts no more, once the server has found that out: it ends
-        /// at once, or as its request under way has run (rule 1). Where a newcomer meets a limit, those are looked for
-        /// first and their waiting requests dropped, as the watch of the connections does every quarter second.
+        /// waits for its turn, for a handler to take it up or for a turn that it was handed on to (rule 7); not one
+        /// whose reply waits to be made (pending_reply::resume), for that request has run. That request is not handed
+        /// over, or gives up its turn in there, and is answered by onBusy and nothing else; its connection closes once
+        /// the answer has gone, or at once, without it, where an earlier reply has not yet reached the client. The log
+        /// has a line for each address and minute with refusals, and for each whose connections or requests give way.
+        /// A connection counts toward both limits until its socket has closed, but for one whose client has hung up,
+        /// or that the server has closed, once the server has found that out: that one ends at once, or as its request
+        /// under way has run (rule 1). Where a newcomer meets a limit, those are looked for first and their waiting
+        /// requests dropped, as the watch of the connections does every quarter second. One that the server closes for
+        /// giving way or taking too long, with bytes that its client has not taken, is reset, so that the system keeps
+        /// nothing of it.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -169,7 +171,8 @@ public:
         /// The reply, which is written now.
         void send(std::string reply) const;
         /// Makes the reply on a handler in the address's turn, and writes it. Asked on the handler that runs onReceive,
-        /// it makes it there once onReceive has returned, without another thread.
+        /// it makes it there once onReceive has returned, without another thread. The request has run: from now on it
+        /// does not give way.
         void resume(std::function<std::string()> make) const;
         /// Answers the request by onBusy: it was not run.
         void give_way() const;

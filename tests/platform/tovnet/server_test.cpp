@@ -601,9 +601,19 @@ TEST_P(ChurnOnAFullServer, HoldsNoMoreSocketsThanTheLimitAndTheNewcomersThatItLe
     }
 }
 
-TEST_F(NetworkTest, ARequestThatGivesWayWhileItsReplyWaitsForAHandlerIsAnsweredBusyAndItsReplyIsNotMade)
+TEST_F(NetworkTest, ARequestWhoseReplyWaitsForAHandlerHasRunAndKeepsItsPlaceOnAFullServer)
 {
     server = makeServer(false);
+    std::atomic<int> jobsWaiting = 0;
+    HandlerGate::jobWaits = [&] { ++jobsWaiting; };
+    const struct Unhook {
+        tcp::server& server;
+        ~Unhook()
+        {
+            server.stop();
+            HandlerGate::jobWaits = {};
+        }
+    } unhook{*server};
     auto params = serverParams();
     params.connection_limit = tcp::server::max_handlers / 2 + 1;
     std::string error;
@@ -620,21 +630,17 @@ TEST_F(NetworkTest, ARequestThatGivesWayWhileItsReplyWaitsForAHandlerIsAnsweredB
         holders.emplace_back(server->port(), "127.0.0.2").send(header(identification, 2, 4) + "hold");
     ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
     engine.release();
-    ASSERT_TRUE(eventually([&] { return script.resumed == 1; }));
+    ASSERT_TRUE(eventually([&] { return jobsWaiting == 1; }));
 
-    // A newcomer of another address takes its place once it waits there: until then, the full server refuses it.
-    const std::string mine = header(identification, 3, 4) + "mine";
-    std::optional<RawClient> newcomer;
-    ASSERT_TRUE(eventually([&] {
-        newcomer.emplace(server->port());
-        return newcomer->sendIfOpen(mine) && newcomer->receive(mine.size()) == mine;
-    }));
-    const std::string busy = "busy: wait";
-    EXPECT_EQ(waiting.receive(), header(identification, 1, busy.size()) + busy);
-    EXPECT_EQ(script.made, 0);
+    // A newcomer of another address is refused: no request waits that has not run.
+    RawClient newcomer{server->port()};
+    newcomer.sendIfOpen(header(identification, 3, 4) + "mine");
+    EXPECT_EQ(newcomer.receive(), "");
+    EXPECT_TRUE(script.logged("refused: the server has"));
 
     script.released = true;
     for (RawClient& holder : holders)
         EXPECT_EQ(holder.receive(12 + 4), header(identification, 2, 4) + "hold");
-    EXPECT_EQ(script.made, 0);
+    EXPECT_EQ(waiting.receive(12 + 6), header(identification, 1, 6) + "waited");
+    EXPECT_EQ(script.made, 1);
 }

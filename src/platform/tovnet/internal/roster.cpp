@@ -125,8 +125,9 @@ std::vector<Turns::Granted> Roster::dropHungUp(const std::optional<std::string>&
         if (!peer.closed())
             peer.close(Verdict::hungUp);
         peer.dropped = true;
-        if (Turns::Granted told = peer.claim.withdraw())
-            dropped.push_back(std::move(told));
+        for (Turns::Claim* claim : {&peer.claim, &peer.making})
+            if (Turns::Granted told = claim->withdraw())
+                dropped.push_back(std::move(told));
     }
     return dropped;
 }

@@ -184,6 +184,9 @@ struct Peer {
     std::atomic<bool> askedAgain = false; ///< A request has come after that
     /// Its requests' turns. Withdrawn, it gives way to another address's connection.
     Turns::Claim claim{ip, [this] { return !hungUp(); }};
+    /// The turns of the handlers that make its replies, once their requests have run: such a request does not give
+    /// way, for it could no longer be told that it was not run. Withdrawn only once its client has hung up.
+    Turns::Claim making{ip, [this] { return !hungUp(); }};
     /// Its address stays known to the turns while it is open, however long ago its last request was.
     const TurnOrder::Presence present;
 };
