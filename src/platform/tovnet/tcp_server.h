@@ -43,7 +43,7 @@ public:
         /// under way has run (rule 1). Where a newcomer meets a limit, those are looked for first and their waiting
         /// requests dropped, as the watch of the connections does every quarter second. One that the server closes for
         /// giving way or taking too long, with bytes that its client has not taken, is reset, so that the system keeps
-        /// nothing of it.
+        /// nothing of it; not one whose reply gives up its room (reply_budget), whose client would come back for more.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
