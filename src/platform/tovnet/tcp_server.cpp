@@ -161,16 +161,16 @@ public:
 
 private:
     Connection(Service& service, FileDescriptor socket, std::string address, std::string ip)
-        : service{service}, peer{service.loop,
-                                 std::move(socket),
-                                 service.tls,
-                                 service.identification,
-                                 std::move(address),
-                                 std::move(ip),
-                                 service.roster.traffic,
-                                 service.receiveBudget,
-                                 service.replyBudget,
-                                 service.gate.turnOrder()},
+        : service{service}, held{service.roster.sockets}, peer{service.loop,
+                                                               std::move(socket),
+                                                               service.tls,
+                                                               service.identification,
+                                                               std::move(address),
+                                                               std::move(ip),
+                                                               service.roster.traffic,
+                                                               service.receiveBudget,
+                                                               service.replyBudget,
+                                                               service.gate.turnOrder()},
           roomTimer{service.loop.context()}
     {
         service.roster.add(peer);
@@ -259,15 +259,11 @@ private:
         try {
             const Turns::OnBehalfOf client{peer.claim};
             const MadeHere here{this, make};
-            receiving = true;
             service.owner.onReceive(peer.address, std::move(request.payload), reply);
-            receiving = false;
         } catch (const Turns::Abandoned&) {
-            receiving = false;
             if (peer.claim.withdrawn())
                 reply.give_way();
         } catch (const std::exception& failure) {
-            receiving = false;
             end(std::string{"The request failed: "} + failure.what());
         }
         // Its reply was to be made on a handler: on this one, now that onReceive holds no other turn.
@@ -287,13 +283,19 @@ private:
         }
     }
 
-public:
-    /// Writes the reply. One made while onReceive still runs, after the request has given way in there, is onBusy's.
-    void reply(std::string text)
+    /// Its busy answer, and nothing else, goes to a request that has given way.
+    void answerGivenWay()
     {
         try {
-            if (receiving && peer.claim.withdrawn())
-                text = service.owner.onBusy(peer.address, head);
+            write(service.owner.onBusy(peer.address, head));
+        } catch (const std::exception& failure) {
+            end(std::string{"The request failed: "} + failure.what());
+        }
+    }
+
+    void write(std::string text)
+    {
+        try {
             // A reply that was refused or shrank in its building may have needed much memory all the same.
             large = requestBytes + std::max(text.size(), mostHeld) >= largeExchange;
             peer.reply.force(text.size());
@@ -303,14 +305,24 @@ public:
         }
     }
 
+public:
+    /// Writes the reply, unless the request has given way by now, wherever it was: then its busy answer goes.
+    void reply(std::string text)
+    {
+        if (peer.claim.withdrawn())
+            return answerGivenWay();
+        write(std::move(text));
+    }
+
     /// On a handler, in the address's turn. Asked on the handler that runs onReceive, as a request that found the
     /// database free and ran at once is, it is made there once onReceive returns, which spares two switches of threads.
+    /// Its request has run, and no longer gives way as it waits for a handler.
     void resume(std::function<std::string()> make)
     {
         if (MadeHere::take(this, make))
             return;
         service.loop.post([self = shared_from_this(), make = std::move(make)]() mutable {
-            self->service.gate.submit(self->peer.claim, [self, make = std::move(make)] { self->replyMade(make); });
+            self->service.gate.submit(self->peer.making, [self, make = std::move(make)] { self->replyMade(make); });
         });
     }
 
@@ -321,7 +333,7 @@ public:
             // One that hung up, or that the server closed, is told nothing.
             if (self->peer.closed())
                 return self->end({});
-            self->reply(self->service.owner.onBusy(self->peer.address, self->head));
+            self->answerGivenWay();
         });
     }
 
@@ -423,7 +435,17 @@ private:
         return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     }
 
+    /// Counts the socket as held until after the peer has closed it.
+    struct Held {
+        explicit Held(std::atomic<std::size_t>& sockets) : sockets{sockets} { ++sockets; }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() { --sockets; }
+        std::atomic<std::size_t>& sockets;
+    };
+
     Service& service;
+    const Held held;
     Peer peer;
     Message request;
     // Of the exchange under way:
@@ -431,7 +453,6 @@ private:
     std::size_t requestBytes = 0;
     std::size_t mostHeld = 0; ///< Of the reply budget at once
     bool large = false;
-    std::atomic<bool> receiving = false; ///< onReceive runs
     boost::asio::steady_timer roomTimer; ///< Of a reply that waits for room
     const server::reply_room replyRoom = [this](std::size_t bytes) {
         if (peer.reply.resize(bytes)) {
@@ -803,6 +824,11 @@ void server::get_client_info(std::vector<client_info>& clients) const
 void server::traffic(network_traffic& traffic) const
 {
     traffic = engine->roster.traffic.read();
+}
+
+std::size_t server::open_sockets() const
+{
+    return engine->roster.sockets;
 }
 
 } // namespace libtov::tovnet::tcp

@@ -33,13 +33,17 @@ public:
         /// acknowledges; a new one from an address that
         /// has just had one give way so, and none of its connections at work, goes no further than rule 3: rule 4),
         /// or of one of the address with the most that waits for a request (rule 6), or of one whose request still
-        /// waits for its turn, for a handler or for a turn that it was handed on to (rule 7). That request is not
-        /// handed over, or gives up its turn in there, is answered by onBusy, and its connection closes once the answer
-        /// has gone. The log has a line for each address and minute with refusals, and for each whose connections or
-        /// requests give way. Neither limit counts a connection on its way out: one whose client has hung up, which
-        /// the server has closed, or whose request has given way (rule 1). Where a newcomer meets a limit, those that
-        /// have hung up are closed first and their waiting requests dropped, as the watch of the connections does
-        /// every quarter second.
+        /// waits for its turn, for a handler to take it up or for a turn that it was handed on to (rule 7); not one
+        /// whose reply waits to be made (pending_reply::resume), for that request has run. That request is not handed
+        /// over, or gives up its turn in there, and is answered by onBusy and nothing else; its connection closes once
+        /// the answer has gone, or at once, without it, where an earlier reply has not yet reached the client. The log
+        /// has a line for each address and minute with refusals, and for each whose connections or requests give way.
+        /// A connection counts toward both limits until its socket has closed, but for one whose client has hung up,
+        /// or that the server has closed, once the server has found that out: that one ends at once, or as its request
+        /// under way has run (rule 1). Where a newcomer meets a limit, those are looked for first and their waiting
+        /// requests dropped, as the watch of the connections does every quarter second. One that the server closes for
+        /// giving way or taking too long, with bytes that its client has not taken, is reset, so that the system keeps
+        /// nothing of it; not one whose reply gives up its room (reply_budget), whose client would come back for more.
         int connection_limit = 500;
         int address_connection_limit = 32;
         /// What all connections may be receiving at once, in bytes, and what those of one IP address may (0 for a
@@ -127,6 +131,10 @@ public:
     /// Over all clients that this server has had.
     void traffic(network_traffic& traffic) const;
 
+    /// For tests: how many sockets of connections the server holds now, whether they count toward its limits or not,
+    /// each from when the server takes the connection up until it has closed the socket.
+    std::size_t open_sockets() const;
+
     /// Called on any thread, and never under a lock that the operations from `running` to `traffic` take.
     virtual void log(const std::string& time, const std::string& event) = 0;
 
@@ -163,7 +171,8 @@ public:
         /// The reply, which is written now.
         void send(std::string reply) const;
         /// Makes the reply on a handler in the address's turn, and writes it. Asked on the handler that runs onReceive,
-        /// it makes it there once onReceive has returned, without another thread.
+        /// it makes it there once onReceive has returned, without another thread. The request has run: from now on it
+        /// does not give way.
         void resume(std::function<std::string()> make) const;
         /// Answers the request by onBusy: it was not run.
         void give_way() const;

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <thread>
 
@@ -22,6 +23,8 @@ private:
 
     void onReceive(const std::string& address, std::string data, tcp::server::pending_reply reply) override
     {
+        if (data == "wait")
+            return script.wait(reply);
         reply.send(script.answer(*this, address, data));
     }
 
@@ -34,8 +37,12 @@ private:
 
 INSTANTIATE_TEST_SUITE_P(, EitherTransport, testing::Bool(), [](auto& info) { return info.param ? "Tls" : "Plain"; });
 
-RawClient::RawClient(std::uint16_t port, const char* from) : socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}
+RawClient::RawClient(std::uint16_t port, const char* from, int receiveBuffer)
+    : socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)}
 {
+    if (receiveBuffer > 0) {
+        EXPECT_EQ(::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer), 0);
+    }
     sockaddr_in own{AF_INET, 0, {}};
     inet_pton(AF_INET, from, &own.sin_addr);
     EXPECT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&own), sizeof own), 0);
@@ -46,6 +53,11 @@ RawClient::RawClient(std::uint16_t port, const char* from) : socket{::socket(AF_
 void RawClient::send(const std::string& bytes)
 {
     EXPECT_EQ(::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+}
+
+bool RawClient::sendIfOpen(const std::string& bytes)
+{
+    return ::send(socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == std::ssize(bytes);
 }
 
 void RawClient::stopSending()
@@ -59,6 +71,31 @@ std::string RawClient::receive(std::size_t count)
     for (char byte; bytes.size() < count && ::recv(socket.get(), &byte, 1, 0) == 1;)
         bytes += byte;
     return bytes;
+}
+
+std::string RawClient::received()
+{
+    std::string bytes;
+    char piece[4096];
+    for (ssize_t count; (count = ::recv(socket.get(), piece, sizeof piece, MSG_DONTWAIT)) > 0;)
+        bytes.append(piece, static_cast<std::size_t>(count));
+    return bytes;
+}
+
+bool RawClient::closed() const
+{
+    pollfd state{.fd = socket.get(), .events = POLLRDHUP};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+std::string RawClient::address() const
+{
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    EXPECT_EQ(::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&own), &size), 0);
+    char ip[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &own.sin_addr, ip, sizeof ip);
+    return std::string{ip} + ':' + std::to_string(ntohs(own.sin_port));
 }
 
 std::string header(std::uint32_t identification, std::uint32_t number, std::uint32_t length)
@@ -86,6 +123,22 @@ std::string Script::answer(tcp::server& server, const std::string& address, cons
     return data;
 }
 
+void Script::wait(const tcp::server::pending_reply& reply)
+{
+    const auto turn = [this, reply](bool held) {
+        if (!held)
+            return reply.give_way();
+        engine.giveBack(reply.claim().party);
+        reply.resume([this] {
+            ++made;
+            return std::string{"waited"};
+        });
+        ++resumed;
+    };
+    if (engine.ask(reply.claim(), turn))
+        turn(true);
+}
+
 void Script::record(const std::string& event)
 {
     const std::lock_guard lock{mutex};
@@ -94,10 +147,13 @@ void Script::record(const std::string& event)
 
 bool Script::logged(const std::string& part)
 {
-    return eventually([&] {
-        const std::lock_guard lock{mutex};
-        return contains(events, part);
-    });
+    return eventually([&] { return loggedByNow(part); });
+}
+
+bool Script::loggedByNow(const std::string& part)
+{
+    const std::lock_guard lock{mutex};
+    return contains(events, part);
 }
 
 std::unique_ptr<tcp::server> NetworkTest::makeServer(bool tls)

@@ -6,9 +6,13 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <list>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using testing::HasSubstr;
@@ -59,6 +63,88 @@ private:
     bool done = false;
     std::thread thread;
 };
+
+/// The server's ends of its connections on the port, as the system holds them: those that it has descriptors for, and
+/// those, in all, that are open or still hold bytes to send once their descriptors have closed.
+struct ServerEnds {
+    std::size_t descriptors = 0;
+    std::size_t held = 0;
+};
+
+ServerEnds serverEnds(std::uint16_t port)
+{
+    std::set<unsigned long> sockets; // by inode, of those that a descriptor holds
+    std::size_t closedWithBytesToSend = 0;
+    std::ifstream table{"/proc/self/net/tcp"};
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields{line};
+        std::string slot, local, remote, state, queues, timer, retransmits, user, timeout;
+        unsigned long inode = 0;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+        constexpr std::string_view listening = "0A";
+        if (std::stoul(local.substr(local.find(':') + 1), nullptr, 16) != port || state == listening)
+            continue;
+        // What waits to be acknowledged counts the end of the connection too, which the client may acknowledge late.
+        if (inode != 0)
+            sockets.insert(inode);
+        else if (std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 1)
+            ++closedWithBytesToSend;
+    }
+    ServerEnds ends;
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc/self/fd"}) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:[") && sockets.contains(std::stoul(target.substr(8))))
+            ++ends.descriptors;
+    }
+    ends.held = ends.descriptors + closedWithBytesToSend;
+    return ends;
+}
+
+/// Keeps the engine of the test server's script taken while it lives, so that the requests that wait for it wait.
+class EngineTaken {
+public:
+    explicit EngineTaken(Turns& engine) : engine{engine} { EXPECT_TRUE(engine.ask(holder, {})); }
+    EngineTaken(const EngineTaken&) = delete;
+    EngineTaken& operator=(const EngineTaken&) = delete;
+    ~EngineTaken() { release(); }
+
+    void release()
+    {
+        if (!std::exchange(released, true))
+            engine.giveBack(holder);
+    }
+
+private:
+    static constexpr const char* holder = "the test";
+    Turns& engine;
+    bool released = false;
+};
+
+/// Clients of fresh addresses that come a few at a time to a full server, each asking for a reply and then sending a
+/// request that waits for the engine, and reading nothing.
+struct Churn {
+    const char* name;
+    std::size_t replyBytes;
+    int receiveBuffer; ///< The clients' systems', where not their own choice
+};
+
+void PrintTo(const Churn& churn, std::ostream* stream)
+{
+    *stream << churn.name;
+}
+
+class ChurnOnAFullServer : public NetworkTest, public testing::WithParamInterface<Churn> {};
+
+INSTANTIATE_TEST_SUITE_P(, ChurnOnAFullServer,
+                         testing::Values(
+                             // Their systems take a few KB of the reply, and the server's holds the rest, unsent.
+                             Churn{"WindowsClosed", 60 << 10, 4096},
+                             // Their systems take the whole reply, and the busy answer.
+                             Churn{"RepliesTaken", 1 << 10, 0}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 
@@ -411,4 +497,150 @@ TEST_F(NetworkTest, ARequestThatGivesWayEndsItsConnectionAsTheLastToHoldItLetsGo
     script.released = true;
     for (RawClient& holder : holders)
         EXPECT_EQ(holder.receive(12 + 4), header(identification, 1, 4) + "hold");
+}
+
+TEST_P(ChurnOnAFullServer, HoldsNoMoreSocketsThanTheLimitAndTheNewcomersThatItLetsIn)
+{
+    constexpr int limit = 8;
+    constexpr int atOnce = 6;
+    constexpr int rounds = 6;
+    server = makeServer(false);
+    auto params = serverParams();
+    params.connection_limit = limit;
+    // Those that still wait at the end, not taking their replies, are closed soon.
+    params.reply_pause = std::chrono::seconds{2};
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+    const std::uint16_t port = server->port();
+    EngineTaken engine{script.engine};
+
+    // What the server holds at its most, sampled throughout.
+    struct Most {
+        std::size_t sockets = 0;
+        ServerEnds ends;
+    };
+    std::mutex mostMutex;
+    Most most;
+    const auto sample = [&] {
+        const std::size_t sockets = server->open_sockets();
+        const ServerEnds ends = serverEnds(port);
+        const std::lock_guard lock{mostMutex};
+        most.sockets = std::max(most.sockets, sockets);
+        most.ends.descriptors = std::max(most.ends.descriptors, ends.descriptors);
+        most.ends.held = std::max(most.ends.held, ends.held);
+    };
+    std::jthread sampler{[&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        }
+    }};
+
+    const std::string reply(GetParam().replyBytes, 'r');
+    const std::string asked = header(identification, 1, reply.size()) + reply;
+    const std::string waiting = header(identification, 2, 4) + "wait";
+    struct Churner {
+        RawClient client;
+        std::string address = client.address();
+    };
+    std::list<Churner> churners;
+    // Each has been refused or let go, or has been received whole and waits for the engine.
+    const auto settled = [&] {
+        std::map<std::string, std::uint64_t> in;
+        for (const auto& client : clients())
+            in.emplace(client.address, client.traffic.in);
+        std::size_t asking = 0;
+        for (const Churner& churner : churners)
+            if (const auto listed = in.find(churner.address); listed != in.end()) {
+                if (listed->second < asked.size() + waiting.size())
+                    return false;
+                ++asking;
+            } else if (!churner.client.closed() && !script.loggedByNow(churner.address + " connected")) {
+                return false;
+            }
+        return script.engine.waiting() == asking;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<RawClient*> fresh;
+        for (int count = 0; count < atOnce; ++count) {
+            const std::string from = "127.0.1." + std::to_string(1 + round * atOnce + count);
+            fresh.push_back(&churners.emplace_back(RawClient{port, from.c_str(), GetParam().receiveBuffer}).client);
+        }
+        for (RawClient* client : fresh)
+            client->sendIfOpen(asked + waiting);
+        ASSERT_TRUE(eventually(settled)) << round;
+    }
+    sampler.request_stop();
+    sampler.join();
+    sample();
+    // A socket counts toward the limit until its end, and one that gives way ends at once: only the newcomers let in
+    // while those ends come may be more.
+    EXPECT_LE(most.sockets, static_cast<std::size_t>(limit + atOnce));
+    // The acceptor holds one more, as it takes it up.
+    EXPECT_LE(most.ends.descriptors, most.sockets + 1);
+    // Nothing that a client did not take stays behind a closed socket.
+    EXPECT_LE(most.ends.held, most.sockets + 1);
+    // Their waiting requests gave way.
+    EXPECT_TRUE(script.logged("The waiting requests of 127.0.1."));
+    EXPECT_EQ(script.made, 0);
+
+    if (GetParam().receiveBuffer > 0) {
+        // Those that still wait have not taken their replies, and are closed for it, leaving nothing behind.
+        ASSERT_TRUE(eventually([&] { return server->open_sockets() == 0; }));
+        EXPECT_EQ(serverEnds(port).held, 0U);
+    } else {
+        // Each that gave way took its reply and then its busy answer, and nothing else came.
+        const std::string busy = "busy: wait";
+        for (Churner& churner : churners)
+            if (RawClient& client = churner.client; client.closed()) {
+                const std::string taken = client.received();
+                EXPECT_TRUE(taken.empty() || taken == asked ||
+                            taken == asked + header(identification, 2, busy.size()) + busy)
+                    << taken.size();
+            }
+    }
+}
+
+TEST_F(NetworkTest, ARequestWhoseReplyWaitsForAHandlerHasRunAndKeepsItsPlaceOnAFullServer)
+{
+    server = makeServer(false);
+    std::atomic<int> jobsWaiting = 0;
+    HandlerGate::jobWaits = [&] { ++jobsWaiting; };
+    const struct Unhook {
+        tcp::server& server;
+        ~Unhook()
+        {
+            server.stop();
+            HandlerGate::jobWaits = {};
+        }
+    } unhook{*server};
+    auto params = serverParams();
+    params.connection_limit = tcp::server::max_handlers / 2 + 1;
+    std::string error;
+    ASSERT_TRUE(server->start(params, error)) << error;
+
+    // It waits for the engine, holding no handler.
+    EngineTaken engine{script.engine};
+    RawClient waiting{server->port(), "127.0.0.2"};
+    waiting.send(header(identification, 1, 4) + "wait");
+    ASSERT_TRUE(eventually([&] { return script.engine.waiting() == 1; }));
+    // Its address then holds as many handlers as one may, and once it has had its turn its reply waits for one.
+    std::list<RawClient> holders;
+    while (holders.size() < tcp::server::max_handlers / 2)
+        holders.emplace_back(server->port(), "127.0.0.2").send(header(identification, 2, 4) + "hold");
+    ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
+    engine.release();
+    ASSERT_TRUE(eventually([&] { return jobsWaiting == 1; }));
+
+    // A newcomer of another address is refused: no request waits that has not run.
+    RawClient newcomer{server->port()};
+    newcomer.sendIfOpen(header(identification, 3, 4) + "mine");
+    EXPECT_EQ(newcomer.receive(), "");
+    EXPECT_TRUE(script.logged("refused: the server has"));
+
+    script.released = true;
+    for (RawClient& holder : holders)
+        EXPECT_EQ(holder.receive(12 + 4), header(identification, 2, 4) + "hold");
+    EXPECT_EQ(waiting.receive(12 + 6), header(identification, 1, 6) + "waited");
+    EXPECT_EQ(script.made, 1);
 }

@@ -15,6 +15,8 @@ void HandlerGate::submit(Turns::Claim& claim, Job job)
     };
     if (turns.ask(claim, later))
         run(claim.party, job);
+    else if (jobWaits)
+        jobWaits();
 }
 
 void HandlerGate::run(const std::string& party, const Job& job)

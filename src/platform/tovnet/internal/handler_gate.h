@@ -37,6 +37,8 @@ public:
     /// For tests: called on the thread that tells a job that its claim was withdrawn, once the job has gone to the
     /// loop and before that thread lets go of what told it.
     static inline std::function<void()> withdrawnJobPosted;
+    /// For tests: called on the thread that submits a job that waits for its turn, once it waits.
+    static inline std::function<void()> jobWaits;
 
 private:
     static std::size_t halfOf(int limit) { return static_cast<std::size_t>(std::max(limit / 2, 1)); }

@@ -68,8 +68,12 @@ std::optional<Roster::Displaced> Roster::displaceFor(const std::string& ip)
             latestFirst.emplace_back(peer->workingSince, peer);
     std::ranges::sort(latestFirst, std::ranges::greater{}, &std::pair<Pace::Clock::time_point, Peer*>::first);
     for (const auto& [since, peer] : latestFirst)
-        if (Turns::Granted told = peer->claim.withdraw())
+        if (Turns::Granted told = peer->claim.withdraw()) {
+            // Its answer would wait behind what the client has not taken, and hold the socket meanwhile.
+            if (peer->holdsUntaken())
+                peer->close(Verdict::displaced);
             return Displaced{peer->ip, Displaced::waiting, std::move(told)};
+        }
     return std::nullopt;
 }
 
@@ -120,8 +124,10 @@ std::vector<Turns::Granted> Roster::dropHungUp(const std::optional<std::string>&
         Peer& peer = *peers[index];
         if (!peer.closed())
             peer.close(Verdict::hungUp);
-        if (Turns::Granted told = peer.claim.withdraw())
-            dropped.push_back(std::move(told));
+        peer.dropped = true;
+        for (Turns::Claim* claim : {&peer.claim, &peer.making})
+            if (Turns::Granted told = claim->withdraw())
+                dropped.push_back(std::move(told));
     }
     return dropped;
 }

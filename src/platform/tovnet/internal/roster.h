@@ -55,14 +55,30 @@ struct Peer {
     {
     }
 
+    /// Where it has given way or taken too long, what its client has not taken is dropped, and the connection reset as
+    /// its socket closes: the system would otherwise hold that, and offer it to a client that keeps its window closed,
+    /// for half a minute more. Judged as the server first closes it, before its end queues behind what it holds. One
+    /// closed for no fault of its client's, as the server stops, goes on taking what it was sent. So does one whose
+    /// reply gives up its room to others' for being taken too slowly: its client, told at once, would come straight
+    /// back for another into the room that the one that waits for it was to have.
     void close(Verdict why = Verdict::closed)
     {
         Verdict none = Verdict::none;
-        verdict.compare_exchange_strong(none, why);
+        if (verdict.compare_exchange_strong(none, why) && why != Verdict::closed && why != Verdict::replyBelowFloor &&
+            holdsUntaken())
+            resetOnClose(channel.descriptor());
         channel.shutDown();
     }
 
     bool closed() const { return verdict != Verdict::none; }
+
+    /// Some of what the server has written has not reached the client, as far as the server can tell: not sent, or
+    /// sent and not acknowledged for longer than a client may delay that.
+    bool holdsUntaken() const
+    {
+        return libtov::tovnet::holdsUntaken(
+            channel.descriptor(), std::chrono::duration_cast<std::chrono::milliseconds>(Pace::acknowledgementDelay));
+    }
 
     /// The client has closed the connection, or it has failed, though no read has found out yet. So has one that has
     /// only shut its writing side, which reads the same: it is taken as gone, and what it asked is not run (turn rule
@@ -160,6 +176,9 @@ struct Peer {
     std::atomic<Pace::Clock::rep> replyRoomWaited = 0; ///< A duration, in all
     std::atomic<bool> established = false;
     std::atomic<Verdict> verdict = Verdict::none;
+    /// Its client has hung up, or the server has closed it, as dropHungUp has found: it ends at its next step, with its
+    /// requests that wait dropped, or once its request under way has run.
+    std::atomic<bool> dropped = false;
     std::atomic<bool> working = false; ///< From a request's arrival to its reply's going
     /// Since it opened, or since its last reply was written. Meaningful when idle.
     std::atomic<Pace::Clock::time_point> idleSince = opened;
@@ -168,6 +187,9 @@ struct Peer {
     std::atomic<bool> askedAgain = false; ///< A request has come after that
     /// Its requests' turns. Withdrawn, it gives way to another address's connection.
     Turns::Claim claim{ip, [this] { return !hungUp(); }};
+    /// The turns of the handlers that make its replies, once their requests have run: such a request does not give
+    /// way, for it could no longer be told that it was not run. Withdrawn only once its client has hung up.
+    Turns::Claim making{ip, [this] { return !hungUp(); }};
     /// Its address stays known to the turns while it is open, however long ago its last request was.
     const TurnOrder::Presence present;
 };
@@ -221,24 +243,27 @@ public:
         std::erase(peers, &peer);
     }
 
-    /// Of those that stay, all of them and those from the IP address. One that the server has closed, or whose request
-    /// gave way, is leaving and counts toward no limit (give-way rule 1): it ends at its next step, or once its
-    /// request under way has run. One whose client has hung up counts until dropHungUp has found it.
+    /// Of those that count toward the limits, all of them and those from the IP address. A connection counts until its
+    /// socket has closed, even once the server has closed the connection or its request has given way. Counting alone
+    /// bounds nothing, for a newcomer to a full server is let in first: what bounds the sockets is that those that give
+    /// way end at once, holding nothing that their clients have not taken (Peer::close). Only one that dropHungUp has
+    /// found counts no more (give-way rule 1): it ends at its next step, or once its request under way has run on one
+    /// of the handlers.
     std::pair<std::size_t, std::size_t> count(const std::string& ip) const
     {
         const std::lock_guard lock{mutex};
-        std::pair<std::size_t, std::size_t> staying;
+        std::pair<std::size_t, std::size_t> counted;
         for (const Peer* peer : peers)
-            if (!leaving(*peer)) {
-                ++staying.first;
-                staying.second += peer->ip == ip;
+            if (!peer->dropped) {
+                ++counted.first;
+                counted.second += peer->ip == ip;
             }
-        return staying;
+        return counted;
     }
 
     /// Closes those whose clients have hung up, of the IP address or of all, and takes their requests that wait out
-    /// of the turns, so that they count toward no limit and end soon: such a request is not run (turn rule 9), and it
-    /// would hold its connection until the turns reached it. Those that the server has closed are taken out too.
+    /// of the turns, so that they count toward no limit and end at once: such a request is not run (turn rule 9), and
+    /// it would hold its connection until the turns reached it. Those that the server has closed are taken out too.
     /// Returns what tells those requests, for the caller to call with false once the lock is free, and let go of only
     /// then.
     std::vector<Turns::Granted> dropHungUp(const std::optional<std::string>& ip = {});
@@ -253,7 +278,9 @@ public:
     }
 
     /// A connection that gave way: one that moved too slowly, or of the address that had the most connections, one
-    /// that waited for a request, closed, or a request that waited for its turn.
+    /// that waited for a request, closed, or a request that waited for its turn. Such a request's connection counts
+    /// until its busy answer has gone and its socket has closed; where a reply of its has not yet reached the client,
+    /// it is closed at once, without that answer, and its socket reset.
     struct Displaced {
         enum Kind { slow, idle, waiting };
         std::string ip;
@@ -278,6 +305,8 @@ public:
     std::vector<tcp::server::client_info> clients() const;
 
     TrafficCounter traffic;
+    /// Of the connections, from before each joins until after its socket has closed.
+    std::atomic<std::size_t> sockets = 0;
 
 private:
     static bool leaving(const Peer& peer) { return peer.closed() || peer.claim.withdrawn(); }

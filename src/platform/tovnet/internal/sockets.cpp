@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <system_error>
@@ -31,6 +32,11 @@ void tuneConnection(int socket)
     setOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, secondsBetweenProbes);
     // Unlike a count of probes, this also covers a peer that vanishes while data is on its way.
     setOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, millisecondsUnanswered);
+}
+
+void resetOnClose(int socket)
+{
+    setOption(socket, SOL_SOCKET, SO_LINGER, linger{.l_onoff = 1, .l_linger = 0});
 }
 
 std::optional<in_addr> parseIp(const std::string& text)

@@ -24,6 +24,10 @@ bool bindReusably(int socket, const sockaddr_in& address);
 /// Sends without delay, and gives up on a peer that has vanished after about half a minute.
 void tuneConnection(int socket);
 
+/// Once it is closed, the system resets the connection and drops what it still holds to send, rather than go on
+/// offering that to the other side, which may keep its window closed, for as long as it gives a vanished peer.
+void resetOnClose(int socket);
+
 std::optional<in_addr> parseIp(const std::string& text);
 std::string ipText(in_addr ip);
 sockaddr_in socketAddress(in_addr ip, std::uint16_t port);

@@ -57,4 +57,13 @@ std::optional<std::uint64_t> ackedOnceAllHasGone(int socket)
     return total;
 }
 
+bool holdsUntaken(int socket, std::chrono::milliseconds delay)
+{
+    int waiting = 0;
+    const auto counts = wireCounts(socket);
+    if (!counts || ::ioctl(socket, SIOCOUTQ, &waiting) != 0 || waiting == 0)
+        return false;
+    return counts->unsent > 0 || counts->sinceSent > delay;
+}
+
 } // namespace libtov::tovnet

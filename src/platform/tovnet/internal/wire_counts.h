@@ -29,4 +29,9 @@ std::optional<std::uint64_t> readSoFar(int socket);
 /// What `acked` will have reached once all that has been written to the connection so far has been acknowledged.
 std::optional<std::uint64_t> ackedOnceAllHasGone(int socket);
 
+/// Whether the other side has yet to take some of what has been written to the connection: bytes that the system has
+/// not sent, which a window that the other side keeps closed holds back, or bytes sent longer ago than `delay` that it
+/// has not acknowledged. Ask before the connection is shut down, whose end the system counts as one more byte to go.
+bool holdsUntaken(int socket, std::chrono::milliseconds delay);
+
 } // namespace libtov::tovnet
