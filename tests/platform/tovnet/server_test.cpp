@@ -544,6 +544,16 @@ TEST_P(ChurnOnAFullServer, HoldsNoMoreSocketsThanTheLimitAndTheNewcomersThatItLe
         std::string address = client.address();
     };
     std::list<Churner> churners;
+    // A school's computer at work throughout, of an address of its own. As the client program does, it connects again
+    // where its connection was closed between its requests to let a newcomer in.
+    auto honest = connectedClient();
+    const auto askHonestly = [&](const std::string& said) {
+        if (std::string answer = ask(*honest, said); answer != "failed: The connection was closed")
+            return answer;
+        honest = connectedClient();
+        return ask(*honest, said);
+    };
+    ASSERT_EQ(askHonestly("first"), "first");
     // Each has been refused or let go, or has been received whole and waits for the engine.
     const auto settled = [&] {
         std::map<std::string, std::uint64_t> in;
@@ -569,7 +579,11 @@ TEST_P(ChurnOnAFullServer, HoldsNoMoreSocketsThanTheLimitAndTheNewcomersThatItLe
         for (RawClient* client : fresh)
             client->sendIfOpen(asked + waiting);
         ASSERT_TRUE(eventually(settled)) << round;
+        // It is answered as the churn goes on, as beside clients that take their replies.
+        const std::string said = "honest " + std::to_string(round);
+        EXPECT_EQ(askHonestly(said), said);
     }
+    honest.reset();
     sampler.request_stop();
     sampler.join();
     sample();
