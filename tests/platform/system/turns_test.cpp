@@ -682,6 +682,56 @@ TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItA
     }
 }
 
+TEST(Turns, APartyGainsNothingByComingBackNewFromManyAddressesOrOnManyConnections)
+{
+    constexpr Span statement = 1s; // what each request takes, the school's and the newcomers'
+    struct Case {
+        std::string name;
+        int addresses;   ///< New ones at once, each time the last of them have been answered
+        int connections; ///< Of each, asking once
+    };
+    const Case cases[]{{"one new address at a time, one run apart", 1, 1},
+                       {"eight new addresses at once", 8, 1},
+                       {"a new address of eight connections at once", 1, 8}};
+    for (const Case& test : cases) {
+        Engine engine{10s};
+        engine.alone("school", statement);
+        engine.ask("school");
+        int newcomers = 0, waiting = 0;
+        std::set<std::string> names;
+        const auto comeBackNew = [&] {
+            for (int address = 0; address < test.addresses; ++address) {
+                const std::string name = "new" + std::to_string(newcomers++);
+                names.insert(name);
+                for (int connection = 0; connection < test.connections; ++connection, ++waiting)
+                    engine.ask(name);
+            }
+        };
+        comeBackNew();
+        const auto start = engine.order->now();
+        const Span schoolBefore = engine.order->used("school");
+        int slices = 0;
+        while (engine.order->now() - start < 2min) {
+            const std::string holder = engine.holder();
+            if (holder == "school")
+                engine.ask("school"); // the next of its requests waits as this one runs
+            if (engine.finish(statement))
+                ++slices;
+            else if (holder != "school" && --waiting == 0)
+                comeBackNew();
+        }
+        Span theirs{};
+        for (const std::string& name : names)
+            theirs += engine.order->used(name);
+        const Span school = engine.order->used("school") - schoolBefore;
+        // Each newcomer has its slice first (turn rule 6), and the rest shares the engine with the school alike.
+        EXPECT_LE(theirs, school + slices * TurnOrder::firstSlice + statement)
+            << test.name << ": " << std::chrono::duration<double>(theirs).count() << " s against the school's "
+            << std::chrono::duration<double>(school).count() << " s";
+        EXPECT_GT(school, 2min / 3) << test.name;
+    }
+}
+
 TEST(Turns, TwoNewPartiesThatKeepTheEngineBusyShareItAlike)
 {
     Engine engine{2s};
