@@ -307,7 +307,7 @@ private:
 
     struct Party {
         std::deque<Asking> waiting;
-        std::size_t holding = 0; ///< Its places
+        std::size_t holding = 0;  ///< Its places
         bool holdsInFull = false; ///< Its one place, for a run in full
     };
 

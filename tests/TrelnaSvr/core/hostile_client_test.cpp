@@ -3782,9 +3782,9 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
         const auto statement = busyTurns.longest();
         const auto bound = statement + slice + busy.addresses * std::max(statement, lastRun) + run;
-        EXPECT_LT(waited, bound + ownTime) << first.name << ": " << secondsOf(waited) << " s, its slice "
-                                           << secondsOf(slice) << " s and its run " << secondsOf(run)
-                                           << " s, beside statements of up to " << secondsOf(statement) << " s";
+        EXPECT_LT(waited, bound + ownTime)
+            << first.name << ": " << secondsOf(waited) << " s, its slice " << secondsOf(slice) << " s and its run "
+            << secondsOf(run) << " s, beside statements of up to " << secondsOf(statement) << " s";
         EXPECT_LT(waited, limit) << first.name << ": " << secondsOf(waited) << " s";
         lastRun = run;
     }
@@ -3829,8 +3829,8 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
             ASSERT_TRUE(client.send(TlsClient::framedQuery(halfSecond))) << test.name;
             // Charged its slice, its run in full waits.
             ASSERT_TRUE(eventually([&] { return order.used(newcomer) > 0s; })) << test.name;
-            if (test.hangsUpAfter) {
-                std::this_thread::sleep_until(sentAt + *test.hangsUpAfter); // when the client hangs up, as the case says
+            if (test.hangsUpAfter) { // the client's own time, as the case says
+                std::this_thread::sleep_until(sentAt + *test.hangsUpAfter);
             } else {
                 EXPECT_FALSE(client.nextReply()) << test.name; // none within its wait
                 EXPECT_GE(Clock::now() - sentAt, clientsWait) << test.name;
@@ -3865,8 +3865,7 @@ TEST_F(HostileClient, ANewAddressesRequestsAreStoredAndAnsweredInTheOrderInWhich
     // The first runs well past its slice; the second is short, yet takes long enough for the replies to come apart.
     const long long second = stepsFor(measuring, 1s), tenth = second / 10;
     const auto insert = [](const char* which, long long steps) {
-        return TlsClient::framedQuery("INSERT INTO entries " + countingTo(steps) + "'" + which +
-                                      "', count(*) FROM r");
+        return TlsClient::framedQuery("INSERT INTO entries " + countingTo(steps) + "'" + which + "', count(*) FROM r");
     };
     for (int round = 0; round < 3; ++round) {
         const std::string from = "127.0.0." + std::to_string(100 + round);

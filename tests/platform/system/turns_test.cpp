@@ -601,9 +601,8 @@ TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEac
         std::vector<Clients> newcomers;
         for (int newcomer = 0; newcomer < 3; ++newcomer)
             newcomers.push_back({"new" + std::to_string(newcomer), test.first, 1, 1, 3s + newcomer * 20s});
-        const auto waits =
-            longestWaits(many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + newcomers, 10s,
-                         1min + 10s);
+        const auto waits = longestWaits(
+            many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + newcomers, 10s, 1min + 10s);
         // Each busy party stands at most a statement from the floor, and goes before the runs in full while it stands
         // no further on than they do: guessed at what the last of them cost (the first at a slice), that is one
         // statement of each, or as much as that last run took where it took longer.
