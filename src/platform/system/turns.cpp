@@ -274,7 +274,7 @@ Turns::~Turns()
     if (charge == Charge::heldTime) {
         for (const auto& [name, party] : parties) {
             for (std::size_t place = 0; place < party.holding; ++place)
-                order->end(name, party.holdsInFull, true);
+                order->end(name, party.holdsInFull && place == 0, true);
             order->wantNoMore(name);
         }
         if (inFullWanting)
