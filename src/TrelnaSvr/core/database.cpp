@@ -140,7 +140,7 @@ CDatabase::Clock::time_point CDatabase::firstDue() const
     return first;
 }
 
-void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn request)
+void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn request, Run run)
 {
     std::uint64_t number = 0;
     {
@@ -157,10 +157,11 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
             waitingRequests.erase(found);
         return expired;
     };
-    const auto onEngineThread = [this, &claim, arrived, request] {
+    const auto onEngineThread = [this, &claim, arrived, request, run] {
         {
             const std::lock_guard lock{requestsMutex};
-            inTurnRequests.push_back([this, &claim, arrived, request] { held(claim, arrived, request, false); });
+            inTurnRequests.push_back(
+                [this, &claim, arrived, request, run] { held(claim, arrived, request, false, run); });
         }
         requestCame.notify_one();
     };
@@ -171,7 +172,7 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
             return request(expired ? Turn::beingOpened : claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
         onEngineThread();
     };
-    if (!statementTurns.ask(claim, granted)) {
+    if (!(run == Run::inFull ? statementTurns.askInFull(claim, granted) : statementTurns.ask(claim, granted))) {
         requestWaits.notify_one(); // the watch of the deadlines looks at it from now on
         return;
     }
@@ -182,32 +183,33 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
     // and start another.
     if (Turns::OnBehalfOf::by(claim) &&
         (!engine || (!engine->unavailable() && engine->processId() != 0 && !engine->hasGone())))
-        return held(claim, arrived, request, true);
+        return held(claim, arrived, request, true, run);
     onEngineThread();
 }
 
-void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here)
+void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here, Run run)
 {
-    // The claim lives as long as its request.
+    // The claim lives as long as its request. A run in full that does not run leaves its address as its slice did.
     if (claim.wanted && !claim.wanted()) {
-        statementTurns.giveBack(claim.party);
+        statementTurns.giveBack(claim.party, run != Run::inFull);
         return request(Turn::abandoned);
     }
-    inTurn(claim.party, arrived, request, here);
+    inTurn(claim.party, arrived, request, here, run);
 }
 
-void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here)
+void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here, Run run)
 {
     // One that throws all the same, for want of memory, still gives the turn back.
     struct GiveBack {
         CDatabase& database;
         const std::string& party;
         bool handedOn = false;
+        bool ran = true;
         ~GiveBack()
         {
             turnHeldFor = nullptr;
             if (!handedOn)
-                database.statementTurns.giveBack(party);
+                database.statementTurns.giveBack(party, ran);
         }
     } giveBack{*this, party};
 
@@ -218,6 +220,7 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
     const bool opened = !engine || !engine->opensFile();
     const int ran = engine ? engine->processId() : 0;
     if (!opened && Clock::now() >= std::min(due, firstAnswerDue())) {
+        giveBack.ran = run != Run::inFull;
         request(Turn::beingOpened);
     } else {
         if (engine)
@@ -230,8 +233,6 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
             sliceOfTurn = statementOrder->slice(party);
         request(Turn::held);
         sliceOfTurn.reset();
-        if (stoppedAtItsSlice)
-            statementOrder->usedItsSlice(party);
     }
     // The engine that this request ended is reaped, and the next opens the file: that is its party's time, however
     // long it takes, and the requests that wait meanwhile are told at their own times by the watch of the deadlines.

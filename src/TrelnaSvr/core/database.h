@@ -119,6 +119,10 @@ public:
     enum class Turn { held, withdrawn, abandoned, beingOpened };
     using InTurn = std::function<void(Turn)>;
 
+    /// What a request asks its turn for: to run as it came; or, asked in its turn once it stopped at its slice
+    /// (stoppedAtSlice), to run in full, as the runs in full of all addresses go (turn rule 6 in docs/server-rules.md).
+    enum class Run { asItCame, inFull };
+
     /// Runs `request` in the claim's turn without a thread waiting for it: once the turn comes, on a thread kept for
     /// the engine, where the operations above take no turn of their own; otherwise, on any thread, with why not, and
     /// then it must not wait. One that finds the engine free and nobody waiting, asked on the thread that works for
@@ -129,17 +133,21 @@ public:
     /// a request whose engine was ended the engine's thread keeps it in the same party's name while the killed engine
     /// is reaped and the new one opens the file: the party whose statement ended the engine is charged for that, and
     /// the order stays as it was. A request that waits while an engine is ended or opens, or while none can be started
-    /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest.
-    void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request);
+    /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest. A run
+    /// in full that is not run, its party gone as its turn comes or the request answered "being opened", is charged to
+    /// nobody.
+    void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request,
+                   Run run = Run::asItCame);
 
     /// Why a request was not run: it waited its time for an engine still at work on its open.
     static const char* const beingOpenedText;
 
     /// In a request's turn, after its operation: the request was a newcomer's, limited to its slice of the engine
-    /// (turn rule 6 in docs/server-rules.md), and failed as it ran to the slice, so it changed nothing: a statement is
-    /// undone, a list of them is one transaction, a value is written by one statement. It must ask for its turn again
-    /// at once, keeping the time when it came, and will run in full, its party known by then. A newcomer's request has
-    /// its slice only on a clients' object whose engine is up as its turn begins; otherwise it runs in full.
+    /// (turn rule 6 in docs/server-rules.md), and the engine's watch stopped it there, with no transaction left open,
+    /// so it changed nothing: a statement is undone, a list of them is one transaction, a value is written by one
+    /// statement. It must ask for its turn again at once, to run in full (Run::inFull), keeping the time when it came,
+    /// its party known by then. A newcomer's request has its slice only on a clients' object whose engine is up as its
+    /// turn begins; otherwise it runs in full.
     bool stoppedAtSlice() const { return stoppedAtItsSlice; }
 
 private:
@@ -151,8 +159,8 @@ private:
     /// The engine's thread: the requests that hold the turn, one after another.
     void serve();
     /// Holding the turn, on the engine's thread or here, where it was asked.
-    void held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here);
-    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here);
+    void held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here, Run run);
+    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here, Run run);
     /// After a request, in its turn: the engine that it ended is reaped, and the next opens the file, if it had opened.
     void settle(bool opened);
     /// While a new engine opens the file, for at most so long, and, for a request that waits for it, not beyond the

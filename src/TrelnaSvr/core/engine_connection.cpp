@@ -537,6 +537,9 @@ bool EngineConnection::retryWhileBusy(const std::function<int(std::string& error
     for (int attempts = 1;; ++attempts) {
         std::string outcome;
         const int result = step(outcome);
+        // A request stopped at its limit changed nothing only where no transaction of its is left open.
+        if (stopped && !sqlite3_get_autocommit(handle.get()))
+            stopped = false;
         if (result == SQLITE_DONE)
             return true;
         if (result != SQLITE_BUSY || attempts == mostAttempts)
@@ -626,7 +629,13 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     // A text of blanks or comments compiles to nothing.
     if (result == SQLITE_OK)
         result = statement ? attempt(compiled) : SQLITE_DONE;
-    if (result != SQLITE_DONE && watch.verdictCode() != 0)
+    // The watch's verdict says why only where the watch ended the statement: through the progress handler, the
+    // authorizer or a function of the server's, which interrupt it, through an allocation that it refused, or by the
+    // interruption that stops the reading of its rows. One that failed for a reason of its own as the watch came to
+    // stop it is answered as it failed: an INSERT OR FAIL keeps the rows before its failure, and must not run again.
+    if (result != SQLITE_DONE && watch.verdictCode() != 0 &&
+        (result == SQLITE_INTERRUPT || result == SQLITE_AUTH || result == SQLITE_NOMEM ||
+         result == StatementWatch::aborted))
         result = watch.verdictCode();
     if (result == StatementWatch::aborted)
         error = abortedText;

@@ -143,8 +143,9 @@ private:
     }
 
     /// A newcomer's request that was stopped at its slice of the engine has changed nothing: it asks for the engine's
-    /// turn again at once, in its turn still, keeping the time when it came, and runs in full as a known address's. Its
-    /// reply is that of the run in full; what it read of the request (a sign-in among it) was done once, before.
+    /// turn again at once, in its turn still, keeping the time when it came and its place before its address's later
+    /// requests, and runs in full. Its reply is that of the run in full; what it read of the request (a sign-in among
+    /// it) was done once, before.
     bool runsAgainInFull()
     {
         if (!state.database->stoppedAtSlice())
@@ -152,8 +153,9 @@ private:
         reply.success = false;
         reply.error.clear();
         charge.release();
-        state.database->runInTurn(pending.claim(), pending.arrived(),
-                                  [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); });
+        state.database->runInTurn(
+            pending.claim(), pending.arrived(),
+            [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); }, CDatabase::Run::inFull);
         return true;
     }
 

@@ -58,6 +58,21 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     return {from + next, waiting, isNew, isNew ? Clock::duration{} : party.last};
 }
 
+TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
+    // Rule 4: guessed at what the last run in full cost, and until one has run at a slice, as a newcomer is. Rule 5
+    // does not count them: each is the first request of an address of its own, which its address's askings count, and
+    // a crowd of them shares this one party's time however many wait.
+    const Party& party = runsInFull;
+    const auto guess = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
+    const auto next = std::min(guess, lag);
+    const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
+    return {from + next, waiting, false, party.last};
+}
+
 std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)
 {
     return std::min(firstSlice, lag);
@@ -73,13 +88,6 @@ std::optional<std::chrono::milliseconds> TurnOrder::slice(const std::string& nam
     if (found == parties.end() || !newcomer(found->second, now) || lag <= firstSlice)
         return std::nullopt;
     return firstSlice;
-}
-
-void TurnOrder::usedItsSlice(const std::string& name)
-{
-    const std::lock_guard lock{mutex};
-    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty())
-        found->second.slicedTurn = true;
 }
 
 TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
@@ -118,6 +126,12 @@ TurnOrder::Clock::duration TurnOrder::used(const std::string& party) const
     return found == parties.end() ? Clock::duration{} : found->second.used;
 }
 
+TurnOrder::Clock::duration TurnOrder::usedInFull() const
+{
+    const std::lock_guard lock{mutex};
+    return runsInFull.used;
+}
+
 void TurnOrder::want(const std::string& name)
 {
     const auto now = clock();
@@ -143,6 +157,17 @@ void TurnOrder::wantNoMore(const std::string& name)
         stopWanting(party, now);
 }
 
+void TurnOrder::wantInFull(bool wanting)
+{
+    const auto now = clock();
+    const std::lock_guard lock{mutex};
+    // Raised to the floor as it starts to want, as any party (rule 3); no lapse makes it new, which would lower it.
+    if (wanting && runsInFull.wanting++ == 0)
+        startWanting(runsInFull, now);
+    else if (!wanting && runsInFull.wanting > 0 && --runsInFull.wanting == 0)
+        stopWanting(runsInFull, now);
+}
+
 void TurnOrder::startWanting(Party& party, Clock::time_point now)
 {
     // Where the others are, though no further back than it has been: turn rule 3.
@@ -163,11 +188,17 @@ void TurnOrder::stopWanting(Party& party, Clock::time_point now)
     }
 }
 
-void TurnOrder::begin(const std::string& name)
+void TurnOrder::begin(const std::string& name, bool inFull)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    Party& party = parties[name];
+    beginTurn(parties[name], now);
+    if (inFull)
+        beginTurn(runsInFull, now);
+}
+
+void TurnOrder::beginTurn(Party& party, Clock::time_point now)
+{
     if (party.turns.empty()) {
         if (party.wanting > 0)
             waiting.erase(waiting.find(party.time));
@@ -176,29 +207,36 @@ void TurnOrder::begin(const std::string& name)
     party.turns.push_back(now);
 }
 
-void TurnOrder::end(const std::string& name)
+void TurnOrder::end(const std::string& name, bool inFull, bool ran)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    const auto found = parties.find(name);
-    if (found == parties.end() || found->second.turns.empty())
-        return;
-    Party& party = found->second;
+    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty())
+        endTurn(found->second, now, ran);
+    // Charged to the runs in full too, and the next of theirs guessed at it (turn rule 6).
+    if (inFull && !runsInFull.turns.empty())
+        endTurn(runsInFull, now, ran);
+    advance(now);
+}
+
+void TurnOrder::endTurn(Party& party, Clock::time_point now, bool ran)
+{
     const auto cost = std::max(now - party.turns.front(), Clock::duration{});
     party.turns.pop_front();
-    // One that used its slice up moves behind (turn rule 6).
-    party.last = std::exchange(party.slicedTurn, false) ? std::max(cost, Clock::duration{lag_.load()}) : cost;
-    party.used += cost;
-    party.lastTurn = now;
-    party.time += cost;
-    // Known from now on, whether its first turn ran whole or was stopped at its slice (turn rule 6).
-    party.known = true;
+    // Known from now on, whether its first turn ran whole or was stopped at its slice, and guessed at what it used
+    // (turn rule 6). One that did not run leaves it as it was.
+    if (ran) {
+        party.last = cost;
+        party.used += cost;
+        party.lastTurn = now;
+        party.time += cost;
+        party.known = true;
+    }
     if (party.turns.empty()) {
         holding.erase(&party);
         if (party.wanting > 0)
             waiting.insert(party.time);
     }
-    advance(now);
 }
 
 TurnOrder::Clock::duration TurnOrder::floorAt(Clock::time_point now) const
@@ -233,25 +271,38 @@ Turns::Turns(std::size_t places, std::size_t placesOfOne, std::shared_ptr<TurnOr
 Turns::~Turns()
 {
     // The order may outlive these turns, and must not count their parties as holding or wanting places for ever.
-    if (charge == Charge::heldTime)
+    if (charge == Charge::heldTime) {
         for (const auto& [name, party] : parties) {
             for (std::size_t place = 0; place < party.holding; ++place)
-                order->end(name);
+                order->end(name, party.holdsInFull && place == 0, true);
             order->wantNoMore(name);
         }
+        if (inFullWanting)
+            order->wantInFull(false);
+    }
 }
 
 bool Turns::ask(const std::string& party, Granted later)
 {
-    return ask(party, nullptr, std::move(later));
+    return ask(party, nullptr, std::move(later), false);
 }
 
 bool Turns::ask(Claim& claim, Granted later)
 {
-    return ask(claim.party, &claim, std::move(later));
+    return ask(claim.party, &claim, std::move(later), false);
 }
 
-bool Turns::ask(const std::string& name, Claim* claim, Granted later)
+bool Turns::askInFull(const std::string& party, Granted later)
+{
+    return ask(party, nullptr, std::move(later), true);
+}
+
+bool Turns::askInFull(Claim& claim, Granted later)
+{
+    return ask(claim.party, &claim, std::move(later), true);
+}
+
+bool Turns::ask(const std::string& name, Claim* claim, Granted later, bool inFull)
 {
     {
         const std::lock_guard lock{mutex};
@@ -260,12 +311,23 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later)
             Party& party = found->second;
             if (added && charge == Charge::heldTime)
                 order->want(name);
-            // A party's earlier askings go first, and the others' have come first if there is no place.
-            if (party.waiting.empty() && held < places && party.holding < placesOfOne) {
-                take(name, party);
+            Asking asking{std::move(later), claim, ++askings, inFull};
+            // A party's earlier askings go first, and the others' have come first if there is no place. A run in full
+            // is the rest of the party's earliest, whose turn it has been.
+            if (inFull) {
+                party.waiting.push_front(std::move(asking));
+                ++inFullWaiting;
+                tellRunsInFull();
+            } else {
+                party.waiting.push_back(std::move(asking));
+            }
+            if (party.waiting.size() == 1 && held < places && mayTake(party)) {
+                const bool whole = party.waiting.front().inFull;
+                party.waiting.pop_front();
+                inFullWaiting -= whole ? 1 : 0;
+                take(name, party, whole);
                 return true;
             }
-            party.waiting.push_back({std::move(later), claim, ++askings});
             if (claim)
                 claim->waitingIn = this;
             return false;
@@ -284,7 +346,7 @@ std::size_t Turns::waiting() const
     return count;
 }
 
-void Turns::giveBack(const std::string& name)
+void Turns::giveBack(const std::string& name, bool ran)
 {
     std::vector<Granted> granted;
     {
@@ -292,10 +354,14 @@ void Turns::giveBack(const std::string& name)
         const auto found = parties.find(name);
         if (found == parties.end() || found->second.holding == 0)
             return;
-        --found->second.holding;
+        Party& party = found->second;
+        --party.holding;
         --held;
+        const bool inFull = std::exchange(party.holdsInFull, false);
+        inFullHolding -= inFull ? 1 : 0;
         if (charge == Charge::heldTime)
-            order->end(name);
+            order->end(name, inFull, ran);
+        tellRunsInFull();
         granted = grant();
         forgetIdle();
         if (held == 0)
@@ -317,9 +383,11 @@ Turns::Granted Turns::takeOut(Claim& claim, bool givesUp)
     if (asking == party.waiting.end())
         return {};
     Granted told = std::move(asking->granted);
+    inFullWaiting -= asking->inFull ? 1 : 0;
     party.waiting.erase(asking);
     claim.gaveUp = givesUp;
     claim.waitingIn = nullptr;
+    tellRunsInFull();
     forgetIdle();
     return told;
 }
@@ -337,6 +405,8 @@ void Turns::close()
         }
         party.waiting.clear();
     }
+    inFullWaiting = 0;
+    tellRunsInFull();
     forgetIdle();
     lock.unlock();
     tell(dropped, false); // what they own may take locks of its own
@@ -354,9 +424,12 @@ std::vector<Turns::Granted> Turns::grant()
         std::optional<std::pair<Rank, std::map<std::string, Party>::iterator>> next;
         for (auto entry = parties.begin(); entry != parties.end(); ++entry) {
             const auto& [name, party] = *entry;
-            if (party.waiting.empty() || party.holding >= placesOfOne)
+            if (party.waiting.empty() || !mayTake(party))
                 continue;
-            Rank rank{order->standing(name, party.waiting.size()), party.waiting.front().number};
+            // A run in full stands where the runs in full stand, and they among themselves by when they were asked.
+            const Asking& first = party.waiting.front();
+            Rank rank{first.inFull ? order->standingInFull(inFullWaiting) : order->standing(name, party.waiting.size()),
+                      first.number};
             if (!next || rank < next->first)
                 next.emplace(std::move(rank), entry);
         }
@@ -367,18 +440,39 @@ std::vector<Turns::Granted> Turns::grant()
         party.waiting.pop_front();
         if (asking.claim)
             asking.claim->waitingIn = nullptr;
-        take(name, party);
+        inFullWaiting -= asking.inFull ? 1 : 0;
+        take(name, party, asking.inFull);
         granted.push_back(std::move(asking.granted));
     }
     return granted;
 }
 
-void Turns::take(const std::string& name, Party& party)
+bool Turns::mayTake(const Party& party) const
+{
+    // A run in full holds its party's only place, so that what it holds is its own alone.
+    if (party.holdsInFull)
+        return false;
+    return party.waiting.front().inFull ? party.holding == 0 : party.holding < placesOfOne;
+}
+
+void Turns::take(const std::string& name, Party& party, bool inFull)
 {
     ++party.holding;
     ++held;
+    party.holdsInFull = inFull;
+    inFullHolding += inFull ? 1 : 0;
+    tellRunsInFull(); // the runs in full want places before one of theirs begins
     if (charge == Charge::heldTime)
-        order->begin(name);
+        order->begin(name, inFull);
+}
+
+void Turns::tellRunsInFull()
+{
+    const bool wanting = inFullWaiting + inFullHolding > 0;
+    if (charge != Charge::heldTime || wanting == inFullWanting)
+        return;
+    inFullWanting = wanting;
+    order->wantInFull(wanting);
 }
 
 void Turns::forgetIdle()

@@ -33,11 +33,18 @@
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
 /// a light newcomer waits for the turn under way, the short turns of the known light parties and at most one slice of
 /// each newcomer ahead of it, and goes before every known party whose guess is longer; a costly one costs the others a
-/// slice once. Whether its turn ran whole or was stopped at the slice (its holder runs it again), it is known once that
-/// turn ends and charged what it used. Its next turn is guessed at what that one cost, or, where it used its slice up,
-/// at the lag: it moves behind, for the turn that runs whole costs more than the slice, by how much nobody knows. Rule
-/// 5 counts newcomers as it counts the others. The order forgets the parties that are no longer known, and one that
-/// comes back new starts afresh from the floor.
+/// slice once. Whether its turn ran whole or was stopped at the slice, it is known once that turn ends, and charged and
+/// guessed at what it used: a slice used up is a slice. Rule 5 counts newcomers as it counts the others. The order
+/// forgets the parties that are no longer known, and one that comes back new starts afresh from the floor.
+///
+/// The rest of a turn stopped at its slice, its run in full (Turns::askInFull), is no party's guess: the runs in full
+/// of all parties stand together, as one party of the order's own. It is raised to the floor as it starts to want
+/// places and never lowered, so that parties coming new one after another gain nothing by it; guessed at what its last
+/// run cost (its first at a slice), and not counted by rule 5, for each is a first asking of a party of its own; and it
+/// takes them first come first served. Each is charged, as it ends, to that party and to its own, which is then guessed
+/// at what it used; one that did not run is charged to neither. So a costly newcomer waits for the turn under way, its
+/// slice, about one turn of each party that wants places and its own run, while the runs in full before it have used
+/// no more than the others, and a crowd of them shares one party's time.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
@@ -81,14 +88,15 @@ public:
     /// Whether it has had a turn that the order remembers.
     bool known(const std::string& party) const;
     /// For a party that is not known, as its turn begins: how long that turn may take (rule 6), its holder stopping it
-    /// there and asking again to run it whole. Nothing for a known party, or where the lag is no longer than a slice.
+    /// there and asking for the rest to run in full (Turns::askInFull). Nothing for a known party, or where the lag is
+    /// no longer than a slice.
     std::optional<std::chrono::milliseconds> slice(const std::string& party) const;
-    /// For a party that holds its turn: that turn was stopped at its slice, and is asked for again to run whole.
-    void usedItsSlice(const std::string& party);
     /// How many parties it remembers.
     std::size_t remembered() const;
     /// What the turns of the party have cost, in all, since it was last new to the order: its share, as tests judge it.
     Clock::duration used(const std::string& party) const;
+    /// What the runs in full of all parties have cost, in all.
+    Clock::duration usedInFull() const;
 
     Clock::time_point now() const { return clock(); }
 
@@ -100,7 +108,6 @@ private:
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
-        bool slicedTurn = false; ///< Its turn under way was stopped at its slice
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;
@@ -121,17 +128,21 @@ private:
     /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
     /// wants one.
     Standing standing(const std::string& party, std::size_t waiting) const;
+    /// Where the runs in full stand while so many of them wait.
+    Standing standingInFull(std::size_t waiting) const;
 
     // For the Turns that charge it:
     /// The party starts to want places, or wants them in Turns more.
     void want(const std::string& party);
     /// It wants places in Turns fewer.
     void wantNoMore(const std::string& party);
-    /// One of its turns begins now.
-    void begin(const std::string& party);
-    /// One of its turns has ended, and is charged. Which of its turns it was makes no difference to the time that
-    /// they cost it in all.
-    void end(const std::string& party);
+    /// The runs in full start to want places in a Turns, or want none there any more.
+    void wantInFull(bool wanting);
+    /// One of its turns begins now: a run in full of its, for the runs in full too.
+    void begin(const std::string& party, bool inFull);
+    /// One of its turns has ended, and is charged, where it ran. Which of its turns it was makes no difference to the
+    /// time that they cost it in all.
+    void end(const std::string& party, bool inFull, bool ran);
 
     // Under the lock:
     /// Its virtual time, with its turns under way as far as they have run.
@@ -144,6 +155,8 @@ private:
     /// The party starts to want places, or wants none any more.
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
+    void beginTurn(Party& party, Clock::time_point now);
+    void endTurn(Party& party, Clock::time_point now, bool ran);
     /// The least of those that want places, as it is now, or the floor where that is higher.
     Clock::duration floorAt(Clock::time_point now) const;
     void advance(Clock::time_point now) { floor = floorAt(now); }
@@ -154,6 +167,7 @@ private:
     std::atomic<std::chrono::milliseconds> lag_;
     mutable std::mutex mutex;
     mutable std::map<std::string, Party> parties;
+    Party runsInFull; ///< Of all parties together, which is never forgotten
     /// The virtual times of the parties that want places and hold none
     std::multiset<Clock::duration> waiting;
     std::set<const Party*> holding;      ///< Those that hold places
@@ -218,11 +232,20 @@ public:
     /// Otherwise `later` tells.
     bool ask(const std::string& party, Granted later);
     bool ask(Claim& claim, Granted later);
+    /// As ask, by the holder of a place whose turn it stopped at its party's slice (TurnOrder::slice), in that turn:
+    /// for the rest to run in full, first among the party's askings, as the one that it was (turn rules 2 and 6). It
+    /// stands among the runs in full of all parties, which the order ranks as one party, and they go among themselves
+    /// in the order in which they were asked; each holds the only place of its party, and what it holds is charged to
+    /// both.
+    bool askInFull(const std::string& party, Granted later);
+    bool askInFull(Claim& claim, Granted later);
     /// Takes the claim's asking out, if it waits here, and returns what tells it (nothing if it does not wait), which
     /// the caller must call with false once it holds no lock that the asking's own may take. Unlike a withdrawn
     /// claim, it may ask again.
     Granted cancel(Claim& claim) { return takeOut(claim, false); }
-    void giveBack(const std::string& party);
+    /// `ran`: the turn ran. One that did not, such as a run in full whose party no longer wanted it once its turn came,
+    /// costs nothing, and leaves the party as its last turn did.
+    void giveBack(const std::string& party, bool ran = true);
 
     /// How many askings wait for places now.
     std::size_t waiting() const;
@@ -279,14 +302,16 @@ private:
         Granted granted;
         Claim* claim; ///< Null for one by name alone
         std::uint64_t number;
+        bool inFull = false;
     };
 
     struct Party {
         std::deque<Asking> waiting;
-        std::size_t holding = 0; ///< Its places
+        std::size_t holding = 0;  ///< Its places
+        bool holdsInFull = false; ///< Its one place, for a run in full
     };
 
-    bool ask(const std::string& name, Claim* claim, Granted later);
+    bool ask(const std::string& name, Claim* claim, Granted later, bool inFull);
     /// Takes the asking of the claim out of the queue, if it is there, and the claim asks for none from then on if it
     /// gives up. Returns its `later`, or nothing.
     Granted takeOut(Claim& claim, bool givesUp);
@@ -294,7 +319,11 @@ private:
     // Under the lock:
     /// Gives the free places to the parties whose turn it is, and returns what tells them.
     std::vector<Granted> grant();
-    void take(const std::string& name, Party& party);
+    /// Whether the party's first asking may take a place, were one free.
+    bool mayTake(const Party& party) const;
+    void take(const std::string& name, Party& party, bool inFull);
+    /// Tells the order whether runs in full want places here, where that has changed.
+    void tellRunsInFull();
     void forgetIdle();
 
     const std::size_t places;
@@ -306,5 +335,8 @@ private:
     std::map<std::string, Party> parties; ///< Those that wait or hold places
     std::size_t held = 0;
     std::uint64_t askings = 0;
+    std::size_t inFullWaiting = 0; ///< Runs in full
+    std::size_t inFullHolding = 0;
+    bool inFullWanting = false; ///< As the order was last told
     bool closed = false;
 };

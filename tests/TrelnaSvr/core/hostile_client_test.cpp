@@ -3474,12 +3474,16 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
     server.sql("CREATE TABLE payments(id INTEGER PRIMARY KEY, amount INTEGER)");
     server.sql("CREATE TABLE receipts(payment INTEGER, steps INTEGER)");
     server.sql("CREATE TABLE counts(steps INTEGER)");
+    server.sql("CREATE TABLE tallies(id INTEGER PRIMARY KEY)");
     server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
     TlsClient known{port};
     ASSERT_TRUE(known.handshake());
     // Well past a slice, and well within the limit, on this machine as it is now.
     const long long count = stepsFor(known, 1s);
     const std::string steps = std::to_string(count), slowCount = countingTo(count);
+    // Rows enough to take well past a slice to write, the last of which is there already.
+    const std::string rows = std::to_string(count / 2);
+    server.sql("INSERT INTO tallies VALUES (" + rows + ")");
     // It replaces one as large, whose pages it writes over, which takes the engine far longer than a slice.
     std::string file = randomBytes(largestFileMegabytes * 1'000'000);
     ASSERT_TRUE(
@@ -3491,6 +3495,7 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
         std::string request;
         std::string stored; ///< What the file holds, by the owner's count
         Rows once;
+        std::string failure = {}; ///< Of its run in full
     };
     const Case cases[]{
         {"A payment with its receipt, whose last statement runs past the slice",
@@ -3508,6 +3513,12 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
          TlsClient::framed(CDbwire{.blobKey = "photo", .blobValue = file}, sqlMode::putBlob),
          "SELECT count(*) AS n, length(value) AS bytes, hex(substr(value, 1, 4)) AS head FROM blobs",
          {{{"n", "1"}, {"bytes", std::to_string(file.size())}, {"head", "12345678"}}}},
+        // Stopped at its slice, it is undone whole; its run in full fails at its last row, and keeps those before.
+        {"An INSERT OR FAIL whose last row is there already",
+         TlsClient::framedQuery("INSERT OR FAIL INTO tallies " + countingTo(count / 2) + "x FROM r"),
+         "SELECT count(*) AS n FROM tallies",
+         {{{"n", rows}}},
+         "UNIQUE constraint failed: tallies.id"},
     };
     for (int address = 0; const Case& test : cases) {
         const std::string from = "127.0.0." + std::to_string(20 + address++);
@@ -3518,12 +3529,15 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
         TlsClient newcomer{port, {}, from.c_str()};
         ASSERT_TRUE(newcomer.handshake()) << test.name;
         const CDbwire reply = replyOf(newcomer, test.request);
-        EXPECT_TRUE(reply.success) << test.name << ": " << reply.error;
+        EXPECT_EQ(reply.success, test.failure.empty()) << test.name << ": " << reply.error;
+        EXPECT_EQ(reply.error, test.failure) << test.name;
         // It ran twice on the same engine, stopped by the engine's watch at its slice, and in full.
         EXPECT_EQ(server.state().database->engineProcessId(), engine) << test.name;
         EXPECT_EQ(requestsBegun(engine), begun + 2) << test.name;
         EXPECT_GE(order.used(from), TurnOrder::firstSlice) << test.name;
         EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
+        // Its reply alone: the next that comes is that of the next request.
+        EXPECT_EQ(replyOf(newcomer, TlsClient::framedQuery("SELECT 1 AS x")).rows, (Rows{{{"x", "1"}}})) << test.name;
     }
 }
 
@@ -3705,4 +3719,215 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
         << " s each";
     // For the statements sent, that is within the client program's wait.
     EXPECT_LT(newcomersWait(busyStatement, crowd.statement), clientsWait);
+}
+
+namespace {
+
+/// Known addresses that keep statements of a second going back to back, beside which new addresses' first requests
+/// need more than their slice.
+struct BusyBesideCostlyFirsts {
+    std::string name;
+    int addresses;   ///< From 127.0.0.2 on
+    int connections; ///< Of each
+};
+
+void PrintTo(const BusyBesideCostlyFirsts& busy, std::ostream* stream)
+{
+    *stream << busy.name;
+}
+
+class CostlyFirstRequests : public HostileClient, public testing::WithParamInterface<BusyBesideCostlyFirsts> {};
+
+INSTANTIATE_TEST_SUITE_P(, CostlyFirstRequests,
+                         testing::Values(BusyBesideCostlyFirsts{"BesideTwoBusyAddressesOfOneConnection", 2, 1},
+                                         BusyBesideCostlyFirsts{"BesideTwoBusyAddressesOfTwoConnections", 2, 2},
+                                         BusyBesideCostlyFirsts{"BesideThreeBusyAddressesOfOneConnection", 3, 1},
+                                         BusyBesideCostlyFirsts{"BesideThreeBusyAddressesOfTwoConnections", 3, 2},
+                                         BusyBesideCostlyFirsts{"BesideFourBusyAddressesOfOneConnection", 4, 1},
+                                         BusyBesideCostlyFirsts{"BesideFourBusyAddressesOfTwoConnections", 4, 2}),
+                         [](const auto& info) { return info.param.name; });
+
+/// What the turns charged a new address's first request that was stopped at its slice, once both its turns have ended.
+struct ChargedFirst {
+    Clock::duration slice;
+    Clock::duration run; ///< In full
+};
+
+ChargedFirst chargedFirst(const TurnOrder& order, const std::string& address, Clock::duration inFullBefore)
+{
+    // Charged as its turn is given back, which may come just after its reply.
+    EXPECT_TRUE(eventually([&] { return order.usedInFull() > inFullBefore; })) << address;
+    const auto run = order.usedInFull() - inFullBefore;
+    return {order.used(address) - run, run};
+}
+
+} // namespace
+
+TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneStatementOfEachAddressAndTheirOwnRun)
+{
+    const BusyBesideCostlyFirsts& busy = GetParam();
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    const std::string busyStatement = statementOf(measuring, 1s);
+    const struct {
+        const char* name;
+        std::string statement;
+    } firsts[]{{"a first request of 0.5 s", statementOf(measuring, 500ms)},
+               {"a first request of 2 s", statementOf(measuring, 2s)}};
+
+    const TurnOrder& order = *server.state().database->turnOrder();
+    std::vector<std::string> busyIps;
+    for (int address = 0; address < busy.addresses; ++address)
+        busyIps.push_back("127.0.0." + std::to_string(2 + address));
+    ChargedTurns busyTurns{order, busyIps};
+    const Attack known = busyKnown({"", busy.addresses, busy.connections, 1s}, busyStatement);
+    Attacker attacker{port, known};
+    ASSERT_TRUE(attacker.underWay(server));
+    for (const std::string& ip : busyIps)
+        ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
+
+    // Each from a new address, once the last has been answered. The runs in full of all new addresses stand as one
+    // address, guessed at what the last of them cost, the first at a slice: it goes once each busy address that stands
+    // no further on has had a statement, or, where the last run took longer than their statements, has used as much.
+    Clock::duration lastRun = TurnOrder::firstSlice;
+    for (int round = 0; const auto& first : firsts) {
+        const std::string newcomer = "127.0.0." + std::to_string(100 + round++);
+        ASSERT_FALSE(order.known(newcomer));
+        const auto inFullBefore = order.usedInFull();
+        const auto [answer, waited] = timedQuery(port, newcomer, first.statement).get();
+        EXPECT_TRUE(answer.success) << first.name << ": " << answer.error;
+        const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
+        const auto statement = busyTurns.longest();
+        const auto bound = statement + slice + busy.addresses * std::max(statement, lastRun) + run;
+        EXPECT_LT(waited, bound + ownTime)
+            << first.name << ": " << secondsOf(waited) << " s, its slice " << secondsOf(slice) << " s and its run "
+            << secondsOf(run) << " s, beside statements of up to " << secondsOf(statement) << " s";
+        // What the rule gives the server keeps within the statement limit, half the client program's wait.
+        EXPECT_LT(bound, limit) << first.name << ": " << secondsOf(bound) << " s";
+        lastRun = run;
+    }
+}
+
+TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextServedAsAKnownLightClient)
+{
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    const std::string busyStatement = statementOf(measuring, 1s), halfSecond = statementOf(measuring, 500ms);
+    const TurnOrder& order = *server.state().database->turnOrder();
+    const std::vector<std::string> busyIps{"127.0.0.2", "127.0.0.3"};
+    ChargedTurns busyTurns{order, busyIps};
+    const Attack known = busyKnown({"", 2, 1, 1s}, busyStatement);
+    Attacker attacker{port, known};
+    ASSERT_TRUE(attacker.underWay(server));
+    for (const std::string& ip : busyIps)
+        ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
+
+    // A new address's first request runs to the limit: the runs in full that come after it wait while the busy
+    // addresses use as much, and as much again, far longer than the client program waits.
+    const auto inFullBefore = order.usedInFull();
+    EXPECT_EQ(timedQuery(port, "127.0.0.99", endless).get().reply.error, CDatabase::timedOutText(limit));
+    ASSERT_TRUE(eventually([&] { return order.usedInFull() - inFullBefore > limit / 2; })); // from when it came
+
+    // Its client hangs up early, or as the client program does once its wait is over.
+    const struct {
+        const char* name;
+        std::optional<Clock::duration> hangsUpAfter; ///< Or at the client program's own wait
+    } cases[]{{"hanging up 1.5 s after sending", 1500ms}, {"hanging up at the client program's wait", std::nullopt}};
+    for (int round = 0; const auto& test : cases) {
+        const std::string newcomer = "127.0.0." + std::to_string(100 + round++);
+        const auto inFull = order.usedInFull();
+        {
+            TlsClient client{port, {}, newcomer.c_str()};
+            waitsAsTheClientDoes(client);
+            ASSERT_TRUE(client.handshake()) << test.name;
+            const auto sentAt = Clock::now();
+            ASSERT_TRUE(client.send(TlsClient::framedQuery(halfSecond))) << test.name;
+            // Charged its slice, its run in full waits.
+            ASSERT_TRUE(eventually([&] { return order.used(newcomer) > 0s; })) << test.name;
+            if (test.hangsUpAfter) { // the client's own time, as the case says
+                std::this_thread::sleep_until(sentAt + *test.hangsUpAfter);
+            } else {
+                EXPECT_FALSE(client.nextReply()) << test.name; // none within its wait
+                EXPECT_GE(Clock::now() - sentAt, clientsWait) << test.name;
+            }
+            EXPECT_EQ(order.usedInFull(), inFull) << test.name;
+        }
+        // The server drops it, having run nothing more of it.
+        ASSERT_TRUE(eventually([&] { return ended(server, newcomer) == 1; })) << test.name;
+        const auto charged = order.used(newcomer);
+        EXPECT_LT(charged, TurnOrder::firstSlice + ownTime) << test.name;
+        EXPECT_EQ(order.usedInFull(), inFull) << test.name;
+
+        // The address is known, light by its slice: its next request waits for the statement under way and at most
+        // one more, for the runs in full that still stand far on.
+        ASSERT_TRUE(order.known(newcomer)) << test.name;
+        const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
+        EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << test.name << ": " << answer.error;
+        EXPECT_LT(waited, 2 * busyTurns.longest() + ownTime)
+            << test.name << ": " << secondsOf(waited) << " s, beside statements of up to "
+            << secondsOf(busyTurns.longest()) << " s";
+        EXPECT_EQ(order.usedInFull(), inFull) << test.name;
+    }
+}
+
+TEST_F(HostileClient, ANewAddressesRequestsAreStoredAndAnsweredInTheOrderInWhichTheyCame)
+{
+    LocalServer server;
+    const int port = server.clientSettings().port;
+    server.sql("CREATE TABLE entries(which TEXT, steps INTEGER)");
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    // The first runs well past its slice; the second is short, yet takes long enough for the replies to come apart.
+    const long long second = stepsFor(measuring, 1s), tenth = second / 10;
+    const auto insert = [](const char* which, long long steps) {
+        return TlsClient::framedQuery("INSERT INTO entries " + countingTo(steps) + "'" + which + "', count(*) FROM r");
+    };
+    for (int round = 0; round < 3; ++round) {
+        const std::string from = "127.0.0." + std::to_string(100 + round);
+        const TurnOrder& order = *server.state().database->turnOrder();
+        ASSERT_FALSE(order.known(from));
+        server.sql("DELETE FROM entries");
+        const pid_t engine = server.state().database->engineProcessId();
+        const std::size_t begun = requestsBegun(engine);
+        TlsClient first{port, {}, from.c_str()}, next{port, {}, from.c_str()};
+        ASSERT_TRUE(first.handshake() && next.handshake());
+        const auto firstRequest = insert("first", second), nextRequest = insert("next", tenth);
+        ASSERT_TRUE(first.send(firstRequest));
+        ASSERT_TRUE(eventually([&] { return requestsBegun(engine) > begun; }));
+        ASSERT_TRUE(next.send(nextRequest));
+        // It has come while the first runs its slice.
+        ASSERT_TRUE(eventually([&] {
+            std::vector<libtov::tovnet::tcp::server::client_info> clients;
+            server.state().server->get_client_info(clients);
+            std::uint64_t bytes = 0;
+            for (const auto& client : clients)
+                if (client.address.starts_with(from + ":"))
+                    bytes += client.traffic.in;
+            return bytes == firstRequest.size() + nextRequest.size();
+        }));
+        EXPECT_EQ(requestsBegun(engine), begun + 1) << round;
+        std::atomic<int> answered = 0;
+        const auto timedReply = [&](TlsClient& client) {
+            return std::async(std::launch::async, [&] {
+                const CDbwire reply = replyOf(client);
+                return std::pair{reply, ++answered};
+            });
+        };
+        auto firstReply = timedReply(first), nextReply = timedReply(next);
+        const auto [firstAnswer, firstPlace] = firstReply.get();
+        const auto [nextAnswer, nextPlace] = nextReply.get();
+        EXPECT_TRUE(firstAnswer.success && nextAnswer.success) << firstAnswer.error << nextAnswer.error;
+        EXPECT_EQ(firstPlace, 1) << round;
+        EXPECT_EQ(nextPlace, 2) << round;
+        EXPECT_EQ(server.sql("SELECT which FROM entries ORDER BY rowid"),
+                  (Rows{{{"which", "first"}}, {{"which", "next"}}}))
+            << round;
+        EXPECT_EQ(requestsBegun(engine), begun + 3) << round; // the first stopped at its slice, and run in full
+    }
 }

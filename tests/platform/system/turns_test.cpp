@@ -45,27 +45,26 @@ class Engine {
 public:
     explicit Engine(std::chrono::milliseconds lag) : order{time.order(lag)} {}
 
-    /// A request of the party's.
-    void ask(const std::string& party)
+    /// A request of the party's; or the rest of one that was stopped at its slice, to run in full.
+    void ask(const std::string& party, bool inFull = false)
     {
-        if (turns.ask(party, [this, party](bool held) {
-                if (held)
-                    holders.push_back(party);
-            }))
+        const auto held = [this, party](bool held) {
+            if (held)
+                holders.push_back(party);
+        };
+        if (inFull ? turns.askInFull(party, held) : turns.ask(party, held))
             holders.push_back(party);
     }
 
     /// The holder's request ends after so long; a newcomer's that would take longer than its slice is stopped there
-    /// and asks again, to run whole in a turn of its own, its next guessed at the limit (turn rule 6). True then.
+    /// and asks for its run in full, among the runs in full of all parties (turn rule 6). True then.
     bool finish(TurnOrder::Clock::duration time)
     {
         const std::string party = holder();
         const bool stopped = sliced(time);
         this->time.pass(stopped ? Span{*order->slice(party)} : time);
-        if (stopped) { // in its turn, as a server's request does
-            ask(party);
-            order->usedItsSlice(party);
-        }
+        if (stopped) // in its turn, as a server's request does
+            ask(party, true);
         turns.giveBack(party);
         return stopped;
     }
@@ -231,7 +230,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
 {
     const Story stories[]{
         {"Newcomers have their slices before a known party whose last statement ran to the limit, and their runs in "
-         "full after it, for each that used its slice up is guessed at the limit too",
+         "full after it: the last run in full, its own, cost as much, and it asked first",
          3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
@@ -278,7 +277,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
              for (const char* party : {"many", "many", "many", "few"})
                  engine.ask(party);
          },
-         [](Engine& engine) { engine.finish(1s); }, "few"},
+         [](Engine& engine) { engine.finish(100ms); }, "few"},
     };
     for (const Story& story : stories)
         expectHolders(story);
@@ -313,7 +312,8 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
 {
     const Story stories[]{
         {"Newcomers that come at once each have a slice before the known ones whose statements are longer than a "
-         "slice, and their runs in full once those stand as far on as the limit beyond them",
+         "slice, and their runs in full take turns with those as one party, first come first served: the first, "
+         "guessed at a slice as they are and known, goes before the others' slices",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
@@ -321,9 +321,8 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
                  engine.ask(party);
          },
          [](Engine& engine) { roundsOfTheKnown(engine, 40, 1s); },
-         "new1 new2 new3 new4 new5 new6 b a b a b a b a b a b a b a b a b a b new1 new2 new3 new4 new5 new6 a b a b a "
-         "b "
-         "a b a"},
+         "new1 new1 new2 new3 new4 new5 new6 b a b new2 a b new3 a b new4 a b new5 new6 a b a b a b a b a b a b a b a "
+         "b a b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
              engine.alone("light", 10ms);
@@ -339,23 +338,25 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              }
          },
          "new1 c2 light c3 new2 c4 light c5"},
-        {"Once a newcomer has used its slice up, it is charged the slice and waits as a known party whose next turn is "
-         "guessed at the limit, while the busy known ones go",
+        {"Once a newcomer has used its slice up, it is charged the slice, and its run in full waits for about one turn "
+         "of each party; then it goes on as a known party guessed at what that run used",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 b a b a b a b a b a b a"},
-        {"A newcomer that comes alone after another's first turn ran to the limit has its slice before the busy known "
-         "ones: what the earlier one used is its own",
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new1 new2 new3 b a b new2 new1 new2 new3 new3 a b new1"},
+        {"A newcomer that comes alone after another's run in full ran to the limit has its slice before the busy known "
+         "ones: what the earlier one used is its own, and the runs in full's",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b", "c", "d"});
              engine.ask("first");
              roundsOfTheKnown(engine, 1, 1s);
              EXPECT_EQ(engine.holder(), "first");
+             engine.finish(10s);
+             EXPECT_EQ(engine.holder(), "first"); // the first run in full, guessed at a slice
              engine.finish(10s);
              rounds(engine, 4, 1s);
          },
@@ -389,8 +390,8 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     EXPECT_EQ(engine.order->used("new"), 4s);
 
     // The two take the engine in turns. One that was idle meanwhile is raised to where they are, and goes once before
-    // each of them, not for all that they used; a newcomer that comes now has its slice, and its run in full once they
-    // stand as far on as the limit beyond it.
+    // each of them, not for all that they used; a newcomer that comes now has its slice and its run in full before
+    // them, where no run in full has gone before, and goes on with them as the light one does.
     engine.ask("known");
     engine.finish(0ms);
     rounds(engine, 20, 1s);
@@ -398,7 +399,7 @@ TEST(Turns, ANewcomerKnownWhileItStillHoldsAndWantsPlacesGoesOnAsItselfAndTheFlo
     engine.ask("later");
     const auto before = engine.holders.size();
     rounds(engine, 8, 1s);
-    EXPECT_EQ(engine.heldSince(before), "idle later known new idle known new idle");
+    EXPECT_EQ(engine.heldSince(before), "idle later later known new idle later known");
 }
 
 namespace {
@@ -467,6 +468,13 @@ std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std:
         if (const auto told = granted(party); turns.ask(party, told))
             told(true);
     };
+    // The rest of its request, first among its party's.
+    const auto askInFull = [&](std::size_t connection) {
+        const std::string& party = connections[connection].clients->party;
+        asking[party].push_front(connection);
+        if (const auto told = granted(party); turns.askInFull(party, told))
+            told(true);
+    };
     while (true) {
         auto next = holding ? holding->ends : TurnOrder::Clock::time_point::max();
         for (const auto& connection : connections)
@@ -482,8 +490,7 @@ std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std:
             const std::string& party = connection.clients->party;
             // Stopped at its slice, it asks again in its turn, to run whole.
             if (ended.sliced) {
-                order->usedItsSlice(party);
-                ask(ended.connection);
+                askInFull(ended.connection);
             } else {
                 longest[party] = std::max(longest[party], next - connection.asked);
                 if (++connection.sent != connection.clients->requests)
@@ -541,11 +548,12 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
         {"The same crowd on 2 connections each, and a newcomer 3 s later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
          statement + 24 * slice + 1ms},
-        // A known one whose statements run to the lag stands behind each newcomer's slice, and before their runs in
-        // full, which used their slices up.
-        {"The crowd on 1 connection each, and a statement of the lag by a known party 3 s later",
-         many(24, {"costly", statement}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
-         statement + 24 * slice + 10s + 1ms},
+        // A known one whose statements run to the lag, as the crowd's do, waits for the statement under way and each
+        // newcomer's slice: their runs in full stand as far on as it once one has run to the lag.
+        {"A crowd of statements of the lag on 1 connection each, and a statement of the lag by a known party 3 s "
+         "later",
+         many(24, {"costly", 10s}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
+         10s + 24 * slice + 10s + 1ms},
         {"The same crowd on 2 connections each, and a newcomer a minute later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 60s}}, "late", statement + 1ms},
         {"The morning: 30 new addresses each signing in with 6 requests of 0.1 s in a row, beside 2 busy known ones",
@@ -568,6 +576,158 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
         for (const auto& clients : crowd.clients)
             longestTurn = std::max(longestTurn, clients.cost);
         EXPECT_LE(waits.at("light"), longestTurn + light.cost) << crowd.name;
+    }
+}
+
+TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEachPartyAndItsOwnRun)
+{
+    constexpr Span slice = TurnOrder::firstSlice;
+    constexpr Span statement = 1s; // what the busy known parties run, back to back
+    struct Case {
+        int busy;
+        int connections; ///< Of each busy party
+        Span first;      ///< What the newcomer's first request takes
+    };
+    std::vector<Case> cases;
+    for (const int busy : {2, 3, 4})
+        for (const int connections : {1, 2})
+            for (const Span first : {Span{500ms}, Span{2s}})
+                cases.push_back({busy, connections, first});
+    for (const Case& test : cases) {
+        const std::string name = std::to_string(test.busy) + " busy parties of " + std::to_string(test.connections) +
+                                 " connections, a first request of " +
+                                 std::to_string(std::chrono::duration<double>(test.first).count()) + " s";
+        // Newcomers one after another, each once the last has been answered and the busy ones have gone on alike.
+        std::vector<Clients> newcomers;
+        for (int newcomer = 0; newcomer < 3; ++newcomer)
+            newcomers.push_back({"new" + std::to_string(newcomer), test.first, 1, 1, 3s + newcomer * 20s});
+        const auto waits = longestWaits(
+            many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + newcomers, 10s, 1min + 10s);
+        // Each busy party stands at most a statement from the floor, and goes before the runs in full while it stands
+        // no further on than they do: guessed at what the last of them cost (the first at a slice), that is one
+        // statement of each, or as much as that last run took where it took longer.
+        for (Span lastRun = slice; const Clients& newcomer : newcomers) {
+            ASSERT_TRUE(waits.contains(newcomer.party)) << name;
+            const auto wait = waits.at(newcomer.party);
+            EXPECT_LE(wait, statement + slice + test.busy * std::max(statement, lastRun) + test.first)
+                << name << ", " << newcomer.party;
+            EXPECT_LT(wait, 10s) << name << ", " << newcomer.party; // within the statement limit
+            lastRun = test.first;
+        }
+    }
+}
+
+TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItAsItsSliceDid)
+{
+    // The rest of a newcomer's first request goes before the party's later one, which came as the slice ran, and both
+    // are charged to the party; the run in full to the runs in full too.
+    {
+        TestClock time;
+        const auto order = time.order();
+        Turns turns{1, 1, order};
+        Log log;
+        ASSERT_TRUE(turns.ask("new", log.note("first")));
+        EXPECT_FALSE(turns.ask("new", log.note("second")));
+        ASSERT_TRUE(order->slice("new"));
+        time.pass(TurnOrder::firstSlice);
+        EXPECT_FALSE(turns.askInFull("new", log.note("first in full")));
+        turns.giveBack("new");
+        EXPECT_EQ(log.granted, " first in full");
+        time.pass(1s);
+        turns.giveBack("new");
+        EXPECT_EQ(log.granted, " first in full second");
+        EXPECT_EQ(order->used("new"), TurnOrder::firstSlice + 1s);
+        EXPECT_EQ(order->usedInFull(), 1s);
+        turns.giveBack("new");
+    }
+
+    // A run in full that does not run, its client gone while it waits, or its place given back unrun (its client gone
+    // as its turn came, or the request answered without it), is charged to nobody: the party is known, charged its
+    // slice, and its next light request waits as a known light party's, for the statement under way.
+    for (const bool withdrawn : {true, false}) {
+        Engine engine{10s};
+        engine.alone("light", 10ms);
+        busyKnown(engine, {"a", "b"});
+        engine.ask("new");
+        engine.ask(engine.holder());
+        engine.finish(1s);
+        ASSERT_EQ(engine.holder(), "new");
+        engine.time.pass(TurnOrder::firstSlice);
+        Turns::Claim client{"new"};
+        Log log;
+        EXPECT_FALSE(engine.turns.askInFull(client, log.note("in full")));
+        engine.ask("light"); // which goes first
+        engine.turns.giveBack("new");
+        ASSERT_EQ(engine.holder(), "light");
+        if (withdrawn) {
+            const Turns::Granted told = client.withdraw();
+            ASSERT_TRUE(told);
+            told(false);
+            engine.finish(10ms);
+        } else {
+            engine.finish(10ms);
+            EXPECT_EQ(log.granted, " in full");
+            engine.time.pass(1s);
+            engine.turns.giveBack("new", false);
+        }
+        EXPECT_EQ(engine.order->used("new"), TurnOrder::firstSlice) << withdrawn;
+        EXPECT_EQ(engine.order->usedInFull(), Span{}) << withdrawn;
+        rounds(engine, 6, 1s);
+        engine.time.pass(500ms);
+        engine.ask("new");
+        engine.ask(engine.holder());
+        engine.finish(500ms);
+        EXPECT_EQ(engine.holder(), "new") << withdrawn;
+    }
+}
+
+TEST(Turns, APartyGainsNothingByComingBackNewFromManyAddressesOrOnManyConnections)
+{
+    constexpr Span statement = 1s; // what each request takes, the school's and the newcomers'
+    struct Case {
+        std::string name;
+        int addresses;   ///< New ones at once, each time the last of them have been answered
+        int connections; ///< Of each, asking once
+    };
+    const Case cases[]{{"one new address at a time, one run apart", 1, 1},
+                       {"eight new addresses at once", 8, 1},
+                       {"a new address of eight connections at once", 1, 8}};
+    for (const Case& test : cases) {
+        Engine engine{10s};
+        engine.alone("school", statement);
+        engine.ask("school");
+        int newcomers = 0, waiting = 0;
+        std::set<std::string> names;
+        const auto comeBackNew = [&] {
+            for (int address = 0; address < test.addresses; ++address) {
+                const std::string name = "new" + std::to_string(newcomers++);
+                names.insert(name);
+                for (int connection = 0; connection < test.connections; ++connection, ++waiting)
+                    engine.ask(name);
+            }
+        };
+        comeBackNew();
+        const auto start = engine.order->now();
+        const Span schoolBefore = engine.order->used("school");
+        int slices = 0;
+        while (engine.order->now() - start < 2min) {
+            const std::string holder = engine.holder();
+            if (holder == "school")
+                engine.ask("school"); // the next of its requests waits as this one runs
+            if (engine.finish(statement))
+                ++slices;
+            else if (holder != "school" && --waiting == 0)
+                comeBackNew();
+        }
+        Span theirs{};
+        for (const std::string& name : names)
+            theirs += engine.order->used(name);
+        const Span school = engine.order->used("school") - schoolBefore;
+        // Each newcomer has its slice first (turn rule 6), and the rest shares the engine with the school alike.
+        EXPECT_LE(theirs, school + slices * TurnOrder::firstSlice + statement)
+            << test.name << ": " << std::chrono::duration<double>(theirs).count() << " s against the school's "
+            << std::chrono::duration<double>(school).count() << " s";
+        EXPECT_GT(school, 2min / 3) << test.name;
     }
 }
 
