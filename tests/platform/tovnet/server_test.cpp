@@ -136,6 +136,27 @@ void PrintTo(const Churn& churn, std::ostream* stream)
     *stream << churn.name;
 }
 
+/// Sets one of the server's test hooks for as long as it lives, and stops the server before letting go of the hook.
+class HookedWhileRunning {
+public:
+    HookedWhileRunning(tcp::server& server, std::function<void()>& hook, std::function<void()> value)
+        : server{server}, hook{hook}
+    {
+        hook = std::move(value);
+    }
+    HookedWhileRunning(const HookedWhileRunning&) = delete;
+    HookedWhileRunning& operator=(const HookedWhileRunning&) = delete;
+    ~HookedWhileRunning()
+    {
+        server.stop();
+        hook = {};
+    }
+
+private:
+    tcp::server& server;
+    std::function<void()>& hook;
+};
+
 class ChurnOnAFullServer : public NetworkTest, public testing::WithParamInterface<Churn> {};
 
 INSTANTIATE_TEST_SUITE_P(, ChurnOnAFullServer,
@@ -289,15 +310,7 @@ TEST_F(NetworkTest, ARequestThatCameWholeBeforeTheStopIsAnsweredThoughNoHandlerH
     const Watchdog watchdog{std::chrono::seconds{60}, "the stop waited for a request that no handler took up"};
     server = makeServer(false);
     // Once the stop waits, the handlers come free, and the request that waited for one is taken up then.
-    tcp::server::stopWaits = [&] { script.released = true; };
-    const struct Unhook {
-        tcp::server& server;
-        ~Unhook()
-        {
-            server.stop();
-            tcp::server::stopWaits = {};
-        }
-    } unhook{*server};
+    const HookedWhileRunning hooked{*server, tcp::server::stopWaits, [&] { script.released = true; }};
     struct Case {
         const char* name;
         std::string request;
@@ -462,15 +475,8 @@ TEST_F(NetworkTest, ARequestThatGivesWayEndsItsConnectionAsTheLastToHoldItLetsGo
     // The thread that withdraws a waiting request lets go of it only once its busy answer has gone and its connection
     // has closed: the last that holds that connection is that thread. The server stops before the watchdog is let go.
     std::atomic<bool> gone = false;
-    HandlerGate::withdrawnJobPosted = [&] { eventually([&] { return gone.load(); }); };
-    const struct Unhook {
-        tcp::server& server;
-        ~Unhook()
-        {
-            server.stop();
-            HandlerGate::withdrawnJobPosted = {};
-        }
-    } unhook{*server};
+    const HookedWhileRunning hooked{*server, HandlerGate::withdrawnJobPosted,
+                                    [&] { eventually([&] { return gone.load(); }); }};
     auto params = serverParams();
     params.connection_limit = tcp::server::max_handlers / 2 + 1;
     std::string error;
@@ -619,15 +625,7 @@ TEST_F(NetworkTest, ARequestWhoseReplyWaitsForAHandlerHasRunAndKeepsItsPlaceOnAF
 {
     server = makeServer(false);
     std::atomic<int> jobsWaiting = 0;
-    HandlerGate::jobWaits = [&] { ++jobsWaiting; };
-    const struct Unhook {
-        tcp::server& server;
-        ~Unhook()
-        {
-            server.stop();
-            HandlerGate::jobWaits = {};
-        }
-    } unhook{*server};
+    const HookedWhileRunning hooked{*server, HandlerGate::jobWaits, [&] { ++jobsWaiting; }};
     auto params = serverParams();
     params.connection_limit = tcp::server::max_handlers / 2 + 1;
     std::string error;
