@@ -18,7 +18,17 @@ void returnLargeBlocksWhenFreed()
 
 void giveBackFreeMemory()
 {
-    malloc_trim(0);
+    // The allocator readies itself on its first call, which is not safe beside another thread's first call, and takes
+    // that thread for the one that its first heap belongs to. A program that allocates before it starts its threads
+    // has it long ready; where another allocator stands in for it, as under a sanitizer, this may be the first call.
+    static std::once_flag first;
+    bool trimmed = false;
+    std::call_once(first, [&trimmed] {
+        malloc_trim(0);
+        trimmed = true;
+    });
+    if (!trimmed)
+        malloc_trim(0);
 }
 
 bool limitAddressSpace(std::size_t bytes)
