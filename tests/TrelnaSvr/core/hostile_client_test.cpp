@@ -3774,9 +3774,9 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
     const std::string busyStatement = statementOf(measuring, 1s);
     const struct {
         const char* name;
-        std::string statement;
-    } firsts[]{{"a first request of 0.5 s", statementOf(measuring, 500ms)},
-               {"a first request of 2 s", statementOf(measuring, 2s)}};
+        long long steps;
+    } firsts[]{{"a first request of 0.5 s", stepsFor(measuring, 500ms)},
+               {"a first request of 2 s", stepsFor(measuring, 2s)}};
 
     const TurnOrder& order = *server.state().database->turnOrder();
     std::vector<std::string> busyIps;
@@ -3793,12 +3793,24 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
     // address, guessed at what the last of them cost, the first at a slice: it goes once each busy address that stands
     // no further on has had a statement, or, where the last run took longer than their statements, has used as much.
     Clock::duration lastRun = TurnOrder::firstSlice;
-    for (int round = 0; const auto& first : firsts) {
-        const std::string newcomer = "127.0.0." + std::to_string(100 + round++);
-        ASSERT_FALSE(order.known(newcomer));
-        const auto inFullBefore = order.usedInFull();
-        const auto [answer, waited] = timedQuery(port, newcomer, first.statement).get();
-        EXPECT_TRUE(answer.success) << first.name << ": " << answer.error;
+    int round = 0;
+    for (const auto& first : firsts) {
+        std::string newcomer;
+        Clock::duration inFullBefore, waited;
+        // A count measured on a machine busier than it is now may run within its slice, which is not this case: then
+        // it is sent again, twice as long, from another new address.
+        for (long long steps = first.steps;; steps *= 2) {
+            newcomer = "127.0.0." + std::to_string(100 + round++);
+            ASSERT_FALSE(order.known(newcomer));
+            inFullBefore = order.usedInFull();
+            const auto [answer, took] = timedQuery(port, newcomer, countingTo(steps) + "count(*) AS n FROM r").get();
+            EXPECT_TRUE(answer.success) << first.name << ": " << answer.error;
+            waited = took;
+            ASSERT_TRUE(eventually([&] { return order.used(newcomer) > 0s; })) << newcomer;
+            if (order.used(newcomer) >= TurnOrder::firstSlice || order.usedInFull() > inFullBefore)
+                break;
+            ASSERT_LT(steps, 4 * first.steps) << first.name << " kept running within its slice";
+        }
         const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
         const auto statement = busyTurns.longest();
         const auto bound = statement + slice + busy.addresses * std::max(statement, lastRun) + run;
