@@ -63,9 +63,9 @@ TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
     const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
-    // Rule 4: guessed at what the last run in full cost, and until one has run at a slice, as a newcomer is. Rule 5
-    // does not count them: each is the first request of an address of its own, which its address's askings count, and
-    // a crowd of them shares this one party's time however many wait.
+    // Rule 4: guessed at what the last run in full cost, and where none waited as the last ended at a slice, as a
+    // newcomer is. Rule 5 does not count them: each is the first request of an address of its own, which its address's
+    // askings count, and a crowd of them shares this one party's time however many wait.
     const Party& party = runsInFull;
     const auto guess = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
     const auto next = std::min(guess, lag);
@@ -164,8 +164,11 @@ void TurnOrder::wantInFull(bool wanting)
     // Raised to the floor as it starts to want, as any party (rule 3); no lapse makes it new, which would lower it.
     if (wanting && runsInFull.wanting++ == 0)
         startWanting(runsInFull, now);
-    else if (!wanting && runsInFull.wanting > 0 && --runsInFull.wanting == 0)
+    else if (!wanting && runsInFull.wanting > 0 && --runsInFull.wanting == 0) {
         stopWanting(runsInFull, now);
+        // What the last cost says nothing of the next that comes alone: it is guessed at a slice again (rule 6).
+        runsInFull.known = false;
+    }
 }
 
 void TurnOrder::startWanting(Party& party, Clock::time_point now)

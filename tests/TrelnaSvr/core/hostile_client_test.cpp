@@ -3832,16 +3832,16 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
     ASSERT_TRUE(measuring.handshake());
     const std::string busyStatement = statementOf(measuring, 1s), halfSecond = statementOf(measuring, 500ms);
     const TurnOrder& order = *server.state().database->turnOrder();
-    const std::vector<std::string> busyIps{"127.0.0.2", "127.0.0.3"};
+    const std::vector<std::string> busyIps{"127.0.0.2", "127.0.0.3", "127.0.0.4"};
     ChargedTurns busyTurns{order, busyIps};
-    const Attack known = busyKnown({"", 2, 1, 1s}, busyStatement);
+    const Attack known = busyKnown({"", 3, 1, 1s}, busyStatement);
     Attacker attacker{port, known};
     ASSERT_TRUE(attacker.underWay(server));
     for (const std::string& ip : busyIps)
         ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
 
     // A new address's first request runs to the limit: the runs in full that come after it wait while the busy
-    // addresses use as much, and as much again, far longer than the client program waits.
+    // addresses use as much, far longer than the client program waits.
     const auto inFullBefore = order.usedInFull();
     EXPECT_EQ(timedQuery(port, "127.0.0.99", endless).get().reply.error, CDatabase::timedOutText(limit));
     ASSERT_TRUE(eventually([&] { return order.usedInFull() - inFullBefore > limit / 2; })); // from when it came

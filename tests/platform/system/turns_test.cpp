@@ -159,9 +159,13 @@ TEST(Turns, APartyThatUsedTheEngineAloneGoesFirstOverACostlyNewcomer)
         engine.alone("school", 1s);
     engine.time.pass(1min);
 
-    // The newcomer keeps the engine busy with 2 s requests on four connections.
+    // The newcomer keeps the engine busy with 2 s requests on four connections. Its first has its slice and, with
+    // nobody else waiting, its run in full.
     for (int connection = 0; connection < 4; ++connection)
         engine.ask("newcomer");
+    ASSERT_TRUE(engine.finish(2s));
+    ASSERT_EQ(engine.holder(), "newcomer");
+    engine.finish(2s);
     for (int round = 0; round < 8; ++round) {
         engine.time.pass(1s);
         engine.ask("school");
@@ -230,7 +234,8 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
 {
     const Story stories[]{
         {"Newcomers have their slices before a known party whose last statement ran to the limit, and their runs in "
-         "full after it: the last run in full, its own, cost as much, and it asked first",
+         "full go before it while they stand no further on: the first, guessed at a slice, even before the others' "
+         "slices",
          3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
@@ -242,7 +247,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
              for (int turn = 0; turn < 8; ++turn)
                  engine.finish(1s);
          },
-         "n2 n3 n4 known n1 n2 n3 n4"},
+         "n1 n2 n3 n4 n2 known n3 n4"},
         {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
          "turns cost next to nothing",
          1s,
@@ -313,7 +318,8 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
     const Story stories[]{
         {"Newcomers that come at once each have a slice before the known ones whose statements are longer than a "
          "slice, and their runs in full take turns with those as one party, first come first served: the first, "
-         "guessed at a slice as they are and known, goes before the others' slices",
+         "guessed at a slice as they are and known, goes before the others' slices, and so does the next, as none "
+         "waited when the first had run",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
@@ -321,7 +327,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
                  engine.ask(party);
          },
          [](Engine& engine) { roundsOfTheKnown(engine, 40, 1s); },
-         "new1 new1 new2 new3 new4 new5 new6 b a b new2 a b new3 a b new4 a b new5 new6 a b a b a b a b a b a b a b a "
+         "new1 new1 new2 new3 new4 new5 new6 b new2 a b a b new3 a b new4 a b new5 new6 a b a b a b a b a b a b a b a "
          "b a b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
@@ -346,7 +352,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new1 new2 new3 b a b new2 new1 new2 new3 new3 a b new1"},
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new1 new2 new3 b new2 a b new1 new2 new3 new3 a b new1"},
         {"A newcomer that comes alone after another's run in full ran to the limit has its slice before the busy known "
          "ones: what the earlier one used is its own, and the runs in full's",
          10s,
@@ -604,8 +610,8 @@ TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEac
         const auto waits = longestWaits(
             many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + newcomers, 10s, 1min + 10s);
         // Each busy party stands at most a statement from the floor, and goes before the runs in full while it stands
-        // no further on than they do: guessed at what the last of them cost (the first at a slice), that is one
-        // statement of each, or as much as that last run took where it took longer.
+        // no further on than they do: guessed at what the last of them cost (the first, with none before it, at a
+        // slice), that is one statement of each, or as much as that last run took where it took longer.
         for (Span lastRun = slice; const Clients& newcomer : newcomers) {
             ASSERT_TRUE(waits.contains(newcomer.party)) << name;
             const auto wait = waits.at(newcomer.party);
@@ -614,6 +620,18 @@ TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEac
             EXPECT_LT(wait, 10s) << name << ", " << newcomer.party; // within the statement limit
             lastRun = test.first;
         }
+    }
+
+    // After a newcomer's run in full to the limit, one that comes once the busy parties have used as much, or long
+    // after, waits as the first did: the runs in full, none of which waited meanwhile, are guessed at a slice again.
+    for (const Span after : {Span{20s}, Span{30min}}) {
+        const std::vector<Clients> newcomers{{"long", 10s, 1, 1, 3s},
+                                             {"next", 2s, 1, 1, 3s + statement + slice + 10s + after}};
+        const auto waits =
+            longestWaits(many(2, {"busy", statement, 1, 0, {}, {}, true}) + newcomers, 10s, after + 1min);
+        ASSERT_TRUE(waits.contains("next"));
+        EXPECT_LE(waits.at("next"), statement + slice + 2 * statement + 2s)
+            << std::chrono::duration<double>(after).count() << " s after";
     }
 }
 
