@@ -63,7 +63,7 @@ TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
     const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
-    // Rule 4: guessed at what the last run in full cost, and where none waited as the last ended at a slice, as a
+    // Rule 4: guessed at what the last run in full cost, and once none has waited or run since, at a slice, as a
     // newcomer is. Rule 5 does not count them: each is the first request of an address of its own, which its address's
     // askings count, and a crowd of them shares this one party's time however many wait.
     const Party& party = runsInFull;

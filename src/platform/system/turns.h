@@ -40,8 +40,8 @@
 /// The rest of a turn stopped at its slice, its run in full (Turns::askInFull), is no party's guess: the runs in full
 /// of all parties stand together, as one party of the order's own. It is raised to the floor as it starts to want
 /// places and never lowered, so that parties coming new one after another gain nothing by it; guessed at what its last
-/// run cost while they follow one another, and at a slice where none waited as the last ended (a long run's cost says
-/// nothing of a later one that comes alone), and not counted by rule 5, for each is a first asking of a party of its
+/// run cost while one of them waits or runs, and at a slice once none does (a long run's cost says nothing of a later
+/// one that comes alone), and not counted by rule 5, for each is a first asking of a party of its
 /// own; and it takes them first come first served. Each is charged, as it ends, to that party and to its own, which is
 /// then guessed at what it used; one that did not run is charged to neither. So a costly newcomer waits for the turn
 /// under way, its slice, about one turn of each party that wants places and its own run, while the runs in full before

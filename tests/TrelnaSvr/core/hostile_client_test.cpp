@@ -3790,8 +3790,9 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
 
     // Each from a new address, once the last has been answered. The runs in full of all new addresses stand as one
-    // address, guessed at what the last of them cost, the first at a slice: it goes once each busy address that stands
-    // no further on has had a statement, or, where the last run took longer than their statements, has used as much.
+    // address, each here guessed at a slice, for none waits as another ends: it goes once each busy address that stands
+    // no further on has had a statement, or, where the last run took longer than their statements, has used about as
+    // much.
     Clock::duration lastRun = TurnOrder::firstSlice;
     int round = 0;
     for (const auto& first : firsts) {
@@ -3841,7 +3842,7 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
         ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
 
     // A new address's first request runs to the limit: the runs in full that come after it wait while the busy
-    // addresses use as much, far longer than the client program waits.
+    // addresses use about as much, far longer than the client program waits.
     const auto inFullBefore = order.usedInFull();
     EXPECT_EQ(timedQuery(port, "127.0.0.99", endless).get().reply.error, CDatabase::timedOutText(limit));
     ASSERT_TRUE(eventually([&] { return order.usedInFull() - inFullBefore > limit / 2; })); // from when it came
