@@ -64,20 +64,13 @@ TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
     const std::lock_guard lock{mutex};
     const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
     // Rule 4: guessed at what the last run in full cost, and once none has waited or run since, at a slice, as a
-    // newcomer is. Each is the first request of an address of its own, and they stand as newcomers do, behind the
-    // slices of those that stand alike.
+    // newcomer is. Rule 5 does not count them: each is the first request of an address of its own, which its address's
+    // askings count, and a crowd of them shares this one party's time however many wait.
     const Party& party = runsInFull;
-    const auto last = party.known ? party.last : Clock::duration{};
-    auto guess = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
-    // Rule 5: a crowd of them stands behind each known address that wants the engine, as if each cost what that
-    // address's next is guessed at, though no further: at the limit, one run in full would wait while those use it up.
-    if (waiting > fewAskings)
-        for (const auto& [name, other] : parties)
-            if (other.wanting > 0 && !newcomer(other, now))
-                guess = std::max(guess, other.last);
+    const auto guess = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
     const auto next = std::min(guess, lag);
     const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
-    return {from + next, waiting, true, last};
+    return {from + next, waiting, false, party.last};
 }
 
 std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)

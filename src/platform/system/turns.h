@@ -41,13 +41,11 @@
 /// of all parties stand together, as one party of the order's own. It is raised to the floor as it starts to want
 /// places and never lowered, so that parties coming new one after another gain nothing by it; guessed at what its last
 /// run cost while one of them waits or runs, and at a slice once none does (a long run's cost says nothing of a later
-/// one that comes alone); where more than fewAskings wait, counted by rule 5 each at the longest guess of the known
-/// parties that want places rather than at the lag, so that a crowd of them stands behind each of those and no
-/// further; standing as a newcomer does among those that stand alike; and it takes them first come first served. Each
-/// is charged, as it ends, to that party and to its own, which is then guessed at what it used; one that did not run is
-/// charged to neither. So a costly newcomer waits for the turn under way, its slice, about one turn of each party that
-/// wants places and its own run, while the runs in full before it have used no more than the others, and a crowd of
-/// them shares one party's time.
+/// one that comes alone), and not counted by rule 5, for each is a first asking of a party of its
+/// own; and it takes them first come first served. Each is charged, as it ends, to that party and to its own, which is
+/// then guessed at what it used; one that did not run is charged to neither. So a costly newcomer waits for the turn
+/// under way, its slice, about one turn of each party that wants places and its own run, while the runs in full before
+/// it have used no more than the others, and a crowd of them shares one party's time.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may

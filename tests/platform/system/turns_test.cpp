@@ -234,7 +234,8 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
 {
     const Story stories[]{
         {"Newcomers have their slices before a known party whose last statement ran to the limit, and their runs in "
-         "full, standing as newcomers do, go after the slices and before it while they stand no further on",
+         "full go before it while they stand no further on: the first, guessed at a slice, even before the others' "
+         "slices",
          3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
@@ -246,7 +247,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
              for (int turn = 0; turn < 8; ++turn)
                  engine.finish(1s);
          },
-         "n2 n3 n4 n1 n2 known n3 n4"},
+         "n1 n2 n3 n4 n2 known n3 n4"},
         {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
          "turns cost next to nothing",
          1s,
@@ -316,8 +317,9 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
 {
     const Story stories[]{
         {"Newcomers that come at once each have a slice before the known ones whose statements are longer than a "
-         "slice, and their runs in full take turns with those as one party, first come first served: a crowd of them "
-         "stands behind each known one by that one's guess, and so goes once each has had a statement",
+         "slice, and their runs in full take turns with those as one party, first come first served: the first, "
+         "guessed at a slice as they are and known, goes before the others' slices, and so does the next, as none "
+         "waited when the first had run",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
@@ -325,9 +327,8 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
                  engine.ask(party);
          },
          [](Engine& engine) { roundsOfTheKnown(engine, 40, 1s); },
-         "new1 new2 new3 new4 new5 new6 b new1 a b new2 a b new3 a b new4 a b new5 a b new6 a b a b a b a b a b a b a "
-         "b "
-         "a b a"},
+         "new1 new1 new2 new3 new4 new5 new6 b new2 a b a b new3 a b new4 a b new5 new6 a b a b a b a b a b a b a b a "
+         "b a b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
              engine.alone("light", 10ms);
@@ -351,7 +352,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 new1 b a b new2 new1 new2 a b new3 new3 new1"},
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new1 new2 new3 b new2 a b new1 new2 new3 new3 a b new1"},
         {"A newcomer that comes alone after another's run in full ran to the limit has its slice before the busy known "
          "ones: what the earlier one used is its own, and the runs in full's",
          10s,
@@ -553,12 +554,8 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
         {"The same crowd on 2 connections each, and a newcomer 3 s later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
          statement + 24 * slice + 1ms},
-        // A known one whose statements run to the lag stands behind each newcomer's slice, and before their runs in
-        // full, which wait as a crowd does.
-        {"The crowd on 1 connection each, and a statement of the lag by a known party 3 s later",
-         many(24, {"costly", statement}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
-         statement + 24 * slice + 10s + 1ms},
-        // So it does where the crowd's statements too run to the lag.
+        // A known one whose statements run to the lag, as the crowd's do, waits for the statement under way and each
+        // newcomer's slice: their runs in full stand as far on as it once one has run to the lag.
         {"A crowd of statements of the lag on 1 connection each, and a statement of the lag by a known party 3 s "
          "later",
          many(24, {"costly", 10s}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
