@@ -2601,7 +2601,8 @@ std::optional<Behind> behindTheFloor(const std::vector<SentPiece>& sent, Clock::
                     stampings.push_back(std::move(pieces));
                 }
                 std::vector<Reading> readings{readingOf(stampings[0], moving), readingOf(stampings[1], moving)};
-                const auto [fewest, most] = std::minmax(readings[0].first, readings[1].first);
+                // By value: the readings move as more are added.
+                const auto [fewest, most] = std::minmax({readings[0].first, readings[1].first});
                 for (auto first = fewest + 1; first < most; ++first)
                     readings.push_back({true, first, false});
                 if (readings[0].lastAlone != readings[1].lastAlone)
