@@ -3832,7 +3832,8 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
     const int port = server.clientSettings().port;
     TlsClient measuring{port, {}, "127.0.0.250"};
     ASSERT_TRUE(measuring.handshake());
-    const std::string busyStatement = statementOf(measuring, 1s), halfSecond = statementOf(measuring, 500ms);
+    const std::string busyStatement = statementOf(measuring, 1s);
+    const long long halfSecond = stepsFor(measuring, 500ms);
     const TurnOrder& order = *server.state().database->turnOrder();
     const std::vector<std::string> busyIps{"127.0.0.2", "127.0.0.3", "127.0.0.4"};
     ChargedTurns busyTurns{order, busyIps};
@@ -3854,24 +3855,34 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
         std::optional<Clock::duration> hangsUpAfter; ///< Or at the client program's own wait
     } cases[]{{"hanging up 1.5 s after sending", 1500ms}, {"hanging up at the client program's wait", std::nullopt}};
     for (int round = 0; const auto& test : cases) {
-        const std::string newcomer = "127.0.0." + std::to_string(100 + round++);
-        const auto inFull = order.usedInFull();
-        {
-            TlsClient client{port, {}, newcomer.c_str()};
-            waitsAsTheClientDoes(client);
-            ASSERT_TRUE(client.handshake()) << test.name;
-            const auto sentAt = Clock::now();
-            ASSERT_TRUE(client.send(TlsClient::framedQuery(halfSecond))) << test.name;
+        std::string newcomer;
+        Clock::duration inFull;
+        std::optional<TlsClient> client;
+        Clock::time_point sentAt;
+        // A count measured on a machine busier than it is now may run within its slice, which is not this case: then
+        // it is sent again, twice as long, from another new address.
+        for (long long steps = halfSecond;; steps *= 2) {
+            newcomer = "127.0.0." + std::to_string(100 + round++);
+            inFull = order.usedInFull();
+            client.emplace(port, TlsClient::Offer{}, newcomer.c_str());
+            waitsAsTheClientDoes(*client);
+            ASSERT_TRUE(client->handshake()) << test.name;
+            sentAt = Clock::now();
+            ASSERT_TRUE(client->send(TlsClient::framedQuery(countingTo(steps) + "count(*) AS n FROM r"))) << test.name;
             // Charged its slice, its run in full waits.
             ASSERT_TRUE(eventually([&] { return order.used(newcomer) > 0s; })) << test.name;
-            if (test.hangsUpAfter) { // the client's own time, as the case says
-                std::this_thread::sleep_until(sentAt + *test.hangsUpAfter);
-            } else {
-                EXPECT_FALSE(client.nextReply()) << test.name; // none within its wait
-                EXPECT_GE(Clock::now() - sentAt, clientsWait) << test.name;
-            }
-            EXPECT_EQ(order.usedInFull(), inFull) << test.name;
+            if (order.used(newcomer) >= TurnOrder::firstSlice)
+                break;
+            ASSERT_LT(steps, 4 * halfSecond) << test.name << ": it kept running within its slice";
         }
+        if (test.hangsUpAfter) { // the client's own time, as the case says
+            std::this_thread::sleep_until(sentAt + *test.hangsUpAfter);
+        } else {
+            EXPECT_FALSE(client->nextReply()) << test.name; // none within its wait
+            EXPECT_GE(Clock::now() - sentAt, clientsWait) << test.name;
+        }
+        EXPECT_EQ(order.usedInFull(), inFull) << test.name;
+        client.reset();
         // The server drops it, having run nothing more of it.
         ASSERT_TRUE(eventually([&] { return ended(server, newcomer) == 1; })) << test.name;
         const auto charged = order.used(newcomer);
