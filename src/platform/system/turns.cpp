@@ -72,7 +72,6 @@ TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting, const std::op
     const auto own = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
     const auto next = std::min(std::max(own, beside ? beside->next : Clock::duration{}), lag);
     const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
-    // Among equals, as a newcomer whose last cost what theirs did (rule 7): after the known, and the slices.
     return {from + next, waiting, true, party.last, next};
 }
 
