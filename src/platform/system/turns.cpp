@@ -55,24 +55,22 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     const auto next = waiting > fewAskings ? lag : std::min(guess, lag);
     const auto from =
         party.wanting > 0 ? timeAt(party, now) : std::max(isNew ? Clock::duration{} : party.time, floorAt(now));
-    return {from + next, waiting, isNew, isNew ? Clock::duration{} : party.last, next};
+    return {from + next, waiting, isNew, isNew ? Clock::duration{} : party.last};
 }
 
-TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting, const std::optional<Standing>& beside) const
+TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
     const auto lag = std::chrono::duration_cast<Clock::duration>(lag_.load());
     // Rule 4: guessed at what the last run in full cost, and once none has waited or run since, at a slice, as a
-    // newcomer is; but at no less than the party that stands first of the others. Each is of another address, whose
-    // cost tells nothing of the next, and a crowd of them guessed shorter than a party that has used no more than they
-    // have would all go before it. Rule 5 does not count them: each is the first request of an address of its own,
-    // which its address's askings count, and a crowd of them shares this one party's time however many wait.
+    // newcomer is. Rule 5 does not count them: each is the first request of an address of its own, which its address's
+    // askings count, and a crowd of them shares this one party's time however many wait.
     const Party& party = runsInFull;
-    const auto own = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
-    const auto next = std::min(std::max(own, beside ? beside->next : Clock::duration{}), lag);
+    const auto guess = party.known ? party.last : std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
+    const auto next = std::min(guess, lag);
     const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
-    return {from + next, waiting, true, party.last, next};
+    return {from + next, waiting, false, party.last};
 }
 
 std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)
@@ -425,32 +423,22 @@ std::vector<Turns::Granted> Turns::grant()
 {
     std::vector<Granted> granted;
     while (held < places) {
-        using Entry = std::map<std::string, Party>::iterator;
         using Rank = std::tuple<TurnOrder::Standing, std::uint64_t>;
-        std::optional<std::pair<Rank, Entry>> next;
-        std::optional<std::pair<std::uint64_t, Entry>> firstInFull;
+        std::optional<std::pair<Rank, std::map<std::string, Party>::iterator>> next;
         for (auto entry = parties.begin(); entry != parties.end(); ++entry) {
             const auto& [name, party] = *entry;
             if (party.waiting.empty() || !mayTake(party))
                 continue;
-            // The runs in full among themselves by when they were asked.
+            // A run in full stands where the runs in full stand, and they among themselves by when they were asked.
             const Asking& first = party.waiting.front();
-            if (first.inFull) {
-                if (!firstInFull || first.number < firstInFull->first)
-                    firstInFull.emplace(first.number, entry);
-                continue;
-            }
-            Rank rank{order->standing(name, party.waiting.size()), first.number};
+            Rank rank{first.inFull ? order->standingInFull(inFullWaiting) : order->standing(name, party.waiting.size()),
+                      first.number};
             if (!next || rank < next->first)
                 next.emplace(std::move(rank), entry);
         }
-        if (!next && !firstInFull)
+        if (!next)
             break;
-        // A run in full stands where the runs in full stand beside the first of the others.
-        const auto beside = next ? std::optional{std::get<0>(next->first)} : std::nullopt;
-        const bool inFullFirst = firstInFull && (!next || Rank{order->standingInFull(inFullWaiting, beside),
-                                                               firstInFull->first} < next->first);
-        auto& [name, party] = *(inFullFirst ? firstInFull->second : next->second);
+        auto& [name, party] = *next->second;
         Asking asking = std::move(party.waiting.front());
         party.waiting.pop_front();
         if (asking.claim)

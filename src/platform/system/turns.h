@@ -39,16 +39,13 @@
 ///
 /// The rest of a turn stopped at its slice, its run in full (Turns::askInFull), is no party's guess: the runs in full
 /// of all parties stand together, as one party of the order's own. It is raised to the floor as it starts to want
-/// places and never lowered, so that parties coming new one after another gain nothing by it. It is guessed at what its
-/// last run cost while one of them waits or runs, and at a slice once none does (a long run's cost says nothing of a
-/// later one that comes alone), but at no less than the party that stands first of the others; and among equals it
-/// stands as a newcomer does. Each of its runs is of another party, so a guess shorter than another's would put a
-/// crowd of them all before a party that has used no more than they have, such as one whose last turn ran to the lag.
-/// It is not counted by rule 5, for each is a first asking of a party of its own, and it takes them first come first
-/// served. Each is charged, as it ends, to that party and to its own, which is then guessed at what it used; one that
-/// did not run is charged to neither. So a costly newcomer waits for the turn under way, its slice, about one turn of
-/// each party that wants places and its own run, while the runs in full before it have used no more than the others,
-/// and a crowd of them shares one party's time.
+/// places and never lowered, so that parties coming new one after another gain nothing by it; guessed at what its last
+/// run cost while one of them waits or runs, and at a slice once none does (a long run's cost says nothing of a later
+/// one that comes alone), and not counted by rule 5, for each is a first asking of a party of its
+/// own; and it takes them first come first served. Each is charged, as it ends, to that party and to its own, which is
+/// then guessed at what it used; one that did not run is charged to neither. So a costly newcomer waits for the turn
+/// under way, its slice, about one turn of each party that wants places and its own run, while the runs in full before
+/// it have used no more than the others, and a crowd of them shares one party's time.
 ///
 /// Several Turns may share one order, and only those that charge it move it: a server's handlers are lent by the
 /// database engine's order, which the engine's turns charge and the handlers' only read (turn rule 2). Any thread may
@@ -124,7 +121,6 @@ private:
         std::size_t waiting;  ///< Its askings that wait
         bool newcomer;
         Clock::duration last; ///< What its last turn cost
-        Clock::duration next; ///< What its next turn is guessed at
 
         auto operator<=>(const Standing&) const = default;
     };
@@ -133,9 +129,8 @@ private:
     /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
     /// wants one.
     Standing standing(const std::string& party, std::size_t waiting) const;
-    /// Where the runs in full stand while so many of them wait, beside the party that stands first of the others, if
-    /// one waits.
-    Standing standingInFull(std::size_t waiting, const std::optional<Standing>& beside) const;
+    /// Where the runs in full stand while so many of them wait.
+    Standing standingInFull(std::size_t waiting) const;
 
     // For the Turns that charge it:
     /// The party starts to want places, or wants them in Turns more.

@@ -2927,31 +2927,6 @@ namespace {
 
 constexpr auto crowdLimit = 3s;
 
-/// A count of so many steps, as a select list's start: "count(*) FROM r" ends it.
-std::string countingTo(long long steps)
-{
-    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
-           ") SELECT ";
-}
-
-/// How many steps of a count take the engine about so long, as one that takes it a while alone on this machine tells.
-long long stepsFor(TlsClient& client, Clock::duration time)
-{
-    // Known first, so that the count runs whole: a new address's would be stopped at its slice and run again.
-    EXPECT_TRUE(client.query("SELECT 1"));
-    constexpr long long measured = 2'000'000;
-    const auto start = Clock::now();
-    EXPECT_TRUE(client.query(countingTo(measured) + "count(*) AS n FROM r").value_or(CDbwire{}).success);
-    return static_cast<long long>(measured * std::chrono::duration<double>(time) /
-                                  std::chrono::duration<double>(Clock::now() - start));
-}
-
-/// A count that takes the engine about so long.
-std::string statementOf(TlsClient& client, Clock::duration time)
-{
-    return countingTo(stepsFor(client, time)) + "count(*) AS n FROM r";
-}
-
 /// Costly addresses that want the engine all the time, and how the honest client's address used it before.
 struct Crowd {
     std::string name;
@@ -2964,8 +2939,6 @@ struct Crowd {
     libtov::tovnet::tcp::server::server_params network = {.connection_limit = 600};
     /// Its last statement then ran to the limit.
     bool lastRanToTheLimit = false;
-    /// What each statement of the crowd takes; none: each runs to the limit.
-    Clock::duration statement{};
 };
 
 void PrintTo(const Crowd& crowd, std::ostream* stream)
@@ -2973,14 +2946,13 @@ void PrintTo(const Crowd& crowd, std::ostream* stream)
     *stream << crowd.name;
 }
 
-/// How many connections of the address the server has had a request of so many bytes from.
-std::size_t requestsReceived(LocalServer& server, const std::string& ip,
-                             std::size_t bytes = TlsClient::framedQuery(endless).size())
+/// How many connections of the address the server has had a request from.
+std::size_t requestsReceived(LocalServer& server, const std::string& ip)
 {
     std::vector<libtov::tovnet::tcp::server::client_info> clients;
     server.state().server->get_client_info(clients);
     return std::ranges::count_if(clients, [&](const auto& client) {
-        return client.address.starts_with(ip + ":") && client.traffic.in >= bytes;
+        return client.address.starts_with(ip + ":") && client.traffic.in >= TlsClient::framedQuery(endless).size();
     });
 }
 
@@ -2999,13 +2971,6 @@ INSTANTIATE_TEST_SUITE_P(
                           .connections = 1,
                           .answeredFirst = 0,
                           .lastRanToTheLimit = true},
-                    // Shorter than its: their runs in full stand no further forward than it all the same.
-                    Crowd{.name = "TwentyFourNewAddressesOfShortStatementsAfterAStatementOfTheLimit",
-                          .addresses = 24,
-                          .connections = 1,
-                          .answeredFirst = 0,
-                          .lastRanToTheLimit = true,
-                          .statement = 1s},
                     // The server is full, and the honest client's new connections make room.
                     Crowd{"SixteenFullAddresses", 16, 32, 5s, 2, {.connection_limit = 16 * 32 + 1}}),
     [](const auto& info) { return info.param.name; });
@@ -3023,42 +2988,28 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
         ASSERT_EQ(honest.query({endless}).error, CDatabase::timedOutText(crowdLimit));
     }
 
-    std::string statement = endless;
-    if (crowd.statement > 0s) {
-        TlsClient measuring{server.clientSettings().port, {}, "127.0.0.250"};
-        ASSERT_TRUE(measuring.handshake());
-        statement = statementOf(measuring, crowd.statement);
-    }
-    const std::string request = TlsClient::framedQuery(statement);
-    std::vector<std::string> crowdIps;
-    for (int address = 0; address < crowd.addresses; ++address)
-        crowdIps.push_back("127.0.0." + std::to_string(2 + address));
-    ChargedTurns crowdTurns{*server.state().database->turnOrder(), crowdIps};
-
     const auto answered = std::make_shared<std::atomic<int>>(0);
     const Attack attack{.name = crowd.name,
                         .addresses = crowd.addresses,
                         .connections = crowd.connections,
-                        .act = [answered, request](TlsClient& client, const Going& going) {
-                            if (!client.send(request))
+                        .act = [answered](TlsClient& client, const Going& going) {
+                            if (!client.send(TlsClient::framedQuery(endless)))
                                 return;
-                            going.harming(request.size());
-                            while (!going.over && client.nextReply() && ++*answered && client.send(request)) {
+                            going.harming(TlsClient::framedQuery(endless).size());
+                            while (!going.over && client.nextReply() && ++*answered &&
+                                   client.send(TlsClient::framedQuery(endless))) {
                             }
                         }};
     Attacker attacker{server.clientSettings().port, attack};
-    for (const std::string& ip : crowdIps)
-        ASSERT_TRUE(eventually([&] {
-            return requestsReceived(server, ip, request.size()) == std::size_t(crowd.connections);
-        })) << ip;
+    for (int address = 0; address < crowd.addresses; ++address) {
+        const std::string ip = "127.0.0." + std::to_string(2 + address);
+        ASSERT_TRUE(eventually([&] { return requestsReceived(server, ip) == std::size_t(crowd.connections); })) << ip;
+    }
     ASSERT_TRUE(eventually([&] { return *answered >= crowd.answeredFirst; }));
 
-    // The statement under way. One whose last statement ran to the limit stands behind the slice of each new address
-    // too, and before their runs in full, however short their statements are.
-    const auto bound = [&] {
-        const Clock::duration underWay = crowd.statement > 0s ? crowdTurns.longest() : crowdLimit;
-        return underWay + ownTime + (crowd.lastRanToTheLimit ? crowd.addresses * TurnOrder::firstSlice : 0ms);
-    };
+    // The statement under way. One as costly as they are stands behind the slice of each new address too, and before
+    // their runs in full.
+    const auto bound = crowdLimit + ownTime + (crowd.lastRanToTheLimit ? crowd.addresses * TurnOrder::firstSlice : 0ms);
     // As the client program does: the next request half a second after the last reply, and now and then a new
     // connection.
     for (int round = 0; round < 6; ++round) {
@@ -3069,8 +3020,8 @@ TEST_P(CostlyCrowds, KeepAnHonestClientWaitingAtMostForOneStatementOfTheirs)
             kept ? honest.query({"SELECT 1 AS x"}) : Peer{server.clientSettings()}.query({"SELECT 1 AS x"});
         const auto took = Clock::now() - start;
         EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << round << ": " << reply.error;
-        EXPECT_LT(took, bound()) << round << (kept ? " on its connection: " : " on a new one: ") << secondsOf(took)
-                                 << " s, beside turns of up to " << secondsOf(crowdTurns.longest()) << " s";
+        EXPECT_LT(took, bound) << round << (kept ? " on its connection: " : " on a new one: ")
+                               << std::chrono::duration<double>(took).count();
     }
 }
 
@@ -3381,6 +3332,31 @@ struct BusyAddresses {
 void PrintTo(const BusyAddresses& busy, std::ostream* stream)
 {
     *stream << busy.name;
+}
+
+/// A count of so many steps, as a select list's start: "count(*) FROM r" ends it.
+std::string countingTo(long long steps)
+{
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(steps) +
+           ") SELECT ";
+}
+
+/// How many steps of a count take the engine about so long, as one that takes it a while alone on this machine tells.
+long long stepsFor(TlsClient& client, Clock::duration time)
+{
+    // Known first, so that the count runs whole: a new address's would be stopped at its slice and run again.
+    EXPECT_TRUE(client.query("SELECT 1"));
+    constexpr long long measured = 2'000'000;
+    const auto start = Clock::now();
+    EXPECT_TRUE(client.query(countingTo(measured) + "count(*) AS n FROM r").value_or(CDbwire{}).success);
+    return static_cast<long long>(measured * std::chrono::duration<double>(time) /
+                                  std::chrono::duration<double>(Clock::now() - start));
+}
+
+/// A count that takes the engine about so long.
+std::string statementOf(TlsClient& client, Clock::duration time)
+{
+    return countingTo(stepsFor(client, time)) + "count(*) AS n FROM r";
 }
 
 /// Each connection first asks for next to nothing, as a client program does as it signs in, and once every one has,
@@ -3815,8 +3791,10 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
 
     // Each from a new address, once the last has been answered. The runs in full of all new addresses stand as one
-    // address, each here guessed at a busy address's statement, for none waits as another ends: it goes once each busy
-    // address that stands no further on has had a statement.
+    // address, each here guessed at a slice, for none waits as another ends: it goes once each busy address that stands
+    // no further on has had a statement, or, where the last run took longer than their statements, has used about as
+    // much.
+    Clock::duration lastRun = TurnOrder::firstSlice;
     int round = 0;
     for (const auto& first : firsts) {
         std::string newcomer;
@@ -3837,12 +3815,13 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         }
         const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
         const auto statement = busyTurns.longest();
-        const auto bound = statement + slice + busy.addresses * statement + run;
+        const auto bound = statement + slice + busy.addresses * std::max(statement, lastRun) + run;
         EXPECT_LT(waited, bound + ownTime)
             << first.name << ": " << secondsOf(waited) << " s, its slice " << secondsOf(slice) << " s and its run "
             << secondsOf(run) << " s, beside statements of up to " << secondsOf(statement) << " s";
         // What the rule gives the server keeps within the statement limit, half the client program's wait.
         EXPECT_LT(bound, limit) << first.name << ": " << secondsOf(bound) << " s";
+        lastRun = run;
     }
 }
 

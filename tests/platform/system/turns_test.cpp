@@ -234,7 +234,8 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
 {
     const Story stories[]{
         {"Newcomers have their slices before a known party whose last statement ran to the limit, and their runs in "
-         "full stand no further forward than it, which goes first among equals",
+         "full go before it while they stand no further on: the first, guessed at a slice, even before the others' "
+         "slices",
          3s,
          [](Engine& engine) {
              engine.alone("known", 3s);
@@ -246,7 +247,7 @@ TEST(Turns, APartyStandsByItsVirtualTimeAndThoseThatStandAlikeByTheirAskingsThei
              for (int turn = 0; turn < 8; ++turn)
                  engine.finish(1s);
          },
-         "n2 n3 n4 known n1 n2 n3 n4"},
+         "n1 n2 n3 n4 n2 known n3 n4"},
         {"Parties that asked many times at once stand as if each of their turns cost the limit, though their last "
          "turns cost next to nothing",
          1s,
@@ -316,8 +317,9 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
 {
     const Story stories[]{
         {"Newcomers that come at once each have a slice before the known ones whose statements are longer than a "
-         "slice, and their runs in full, guessed at no less than those, take turns with them as one party, first "
-         "come first served, after the slices",
+         "slice, and their runs in full take turns with those as one party, first come first served: the first, "
+         "guessed at a slice as they are and known, goes before the others' slices, and so does the next, as none "
+         "waited when the first had run",
          10s,
          [](Engine& engine) {
              busyKnown(engine, {"a", "b"});
@@ -325,7 +327,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
                  engine.ask(party);
          },
          [](Engine& engine) { roundsOfTheKnown(engine, 40, 1s); },
-         "new1 new2 new3 new4 new5 new6 b new1 a b new2 a b new3 a b new4 a b new5 a b new6 a b a b a b a b a b a b a "
+         "new1 new1 new2 new3 new4 new5 new6 b new2 a b a b new3 a b new4 a b new5 new6 a b a b a b a b a b a b a b a "
          "b a b a"},
         {"A newcomer among busy known parties goes next, as a known light one does", 10s,
          [](Engine& engine) {
@@ -350,7 +352,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              for (const char* party : {"new1", "new2", "new3"})
                  engine.ask(party);
          },
-         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new2 new3 b new1 a b new2 new1 new2 a b new3 new3 new1"},
+         [](Engine& engine) { rounds(engine, 15, 1s); }, "new1 new1 new2 new3 b new2 a b new1 new2 new3 new3 a b new1"},
         {"A newcomer that comes alone after another's run in full ran to the limit has its slice before the busy known "
          "ones: what the earlier one used is its own, and the runs in full's",
          10s,
@@ -360,10 +362,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              roundsOfTheKnown(engine, 1, 1s);
              EXPECT_EQ(engine.holder(), "first");
              engine.finish(10s);
-             // Its run in full, guessed at no less than the busy ones, waits for those that stand no further on.
-             for (int turn = 0; engine.holder() != "first" && turn < 4; ++turn)
-                 rounds(engine, 1, 1s);
-             ASSERT_EQ(engine.holder(), "first");
+             EXPECT_EQ(engine.holder(), "first"); // the first run in full, guessed at a slice
              engine.finish(10s);
              rounds(engine, 4, 1s);
          },
@@ -371,7 +370,7 @@ TEST(Turns, EachNewPartyHasASliceBeforeTheBusyKnownOnesAndGoesOnFromWhereItStood
              engine.ask("new");
              roundsOfTheKnown(engine, 3, 1s);
          },
-         "new b c"},
+         "new c d"},
     };
     for (const Story& story : stories)
         expectHolders(story);
@@ -555,11 +554,8 @@ TEST(Turns, ANewcomerWaitsForTheStatementUnderWayAndOneShortTurnOfEachPartyThatW
         {"The same crowd on 2 connections each, and a newcomer 3 s later",
          many(24, {"costly", statement, 2}) + std::vector{Clients{"late", 1ms, 1, 1, 3s}}, "late",
          statement + 24 * slice + 1ms},
-        // A known one whose last statement ran to the lag waits for the statement under way and each newcomer's slice,
-        // as their runs in full stand no further forward than it does, whatever they cost.
-        {"24 new addresses of 1 s statements, and a statement of the lag by a known party 3 s later",
-         many(24, {"costly", statement}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
-         statement + 24 * slice + 10s + 1ms},
+        // A known one whose statements run to the lag, as the crowd's do, waits for the statement under way and each
+        // newcomer's slice: their runs in full stand as far on as it once one has run to the lag.
         {"A crowd of statements of the lag on 1 connection each, and a statement of the lag by a known party 3 s "
          "later",
          many(24, {"costly", 10s}) + std::vector{Clients{"heavy", 10s, 1, 1, 3s, {}, true}}, "heavy",
@@ -614,12 +610,15 @@ TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEac
         const auto waits = longestWaits(
             many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + newcomers, 10s, 1min + 10s);
         // Each busy party stands at most a statement from the floor, and goes before the runs in full while it stands
-        // no further on than they do, for they are guessed at no less than its statement: one statement of each.
-        for (const Clients& newcomer : newcomers) {
+        // no further on than they do: guessed at what the last of them cost (the first, with none before it, at a
+        // slice), that is one statement of each, or as much as that last run took where it took longer.
+        for (Span lastRun = slice; const Clients& newcomer : newcomers) {
             ASSERT_TRUE(waits.contains(newcomer.party)) << name;
             const auto wait = waits.at(newcomer.party);
-            EXPECT_LE(wait, statement + slice + test.busy * statement + test.first) << name << ", " << newcomer.party;
+            EXPECT_LE(wait, statement + slice + test.busy * std::max(statement, lastRun) + test.first)
+                << name << ", " << newcomer.party;
             EXPECT_LT(wait, 10s) << name << ", " << newcomer.party; // within the statement limit
+            lastRun = test.first;
         }
     }
 
@@ -685,9 +684,6 @@ TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItA
             engine.finish(10ms);
         } else {
             engine.finish(10ms);
-            // After those that stand no further on than the runs in full.
-            for (int turn = 0; log.granted.empty() && turn < 2; ++turn)
-                rounds(engine, 1, 1s);
             EXPECT_EQ(log.granted, " in full");
             engine.time.pass(1s);
             engine.turns.giveBack("new", false);
