@@ -25,16 +25,19 @@
 #include <arpa/inet.h>
 #include <boost/endian/conversion.hpp>
 #include <gmock/gmock.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <latch>
@@ -42,7 +45,9 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <ranges>
 #include <set>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -3954,5 +3959,293 @@ TEST_F(HostileClient, ANewAddressesRequestsAreStoredAndAnsweredInTheOrderInWhich
                   (Rows{{{"which", "first"}}, {{"which", "next"}}}))
             << round;
         EXPECT_EQ(requestsBegun(engine), begun + 3) << round; // the first stopped at its slice, and run in full
+    }
+}
+
+namespace {
+
+/// Fresh addresses that come a few at a time to a full server, each asking for a reply and then for next to nothing,
+/// which waits for the database behind known addresses' statements, and reading nothing.
+struct Churn {
+    const char* name;
+    int replyBytes;    ///< Random bytes, which the reply carries as hex text
+    int receiveBuffer; ///< The churners' systems', set before they connect
+};
+
+void PrintTo(const Churn& churn, std::ostream* stream)
+{
+    *stream << churn.name;
+}
+
+/// The server's end of a connection on its port, as the system's table of TCP connections shows it.
+struct ServerEnd {
+    std::string client; ///< "ip:port"
+    bool established = false;
+    bool held = false;        ///< By a descriptor of the server's
+    std::uint64_t toSend = 0; ///< Written and not yet acknowledged; the end of the connection counts as a byte
+    std::uint64_t unread = 0; ///< Received, and not yet read by the server
+};
+
+std::vector<ServerEnd> serverEndsOn(int port)
+{
+    const auto addressOf = [](const std::string& hex) {
+        const in_addr ip{static_cast<in_addr_t>(std::stoul(hex.substr(0, 8), nullptr, 16))};
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &ip, text, sizeof text);
+        return std::string{text} + ":" + std::to_string(std::stoul(hex.substr(9), nullptr, 16));
+    };
+    std::map<std::string, ServerEnd> ends; // the table is read in pieces, and may list one twice as it changes
+    std::ifstream table{"/proc/self/net/tcp"};
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields{line};
+        std::string slot, local, remote, state, queues, timer, retransmits, user, timeout;
+        unsigned long inode = 0;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+        constexpr std::string_view listening = "0A", established = "01";
+        if (std::stoi(local.substr(9), nullptr, 16) != port || state == listening)
+            continue;
+        const auto colon = queues.find(':');
+        const std::string client = addressOf(remote);
+        ends.insert_or_assign(client, ServerEnd{.client = client,
+                                                .established = state == established,
+                                                .held = inode != 0,
+                                                .toSend = std::stoull(queues.substr(0, colon), nullptr, 16),
+                                                .unread = std::stoull(queues.substr(colon + 1), nullptr, 16)});
+    }
+    const auto values = std::views::values(ends);
+    return {values.begin(), values.end()};
+}
+
+std::size_t openDescriptors(pid_t process)
+{
+    std::error_code error;
+    const std::filesystem::directory_iterator entries{"/proc/" + std::to_string(process) + "/fd", error};
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+/// What the server holds on its port: connections, established, that it has descriptors for; and those together with
+/// the ones that it has closed whose bytes the system still offers to their clients.
+struct Held {
+    std::size_t established = 0;
+    std::size_t inAll = 0;
+};
+
+Held heldOn(const std::vector<ServerEnd>& ends)
+{
+    Held held;
+    for (const ServerEnd& end : ends) {
+        held.established += end.established && end.held;
+        held.inAll += (end.established && end.held) || (!end.held && end.toSend > 1);
+    }
+    return held;
+}
+
+/// A known address that keeps a statement going on a connection of its own, asking again as each reply comes, and
+/// that connects again, as the client program does, where its connection closes or its request gives way.
+class KeepsTheDatabaseBusy {
+public:
+    KeepsTheDatabaseBusy(int port, std::string from, std::string statement)
+        : thread{[this, port, from = std::move(from), statement = std::move(statement)](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  TlsClient client{port, {}, from.c_str()};
+                  const std::stop_callback ending{stop, [&] { ::shutdown(client.descriptor(), SHUT_RDWR); }};
+                  if (!client.handshake() || !client.query("SELECT 1")) {
+                      std::this_thread::sleep_for(100ms); // refused by a full server, as it may be
+                      continue;
+                  }
+                  for (std::optional<CDbwire> reply; (reply = client.query(statement)) && reply->success;)
+                      ++answered;
+              }
+          }}
+    {
+    }
+
+    std::atomic<int> answered = 0;
+
+private:
+    std::jthread thread;
+};
+
+/// One of the churn's clients, which reads nothing once it has made its handshake. It speaks TLS 1.2, whose server
+/// sends nothing after the handshake: what comes later is a reply.
+struct Churner {
+    Churner(int port, const std::string& from, int receiveBuffer)
+        : client{port, {.highestVersion = TLS1_2_VERSION, .receiveBuffer = receiveBuffer}, from.c_str()}
+    {
+        sockaddr_in own{};
+        socklen_t size = sizeof own;
+        ::getsockname(client.descriptor(), reinterpret_cast<sockaddr*>(&own), &size);
+        address = from + ":" + std::to_string(ntohs(own.sin_port));
+    }
+
+    /// Refused, or let in.
+    bool handshake() { return open = client.handshake(); }
+
+    bool closed() { return !open || client.closedWithin(0ms); }
+
+    /// A reply has begun to come, which it has not read.
+    bool answered() const
+    {
+        int unread = 0;
+        ::ioctl(client.descriptor(), SIOCINQ, &unread);
+        return unread > 0;
+    }
+
+    /// The server has read all that it has sent, or has closed the connection.
+    bool readWhole(const std::vector<ServerEnd>& ends)
+    {
+        if (closed())
+            return true;
+        int unacknowledged = 0;
+        ::ioctl(client.descriptor(), SIOCOUTQ, &unacknowledged);
+        const auto end = std::ranges::find(ends, address, &ServerEnd::client);
+        return unacknowledged == 0 && end != ends.end() && end->unread == 0;
+    }
+
+    TlsClient client;
+    std::string address;
+    bool open = false;
+};
+
+class ChurnThroughTheServer : public HostileClient, public testing::WithParamInterface<Churn> {};
+
+INSTANTIATE_TEST_SUITE_P(, ChurnThroughTheServer,
+                         testing::Values(
+                             // Their systems take a few KB of the reply, and the server's holds the rest, unsent.
+                             Churn{"WindowsClosed", 64 << 10, 4096},
+                             // Their systems take the whole reply, and then the busy answer.
+                             Churn{"RepliesTaken", 64 << 10, 1 << 20}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(ChurnThroughTheServer, HoldsNoMoreSocketsDescriptorsOrMemoryThanTheLimitAndTheNewcomersThatItLetsIn)
+{
+    constexpr int limit = 8;
+    constexpr int atOnce = 6;
+    // The first four take the server's heap to what the churn needs of it; over the next four, whatever stayed of the
+    // connections that gave way would show.
+    constexpr int warmingUp = 4, rounds = 8;
+    const ServerProcess server{{.dbFile = file, .network = {.connection_limit = limit}}};
+    const int port = server.clientSettings().port;
+    const pid_t process = server.id();
+
+    // Two known addresses keep statements of 2 s going, one of them waiting while the other runs.
+    std::string statement;
+    {
+        TlsClient measuring{port, {}, "127.0.0.250"};
+        ASSERT_TRUE(measuring.handshake());
+        statement = statementOf(measuring, 2s);
+    }
+    std::list<KeepsTheDatabaseBusy> busy;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        busy.emplace_back(port, from, statement);
+    ASSERT_TRUE(eventually(
+        [&] { return std::ranges::all_of(busy, [](const KeepsTheDatabaseBusy& one) { return one.answered > 0; }); }));
+
+    // A school's computer at work throughout, of an address of its own. As the client program does, it connects again
+    // where its connection was closed between its requests to let a newcomer in.
+    std::optional<TlsClient> honest;
+    const auto askHonestly = [&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!honest && !honest.emplace(port).handshake()) {
+                honest.reset();
+                continue;
+            }
+            if (const auto reply = honest->query("SELECT 1 AS one"))
+                return reply->rows == Rows{{{"one", "1"}}};
+            honest.reset();
+        }
+        return false;
+    };
+    ASSERT_TRUE(askHonestly());
+    // The database, its engine, the listener, the event loop: all but the connections' sockets.
+    const std::size_t ownDescriptors = openDescriptors(process) - heldOn(serverEndsOn(port)).established;
+
+    // What the server holds at its most, sampled throughout.
+    std::mutex mostMutex;
+    Held most;
+    std::size_t mostDescriptors = 0;
+    const auto sample = [&] {
+        const Held held = heldOn(serverEndsOn(port));
+        const std::size_t descriptors = openDescriptors(process);
+        const std::lock_guard lock{mostMutex};
+        most.established = std::max(most.established, held.established);
+        most.inAll = std::max(most.inAll, held.inAll);
+        mostDescriptors = std::max(mostDescriptors, descriptors);
+    };
+    std::jthread sampler{[&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            sample();
+            std::this_thread::sleep_for(1ms);
+        }
+    }};
+
+    const std::string asked =
+        TlsClient::framedQuery("SELECT hex(randomblob(" + std::to_string(GetParam().replyBytes) + ")) AS text");
+    const std::string waiting = TlsClient::framedQuery("SELECT 1");
+    const auto allOf = [port](std::vector<Churner*>& churners, const auto& condition) {
+        return eventually([&] {
+            const auto ends = serverEndsOn(port);
+            return std::ranges::all_of(churners, [&](Churner* churner) { return condition(*churner, ends); });
+        });
+    };
+    std::list<Churner> churners; // whose clients never close their ends
+    double warmMegabytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // They connect at once. The server, full, makes room for each as it takes it up, or refuses it.
+        std::vector<Churner*> fresh;
+        for (int count = 0; count < atOnce; ++count) {
+            const std::string from = "127.0.1." + std::to_string(1 + round * atOnce + count);
+            fresh.push_back(&churners.emplace_back(port, from, GetParam().receiveBuffer));
+        }
+        for (Churner* churner : fresh)
+            if (churner->handshake())
+                churner->client.send(asked);
+        // Their requests wait for the statement under way.
+        ASSERT_TRUE(allOf(fresh, [](Churner& churner, const auto& ends) { return churner.readWhole(ends); })) << round;
+        // It is answered as the churn goes on, as beside clients that take their replies.
+        EXPECT_TRUE(askHonestly()) << round;
+        // Once all their replies have begun, the next statement runs, and their requests for next to nothing wait for
+        // it: the server reads one only once the reply before it is in the system's hands.
+        ASSERT_TRUE(allOf(fresh, [](Churner& churner, const auto&) { return churner.closed() || churner.answered(); }))
+            << round;
+        for (Churner* churner : fresh)
+            if (!churner->closed())
+                churner->client.send(waiting);
+        ASSERT_TRUE(allOf(fresh, [](Churner& churner, const auto& ends) { return churner.readWhole(ends); })) << round;
+        if (round == warmingUp - 1)
+            warmMegabytes = residentMegabytesWithChildren(process);
+    }
+    const double grownMegabytes = residentMegabytesWithChildren(process) - warmMegabytes;
+    sampler.request_stop();
+    sampler.join();
+    sample();
+
+    const auto figures = [&] {
+        std::ostringstream text;
+        text << "at most " << most.established << " connections, " << most.inAll << " held in all, " << mostDescriptors
+             << " descriptors, " << ownDescriptors << " of them the server's own; " << grownMegabytes << " MiB grown";
+        return text.str();
+    };
+    // Their requests gave way as they waited, to the next round's newcomers, and their connections have ended.
+    EXPECT_EQ(std::ranges::count_if(std::views::take(churners, (rounds - 1) * atOnce),
+                                    [](Churner& churner) { return !churner.closed(); }),
+              0)
+        << figures();
+    // A socket counts toward the limit until its end, and one that gives way ends at once: only the newcomers let in
+    // while those ends come may be more, and one that comes back meanwhile, the honest client or a busy one.
+    EXPECT_LE(most.established, static_cast<std::size_t>(limit + atOnce + 1)) << figures();
+    // Nor does the system go on offering a client what it did not take once the server has closed the socket: one
+    // just closed counts only until its client acknowledges its last bytes, which it does at once.
+    EXPECT_LE(most.inAll, static_cast<std::size_t>(limit + atOnce + 1)) << figures();
+    // Beside its own files and those sockets, the acceptor holds one as it takes it up, before it lets it in.
+    EXPECT_LE(mostDescriptors, ownDescriptors + limit + atOnce + 1 + 1) << figures();
+    // From round to round, as beside clients that take their replies: a connection that stayed would hold about
+    // 100 KB, its secure layer and its buffers, and the twenty of four rounds would show.
+    if (memoryIsOurs()) {
+        EXPECT_LT(grownMegabytes, 1) << figures();
     }
 }
