@@ -401,7 +401,9 @@ private:
         const std::string why = cause(reason);
         // Those that give way are told of once a minute for each address, however many there are.
         const bool displaced = peer.verdict == Verdict::displaced;
-        peer.close();
+        // Unless the server stops, it ends for a fault of its client's or its request's, and what its client has not
+        // taken is dropped with it.
+        peer.close(service.stopping() ? Verdict::closed : Verdict::failed);
         if (!displaced)
             logEvent(service.owner, peer.address + event + why);
     }
@@ -424,6 +426,7 @@ private:
         case Verdict::displaced: return "It gave way to a connection from another address";
         case Verdict::closed: return "Closed by the server";
         case Verdict::hungUp: return reason.empty() ? "The connection was closed" : reason; // as its read finds
+        case Verdict::failed:
         case Verdict::none: break;
         }
         return reason;

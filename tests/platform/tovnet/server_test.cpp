@@ -203,6 +203,22 @@ TEST_F(NetworkTest, ABadMessageCostsOnlyItsConnection)
     EXPECT_EQ(ask(*bystander, "fine"), "fine");
 }
 
+TEST_F(NetworkTest, ABadMessageAfterAReplyThatItsClientHasNotTakenLeavesNothingOfItBehind)
+{
+    startServer(false);
+    const auto bystander = connectedClient();
+    ASSERT_EQ(ask(*bystander, "fine"), "fine");
+    // Its system takes a few KB of the reply, and the server's holds the rest, unsent; then it breaks the rules.
+    RawClient raw{server->port(), "127.0.0.1", 4096};
+    const std::string reply(60 << 10, 'r');
+    raw.send(header(identification, 1, reply.size()) + reply);
+    raw.send(header(identification + 1, 2, 0));
+    ASSERT_TRUE(eventually([&] { return server->open_sockets() == 1; }));
+    // The connection is reset as its socket closes: the system holds nothing more of it to offer its client.
+    EXPECT_EQ(serverEnds(server->port()).held, 1U);
+    EXPECT_EQ(ask(*bystander, "fine"), "fine");
+}
+
 TEST_P(EitherTransport, TheOtherTransportCostsOnlyItsConnection)
 {
     const auto bystander = connectedClient();

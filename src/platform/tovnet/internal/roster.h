@@ -39,7 +39,8 @@ enum class Verdict {
     replyBelowFloor,
     replyTooSlow,
     displaced,
-    hungUp
+    hungUp,
+    failed ///< By a message that breaks the rules, a request that failed, or the connection's own failure
 };
 
 /// What other threads may see of a connection.
@@ -55,12 +56,12 @@ struct Peer {
     {
     }
 
-    /// Where it has given way or taken too long, what its client has not taken is dropped, and the connection reset as
-    /// its socket closes: the system would otherwise hold that, and offer it to a client that keeps its window closed,
-    /// for half a minute more. Judged as the server first closes it, before its end queues behind what it holds. One
-    /// closed for no fault of its client's, as the server stops, goes on taking what it was sent. So does one whose
-    /// reply gives up its room to others' for being taken too slowly: its client, told at once, would come straight
-    /// back for another into the room that the one that waits for it was to have.
+    /// Where it has given way, taken too long or failed, what its client has not taken is dropped, and the connection
+    /// reset as its socket closes: the system would otherwise hold that, and offer it to a client that keeps its window
+    /// closed, for half a minute more. Judged as the server first closes it, before its end queues behind what it
+    /// holds. One closed for no fault of its client's, as the server stops, goes on taking what it was sent. So does
+    /// one whose reply gives up its room to others' for being taken too slowly: its client, told at once, would come
+    /// straight back for another into the room that the one that waits for it was to have.
     void close(Verdict why = Verdict::closed)
     {
         Verdict none = Verdict::none;
