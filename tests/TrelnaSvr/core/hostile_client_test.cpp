@@ -21,6 +21,7 @@
 #include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
+#include "support/tcp_ends.h"
 
 #include <arpa/inet.h>
 #include <boost/endian/conversion.hpp>
@@ -3988,32 +3989,13 @@ struct ServerEnd {
 
 std::vector<ServerEnd> serverEndsOn(int port)
 {
-    const auto addressOf = [](const std::string& hex) {
-        const in_addr ip{static_cast<in_addr_t>(std::stoul(hex.substr(0, 8), nullptr, 16))};
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &ip, text, sizeof text);
-        return std::string{text} + ":" + std::to_string(std::stoul(hex.substr(9), nullptr, 16));
-    };
-    std::map<std::string, ServerEnd> ends; // the table is read in pieces, and may list one twice as it changes
-    std::ifstream table{"/proc/self/net/tcp"};
-    std::string line;
-    std::getline(table, line); // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields{line};
-        std::string slot, local, remote, state, queues, timer, retransmits, user, timeout;
-        unsigned long inode = 0;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
-        constexpr std::string_view listening = "0A", established = "01";
-        if (std::stoi(local.substr(9), nullptr, 16) != port || state == listening)
-            continue;
-        const auto colon = queues.find(':');
-        const std::string client = addressOf(remote);
-        ends.insert_or_assign(client, ServerEnd{.client = client,
-                                                .established = state == established,
-                                                .held = inode != 0,
-                                                .toSend = std::stoull(queues.substr(0, colon), nullptr, 16),
-                                                .unread = std::stoull(queues.substr(colon + 1), nullptr, 16)});
-    }
+    std::map<std::string, ServerEnd> ends; // one listed twice as the table changes counts once
+    for (const TcpEnd& end : tcpEnds(port))
+        ends.insert_or_assign(end.remote, ServerEnd{.client = end.remote,
+                                                    .established = end.established,
+                                                    .held = end.inode != 0,
+                                                    .toSend = end.toSend,
+                                                    .unread = end.unread});
     const auto values = std::views::values(ends);
     return {values.begin(), values.end()};
 }

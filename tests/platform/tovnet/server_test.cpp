@@ -3,6 +3,7 @@
 #include "platform/tovnet/internal/handler_gate.h"
 #include "support/own_time.h"
 #include "support/scratch.h"
+#include "support/tcp_ends.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -75,21 +76,11 @@ ServerEnds serverEnds(std::uint16_t port)
 {
     std::set<unsigned long> sockets; // by inode, of those that a descriptor holds
     std::size_t closedWithBytesToSend = 0;
-    std::ifstream table{"/proc/self/net/tcp"};
-    std::string line;
-    std::getline(table, line); // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields{line};
-        std::string slot, local, remote, state, queues, timer, retransmits, user, timeout;
-        unsigned long inode = 0;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
-        constexpr std::string_view listening = "0A";
-        if (std::stoul(local.substr(local.find(':') + 1), nullptr, 16) != port || state == listening)
-            continue;
+    for (const TcpEnd& end : tcpEnds(port)) {
         // What waits to be acknowledged counts the end of the connection too, which the client may acknowledge late.
-        if (inode != 0)
-            sockets.insert(inode);
-        else if (std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 1)
+        if (end.inode != 0)
+            sockets.insert(end.inode);
+        else if (end.toSend > 1)
             ++closedWithBytesToSend;
     }
     ServerEnds ends;
