@@ -629,8 +629,12 @@ TEST_F(HostileClient, RefusedLargeResultsAndHalfSentMessagesGiveTheirMemoryBack)
                                 .statementTimeLimit = untimedLimit,
                                 .network = {.message_pause = 10min, .message_time = 10min}}};
     {
+        // Each runs until its rows fill what a reply may hold, a quarter of a gigabyte, one after another in the
+        // engine. A sanitizer makes each row slowly, and there three, which still share the budget, keep the last
+        // within the client's wait.
+        const int atOnce = sanitized() ? 3 : 8;
         std::vector<std::future<std::string>> queries;
-        for (int count = 0; count < 8; ++count)
+        for (int count = 0; count < atOnce; ++count)
             queries.push_back(std::async(std::launch::async, [settings = server.clientSettings()] {
                 return Peer{settings}
                     .query({"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
