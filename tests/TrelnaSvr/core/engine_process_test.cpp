@@ -113,6 +113,13 @@ protected:
     StuckEngineTest() : EngineProcessTest{3s} {}
 };
 
+/// An engine that goes down as it works: a limit that its end reaches first, however long a sanitizer takes to report
+/// a crash before the engine ends.
+class DownEngineTest : public EngineProcessTest {
+protected:
+    DownEngineTest() : EngineProcessTest{1min} {}
+};
+
 } // namespace
 
 TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastItsLimitAndTheOthersAreAnswered)
@@ -142,7 +149,7 @@ TEST_F(EngineProcessTest, AStatementOrListThatTheWatchCannotStopEndsASecondPastI
     EXPECT_EQ(countOfMarks(server.clientSettings()), "0");
 }
 
-TEST_F(EngineProcessTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNothingAndTheNextRequestIsServed)
+TEST_F(DownEngineTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNothingAndTheNextRequestIsServed)
 {
     for (const int signal : {SIGSEGV, SIGKILL})
         for (const std::vector<std::string>& request :
