@@ -3782,12 +3782,20 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
     const int port = server.clientSettings().port;
     TlsClient measuring{port, {}, "127.0.0.250"};
     ASSERT_TRUE(measuring.handshake());
-    const std::string busyStatement = statementOf(measuring, 1s);
+    constexpr Clock::duration busyTime = 1s;
+    const std::string busyStatement = statementOf(measuring, busyTime);
     const struct {
         const char* name;
+        Clock::duration time;
         long long steps;
-    } firsts[]{{"a first request of 0.5 s", stepsFor(measuring, 500ms)},
-               {"a first request of 2 s", stepsFor(measuring, 2s)}};
+    } firsts[]{{"a first request of 0.5 s", 500ms, stepsFor(measuring, 500ms)},
+               {"a first request of 2 s", 2s, stepsFor(measuring, 2s)}};
+    // The statement under way, the slice, one statement of each busy address, or as much as the last run in full where
+    // that took longer, and its own run.
+    const auto rule = [&](Clock::duration statement, Clock::duration slice, Clock::duration lastRun,
+                          Clock::duration run) {
+        return statement + slice + busy.addresses * std::max(statement, lastRun) + run;
+    };
 
     const TurnOrder& order = *server.state().database->turnOrder();
     std::vector<std::string> busyIps;
@@ -3804,7 +3812,7 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
     // address, each here guessed at a slice, for none waits as another ends: it goes once each busy address that stands
     // no further on has had a statement, or, where the last run took longer than their statements, has used about as
     // much.
-    Clock::duration lastRun = TurnOrder::firstSlice;
+    Clock::duration lastRun = TurnOrder::firstSlice, lastSent = TurnOrder::firstSlice;
     int round = 0;
     for (const auto& first : firsts) {
         std::string newcomer;
@@ -3825,13 +3833,15 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         }
         const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
         const auto statement = busyTurns.longest();
-        const auto bound = statement + slice + busy.addresses * std::max(statement, lastRun) + run;
-        EXPECT_LT(waited, bound + ownTime)
+        EXPECT_LT(waited, rule(statement, slice, lastRun, run) + ownTime)
             << first.name << ": " << secondsOf(waited) << " s, its slice " << secondsOf(slice) << " s and its run "
             << secondsOf(run) << " s, beside statements of up to " << secondsOf(statement) << " s";
-        // What the rule gives the server keeps within the statement limit, half the client program's wait.
-        EXPECT_LT(bound, limit) << first.name << ": " << secondsOf(bound) << " s";
+        // For the statements sent, what the rule gives the server keeps within the statement limit, half the client
+        // program's wait.
+        const auto sent = rule(busyTime, TurnOrder::firstSlice, lastSent, first.time);
+        EXPECT_LT(sent, limit) << first.name << ": " << secondsOf(sent) << " s";
         lastRun = run;
+        lastSent = first.time;
     }
 }
 
