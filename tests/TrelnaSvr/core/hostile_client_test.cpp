@@ -3921,6 +3921,53 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
     }
 }
 
+TEST_F(HostileClient, ARunInFullThatWaitsForTheDatabaseToBeOpenedIsToldByTheTimeWhenItsRequestCame)
+{
+    constexpr auto limit = 3s;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    const auto engine = [&] { return server.state().database->engineProcessId(); };
+    const TurnOrder& order = *server.state().database->turnOrder();
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    const long long second = stepsFor(measuring, 1s);
+    const auto counting = [](long long steps) { return countingTo(steps) + "count(*) AS n FROM r"; };
+    // Known, and guessed at a statement of a second: longer than a slice, and far shorter than a long run in full.
+    const std::string knownIp = "127.0.0.2", earlierIp = "127.0.0.3", newcomerIp = "127.0.0.4";
+    TlsClient known{port, {}, knownIp.c_str()};
+    ASSERT_TRUE(known.handshake() && known.query("SELECT 1") && known.query(counting(second)));
+
+    // A new address's long first request: its run in full stands the runs in full well above the others.
+    const pid_t first = engine();
+    const std::size_t begun = requestsBegun(first);
+    auto earlier = timedQuery(port, earlierIp, counting(5 * second / 2));
+    ASSERT_TRUE(eventually([&] { return requestsBegun(first) == begun + 2; })); // its slice, then its run in full
+    ASSERT_GE(order.used(earlierIp), TurnOrder::firstSlice);
+    // Meanwhile the known address asks, and then another new one, which waits for that run in full before its slice.
+    // Once its slice has stopped it, the known address goes before its run in full.
+    ASSERT_TRUE(known.send(TlsClient::framedQuery(counting(second))));
+    auto newcomer = timedQuery(port, newcomerIp, counting(second));
+    ASSERT_TRUE(eventually([&] { return requestsBegun(first) == begun + 4; }));
+    ASSERT_GE(order.used(newcomerIp), TurnOrder::firstSlice);
+
+    // The engine goes down under the known address's statement, and the next ones say nothing as they open the file.
+    ASSERT_TRUE(signalOwn(first, SIGKILL));
+    std::set<pid_t> seen{first};
+    std::list<Frozen> silent;
+    for (int engines = 0; engines < 2; ++engines) {
+        ASSERT_TRUE(eventually([&] { return engine() != 0 && !seen.contains(engine()); }));
+        seen.insert(engine());
+        silent.emplace_back(engine());
+    }
+
+    // The run in full is told by the time when its request came, not when its slice ended: what it waited before its
+    // slice, for the other's run in full, counts.
+    const auto [reply, took] = newcomer.get();
+    EXPECT_EQ(reply.error, CDatabase::beingOpenedText);
+    EXPECT_LT(took, limit + 2s + ownTime) << secondsOf(took) << " s";
+    earlier.get();
+}
+
 TEST_F(HostileClient, ANewAddressesRequestsAreStoredAndAnsweredInTheOrderInWhichTheyCame)
 {
     LocalServer server;
