@@ -157,11 +157,10 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
             waitingRequests.erase(found);
         return expired;
     };
-    const auto onEngineThread = [this, &claim, arrived, request, run] {
+    const auto onEngineThread = [this, &claim, arrived, request] {
         {
             const std::lock_guard lock{requestsMutex};
-            inTurnRequests.push_back(
-                [this, &claim, arrived, request, run] { held(claim, arrived, request, false, run); });
+            inTurnRequests.push_back([this, &claim, arrived, request] { held(claim, arrived, request, false); });
         }
         requestCame.notify_one();
     };
@@ -183,21 +182,22 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
     // and start another.
     if (Turns::OnBehalfOf::by(claim) &&
         (!engine || (!engine->unavailable() && engine->processId() != 0 && !engine->hasGone())))
-        return held(claim, arrived, request, true, run);
+        return held(claim, arrived, request, true);
     onEngineThread();
 }
 
-void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here, Run run)
+void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here)
 {
-    // The claim lives as long as its request. A run in full that does not run leaves its address as its slice did.
+    // The claim lives as long as its request. One that does not run costs nothing and leaves its address as it was:
+    // a new one new, a run in full as its slice left it.
     if (claim.wanted && !claim.wanted()) {
-        statementTurns.giveBack(claim.party, run != Run::inFull);
+        statementTurns.giveBack(claim.party, false);
         return request(Turn::abandoned);
     }
-    inTurn(claim.party, arrived, request, here, run);
+    inTurn(claim.party, arrived, request, here);
 }
 
-void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here, Run run)
+void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here)
 {
     // One that throws all the same, for want of memory, still gives the turn back.
     struct GiveBack {
@@ -220,7 +220,7 @@ void CDatabase::inTurn(const std::string& party, Clock::time_point arrived, cons
     const bool opened = !engine || !engine->opensFile();
     const int ran = engine ? engine->processId() : 0;
     if (!opened && Clock::now() >= std::min(due, firstAnswerDue())) {
-        giveBack.ran = run != Run::inFull;
+        giveBack.ran = false;
         request(Turn::beingOpened);
     } else {
         if (engine)

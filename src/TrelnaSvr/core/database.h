@@ -133,9 +133,9 @@ public:
     /// a request whose engine was ended the engine's thread keeps it in the same party's name while the killed engine
     /// is reaped and the new one opens the file: the party whose statement ended the engine is charged for that, and
     /// the order stays as it was. A request that waits while an engine is ended or opens, or while none can be started
-    /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest. A run
-    /// in full that is not run, its party gone as its turn comes or the request answered "being opened", is charged to
-    /// nobody.
+    /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest. A
+    /// request that is not run, its party gone as its turn comes or the request answered "being opened", is charged to
+    /// nobody and leaves its party as it was.
     void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request,
                    Run run = Run::asItCame);
 
@@ -159,8 +159,8 @@ private:
     /// The engine's thread: the requests that hold the turn, one after another.
     void serve();
     /// Holding the turn, on the engine's thread or here, where it was asked.
-    void held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here, Run run);
-    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here, Run run);
+    void held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here);
+    void inTurn(const std::string& party, Clock::time_point arrived, const InTurn& request, bool here);
     /// After a request, in its turn: the engine that it ended is reaped, and the next opens the file, if it had opened.
     void settle(bool opened);
     /// While a new engine opens the file, for at most so long, and, for a request that waits for it, not beyond the

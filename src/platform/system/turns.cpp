@@ -51,7 +51,8 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
     // crowd does. A newcomer's next turn is guessed at its slice, which is all that it may take (rule 6).
     const bool isNew = newcomer(party, now);
-    const auto guess = isNew ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load())) : party.last;
+    const auto guess = isNew ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()))
+                             : std::min(party.spared ? Clock::duration{} : party.last, costliestBeside(party));
     const auto next = waiting > fewAskings ? lag : std::min(guess, lag);
     const auto from =
         party.wanting > 0 ? timeAt(party, now) : std::max(isNew ? Clock::duration{} : party.time, floorAt(now));
@@ -71,6 +72,25 @@ TurnOrder::Standing TurnOrder::standingInFull(std::size_t waiting) const
     const auto next = std::min(guess, lag);
     const auto from = party.wanting > 0 ? timeAt(party, now) : std::max(party.time, floorAt(now));
     return {from + next, waiting, false, party.last};
+}
+
+TurnOrder::Clock::duration TurnOrder::costliestBeside(const Party& party) const
+{
+    // Turn rule 4: a known party is guessed at no more than the costliest of the others that want places, so that one
+    // that has used more than they waits while they use as much and about one of their turns more, not as much again.
+    // Not while a newcomer, or the runs in full guessed at a slice, want them: each stands at its slice, before every
+    // known party whose guess is longer.
+    constexpr auto none = Clock::duration::max();
+    if (newcomersWanting > 0 || (runsInFull.wanting > 0 && !runsInFull.known))
+        return none;
+    auto costliest = runsInFull.wanting > 0 ? runsInFull.last : Clock::duration::min();
+    auto top = guesses.rbegin();
+    // Its own guess is among them while it wants places, once.
+    if (top != guesses.rend() && party.wanting > 0 && *top == party.last)
+        ++top;
+    if (top != guesses.rend())
+        costliest = std::max(costliest, *top);
+    return costliest == Clock::duration::min() ? none : costliest;
 }
 
 std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)
@@ -141,8 +161,10 @@ void TurnOrder::want(const std::string& name)
     // One that comes back new starts afresh from the floor, and gains nothing by it (turn rule 6).
     if (party.known && lapsed(party, now))
         party = Party{};
-    if (party.wanting++ == 0)
+    if (party.wanting++ == 0) {
         startWanting(party, now);
+        enlist(party);
+    }
 }
 
 void TurnOrder::wantNoMore(const std::string& name)
@@ -153,8 +175,33 @@ void TurnOrder::wantNoMore(const std::string& name)
     if (found == parties.end() || found->second.wanting == 0)
         return;
     Party& party = found->second;
-    if (--party.wanting == 0)
+    if (--party.wanting == 0) {
         stopWanting(party, now);
+        delist(party);
+    }
+}
+
+void TurnOrder::leftUnrun(const std::string& name)
+{
+    const std::lock_guard lock{mutex};
+    if (const auto found = parties.find(name); found != parties.end())
+        found->second.spared = true;
+}
+
+void TurnOrder::enlist(const Party& party)
+{
+    if (party.known)
+        guesses.insert(party.last);
+    else
+        ++newcomersWanting;
+}
+
+void TurnOrder::delist(const Party& party)
+{
+    if (party.known)
+        guesses.erase(guesses.find(party.last));
+    else
+        --newcomersWanting;
 }
 
 void TurnOrder::wantInFull(bool wanting)
@@ -214,8 +261,17 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty())
-        endTurn(found->second, now, ran);
+    if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty()) {
+        Party& party = found->second;
+        // What it is guessed at, and whether it is known, may change as it is charged.
+        if (party.wanting > 0)
+            delist(party);
+        endTurn(party, now, ran);
+        // No guess outlives the turn that it was made for: the next is guessed at nothing where this did not run.
+        party.spared = !ran;
+        if (party.wanting > 0)
+            enlist(party);
+    }
     // Charged to the runs in full too, and the next of theirs guessed at it (turn rule 6).
     if (inFull && !runsInFull.turns.empty())
         endTurn(runsInFull, now, ran);
@@ -388,6 +444,8 @@ Turns::Granted Turns::takeOut(Claim& claim, bool givesUp)
     Granted told = std::move(asking->granted);
     inFullWaiting -= asking->inFull ? 1 : 0;
     party.waiting.erase(asking);
+    if (charge == Charge::heldTime)
+        order->leftUnrun(claim.party);
     claim.gaveUp = givesUp;
     claim.waitingIn = nullptr;
     tellRunsInFull();
@@ -532,7 +590,7 @@ Turns::Place::Place(Turns& turns) : turns{turns}, party{currentParty ? currentPa
     if (!atOnce && !held.get())
         throw Abandoned{};
     if (claim && claim->wanted && !claim->wanted()) {
-        turns.giveBack(party);
+        turns.giveBack(party, false);
         throw Abandoned{};
     }
 }

@@ -23,11 +23,15 @@
 /// neither idling nor a fresh start buys a lead (rule 3).
 ///
 /// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at what
-/// its last cost, and at most at the lag, a server's statement time limit (rule 4): counting the turn to come keeps a
-/// light party from waiting for costly ones that have as little virtual time as it has. A party with more than
-/// fewAskings waiting stands as if each of its turns cost the lag, though its virtual time grows by what they really
-/// cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before a
-/// client that sends a few. Ties are broken by rule 7.
+/// its last cost, at most at the lag, a server's statement time limit, and for a known party at most at the costliest
+/// guess of the others that want places (rule 4): counting the turn to come keeps a light party from waiting for
+/// costly ones that have as little virtual time as it has, and the bound keeps one that has used more than the others
+/// from paying for its last turn twice, once in its virtual time and again in its guess. No guess outlives the asking
+/// that it was made for: a party whose last asking did not run, withdrawn, cancelled or given back unrun, stands at its
+/// virtual time for its next, and keeps what its last turn cost as the guess that bounds the others'. A party with more
+/// than fewAskings waiting stands as if each of its turns cost the lag, though its virtual time grows by what they
+/// really cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before
+/// a client that sends a few. Ties are broken by rule 7.
 ///
 /// A party that is not known, whose turns the order cannot guess, has its first turn limited to a slice, firstSlice,
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
@@ -109,6 +113,9 @@ private:
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
+        /// Its last asking ended without its turn running: its next is guessed at nothing, for the guess was that
+        /// asking's.
+        bool spared = false;
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;
@@ -137,6 +144,8 @@ private:
     void want(const std::string& party);
     /// It wants places in Turns fewer.
     void wantNoMore(const std::string& party);
+    /// One of its askings has left a Turns without a turn, withdrawn or cancelled.
+    void leftUnrun(const std::string& party);
     /// The runs in full start to want places in a Turns, or want none there any more.
     void wantInFull(bool wanting);
     /// One of its turns begins now: a run in full of its, for the runs in full too.
@@ -153,6 +162,12 @@ private:
     /// Its next turn is limited to a slice, and guessed at that.
     static std::chrono::milliseconds sliceOf(std::chrono::milliseconds lag);
     static bool newcomer(const Party& party, Clock::time_point now) { return !party.known || lapsed(party, now); }
+    /// What the known party's next turn may be guessed at, at most: the costliest guess of the others that want
+    /// places, or no bound (rule 4).
+    Clock::duration costliestBeside(const Party& party) const;
+    /// Counts the party among those that want places, by its guess or as a newcomer, or no more.
+    void enlist(const Party& party);
+    void delist(const Party& party);
     /// The party starts to want places, or wants none any more.
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
@@ -171,7 +186,11 @@ private:
     Party runsInFull; ///< Of all parties together, which is never forgotten
     /// The virtual times of the parties that want places and hold none
     std::multiset<Clock::duration> waiting;
-    std::set<const Party*> holding;      ///< Those that hold places
+    std::set<const Party*> holding; ///< Those that hold places
+    /// What the known parties that want places last cost, their guesses before the lag: the runs in full are not
+    /// among them
+    std::multiset<Clock::duration> guesses;
+    std::size_t newcomersWanting = 0;    ///< The parties that want places and are not known
     Clock::duration floor{};             ///< The least of all those, as it last was: it never goes down
     mutable Clock::time_point forgotten; ///< When the parties were last looked over
 };

@@ -1667,7 +1667,7 @@ private:
 
 } // namespace
 
-TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfTheEngineAndAtMostTwiceAsMuch)
+TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfTheEngineAndAboutOneStatementMore)
 {
     LocalServer server; // at the default statement limit of 10 seconds
     const int port = server.clientSettings().port;
@@ -1702,8 +1702,8 @@ TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfT
         eventually([&] { return std::ranges::all_of(other, [](const Repeater& one) { return one.answered > 1; }); }));
 
     // The long one waits for the statement under way, as its address is raised to where the other stands (turn rule
-    // 3). The light one after it waits while the other address uses as much of the engine, and as much again as the
-    // long one took, for its next is guessed to cost as much (rule 4, at most the limit): give or take one of the
+    // 3). The light one after it waits while the other address uses as much of the engine, and about one of its
+    // statements more, for its next is guessed at no more than the other's are (rule 4): give or take one of the
     // other's statements at either end. So by what the turns charged, the long one's and the other's.
     const auto usedBefore = order.used(ownAddress), otherBefore = order.used(otherAddress);
     const auto nine = timed(nineSeconds);
@@ -1711,8 +1711,8 @@ TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfT
     const auto charged = order.used(ownAddress) - usedBefore;
     const auto light = timed("SELECT 1 AS x");
     const auto otherUsed = order.used(otherAddress) - otherBefore;
-    const auto share = charged + std::min<Clock::duration>(charged, order.lag());
     const auto statement = others.longest(); // of the other's
+    const auto share = charged + statement;
     const auto figures = [&] {
         return "the long one took " + std::to_string(secondsOf(nine)) + " s, charged " +
                std::to_string(secondsOf(charged)) + " s; the light one " + std::to_string(secondsOf(light)) +
@@ -3843,6 +3843,164 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
         lastRun = run;
         lastSent = first.time;
     }
+}
+
+namespace {
+
+struct BusyBesideALongStatement {
+    std::string name;
+    int addresses;   ///< From 127.0.0.2 on
+    int connections; ///< Of each
+};
+
+void PrintTo(const BusyBesideALongStatement& busy, std::ostream* stream)
+{
+    *stream << busy.name;
+}
+
+class AfterALongStatement : public HostileClient, public testing::WithParamInterface<BusyBesideALongStatement> {};
+
+INSTANTIATE_TEST_SUITE_P(, AfterALongStatement,
+                         testing::Values(BusyBesideALongStatement{"BesideOneBusyAddressOfOneConnection", 1, 1},
+                                         BusyBesideALongStatement{"BesideOneBusyAddressOfTwoConnections", 1, 2},
+                                         BusyBesideALongStatement{"BesideTwoBusyAddressesOfOneConnection", 2, 1},
+                                         BusyBesideALongStatement{"BesideTwoBusyAddressesOfTwoConnections", 2, 2},
+                                         BusyBesideALongStatement{"BesideThreeBusyAddressesOfOneConnection", 3, 1},
+                                         BusyBesideALongStatement{"BesideThreeBusyAddressesOfTwoConnections", 3, 2}),
+                         [](const auto& info) { return info.param.name; });
+
+/// A request as the client program sends it, and how it went from its first sending: with no reply within its wait,
+/// the client hangs up, connects again from the same address and sends it again, so many times at most.
+struct AskedAgain {
+    CDbwire reply;
+    Clock::duration took;
+    int tries = 0;
+};
+
+AskedAgain askedAsTheClientDoes(std::optional<TlsClient>& client, int port, const std::string& ip,
+                                const std::string& sql, int most)
+{
+    const auto start = Clock::now();
+    for (int tries = 1;; ++tries) {
+        waitsAsTheClientDoes(*client);
+        CDbwire reply = replyOf(*client, TlsClient::framedQuery(sql));
+        if (reply.error != "no reply" || tries == most)
+            return {std::move(reply), Clock::now() - start, tries};
+        client.emplace(port, TlsClient::Offer{}, ip.c_str());
+        if (!client->handshake())
+            return {{.error = "The handshake failed"}, Clock::now() - start, tries};
+    }
+}
+
+} // namespace
+
+TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAndAboutOneStatementMore)
+{
+    const BusyBesideALongStatement& busy = GetParam();
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    const std::string ip = "127.0.0.1";
+    std::optional<TlsClient> client{std::in_place, port, TlsClient::Offer{}, ip.c_str()};
+    ASSERT_TRUE(client->handshake());
+    const std::string busyStatement = statementOf(*client, 1s);
+    const std::string longStatement = statementOf(*client, 8s); // a long list, or a class's reports
+
+    const TurnOrder& order = *server.state().database->turnOrder();
+    std::vector<std::string> busyIps;
+    for (int address = 0; address < busy.addresses; ++address)
+        busyIps.push_back("127.0.0." + std::to_string(2 + address));
+    ChargedTurns busyTurns{order, busyIps};
+    const Attack known = busyKnown({"", busy.addresses, busy.connections, 1s}, busyStatement);
+    Attacker attacker{port, known};
+    ASSERT_TRUE(attacker.underWay(server));
+    for (const std::string& busyIp : busyIps)
+        ASSERT_TRUE(eventually([&] { return order.used(busyIp) > 500ms; })) << busyIp;
+
+    // The long one waits for the statement under way, its address raised to where the others stand (turn rule 3).
+    const auto before = order.used(ip);
+    const auto ran = client->query(longStatement);
+    ASSERT_TRUE(ran && (ran->success || ran->error == CDatabase::timedOutText(limit))) << (ran ? ran->error : "");
+    ASSERT_TRUE(eventually([&] { return order.used(ip) > before; })); // as its turn is given back
+    const auto charged = order.used(ip) - before;
+    std::vector<Clock::duration> busyBefore;
+    for (const std::string& busyIp : busyIps)
+        busyBefore.push_back(order.used(busyIp));
+
+    const auto [reply, took, tries] = askedAsTheClientDoes(client, port, ip, "SELECT 1 AS x", 3);
+    const auto statement = busyTurns.longest();
+    const auto figures = [&] {
+        return std::to_string(secondsOf(took)) + " s in " + std::to_string(tries) + " tries, after one charged " +
+               std::to_string(secondsOf(charged)) + " s, beside statements of up to " +
+               std::to_string(secondsOf(statement)) + " s";
+    };
+    EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << reply.error << ", " << figures();
+    // The statement under way, then as much of each busy address as it used beyond them, and about one of their
+    // statements more: its next request is guessed at no more than theirs, and one that did not run at nothing.
+    const auto rule = statement + busy.addresses * charged + statement;
+    EXPECT_LT(took, rule + ownTime) << figures();
+    if (rule + ownTime < clientsWait) {
+        EXPECT_EQ(tries, 1) << figures();
+    } else { // its client gave up once, and the next try is answered within what is left
+        EXPECT_LE(tries, 2) << figures();
+    }
+    // It does not go before its share: an address that keeps a request waiting used about as much meanwhile. One of a
+    // single connection may want nothing for a moment between two, and is raised to where the client stands then.
+    if (busy.connections > 1) {
+        for (std::size_t address = 0; address < busyIps.size(); ++address) {
+            EXPECT_GT(order.used(busyIps[address]) - busyBefore[address], charged - 2 * statement)
+                << busyIps[address] << ", " << figures();
+        }
+    }
+}
+
+TEST_F(HostileClient, AClientThatUsedTheDatabaseAloneWaitsBesideNewAddressesForTheirSlicesAndAboutOneStatement)
+{
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    TlsClient client{port};
+    waitsAsTheClientDoes(client);
+    ASSERT_TRUE(client.handshake());
+    const std::string statement = statementOf(client, 1s);
+    // About the limit, while nobody else waits: that costs it nothing.
+    const auto alone = client.query(statementOf(client, 9500ms));
+    ASSERT_TRUE(alone && (alone->success || alone->error == CDatabase::timedOutText(limit)))
+        << (alone ? alone->error : "");
+
+    // Then 24 new addresses keep statements of a second going.
+    constexpr int newcomers = 24;
+    const TurnOrder& order = *server.state().database->turnOrder();
+    std::vector<std::string> ips;
+    for (int address = 0; address < newcomers; ++address)
+        ips.push_back("127.0.0." + std::to_string(2 + address));
+    for (const std::string& ip : ips)
+        ASSERT_FALSE(order.known(ip)) << ip;
+    ChargedTurns theirTurns{order, ips};
+    const Attack crowd{.name = "new addresses",
+                       .addresses = newcomers,
+                       .connections = 1,
+                       .act = [statement](TlsClient& newcomer, const Going& going) {
+                           if (!newcomer.send(TlsClient::framedQuery(statement)))
+                               return;
+                           going.harming(TlsClient::framedQuery(statement).size());
+                           while (!going.over && newcomer.nextReply() &&
+                                  newcomer.send(TlsClient::framedQuery(statement))) {
+                           }
+                       }};
+    Attacker attacker{port, crowd};
+    ASSERT_TRUE(attacker.underWay(server));
+
+    const auto start = Clock::now();
+    const auto reply = client.query("SELECT 1 AS x");
+    const auto took = Clock::now() - start;
+    ASSERT_TRUE(reply) << "no reply within the client program's wait";
+    EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << reply->error;
+    // The statement under way, the slice of each, and about one statement: the runs in full of the new addresses,
+    // once one has run, are guessed at what it cost, and the client at no more.
+    const auto theirs = theirTurns.longest();
+    EXPECT_LT(took, theirs + newcomers * TurnOrder::firstSlice + theirs + ownTime)
+        << secondsOf(took) << " s, beside statements of up to " << secondsOf(theirs) << " s";
 }
 
 TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextServedAsAKnownLightClient)

@@ -420,11 +420,23 @@ struct Clients {
     Span from{};
     Span pause{};
     bool known = false; ///< It had a turn of that cost long before
+    Span first{};       ///< What its first request costs, where not the others' cost
+    /// How long its client waits for a reply before it hangs up and sends the request again, from the same address;
+    /// for ever where none
+    Span giveUp{};
 };
 
-/// What a crowd of clients met: each party's longest wait, from a request sent to its reply, a run again after its
-/// slice included.
-std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std::chrono::milliseconds lag, Span span)
+/// What a party's clients met: the longest wait, from a request first sent to its reply, a run again after its slice
+/// and the tries after giving up included, and the most tries that a request took.
+struct Met {
+    Span longest{};
+    int tries = 0;
+    Span last{}; ///< The wait of the request answered last
+    int answered = 0;
+};
+
+/// Plays a crowd of clients against one place lent in turns, for so long.
+std::map<std::string, Met> play(const std::vector<Clients>& crowd, std::chrono::milliseconds lag, Span span)
 {
     TestClock time;
     const auto order = time.order(lag);
@@ -442,50 +454,59 @@ std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std:
         const Clients* clients;
         int sent = 0;
         std::optional<TurnOrder::Clock::time_point> next; ///< When it sends, while it waits for nothing
-        TurnOrder::Clock::time_point asked;
+        TurnOrder::Clock::time_point asked;               ///< When its request was first sent
+        TurnOrder::Clock::time_point tried;               ///< And when last
+        int tries = 0;
+        std::unique_ptr<Turns::Claim> claim; ///< While its request waits or runs
+        Span cost() const { return sent == 0 && clients->first > Span{} ? clients->first : clients->cost; }
     };
     std::vector<Connection> connections;
     for (const auto& clients : crowd)
         for (int connection = 0; connection < clients.connections; ++connection)
             connections.push_back({&clients, 0, start + clients.from});
-    std::map<std::string, std::deque<std::size_t>> asking; ///< Each party's connections that wait, in order
     struct Holding {
         std::size_t connection;
         TurnOrder::Clock::time_point ends;
         bool sliced;
     };
     std::optional<Holding> holding;
-    std::map<std::string, Span> longest;
+    std::map<std::string, Met> met;
 
-    const auto granted = [&](const std::string& party) {
-        return [&, party](bool held) {
-            ASSERT_TRUE(held);
-            const std::size_t connection = asking[party].front();
-            asking[party].pop_front();
-            const auto cost = connections[connection].clients->cost;
+    const auto granted = [&](std::size_t connection) {
+        return [&, connection](bool held) {
+            if (!held) // withdrawn, as its client hung up
+                return;
+            const std::string& party = connections[connection].clients->party;
+            const auto cost = connections[connection].cost();
             const auto slice = order->slice(party);
             const bool sliced = slice && cost > *slice;
             holding = Holding{connection, order->now() + (sliced ? Span{*slice} : cost), sliced};
         };
     };
-    const auto ask = [&](std::size_t connection) {
-        const std::string& party = connections[connection].clients->party;
-        asking[party].push_back(connection);
-        if (const auto told = granted(party); turns.ask(party, told))
+    // The rest of its request runs in full, first among its party's.
+    const auto ask = [&](std::size_t connection, bool inFull) {
+        Connection& asker = connections[connection];
+        if (!inFull)
+            asker.claim = std::make_unique<Turns::Claim>(asker.clients->party);
+        const auto told = granted(connection);
+        if (inFull ? turns.askInFull(*asker.claim, told) : turns.ask(*asker.claim, told))
             told(true);
     };
-    // The rest of its request, first among its party's.
-    const auto askInFull = [&](std::size_t connection) {
-        const std::string& party = connections[connection].clients->party;
-        asking[party].push_front(connection);
-        if (const auto told = granted(party); turns.askInFull(party, told))
-            told(true);
+    // While its request runs, its client waits for the reply.
+    const auto givesUpAt = [&](std::size_t index) -> std::optional<TurnOrder::Clock::time_point> {
+        const Connection& connection = connections[index];
+        if (!connection.claim || connection.clients->giveUp == Span{} || (holding && holding->connection == index))
+            return std::nullopt;
+        return connection.tried + connection.clients->giveUp;
     };
     while (true) {
         auto next = holding ? holding->ends : TurnOrder::Clock::time_point::max();
-        for (const auto& connection : connections)
-            if (connection.next)
-                next = std::min(next, *connection.next);
+        for (std::size_t index = 0; index < connections.size(); ++index) {
+            if (connections[index].next)
+                next = std::min(next, *connections[index].next);
+            if (const auto at = givesUpAt(index))
+                next = std::min(next, *at);
+        }
         if (next >= start + span)
             break;
         time.pass(next - order->now());
@@ -496,23 +517,47 @@ std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std:
             const std::string& party = connection.clients->party;
             // Stopped at its slice, it asks again in its turn, to run whole.
             if (ended.sliced) {
-                askInFull(ended.connection);
+                ask(ended.connection, true);
             } else {
-                longest[party] = std::max(longest[party], next - connection.asked);
+                Met& its = met[party];
+                its.longest = std::max(its.longest, next - connection.asked);
+                its.tries = std::max(its.tries, connection.tries);
+                its.last = next - connection.asked;
+                ++its.answered;
+                connection.claim.reset();
                 if (++connection.sent != connection.clients->requests)
                     connection.next = next + connection.clients->pause;
             }
             turns.giveBack(party);
             continue;
         }
-        for (std::size_t connection = 0; connection < connections.size(); ++connection)
-            if (connections[connection].next == next) {
-                connections[connection].next.reset();
-                connections[connection].asked = next;
-                ask(connection);
+        for (std::size_t index = 0; index < connections.size(); ++index) {
+            Connection& connection = connections[index];
+            if (connection.next == next) {
+                connection.next.reset();
+                connection.asked = connection.tried = next;
+                connection.tries = 1;
+                ask(index, false);
+            } else if (givesUpAt(index) == next) {
+                // Its client hangs up, and the server takes its request out (turn rule 9); it sends it again at once.
+                if (const Turns::Granted told = connection.claim->withdraw())
+                    told(false);
+                connection.tried = next;
+                ++connection.tries;
+                ask(index, false);
             }
+        }
     }
-    return longest;
+    return met;
+}
+
+/// What a crowd of clients met: each party's longest wait.
+std::map<std::string, Span> longestWaits(const std::vector<Clients>& crowd, std::chrono::milliseconds lag, Span span)
+{
+    std::map<std::string, Span> waits;
+    for (const auto& [party, met] : play(crowd, lag, span))
+        waits[party] = met.longest;
+    return waits;
 }
 
 /// So many parties of that name and number.
@@ -635,6 +680,44 @@ TEST(Turns, ACostlyNewcomerWaitsForTheStatementUnderWayItsSliceAboutOneTurnOfEac
     }
 }
 
+TEST(Turns, APartyThatUsedMoreWaitsWhileEachOtherUsesAsMuchBeyondItAndAboutOneTurnMoreNotAsMuchAgain)
+{
+    constexpr Span statement = 1s; // what the busy known parties run, back to back
+    constexpr Span longOne = 8s;   // the client's, as it runs a long list
+    constexpr Span clientsWait = 20s;
+    struct Case {
+        int busy;
+        int connections; ///< Of each busy party
+    };
+    for (const Case test : {Case{1, 1}, Case{1, 2}, Case{2, 1}, Case{2, 2}, Case{3, 1}, Case{3, 2}}) {
+        const std::string name =
+            std::to_string(test.busy) + " busy parties of " + std::to_string(test.connections) + " connections";
+        // A known client runs its long statement among them, then a light one, which its client sends again once it
+        // has waited its while.
+        const Clients client{"client", 10ms, 1, 2, 3s, {}, true, longOne, clientsWait};
+        auto met = play(many(test.busy, {"busy", statement, test.connections, 0, {}, {}, true}) + std::vector{client},
+                        10s, 2min);
+        ASSERT_EQ(met["client"].answered, 2) << name;
+        // The statement under way, then as much of each busy party as the client used beyond them, and about one of
+        // their statements more: after it, it stands a guess of at most their statement beyond them.
+        EXPECT_LE(met.at("client").last, statement + test.busy * longOne + statement) << name;
+        if (test.busy < 3) {
+            EXPECT_LT(met.at("client").last, clientsWait) << name;
+            EXPECT_EQ(met.at("client").tries, 1) << name;
+        } else { // the try after its client gave up stands where the first did, with no guess added again
+            EXPECT_LE(met.at("client").tries, 2) << name;
+        }
+    }
+
+    // Time used alone costs nothing: a known client whose last statement took about the limit while nobody else
+    // waited waits beside a crowd of new parties, who then keep statements of a second going, for their slices and
+    // about one statement.
+    const Clients alone{"client", 10ms, 1, 2, {}, 1s, true, 9500ms};
+    auto met = play(many(24, {"new", statement, 1, 0, 10s}) + std::vector{alone}, 10s, 2min);
+    ASSERT_EQ(met["client"].answered, 2);
+    EXPECT_LE(met.at("client").last, statement + 24 * TurnOrder::firstSlice + statement);
+}
+
 TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItAsItsSliceDid)
 {
     // The rest of a newcomer's first request goes before the party's later one, which came as the slice ran, and both
@@ -697,6 +780,46 @@ TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItA
         engine.finish(500ms);
         EXPECT_EQ(engine.holder(), "new") << withdrawn;
     }
+}
+
+TEST(Turns, ATurnGivenUpAsItComesCostsNothingKeepsItsPartysGuessAndLeavesANewPartyNew)
+{
+    // A new party whose client has gone as its turn comes stays new: its next turn has its slice.
+    {
+        Engine engine{10s};
+        engine.alone("busy", 1s);
+        {
+            const Turns::OnBehalfOf gone{"new", [] { return false; }};
+            EXPECT_THROW(Turns::Place{engine.turns}, Turns::Abandoned);
+        }
+        EXPECT_FALSE(engine.order->known("new"));
+        EXPECT_EQ(engine.order->used("new"), Span{});
+        engine.ask("new");
+        ASSERT_EQ(engine.holder(), "new");
+        EXPECT_TRUE(engine.sliced(1s));
+    }
+
+    // A known party's guess stays what its last turn cost, and bounds the others' guesses as before.
+    Engine engine{10s};
+    engine.alone("k", 3s);
+    engine.alone("y", 1s);
+    engine.alone("h", 9s);
+    engine.ask("y");
+    engine.ask("k");
+    engine.ask("h");
+    engine.finish(1s);
+    ASSERT_EQ(engine.holder(), "k"); // which stands as h does, and is the cheaper
+    const Span used = engine.order->used("k");
+    // As its turn comes, its client has gone, and more of its askings came meanwhile: it crowds the others (rule 5).
+    for (std::size_t asking = 0; asking <= TurnOrder::fewAskings; ++asking)
+        engine.ask("k");
+    engine.ask("y");
+    engine.turns.giveBack("k", false);
+    EXPECT_EQ(engine.order->used("k"), used);
+    // h is guessed at no more than k's 3 s, which stands it behind y's next; at k's nothing, it would go first.
+    EXPECT_EQ(engine.holder(), "y");
+    engine.finish(1s);
+    EXPECT_EQ(engine.holder(), "h");
 }
 
 TEST(Turns, APartyGainsNothingByComingBackNewFromManyAddressesOrOnManyConnections)
