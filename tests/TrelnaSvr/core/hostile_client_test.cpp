@@ -3847,26 +3847,15 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
 
 namespace {
 
-struct BusyBesideALongStatement {
-    std::string name;
-    int addresses;   ///< From 127.0.0.2 on
-    int connections; ///< Of each
-};
-
-void PrintTo(const BusyBesideALongStatement& busy, std::ostream* stream)
-{
-    *stream << busy.name;
-}
-
-class AfterALongStatement : public HostileClient, public testing::WithParamInterface<BusyBesideALongStatement> {};
+class AfterALongStatement : public HostileClient, public testing::WithParamInterface<BusyAddresses> {};
 
 INSTANTIATE_TEST_SUITE_P(, AfterALongStatement,
-                         testing::Values(BusyBesideALongStatement{"BesideOneBusyAddressOfOneConnection", 1, 1},
-                                         BusyBesideALongStatement{"BesideOneBusyAddressOfTwoConnections", 1, 2},
-                                         BusyBesideALongStatement{"BesideTwoBusyAddressesOfOneConnection", 2, 1},
-                                         BusyBesideALongStatement{"BesideTwoBusyAddressesOfTwoConnections", 2, 2},
-                                         BusyBesideALongStatement{"BesideThreeBusyAddressesOfOneConnection", 3, 1},
-                                         BusyBesideALongStatement{"BesideThreeBusyAddressesOfTwoConnections", 3, 2}),
+                         testing::Values(BusyAddresses{"BesideOneBusyAddressOfOneConnection", 1, 1, 1s},
+                                         BusyAddresses{"BesideOneBusyAddressOfTwoConnections", 1, 2, 1s},
+                                         BusyAddresses{"BesideTwoBusyAddressesOfOneConnection", 2, 1, 1s},
+                                         BusyAddresses{"BesideTwoBusyAddressesOfTwoConnections", 2, 2, 1s},
+                                         BusyAddresses{"BesideThreeBusyAddressesOfOneConnection", 3, 1, 1s},
+                                         BusyAddresses{"BesideThreeBusyAddressesOfTwoConnections", 3, 2, 1s}),
                          [](const auto& info) { return info.param.name; });
 
 /// A request as the client program sends it, and how it went from its first sending: with no reply within its wait,
@@ -3896,14 +3885,14 @@ AskedAgain askedAsTheClientDoes(std::optional<TlsClient>& client, int port, cons
 
 TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAndAboutOneStatementMore)
 {
-    const BusyBesideALongStatement& busy = GetParam();
+    const BusyAddresses& busy = GetParam();
     constexpr auto limit = CDatabase::defaultStatementTimeLimit;
     LocalServer server{{.statementTimeLimit = limit}};
     const int port = server.clientSettings().port;
     const std::string ip = "127.0.0.1";
     std::optional<TlsClient> client{std::in_place, port, TlsClient::Offer{}, ip.c_str()};
     ASSERT_TRUE(client->handshake());
-    const std::string busyStatement = statementOf(*client, 1s);
+    const std::string busyStatement = statementOf(*client, busy.statement);
     const std::string longStatement = statementOf(*client, 8s); // a long list, or a class's reports
 
     const TurnOrder& order = *server.state().database->turnOrder();
@@ -3911,7 +3900,7 @@ TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAnd
     for (int address = 0; address < busy.addresses; ++address)
         busyIps.push_back("127.0.0." + std::to_string(2 + address));
     ChargedTurns busyTurns{order, busyIps};
-    const Attack known = busyKnown({"", busy.addresses, busy.connections, 1s}, busyStatement);
+    const Attack known = busyKnown(busy, busyStatement);
     Attacker attacker{port, known};
     ASSERT_TRUE(attacker.underWay(server));
     for (const std::string& busyIp : busyIps)
