@@ -204,6 +204,18 @@ void TurnOrder::delist(const Party& party)
         --newcomersWanting;
 }
 
+void TurnOrder::relist(const Party& party, bool wasKnown, Clock::duration wasGuess)
+{
+    if (!wasKnown) {
+        --newcomersWanting;
+        enlist(party);
+    } else if (wasGuess != party.last) { // its node moved, for a request's turn need not allocate
+        auto guess = guesses.extract(guesses.find(wasGuess));
+        guess.value() = party.last;
+        guesses.insert(std::move(guess));
+    }
+}
+
 void TurnOrder::wantInFull(bool wanting)
 {
     const auto now = clock();
@@ -263,14 +275,13 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
     const std::lock_guard lock{mutex};
     if (const auto found = parties.find(name); found != parties.end() && !found->second.turns.empty()) {
         Party& party = found->second;
-        // What it is guessed at, and whether it is known, may change as it is charged.
-        if (party.wanting > 0)
-            delist(party);
+        const bool wasKnown = party.known;
+        const auto wasGuess = party.last;
         endTurn(party, now, ran);
         // No guess outlives the turn that it was made for: the next is guessed at nothing where this did not run.
         party.spared = !ran;
         if (party.wanting > 0)
-            enlist(party);
+            relist(party, wasKnown, wasGuess);
     }
     // Charged to the runs in full too, and the next of theirs guessed at it (turn rule 6).
     if (inFull && !runsInFull.turns.empty())

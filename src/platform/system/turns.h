@@ -168,6 +168,8 @@ private:
     /// Counts the party among those that want places, by its guess or as a newcomer, or no more.
     void enlist(const Party& party);
     void delist(const Party& party);
+    /// As a party that wants places is charged: it was counted as known or not, and by that guess.
+    void relist(const Party& party, bool wasKnown, Clock::duration wasGuess);
     /// The party starts to want places, or wants none any more.
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
