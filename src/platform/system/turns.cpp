@@ -183,6 +183,7 @@ void TurnOrder::wantNoMore(const std::string& name)
 
 void TurnOrder::leftUnrun(const std::string& name)
 {
+    // No guess outlives the asking that it was made for: its party's next is guessed at nothing (rule 4).
     const std::lock_guard lock{mutex};
     if (const auto found = parties.find(name); found != parties.end())
         found->second.spared = true;
@@ -278,8 +279,8 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
         const bool wasKnown = party.known;
         const auto wasGuess = party.last;
         endTurn(party, now, ran);
-        // No guess outlives the turn that it was made for: the next is guessed at nothing where this did not run.
-        party.spared = !ran;
+        if (ran)
+            party.spared = false;
         if (party.wanting > 0)
             relist(party, wasKnown, wasGuess);
     }
@@ -429,8 +430,11 @@ void Turns::giveBack(const std::string& name, bool ran)
         --held;
         const bool inFull = std::exchange(party.holdsInFull, false);
         inFullHolding -= inFull ? 1 : 0;
-        if (charge == Charge::heldTime)
+        if (charge == Charge::heldTime) {
             order->end(name, inFull, ran);
+            if (!ran && party.waiting.empty() && party.holding == 0)
+                order->leftUnrun(name);
+        }
         tellRunsInFull();
         granted = grant();
         forgetIdle();
@@ -455,7 +459,8 @@ Turns::Granted Turns::takeOut(Claim& claim, bool givesUp)
     Granted told = std::move(asking->granted);
     inFullWaiting -= asking->inFull ? 1 : 0;
     party.waiting.erase(asking);
-    if (charge == Charge::heldTime)
+    // Its guess was that asking's, where the party has no other here: another's stays as it was.
+    if (charge == Charge::heldTime && party.waiting.empty() && party.holding == 0)
         order->leftUnrun(claim.party);
     claim.gaveUp = givesUp;
     claim.waitingIn = nullptr;

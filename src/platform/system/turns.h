@@ -27,7 +27,7 @@
 /// guess of the others that want places (rule 4): counting the turn to come keeps a light party from waiting for
 /// costly ones that have as little virtual time as it has, and the bound keeps one that has used more than the others
 /// from paying for its last turn twice, once in its virtual time and again in its guess. No guess outlives the asking
-/// that it was made for: a party whose last asking did not run, withdrawn, cancelled or given back unrun, stands at its
+/// that it was made for: a party whose only asking did not run, withdrawn, cancelled or given back unrun, stands at its
 /// virtual time for its next, and keeps what its last turn cost as the guess that bounds the others'. A party with more
 /// than fewAskings waiting stands as if each of its turns cost the lag, though its virtual time grows by what they
 /// really cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before
@@ -113,7 +113,7 @@ private:
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
-        /// Its last asking ended without its turn running: its next is guessed at nothing, for the guess was that
+        /// Its only asking ended without its turn running: its next is guessed at nothing, for the guess was that
         /// asking's.
         bool spared = false;
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
@@ -144,7 +144,8 @@ private:
     void want(const std::string& party);
     /// It wants places in Turns fewer.
     void wantNoMore(const std::string& party);
-    /// One of its askings has left a Turns without a turn, withdrawn or cancelled.
+    /// Its asking has left a Turns without a turn having run, withdrawn, cancelled or given back unrun, and it has no
+    /// other there.
     void leftUnrun(const std::string& party);
     /// The runs in full start to want places in a Turns, or want none there any more.
     void wantInFull(bool wanting);

@@ -3928,11 +3928,9 @@ TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAnd
     // statements more: its next request is guessed at no more than theirs, and one that did not run at nothing.
     const auto rule = statement + busy.addresses * charged + statement;
     EXPECT_LT(took, rule + ownTime) << figures();
-    if (rule + ownTime < clientsWait) {
-        EXPECT_EQ(tries, 1) << figures();
-    } else { // its client gave up once, and the next try is answered within what is left
-        EXPECT_LE(tries, 2) << figures();
-    }
+    // Beside 1 and 2, that is within the client program's wait; beside 3, its client may give up once, and the next
+    // try is answered within what is left.
+    EXPECT_LE(tries, busy.addresses < 3 ? 1 : 2) << figures();
     // It does not go before its share: an address that keeps a request waiting used about as much meanwhile. One of a
     // single connection may want nothing for a moment between two, and is raised to where the client stands then.
     if (busy.connections > 1) {

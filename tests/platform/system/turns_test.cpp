@@ -799,6 +799,36 @@ TEST(Turns, ATurnGivenUpAsItComesCostsNothingKeepsItsPartysGuessAndLeavesANewPar
         EXPECT_TRUE(engine.sliced(1s));
     }
 
+    // A known party whose asking has gone unrun stands at its virtual time for its next, with no guess added for the
+    // turn that never ran; one whose other asking goes while this one waits keeps its guess. Here k has used half a
+    // second more than y: guessed at its last, capped at y's second, it stands behind y's next; at nothing, before.
+    for (const bool another : {false, true}) {
+        Engine engine{10s};
+        engine.alone("y", 1s);
+        engine.alone("k", 2500ms);
+        engine.ask("y");
+        engine.ask("k");
+        engine.ask("y");
+        engine.finish(1s);
+        ASSERT_EQ(engine.holder(), "k");
+        engine.finish(2500ms);
+        ASSERT_EQ(engine.holder(), "y");
+        // As y's turn runs, k asks again, and its client hangs up: it sends its request again, or its other
+        // connection's waits.
+        Turns::Claim gone{"k"};
+        EXPECT_FALSE(engine.turns.ask(gone, [](bool) {}));
+        if (another)
+            engine.ask("k");
+        const Turns::Granted told = gone.withdraw();
+        ASSERT_TRUE(told);
+        told(false);
+        if (!another)
+            engine.ask("k");
+        engine.ask("y");
+        engine.finish(1s);
+        EXPECT_EQ(engine.holder(), another ? "y" : "k") << (another ? "another waits" : "sent again");
+    }
+
     // A known party's guess stays what its last turn cost, and bounds the others' guesses as before.
     Engine engine{10s};
     engine.alone("k", 3s);
