@@ -210,7 +210,7 @@ void TurnOrder::relist(const Party& party, bool wasKnown, Clock::duration wasGue
     if (!wasKnown) {
         --newcomersWanting;
         enlist(party);
-    } else if (wasGuess != party.last) { // its node moved, for a request's turn need not allocate
+    } else if (wasGuess != party.last) { // its node moved, not allocated again for each turn
         auto guess = guesses.extract(guesses.find(wasGuess));
         guess.value() = party.last;
         guesses.insert(std::move(guess));
