@@ -140,7 +140,7 @@ CDatabase::Clock::time_point CDatabase::firstDue() const
     return first;
 }
 
-void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn request, Run run)
+void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn request, Run run, TurnOrder::Kind kind)
 {
     std::uint64_t number = 0;
     {
@@ -171,7 +171,8 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
             return request(expired ? Turn::beingOpened : claim.withdrawn() ? Turn::withdrawn : Turn::abandoned);
         onEngineThread();
     };
-    if (!(run == Run::inFull ? statementTurns.askInFull(claim, granted) : statementTurns.ask(claim, granted))) {
+    if (!(run == Run::inFull ? statementTurns.askInFull(claim, granted, kind)
+                             : statementTurns.ask(claim, granted, kind))) {
         requestWaits.notify_one(); // the watch of the deadlines looks at it from now on
         return;
     }
@@ -188,8 +189,9 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
 
 void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here)
 {
-    // The claim lives as long as its request. One that does not run costs nothing and leaves its address as it was:
-    // a new one new, a run in full as its slice left it.
+    // The claim lives as long as its request. One that does not run costs nothing: a new address stays new, a run in
+    // full is charged as its slice left it, and an address with no other request waiting has its next guessed at
+    // nothing.
     if (claim.wanted && !claim.wanted()) {
         statementTurns.giveBack(claim.party, false);
         return request(Turn::abandoned);

@@ -1,6 +1,7 @@
 #include "TrelnaSvr/core/request_handler.h"
 
 #include "TrelnaSvr/core/engine_connection.h"
+#include "TrelnaSvr/core/statement_grammar.h"
 #include "TrelnaSvr/core/update_distribution.h"
 #include "platform/system/failure.h"
 
@@ -121,8 +122,9 @@ public:
             return pending.send(madeAndGivenBack(serializeReply(exchangeUpdate(message), false)));
         if (!prepare(mode, std::move(message)))
             return pending.send(made());
-        state.database->runInTurn(pending.claim(), pending.arrived(),
-                                  [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); });
+        state.database->runInTurn(
+            pending.claim(), pending.arrived(),
+            [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); }, CDatabase::Run::asItCame, kind);
     }
 
 private:
@@ -155,7 +157,7 @@ private:
         charge.release();
         state.database->runInTurn(
             pending.claim(), pending.arrived(),
-            [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); }, CDatabase::Run::inFull);
+            [self = shared_from_this()](CDatabase::Turn turn) { self->inTurn(turn); }, CDatabase::Run::inFull, kind);
         return true;
     }
 
@@ -174,8 +176,9 @@ private:
                 return self->pending.resume([self] { return self->made(); });
             self->charge.keep(bytes);
             self->reply.error.clear();
-            self->state.database->runInTurn(self->pending.claim(), std::chrono::steady_clock::now(),
-                                            [self](CDatabase::Turn turn) { self->inTurn(turn); });
+            self->state.database->runInTurn(
+                self->pending.claim(), std::chrono::steady_clock::now(),
+                [self](CDatabase::Turn turn) { self->inTurn(turn); }, CDatabase::Run::asItCame, self->kind);
         });
         return true;
     }
@@ -234,10 +237,12 @@ private:
         return found == state.sessions.end() ? nullptr : &found->second;
     }
 
-    /// Reads the request, whose text is given back then, and says what it runs: false when it runs nothing, and
-    /// its reply is made at once.
+    /// Reads the request, whose text is given back then, and says what it runs and of what kind: false when it runs
+    /// nothing, and its reply is made at once.
     bool prepare(sqlMode mode, std::string&& text)
     {
+        // A stored value's operation is a kind of its own, named by its mode below the statements' shapes.
+        kind = static_cast<TurnOrder::Kind>(mode) + 1;
         switch (mode) {
         case sqlMode::query:
         case sqlMode::uncheckedQuery: return prepareQuery(std::move(text), mode == sqlMode::query);
@@ -289,6 +294,7 @@ private:
         if (!read || (checkVersion && !acceptsVersion(reply.error)) ||
             !claimUserName(query->userName, query->machineId, reply.error))
             return false;
+        kind = statementShape(query->sql);
         return runs([this, query] {
             Rows rows;
             return state.database->Query(query->sql, rows, reply.error, roomInReply()) &&
@@ -303,6 +309,7 @@ private:
         std::string{}.swap(text);
         if (!read || !acceptsVersion(reply.error) || !claimUserName(list->userName, list->machineId, reply.error))
             return false;
+        kind = statementsShape(list->statements);
         return runs([this, list] {
             Rows rows;
             return state.database->ExecuteAll(list->statements, rows, reply.error, roomInReply()) &&
@@ -392,6 +399,8 @@ private:
     ReplyCharge charge;
     CDbwire reply;
     std::function<bool()> statement; ///< What it runs in its turn
+    /// By which the engine's turns guess its time from the address's earlier requests of that kind (turn rule 4)
+    TurnOrder::Kind kind = TurnOrder::noKind;
 };
 
 } // namespace

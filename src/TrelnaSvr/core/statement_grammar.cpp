@@ -376,7 +376,53 @@ private:
     std::vector<List> lists; ///< Outermost first, at most one for each depth
 };
 
+/// FNV-1a of a shape's tokens, each ended by a zero byte, which no token holds.
+class ShapeDigest {
+public:
+    void add(std::string_view sql)
+    {
+        Tokens tokens{sql.substr(0, sql.find('\0'))};
+        while (const auto token = tokens.next()) {
+            switch (token->kind) {
+            case Token::Kind::literal:
+            case Token::Kind::variable: take('?'); break;
+            case Token::Kind::word:
+                for (const char byte : token->text)
+                    take(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
+                break;
+            default:
+                for (const char byte : token->text)
+                    take(byte);
+            }
+            take('\0');
+        }
+        take('\0'); // where a statement of a list ends
+    }
+
+    std::uint64_t value() const { return digest | std::uint64_t{1} << 63; }
+
+private:
+    void take(char byte) { digest = (digest ^ static_cast<unsigned char>(byte)) * 0x100000001b3; }
+
+    std::uint64_t digest = 0xcbf29ce484222325;
+};
+
 } // namespace
+
+std::uint64_t statementShape(std::string_view sql)
+{
+    ShapeDigest shape;
+    shape.add(sql);
+    return shape.value();
+}
+
+std::uint64_t statementsShape(const std::vector<std::string>& statements)
+{
+    ShapeDigest shape;
+    for (const std::string& statement : statements)
+        shape.add(statement);
+    return shape.value();
+}
 
 std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBytes)
 {

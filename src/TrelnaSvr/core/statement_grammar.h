@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Most rows that a VALUES list may have where the engine compiles it as a chain of selects: anywhere but as the rows
 /// of an INSERT or as a statement of its own. The engine compiles a longer one in a time that grows with the square of
@@ -21,3 +23,10 @@ constexpr int deepestParentheses = 100;
 /// Empty when the statement may be compiled, else why not. `statementBytes` becomes the statement's own length,
 /// through its last token (its semicolon, if it has one), without the blanks and comments after it.
 std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBytes);
+
+/// The shape of a statement, as a number: its tokens with every literal value and variable set aside and its words in
+/// one case, so that statements that differ only in their values, blanks and comments have one shape. Its top bit is
+/// set, so that smaller numbers are free to name other operations.
+std::uint64_t statementShape(std::string_view sql);
+/// That of a list of statements, in their order.
+std::uint64_t statementsShape(const std::vector<std::string>& statements);

@@ -40,7 +40,7 @@ TurnOrder::Presence::~Presence()
         order->parties.erase(found);
 }
 
-TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t waiting) const
+TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t waiting, Kind kind) const
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
@@ -51,8 +51,9 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
     // crowd does. A newcomer's next turn is guessed at its slice, which is all that it may take (rule 6).
     const bool isNew = newcomer(party, now);
-    const auto guess = isNew ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()))
-                             : std::min(party.spared ? Clock::duration{} : party.last, costliestBeside(party));
+    const auto guess = isNew
+                           ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()))
+                           : std::min(party.spared ? Clock::duration{} : guessOf(party, kind), costliestBeside(party));
     const auto next = waiting > fewAskings ? lag : std::min(guess, lag);
     const auto from =
         party.wanting > 0 ? timeAt(party, now) : std::max(isNew ? Clock::duration{} : party.time, floorAt(now));
@@ -93,6 +94,48 @@ TurnOrder::Clock::duration TurnOrder::costliestBeside(const Party& party) const
     return costliest == Clock::duration::min() ? none : costliest;
 }
 
+const TurnOrder::TurnsOfAKind* TurnOrder::turnsOf(const Party& party, Kind kind)
+{
+    const auto found = std::ranges::find(party.kinds, kind, &TurnsOfAKind::kind);
+    return kind == noKind || found == party.kinds.end() ? nullptr : &*found;
+}
+
+TurnOrder::Clock::duration TurnOrder::costliest(const TurnsOfAKind& turns)
+{
+    return *std::max_element(turns.costs.begin(), turns.costs.begin() + static_cast<std::ptrdiff_t>(turns.count));
+}
+
+TurnOrder::Clock::duration TurnOrder::guessOf(const Party& party, Kind kind)
+{
+    // Rule 4: a turn of a kind that the party had lately costs about what those did, whatever its last turn of
+    // another kind cost; the costliest of them, so that one cheap turn does not make the next costly one look cheap.
+    const TurnsOfAKind* turns = turnsOf(party, kind);
+    return turns && !party.surprised ? costliest(*turns) : party.last;
+}
+
+void TurnOrder::remember(Party& party, Kind kind, Clock::duration cost)
+{
+    if (kind == noKind)
+        return;
+    // One that ran far beyond the guess of its kind says that the party's kinds tell nothing of its turns, which are
+    // guessed by its last again until one runs within its kind's: cheap turns of many kinds, had first, do not make
+    // as many costly ones look cheap (rule 4).
+    const auto found = std::ranges::find(party.kinds, kind, &TurnsOfAKind::kind);
+    TurnsOfAKind turns{kind};
+    if (found != party.kinds.end()) {
+        const auto guess = costliest(*found);
+        party.surprised = cost > std::max(2 * guess, guess + Clock::duration{firstSlice});
+        turns = *found;
+        party.kinds.erase(found);
+    } else if (party.kinds.size() == kindsRemembered) {
+        party.kinds.erase(party.kinds.begin()); // the one it had longest ago
+    }
+    std::shift_right(turns.costs.begin(), turns.costs.end(), 1);
+    turns.costs.front() = cost;
+    turns.count = std::min(turns.count + 1, turnsOfAKind);
+    party.kinds.push_back(turns);
+}
+
 std::chrono::milliseconds TurnOrder::sliceOf(std::chrono::milliseconds lag)
 {
     return std::min(firstSlice, lag);
@@ -113,8 +156,8 @@ std::optional<std::chrono::milliseconds> TurnOrder::slice(const std::string& nam
 TurnOrder::Clock::duration TurnOrder::timeAt(const Party& party, Clock::time_point now)
 {
     auto time = party.time;
-    for (const auto since : party.turns)
-        time += now - since;
+    for (const Turn& turn : party.turns)
+        time += now - turn.began;
     return time;
 }
 
@@ -251,23 +294,23 @@ void TurnOrder::stopWanting(Party& party, Clock::time_point now)
     }
 }
 
-void TurnOrder::begin(const std::string& name, bool inFull)
+void TurnOrder::begin(const std::string& name, bool inFull, Kind kind)
 {
     const auto now = clock();
     const std::lock_guard lock{mutex};
-    beginTurn(parties[name], now);
+    beginTurn(parties[name], now, kind);
     if (inFull)
-        beginTurn(runsInFull, now);
+        beginTurn(runsInFull, now, noKind);
 }
 
-void TurnOrder::beginTurn(Party& party, Clock::time_point now)
+void TurnOrder::beginTurn(Party& party, Clock::time_point now, Kind kind)
 {
     if (party.turns.empty()) {
         if (party.wanting > 0)
             waiting.erase(waiting.find(party.time));
         holding.insert(&party);
     }
-    party.turns.push_back(now);
+    party.turns.push_back({now, kind});
 }
 
 void TurnOrder::end(const std::string& name, bool inFull, bool ran)
@@ -292,11 +335,13 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
 
 void TurnOrder::endTurn(Party& party, Clock::time_point now, bool ran)
 {
-    const auto cost = std::max(now - party.turns.front(), Clock::duration{});
+    const Turn turn = party.turns.front();
+    const auto cost = std::max(now - turn.began, Clock::duration{});
     party.turns.pop_front();
     // Known from now on, whether its first turn ran whole or was stopped at its slice, and guessed at what it used
-    // (turn rule 6). One that did not run leaves it as it was.
+    // (turn rule 6). One that did not run is charged nothing.
     if (ran) {
+        remember(party, turn.kind, cost);
         party.last = cost;
         party.used += cost;
         party.lastTurn = now;
@@ -353,27 +398,27 @@ Turns::~Turns()
     }
 }
 
-bool Turns::ask(const std::string& party, Granted later)
+bool Turns::ask(const std::string& party, Granted later, TurnOrder::Kind kind)
 {
-    return ask(party, nullptr, std::move(later), false);
+    return ask(party, nullptr, std::move(later), false, kind);
 }
 
-bool Turns::ask(Claim& claim, Granted later)
+bool Turns::ask(Claim& claim, Granted later, TurnOrder::Kind kind)
 {
-    return ask(claim.party, &claim, std::move(later), false);
+    return ask(claim.party, &claim, std::move(later), false, kind);
 }
 
-bool Turns::askInFull(const std::string& party, Granted later)
+bool Turns::askInFull(const std::string& party, Granted later, TurnOrder::Kind kind)
 {
-    return ask(party, nullptr, std::move(later), true);
+    return ask(party, nullptr, std::move(later), true, kind);
 }
 
-bool Turns::askInFull(Claim& claim, Granted later)
+bool Turns::askInFull(Claim& claim, Granted later, TurnOrder::Kind kind)
 {
-    return ask(claim.party, &claim, std::move(later), true);
+    return ask(claim.party, &claim, std::move(later), true, kind);
 }
 
-bool Turns::ask(const std::string& name, Claim* claim, Granted later, bool inFull)
+bool Turns::ask(const std::string& name, Claim* claim, Granted later, bool inFull, TurnOrder::Kind kind)
 {
     {
         const std::lock_guard lock{mutex};
@@ -382,7 +427,7 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later, bool inFul
             Party& party = found->second;
             if (added && charge == Charge::heldTime)
                 order->want(name);
-            Asking asking{std::move(later), claim, ++askings, inFull};
+            Asking asking{std::move(later), claim, ++askings, inFull, kind};
             // A party's earlier askings go first, and the others' have come first if there is no place. A run in full
             // is the rest of the party's earliest, whose turn it has been.
             if (inFull) {
@@ -393,10 +438,10 @@ bool Turns::ask(const std::string& name, Claim* claim, Granted later, bool inFul
                 party.waiting.push_back(std::move(asking));
             }
             if (party.waiting.size() == 1 && held < places && mayTake(party)) {
-                const bool whole = party.waiting.front().inFull;
+                const Asking taken = std::move(party.waiting.front());
                 party.waiting.pop_front();
-                inFullWaiting -= whole ? 1 : 0;
-                take(name, party, whole);
+                inFullWaiting -= taken.inFull ? 1 : 0;
+                take(name, party, taken);
                 return true;
             }
             if (claim)
@@ -505,7 +550,8 @@ std::vector<Turns::Granted> Turns::grant()
                 continue;
             // A run in full stands where the runs in full stand, and they among themselves by when they were asked.
             const Asking& first = party.waiting.front();
-            Rank rank{first.inFull ? order->standingInFull(inFullWaiting) : order->standing(name, party.waiting.size()),
+            Rank rank{first.inFull ? order->standingInFull(inFullWaiting)
+                                   : order->standing(name, party.waiting.size(), first.kind),
                       first.number};
             if (!next || rank < next->first)
                 next.emplace(std::move(rank), entry);
@@ -518,7 +564,7 @@ std::vector<Turns::Granted> Turns::grant()
         if (asking.claim)
             asking.claim->waitingIn = nullptr;
         inFullWaiting -= asking.inFull ? 1 : 0;
-        take(name, party, asking.inFull);
+        take(name, party, asking);
         granted.push_back(std::move(asking.granted));
     }
     return granted;
@@ -532,15 +578,15 @@ bool Turns::mayTake(const Party& party) const
     return party.waiting.front().inFull ? party.holding == 0 : party.holding < placesOfOne;
 }
 
-void Turns::take(const std::string& name, Party& party, bool inFull)
+void Turns::take(const std::string& name, Party& party, const Asking& asking)
 {
     ++party.holding;
     ++held;
-    party.holdsInFull = inFull;
-    inFullHolding += inFull ? 1 : 0;
+    party.holdsInFull = asking.inFull;
+    inFullHolding += asking.inFull ? 1 : 0;
     tellRunsInFull(); // the runs in full want places before one of theirs begins
     if (charge == Charge::heldTime)
-        order->begin(name, inFull);
+        order->begin(name, asking.inFull, asking.kind);
 }
 
 void Turns::tellRunsInFull()

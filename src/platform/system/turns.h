@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,15 +24,20 @@
 /// neither idling nor a fresh start buys a lead (rule 3).
 ///
 /// A place goes to the party that would have the least virtual time once its next turn ended, that turn guessed at what
-/// its last cost, at most at the lag, a server's statement time limit, and for a known party at most at the costliest
-/// guess of the others that want places (rule 4): counting the turn to come keeps a light party from waiting for
-/// costly ones that have as little virtual time as it has, and the bound keeps one that has used more than the others
-/// from paying for its last turn twice, once in its virtual time and again in its guess. No guess outlives the asking
-/// that it was made for: a party whose only asking did not run, withdrawn, cancelled or given back unrun, stands at its
-/// virtual time for its next, and keeps what its last turn cost as the guess that bounds the others'. A party with more
-/// than fewAskings waiting stands as if each of its turns cost the lag, though its virtual time grows by what they
-/// really cost (rule 5): many connections of light requests, or a crowd of them that were light once, do not go before
-/// a client that sends a few. Ties are broken by rule 7.
+/// its last turn of the same kind cost (a statement of the same shape), at the costliest of the last few of that kind,
+/// or, where the party has had none of that kind lately, at what its last turn cost; at most at the lag, a server's
+/// statement time limit, and for a known party at most at the costliest last turn of the others that want places
+/// (rule 4). Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
+/// time as it has; guessing it by its kind keeps a light asking after a long turn from paying for that turn twice, once
+/// in the virtual time and again in its guess, and the bound keeps one of a new kind from paying for it twice beside
+/// lighter parties. A party gains nothing by costly turns of kinds that were cheap: the first such is guessed cheap, as
+/// the first of a new kind after a cheap turn is, and then its turns are guessed by its last again until one runs
+/// within the guess of its kind, so that cheap turns of many kinds had first do not make as many costly ones look
+/// cheap. No guess outlives the asking that it was made for: a party whose only asking did not run, withdrawn,
+/// cancelled or given back unrun, stands at its virtual time for its next, and keeps what its last turn cost as the
+/// guess that bounds the others'. A party with more than fewAskings waiting stands as if each of its turns cost the
+/// lag, though its virtual time grows by what they really cost (rule 5): many connections of light requests, or a crowd
+/// of them that were light once, do not go before a client that sends a few. Ties are broken by rule 7.
 ///
 /// A party that is not known, whose turns the order cannot guess, has its first turn limited to a slice, firstSlice,
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
@@ -58,6 +64,14 @@ class TurnOrder {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
+
+    /// What an asking is for, such as the shape of a statement, by which its turn is guessed from its party's earlier
+    /// turns of that kind (rule 4); noKind where the asker cannot tell.
+    using Kind = std::uint64_t;
+    static constexpr Kind noKind = 0;
+    /// A party's guesses remember so many kinds of its turns, those it had last, and of each the cost of so many turns.
+    static constexpr std::size_t kindsRemembered = 16;
+    static constexpr std::size_t turnsOfAKind = 4;
 
     /// How long a newcomer's first turn may take: so long that a light request is mostly done within it, and so short
     /// that the slices of two dozen newcomers and a statement under way stay well within a statement limit.
@@ -108,6 +122,18 @@ public:
 private:
     friend class Turns;
 
+    /// What a party's last turns of one kind cost.
+    struct TurnsOfAKind {
+        Kind kind;
+        std::array<Clock::duration, turnsOfAKind> costs{}; ///< The latest first; those beyond `count` are none
+        std::size_t count = 0;
+    };
+
+    struct Turn {
+        Clock::time_point began;
+        Kind kind;
+    };
+
     struct Party {
         Clock::duration time{}; ///< Its virtual time
         Clock::duration last{}; ///< What its last turn cost
@@ -116,10 +142,13 @@ private:
         /// Its only asking ended without its turn running: its next is guessed at nothing, for the guess was that
         /// asking's.
         bool spared = false;
+        std::vector<TurnsOfAKind> kinds; ///< The latest last, at most kindsRemembered
+        /// Its last turn of a kind in `kinds` cost far more than their guess: its next are guessed by its last turn.
+        bool surprised = false;
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
         Clock::time_point lastTurn;
-        std::deque<Clock::time_point> turns; ///< When each of its turns under way began
+        std::deque<Turn> turns; ///< Those under way, the earliest first
     };
 
     /// Where a party stands, the least first.
@@ -133,9 +162,9 @@ private:
     };
 
     // For the Turns that rank by it:
-    /// Where the party stands while so many of its askings wait: if it started to want a place now, or while it
-    /// wants one.
-    Standing standing(const std::string& party, std::size_t waiting) const;
+    /// Where the party stands while so many of its askings wait, the first of that kind: if it started to want a place
+    /// now, or while it wants one.
+    Standing standing(const std::string& party, std::size_t waiting, Kind kind = noKind) const;
     /// Where the runs in full stand while so many of them wait.
     Standing standingInFull(std::size_t waiting) const;
 
@@ -149,10 +178,10 @@ private:
     void leftUnrun(const std::string& party);
     /// The runs in full start to want places in a Turns, or want none there any more.
     void wantInFull(bool wanting);
-    /// One of its turns begins now: a run in full of its, for the runs in full too.
-    void begin(const std::string& party, bool inFull);
+    /// One of its turns, of that kind, begins now: a run in full of its, for the runs in full too.
+    void begin(const std::string& party, bool inFull, Kind kind);
     /// One of its turns has ended, and is charged, where it ran. Which of its turns it was makes no difference to the
-    /// time that they cost it in all.
+    /// time that they cost it in all; its kind is taken to be that of the earliest under way.
     void end(const std::string& party, bool inFull, bool ran);
 
     // Under the lock:
@@ -163,6 +192,13 @@ private:
     /// Its next turn is limited to a slice, and guessed at that.
     static std::chrono::milliseconds sliceOf(std::chrono::milliseconds lag);
     static bool newcomer(const Party& party, Clock::time_point now) { return !party.known || lapsed(party, now); }
+    /// What the known party's next turn of that kind is guessed at, before any bound (rule 4).
+    static Clock::duration guessOf(const Party& party, Kind kind);
+    /// What it remembers of its turns of that kind, if anything.
+    static const TurnsOfAKind* turnsOf(const Party& party, Kind kind);
+    static Clock::duration costliest(const TurnsOfAKind& turns);
+    /// Remembers what its turn of that kind cost.
+    static void remember(Party& party, Kind kind, Clock::duration cost);
     /// What the known party's next turn may be guessed at, at most: the costliest guess of the others that want
     /// places, or no bound (rule 4).
     Clock::duration costliestBeside(const Party& party) const;
@@ -174,7 +210,7 @@ private:
     /// The party starts to want places, or wants none any more.
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
-    void beginTurn(Party& party, Clock::time_point now);
+    void beginTurn(Party& party, Clock::time_point now, Kind kind);
     void endTurn(Party& party, Clock::time_point now, bool ran);
     /// The least of those that want places, as it is now, or the floor where that is higher.
     Clock::duration floorAt(Clock::time_point now) const;
@@ -190,7 +226,7 @@ private:
     /// The virtual times of the parties that want places and hold none
     std::multiset<Clock::duration> waiting;
     std::set<const Party*> holding; ///< Those that hold places
-    /// What the known parties that want places last cost, their guesses before the lag: the runs in full are not
+    /// What the known parties that want places last cost, which bound the others' guesses: the runs in full are not
     /// among them
     std::multiset<Clock::duration> guesses;
     std::size_t newcomersWanting = 0;    ///< The parties that want places and are not known
@@ -252,22 +288,22 @@ public:
     };
 
     /// True when the party holds a place at once, which spares a switch of threads; `later` is dropped then.
-    /// Otherwise `later` tells.
-    bool ask(const std::string& party, Granted later);
-    bool ask(Claim& claim, Granted later);
+    /// Otherwise `later` tells. The kind is what the asking is for, by which the order guesses its turn.
+    bool ask(const std::string& party, Granted later, TurnOrder::Kind kind = TurnOrder::noKind);
+    bool ask(Claim& claim, Granted later, TurnOrder::Kind kind = TurnOrder::noKind);
     /// As ask, by the holder of a place whose turn it stopped at its party's slice (TurnOrder::slice), in that turn:
     /// for the rest to run in full, first among the party's askings, as the one that it was (turn rules 2 and 6). It
     /// stands among the runs in full of all parties, which the order ranks as one party, and they go among themselves
     /// in the order in which they were asked; each holds the only place of its party, and what it holds is charged to
     /// both.
-    bool askInFull(const std::string& party, Granted later);
-    bool askInFull(Claim& claim, Granted later);
+    bool askInFull(const std::string& party, Granted later, TurnOrder::Kind kind = TurnOrder::noKind);
+    bool askInFull(Claim& claim, Granted later, TurnOrder::Kind kind = TurnOrder::noKind);
     /// Takes the claim's asking out, if it waits here, and returns what tells it (nothing if it does not wait), which
     /// the caller must call with false once it holds no lock that the asking's own may take. Unlike a withdrawn
     /// claim, it may ask again.
     Granted cancel(Claim& claim) { return takeOut(claim, false); }
     /// `ran`: the turn ran. One that did not, such as a run in full whose party no longer wanted it once its turn came,
-    /// costs nothing, and leaves the party as its last turn did.
+    /// costs nothing; where the party has no other asking here, its next is guessed at nothing (turn rule 4).
     void giveBack(const std::string& party, bool ran = true);
 
     /// How many askings wait for places now.
@@ -326,6 +362,7 @@ private:
         Claim* claim; ///< Null for one by name alone
         std::uint64_t number;
         bool inFull = false;
+        TurnOrder::Kind kind = TurnOrder::noKind;
     };
 
     struct Party {
@@ -334,7 +371,7 @@ private:
         bool holdsInFull = false; ///< Its one place, for a run in full
     };
 
-    bool ask(const std::string& name, Claim* claim, Granted later, bool inFull);
+    bool ask(const std::string& name, Claim* claim, Granted later, bool inFull, TurnOrder::Kind kind);
     /// Takes the asking of the claim out of the queue, if it is there, and the claim asks for none from then on if it
     /// gives up. Returns its `later`, or nothing.
     Granted takeOut(Claim& claim, bool givesUp);
@@ -344,7 +381,7 @@ private:
     std::vector<Granted> grant();
     /// Whether the party's first asking may take a place, were one free.
     bool mayTake(const Party& party) const;
-    void take(const std::string& name, Party& party, bool inFull);
+    void take(const std::string& name, Party& party, const Asking& asking);
     /// Tells the order whether runs in full want places here, where that has changed.
     void tellRunsInFull();
     void forgetIdle();

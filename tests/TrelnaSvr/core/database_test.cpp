@@ -5,6 +5,7 @@
 #include "processes/processes.h"
 #include "support/eventually.h"
 #include "support/scratch.h"
+#include "support/stuck_engine.h"
 
 #include <gmock/gmock.h>
 #include <sqlcipher/sqlite3.h>
@@ -248,6 +249,58 @@ TEST_F(DatabaseTest, ARequestThatFindsTheEngineFreeRunsAtOnceOnTheThreadThatWork
     // A request gives its turn back in its claim's name, which must outlive it: closed now, the database waits for
     // that while the claim is still here.
     database.reset();
+}
+
+TEST_F(DatabaseTest, ARequestNotRunAsItsTurnComesIsChargedToNobodyAndLeavesANewAddressNew)
+{
+    using Clock = std::chrono::steady_clock;
+    const TurnOrder& order = *database->turnOrder();
+    const auto told = [](std::shared_ptr<std::promise<CDatabase::Turn>> turn) {
+        return [turn](CDatabase::Turn given) { turn->set_value(given); };
+    };
+
+    // Its client has gone as its turn comes, while another address's request held the engine.
+    {
+        Turns::Claim holder{"127.0.0.3"};
+        const auto release = std::make_shared<std::promise<void>>();
+        const auto holding = std::make_shared<std::promise<void>>();
+        database->runInTurn(holder, Clock::now(), [release, holding](CDatabase::Turn turn) {
+            EXPECT_EQ(turn, CDatabase::Turn::held);
+            holding->set_value();
+            release->get_future().wait();
+        });
+        holding->get_future().wait();
+        std::atomic<bool> there = true;
+        Turns::Claim gone{"127.0.0.2", [&there] { return there.load(); }};
+        const auto turn = std::make_shared<std::promise<CDatabase::Turn>>();
+        database->runInTurn(gone, Clock::now(), told(turn));
+        there = false;
+        release->set_value();
+        EXPECT_EQ(turn->get_future().get(), CDatabase::Turn::abandoned);
+        query("SELECT 1"); // once the turn has been given back
+        EXPECT_FALSE(order.known("127.0.0.2"));
+        EXPECT_EQ(order.used("127.0.0.2"), Clock::duration{});
+        EXPECT_TRUE(order.known("127.0.0.3"));
+    }
+
+    // It is told that the database is being opened as its turn comes: the statement before it ended its engine, and
+    // this one came longer ago than its limit and 2 seconds.
+    database->limitStatementTime(std::chrono::seconds{1});
+    const pid_t engine = database->engineProcessId();
+    {
+        const Frozen frozen{engine};
+        EXPECT_EQ(errorOf("SELECT 1"), CDatabase::timedOutText(std::chrono::seconds{1}));
+    }
+    ASSERT_NE(database->engineProcessId(), engine);
+    Turns::Claim late{"127.0.0.4"};
+    const auto turn = std::make_shared<std::promise<CDatabase::Turn>>();
+    database->runInTurn(late, Clock::now() - std::chrono::minutes{1}, told(turn));
+    EXPECT_EQ(turn->get_future().get(), CDatabase::Turn::beingOpened);
+    // Once the turn has been given back, and the new engine has opened the file.
+    EXPECT_THAT(query("SELECT 1 AS one"), ElementsAre(Row{{"one", "1"}}));
+    EXPECT_FALSE(order.known("127.0.0.4"));
+    EXPECT_EQ(order.used("127.0.0.4"), Clock::duration{});
+    database.reset(); // before the claims, in whose names the last turns are given back
 }
 
 TEST_F(DatabaseTest, RequestsThatWaitForTheirTurnPastTheirLimitAndTwoSecondsKeepNoThreadBusy)

@@ -3393,6 +3393,39 @@ Attack busyKnown(const BusyAddresses& busy, const std::string& statement)
             }};
 }
 
+/// Known addresses from 127.0.0.2 on that keep the statement going as busyKnown has them, and what the turns have
+/// charged them since.
+class BusyBeside {
+public:
+    BusyBeside(LocalServer& server, const BusyAddresses& busy, const std::string& statement)
+        : ips{[&] {
+              std::vector<std::string> ips;
+              for (int address = 0; address < busy.addresses; ++address)
+                  ips.push_back("127.0.0." + std::to_string(2 + address));
+              return ips;
+          }()},
+          turns{*server.state().database->turnOrder(), ips}, attack{busyKnown(busy, statement)},
+          attacker{server.clientSettings().port, attack}
+    {
+    }
+
+    /// Once every connection is at work, and each address has used the database for a while.
+    bool underWay(LocalServer& server)
+    {
+        const TurnOrder& order = *server.state().database->turnOrder();
+        return attacker.underWay(server) && std::ranges::all_of(ips, [&](const std::string& ip) {
+                   return eventually([&] { return order.used(ip) > 500ms; });
+               });
+    }
+
+    const std::vector<std::string> ips;
+    ChargedTurns turns;
+
+private:
+    const Attack attack;
+    Attacker attacker;
+};
+
 class NewcomersBesideBusyAddresses : public HostileClient, public testing::WithParamInterface<BusyAddresses> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -3798,15 +3831,8 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
     };
 
     const TurnOrder& order = *server.state().database->turnOrder();
-    std::vector<std::string> busyIps;
-    for (int address = 0; address < busy.addresses; ++address)
-        busyIps.push_back("127.0.0." + std::to_string(2 + address));
-    ChargedTurns busyTurns{order, busyIps};
-    const Attack known = busyKnown({"", busy.addresses, busy.connections, 1s}, busyStatement);
-    Attacker attacker{port, known};
-    ASSERT_TRUE(attacker.underWay(server));
-    for (const std::string& ip : busyIps)
-        ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
+    BusyBeside busyOnes{server, {"", busy.addresses, busy.connections, 1s}, busyStatement};
+    ASSERT_TRUE(busyOnes.underWay(server));
 
     // Each from a new address, once the last has been answered. The runs in full of all new addresses stand as one
     // address, each here guessed at a slice, for none waits as another ends: it goes once each busy address that stands
@@ -3832,7 +3858,7 @@ TEST_P(CostlyFirstRequests, AreAnsweredWithinTheStatementUnderWayTheirSliceOneSt
             ASSERT_LT(steps, 4 * first.steps) << first.name << " kept running within its slice";
         }
         const auto [slice, run] = chargedFirst(order, newcomer, inFullBefore);
-        const auto statement = busyTurns.longest();
+        const auto statement = busyOnes.turns.longest();
         EXPECT_LT(waited, rule(statement, slice, lastRun, run) + ownTime)
             << first.name << ": " << secondsOf(waited) << " s, its slice " << secondsOf(slice) << " s and its run "
             << secondsOf(run) << " s, beside statements of up to " << secondsOf(statement) << " s";
@@ -3896,15 +3922,9 @@ TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAnd
     const std::string longStatement = statementOf(*client, 8s); // a long list, or a class's reports
 
     const TurnOrder& order = *server.state().database->turnOrder();
-    std::vector<std::string> busyIps;
-    for (int address = 0; address < busy.addresses; ++address)
-        busyIps.push_back("127.0.0." + std::to_string(2 + address));
-    ChargedTurns busyTurns{order, busyIps};
-    const Attack known = busyKnown(busy, busyStatement);
-    Attacker attacker{port, known};
-    ASSERT_TRUE(attacker.underWay(server));
-    for (const std::string& busyIp : busyIps)
-        ASSERT_TRUE(eventually([&] { return order.used(busyIp) > 500ms; })) << busyIp;
+    BusyBeside busyOnes{server, busy, busyStatement};
+    ASSERT_TRUE(busyOnes.underWay(server));
+    const std::vector<std::string>& busyIps = busyOnes.ips;
 
     // The long one waits for the statement under way, its address raised to where the others stand (turn rule 3).
     const auto before = order.used(ip);
@@ -3917,7 +3937,7 @@ TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAnd
         busyBefore.push_back(order.used(busyIp));
 
     const auto [reply, took, tries] = askedAsTheClientDoes(client, port, ip, "SELECT 1 AS x", 3);
-    const auto statement = busyTurns.longest();
+    const auto statement = busyOnes.turns.longest();
     const auto figures = [&] {
         return std::to_string(secondsOf(took)) + " s in " + std::to_string(tries) + " tries, after one charged " +
                std::to_string(secondsOf(charged)) + " s, beside statements of up to " +
@@ -3937,6 +3957,136 @@ TEST_P(AfterALongStatement, TheNextRequestWaitsWhileEachBusyAddressUsesAsMuchAnd
         for (std::size_t address = 0; address < busyIps.size(); ++address) {
             EXPECT_GT(order.used(busyIps[address]) - busyBefore[address], charged - 2 * statement)
                 << busyIps[address] << ", " << figures();
+        }
+    }
+}
+
+namespace {
+
+/// Two long statements that want the database at once beside busy addresses, after which each client sends a light
+/// request that it has sent before, as the client program's are.
+struct LongOnesAtOnce {
+    std::string name;
+    int addresses;   ///< Busy, from 127.0.0.2 on
+    int connections; ///< Of each
+    /// The other long one is that of an address that keeps sending them; otherwise a second client's, sent at once.
+    bool heavyAddress = false;
+    /// Each client waits for its light request's reply for as long as it takes, as the client program's request does
+    /// after the program has said that it timed out; otherwise it hangs up at its wait and asks again at once.
+    bool waitsOn = false;
+};
+
+void PrintTo(const LongOnesAtOnce& test, std::ostream* stream)
+{
+    *stream << test.name;
+}
+
+class LongStatementsAtOnce : public HostileClient, public testing::WithParamInterface<LongOnesAtOnce> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , LongStatementsAtOnce,
+    testing::Values(LongOnesAtOnce{"BesideOneBusyAddressOfOneConnection", 1, 1},
+                    LongOnesAtOnce{"BesideOneBusyAddressOfTwoConnections", 1, 2},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfOneConnectionWaitingOn", 2, 1, false, true},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfTwoConnectionsWaitingOn", 2, 2, false, true},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfOneConnectionAskingAgain", 2, 1},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfTwoConnectionsAskingAgain", 2, 2},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfOneConnectionAndAHeavyOne", 2, 1, true},
+                    LongOnesAtOnce{"BesideTwoBusyAddressesOfTwoConnectionsAndAHeavyOne", 2, 2, true}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceBesideTheOther)
+{
+    const LongOnesAtOnce& test = GetParam();
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    // Measured from an address of its own, so that the long statement is new to the clients.
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    const std::string busyStatement = statementOf(measuring, 1s);
+    const std::string longStatement = statementOf(measuring, 8s); // a long list, or a class's reports
+    const std::string light = "SELECT 1 AS x";
+
+    const TurnOrder& order = *server.state().database->turnOrder();
+    BusyBeside busyOnes{server, {"", test.addresses, test.connections, 1s}, busyStatement};
+    const std::string heavyIp = "127.0.0.200";
+    ChargedTurns heavyTurns{order, {heavyIp}};
+    ASSERT_TRUE(busyOnes.underWay(server));
+    std::optional<Repeater> heavy;
+    if (test.heavyAddress) {
+        ASSERT_TRUE(madeKnown(port, heavyIp.c_str()));
+        heavy.emplace(port, heavyIp, longStatement);
+        ASSERT_TRUE(eventually([&] { return heavy->answered > 0; }));
+    }
+
+    // Each client is known by its light request, which it sends again after its long one.
+    struct Client {
+        std::string ip;
+        std::optional<TlsClient> connection;
+        Clock::duration before{};
+        Clock::time_point longEnded;
+        AskedAgain asked;
+        Clock::duration charged{};
+    };
+    std::list<Client> clients;
+    for (const char* ip : {"127.0.0.1", "127.0.0.201"}) {
+        if (test.heavyAddress && clients.size() == 1)
+            break;
+        Client& client = clients.emplace_back(Client{ip});
+        client.connection.emplace(port, TlsClient::Offer{}, ip);
+        ASSERT_TRUE(client.connection->handshake());
+        ASSERT_TRUE(client.connection->query(light));
+    }
+    std::latch together{static_cast<std::ptrdiff_t>(clients.size())};
+    std::vector<std::future<void>> running;
+    for (Client& client : clients)
+        running.push_back(std::async(std::launch::async, [&] {
+            client.before = order.used(client.ip);
+            together.arrive_and_wait();
+            const auto ran = client.connection->query(longStatement);
+            client.longEnded = Clock::now();
+            EXPECT_TRUE(ran && (ran->success || ran->error == CDatabase::timedOutText(limit)))
+                << client.ip << ": " << (ran ? ran->error : "no reply");
+            if (!test.waitsOn) {
+                client.asked = askedAsTheClientDoes(client.connection, port, client.ip, light, 3);
+                return;
+            }
+            const auto sent = Clock::now();
+            client.asked.reply = client.connection->query(light).value_or(CDbwire{.error = "no reply"});
+            client.asked.took = Clock::now() - sent;
+            client.asked.tries = 1;
+        }));
+    for (auto& each : running)
+        each.get();
+    for (Client& client : clients) // as the turns are given back; the light requests' cost next to nothing
+        ASSERT_TRUE(eventually([&] { return (client.charged = order.used(client.ip) - client.before) > 5s; }))
+            << client.ip;
+
+    const auto statement = busyOnes.turns.longest();
+    const auto lastEnded = std::ranges::max_element(clients, {}, &Client::longEnded)->longEnded;
+    for (const Client& client : clients) {
+        const auto& [reply, took, tries] = client.asked;
+        // The other long one under way, then as much of each busy address as the client used beyond it, and one of
+        // their statements more, and a statement at either end; beside an address that keeps sending long ones, one
+        // more of those.
+        const auto other = test.heavyAddress ? heavyTurns.longest()
+                                             : (&client == &clients.front() ? clients.back() : clients.front()).charged;
+        const auto rule = test.addresses * (client.charged + statement) + (test.heavyAddress ? 2 * other : other) +
+                          (test.heavyAddress ? 2 : 3) * statement;
+        const auto figures = std::to_string(secondsOf(took)) + " s in " + std::to_string(tries) +
+                             " tries, after one charged " + std::to_string(secondsOf(client.charged)) +
+                             " s beside another of " + std::to_string(secondsOf(other)) +
+                             " s and statements of up to " + std::to_string(secondsOf(statement)) + " s";
+        EXPECT_EQ(reply.rows, (Rows{{{"x", "1"}}})) << client.ip << ": " << reply.error << ", " << figures;
+        EXPECT_LT(took, rule + ownTime) << client.ip << ": " << figures;
+        EXPECT_LE(tries, 2) << client.ip << ": " << figures;
+        // The client whose long one ended last is answered within the client program's wait.
+        if (!test.heavyAddress && client.longEnded == lastEnded) {
+            EXPECT_LT(took, clientsWait) << client.ip << ": " << figures;
+            EXPECT_EQ(tries, 1) << client.ip << ": " << figures;
         }
     }
 }
@@ -4000,13 +4150,8 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
     const std::string busyStatement = statementOf(measuring, 1s);
     const long long halfSecond = stepsFor(measuring, 500ms);
     const TurnOrder& order = *server.state().database->turnOrder();
-    const std::vector<std::string> busyIps{"127.0.0.2", "127.0.0.3", "127.0.0.4"};
-    ChargedTurns busyTurns{order, busyIps};
-    const Attack known = busyKnown({"", 3, 1, 1s}, busyStatement);
-    Attacker attacker{port, known};
-    ASSERT_TRUE(attacker.underWay(server));
-    for (const std::string& ip : busyIps)
-        ASSERT_TRUE(eventually([&] { return order.used(ip) > 500ms; })) << ip;
+    BusyBeside busyOnes{server, {"", 3, 1, 1s}, busyStatement};
+    ASSERT_TRUE(busyOnes.underWay(server));
 
     // A new address's first request runs to the limit: the runs in full that come after it wait while the busy
     // addresses use about as much, far longer than the client program waits.
@@ -4059,9 +4204,9 @@ TEST_F(HostileClient, ANewcomerWhoseClientHangsUpWhileItsRunInFullWaitsIsNextSer
         ASSERT_TRUE(order.known(newcomer)) << test.name;
         const auto [answer, waited] = timedQuery(port, newcomer, "SELECT 1 AS x").get();
         EXPECT_EQ(answer.rows, (Rows{{{"x", "1"}}})) << test.name << ": " << answer.error;
-        EXPECT_LT(waited, 2 * busyTurns.longest() + ownTime)
+        EXPECT_LT(waited, 2 * busyOnes.turns.longest() + ownTime)
             << test.name << ": " << secondsOf(waited) << " s, beside statements of up to "
-            << secondsOf(busyTurns.longest()) << " s";
+            << secondsOf(busyOnes.turns.longest()) << " s";
         EXPECT_EQ(order.usedInFull(), inFull) << test.name;
     }
 }

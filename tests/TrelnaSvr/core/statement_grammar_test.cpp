@@ -6,6 +6,7 @@
 #include <sqlcipher/sqlite3.h>
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using testing::HasSubstr;
 
 namespace {
@@ -170,4 +171,33 @@ TEST(StatementGrammar, RefusesParenthesesDeeperThanTheEngineParsesAtOnce)
     const std::string opened = "SELECT " + std::string(250'000'000, '(');
     EXPECT_EQ(refusalOf(opened), "Not authorized: parentheses nest more than 100 deep");
     EXPECT_EQ(refusalOf(opened + ")"), "Not authorized: parentheses nest more than 100 deep");
+}
+
+TEST(StatementShape, IsOneForStatementsThatDifferOnlyInTheirValuesBlanksCommentsAndTheCaseOfTheirWords)
+{
+    const std::string query = "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40";
+    const struct {
+        std::string_view sql;
+        bool same;
+    } cases[]{
+        {"SELECT Name FROM Pupils WHERE PupilID = 'O''Brien' AND Mark > 4.5e1", true},
+        {"select name  from pupils -- a note\n where pupilid = ?1 AND mark > x'ff'", true},
+        {"SELECT Name FROM Pupils WHERE PupilID = :id /* one */ AND Mark > 0x28", true},
+        {"SELECT Surname FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40", false},
+        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark >= 40", false},
+        {"SELECT Name FROM \"Pupils\" WHERE PupilID = 'ST-1' AND Mark > 40", false},
+        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1'", false},
+        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40\0 OR 1"sv, true}, // the engine reads to a zero
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(statementShape(test.sql) == statementShape(query), test.same) << test.sql;
+    EXPECT_NE(statementShape(query) >> 63, 0U);
+
+    // A list's shape is that of its statements in their order, and none of them alone.
+    const std::vector<std::string> list{"DELETE FROM Marks WHERE ClassID = 'A'", "INSERT INTO Marks VALUES('A', 50)"};
+    EXPECT_EQ(statementsShape(list),
+              statementsShape({"DELETE FROM Marks WHERE ClassID = 'B'", "INSERT INTO Marks VALUES('B', 72)"}));
+    EXPECT_NE(statementsShape(list), statementsShape({list[1], list[0]}));
+    EXPECT_NE(statementsShape(list), statementShape(list[0]));
+    EXPECT_NE(statementsShape({"SELECT 1", "SELECT 2"}), statementsShape({"SELECT 1 SELECT 2"}));
 }

@@ -45,14 +45,14 @@ class Engine {
 public:
     explicit Engine(std::chrono::milliseconds lag) : order{time.order(lag)} {}
 
-    /// A request of the party's; or the rest of one that was stopped at its slice, to run in full.
-    void ask(const std::string& party, bool inFull = false)
+    /// A request of the party's, of that kind; or the rest of one that was stopped at its slice, to run in full.
+    void ask(const std::string& party, bool inFull = false, TurnOrder::Kind kind = TurnOrder::noKind)
     {
         const auto held = [this, party](bool held) {
             if (held)
                 holders.push_back(party);
         };
-        if (inFull ? turns.askInFull(party, held) : turns.ask(party, held))
+        if (inFull ? turns.askInFull(party, held, kind) : turns.ask(party, held, kind))
             holders.push_back(party);
     }
 
@@ -77,9 +77,9 @@ public:
     }
 
     /// A request of the party's that has the place to itself, run again in full if it was stopped at its slice.
-    void alone(const std::string& party, TurnOrder::Clock::duration time)
+    void alone(const std::string& party, TurnOrder::Clock::duration time, TurnOrder::Kind kind = TurnOrder::noKind)
     {
-        ask(party);
+        ask(party, false, kind);
         ASSERT_EQ(holder(), party);
         while (finish(time))
             ASSERT_EQ(holder(), party);
@@ -149,6 +149,57 @@ TEST(Turns, ALightPartyWaitsForTheRequestUnderWayAloneHoweverManyCostlyOnesWait)
     std::set<std::string> last8(engine.holders.end() - 16, engine.holders.end());
     last8.erase("light");
     EXPECT_EQ(last8.size(), costly.size());
+}
+
+TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOtherValuesCostly)
+{
+    // Eight parties ran their statements cheaply, as the light one runs its own, and now run them again with other
+    // values, costly; the light one asks in the middle of every costly request. Guessed by their last turns, each
+    // one's first costly turn is guessed cheap. Guessed by their kinds, none goes before the light one more often:
+    // under one shape, guessed at the costliest of its last few turns; under a new shape each time, guessed by their
+    // last turns; nor under as many shapes as they ran cheaply first, which the first costly one shows to say nothing.
+    enum class Shapes { none, one, newEachTime, asManyAsRanCheaply };
+    const auto waitedFor = [](Shapes shapes) {
+        constexpr TurnOrder::Kind lightKind = 1, cheapKind = 2;
+        constexpr int cheapTurns = 24;
+        TurnOrder::Kind shape = 100;
+        const auto kindOf = [&](bool cheap) {
+            switch (shapes) {
+            case Shapes::none: return TurnOrder::noKind;
+            case Shapes::one: return cheapKind;
+            case Shapes::newEachTime: return cheap ? cheapKind : ++shape;
+            case Shapes::asManyAsRanCheaply: return 100 + ++shape % cheapTurns;
+            }
+            return TurnOrder::noKind;
+        };
+        const auto light = shapes == Shapes::none ? TurnOrder::noKind : lightKind;
+        Engine engine{2s};
+        engine.alone("light", 10ms, light);
+        const std::vector<std::string> costly{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
+        for (int turn = 0; turn < cheapTurns; ++turn)
+            for (const auto& party : costly)
+                engine.alone(party, 1ms, kindOf(true));
+        for (const auto& party : costly)
+            engine.ask(party, false, kindOf(false));
+        int waited = 0; // for costly turns beyond the one under way as it asked
+        for (int round = 0; round < 24; ++round) {
+            const std::string costlyHolder = engine.holder();
+            engine.time.pass(500ms);
+            engine.ask("light", false, light);
+            engine.ask(costlyHolder, false, kindOf(false));
+            engine.finish(500ms);
+            for (; engine.holder() != "light"; ++waited) {
+                engine.ask(engine.holder(), false, kindOf(false));
+                engine.finish(1s);
+            }
+            engine.finish(10ms);
+        }
+        return waited;
+    };
+    const int byLast = waitedFor(Shapes::none);
+    EXPECT_LE(byLast, 8); // at most the first costly turn of each
+    for (const Shapes shapes : {Shapes::one, Shapes::newEachTime, Shapes::asManyAsRanCheaply})
+        EXPECT_LE(waitedFor(shapes), byLast) << static_cast<int>(shapes);
 }
 
 TEST(Turns, APartyThatUsedTheEngineAloneGoesFirstOverACostlyNewcomer)
@@ -435,6 +486,12 @@ struct Met {
     int answered = 0;
 };
 
+/// Of a played request: those of one cost are of one statement.
+TurnOrder::Kind kindOf(Span cost)
+{
+    return static_cast<TurnOrder::Kind>(cost.count()) + 1;
+}
+
 /// Plays a crowd of clients against one place lent in turns, for so long.
 std::map<std::string, Met> play(const std::vector<Clients>& crowd, std::chrono::milliseconds lag, Span span)
 {
@@ -443,7 +500,8 @@ std::map<std::string, Met> play(const std::vector<Clients>& crowd, std::chrono::
     Turns turns{1, 1, order};
     for (const auto& clients : crowd)
         if (clients.known) {
-            EXPECT_TRUE(turns.ask(clients.party, [](bool) {}));
+            EXPECT_TRUE(turns.ask(
+                clients.party, [](bool) {}, kindOf(clients.cost)));
             time.pass(clients.cost);
             turns.giveBack(clients.party);
         }
@@ -489,7 +547,8 @@ std::map<std::string, Met> play(const std::vector<Clients>& crowd, std::chrono::
         if (!inFull)
             asker.claim = std::make_unique<Turns::Claim>(asker.clients->party);
         const auto told = granted(connection);
-        if (inFull ? turns.askInFull(*asker.claim, told) : turns.ask(*asker.claim, told))
+        const auto kind = kindOf(asker.cost());
+        if (inFull ? turns.askInFull(*asker.claim, told, kind) : turns.ask(*asker.claim, told, kind))
             told(true);
     };
     // While its request runs, its client waits for the reply.
@@ -716,6 +775,56 @@ TEST(Turns, APartyThatUsedMoreWaitsWhileEachOtherUsesAsMuchBeyondItAndAboutOneTu
     auto met = play(many(24, {"new", statement, 1, 0, 10s}) + std::vector{alone}, 10s, 2min);
     ASSERT_EQ(met["client"].answered, 2);
     EXPECT_LE(met.at("client").last, statement + 24 * TurnOrder::firstSlice + statement);
+}
+
+TEST(Turns, ALightRequestAfterALongOneIsNotChargedTheLongOneAgainBesideAnotherThatRanLong)
+{
+    constexpr Span statement = 1s; // what the busy known parties run, back to back
+    constexpr Span longOne = 8s;   // a long list, or a class's reports
+    constexpr Span clientsWait = 20s;
+    // Two clients whose light requests are those that they sent before, as the client program's are: each runs a long
+    // statement, and then a light one. They send their long ones at once, or one client does beside another address
+    // that keeps sending long ones.
+    struct Case {
+        std::string name;
+        int busy;
+        bool heavyAddress; ///< Else a second client
+        Span giveUp;       ///< Its client sends the request again after so long; none where it waits on
+    };
+    const Case cases[]{{"two long ones at once beside 1 busy party", 1, false, clientsWait},
+                       {"two long ones at once beside 2, waiting on", 2, false, {}},
+                       {"two long ones at once beside 2, sent again", 2, false, clientsWait},
+                       {"a long one beside 2 and a party that keeps sending long ones", 2, true, clientsWait}};
+    for (const Case& test : cases)
+        for (const int connections : {1, 2}) {
+            const std::string name = test.name + ", of " + std::to_string(connections) + " connections";
+            std::vector<Clients> crowd = many(test.busy, {"busy", statement, connections, 0, {}, {}, true});
+            crowd.push_back({"client0", 10ms, 1, 2, 3s, {}, true, longOne, test.giveUp});
+            if (test.heavyAddress)
+                crowd.push_back({"heavy", longOne, 1, 0, {}, {}, true});
+            else
+                crowd.push_back({"client1", 10ms, 1, 2, 3s, {}, true, longOne, test.giveUp});
+            auto met = play(crowd, 10s, 3min);
+            // As each busy party uses as much as the client used beyond it, and one of its statements more, beside
+            // the other long one under way; beside a party that keeps sending them, one more of those.
+            const int busy = test.busy;
+            const Span bound = test.heavyAddress ? busy * (longOne + statement) + 2 * longOne + 2 * statement
+                                                 : busy * (longOne + statement) + longOne + statement + 2 * statement;
+            Span least = Span::max();
+            for (const char* client : {"client0", "client1"}) {
+                if (!met.contains(client))
+                    continue;
+                const Met& its = met.at(client);
+                ASSERT_EQ(its.answered, 2) << name << ", " << client;
+                EXPECT_LE(its.last, bound) << name << ", " << client; // its light request, from its first sending
+                EXPECT_LE(its.tries, 2) << name << ", " << client;
+                least = std::min(least, its.last);
+            }
+            // The client whose long statement ended last is answered within the client program's wait.
+            if (!test.heavyAddress) {
+                EXPECT_LT(least, clientsWait) << name;
+            }
+        }
 }
 
 TEST(Turns, ARunInFullGoesFirstAmongItsPartysAskingsAndOneThatDidNotRunLeavesItAsItsSliceDid)
