@@ -113,16 +113,21 @@ TurnOrder::Clock::duration TurnOrder::guessOf(const Party& party, Kind kind)
     return turns && !party.surprised ? costliest(*turns) : party.last;
 }
 
-void TurnOrder::remember(Party& party, Kind kind, Clock::duration cost)
+void TurnOrder::remember(Party& party, Kind kind, Clock::duration cost, bool inFull)
 {
     if (kind == noKind)
         return;
-    // One that ran far beyond the guess of its kind says that the party's kinds tell nothing of its turns, which are
-    // guessed by its last again until one runs within its kind's: cheap turns of many kinds, had first, do not make
-    // as many costly ones look cheap (rule 4).
     const auto found = std::ranges::find(party.kinds, kind, &TurnsOfAKind::kind);
     TurnsOfAKind turns{kind};
     if (found != party.kinds.end()) {
+        // A run in full is the turn stopped at its slice run whole again: its cost is that turn's, not a surprise.
+        if (inFull) {
+            found->costs.front() = std::max(found->costs.front(), cost);
+            return;
+        }
+        // One that ran far beyond the guess of its kind says that the party's kinds tell nothing of its turns, which
+        // are guessed by its last again until one runs within its kind's: cheap turns of many kinds, had first, do not
+        // make as many costly ones look cheap (rule 4).
         const auto guess = costliest(*found);
         party.surprised = cost > std::max(2 * guess, guess + Clock::duration{firstSlice});
         turns = *found;
@@ -321,7 +326,7 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
         Party& party = found->second;
         const bool wasKnown = party.known;
         const auto wasGuess = party.last;
-        endTurn(party, now, ran);
+        endTurn(party, now, ran, inFull);
         if (ran)
             party.spared = false;
         if (party.wanting > 0)
@@ -329,11 +334,11 @@ void TurnOrder::end(const std::string& name, bool inFull, bool ran)
     }
     // Charged to the runs in full too, and the next of theirs guessed at it (turn rule 6).
     if (inFull && !runsInFull.turns.empty())
-        endTurn(runsInFull, now, ran);
+        endTurn(runsInFull, now, ran, true);
     advance(now);
 }
 
-void TurnOrder::endTurn(Party& party, Clock::time_point now, bool ran)
+void TurnOrder::endTurn(Party& party, Clock::time_point now, bool ran, bool inFull)
 {
     const Turn turn = party.turns.front();
     const auto cost = std::max(now - turn.began, Clock::duration{});
@@ -341,7 +346,7 @@ void TurnOrder::endTurn(Party& party, Clock::time_point now, bool ran)
     // Known from now on, whether its first turn ran whole or was stopped at its slice, and guessed at what it used
     // (turn rule 6). One that did not run is charged nothing.
     if (ran) {
-        remember(party, turn.kind, cost);
+        remember(party, turn.kind, cost, inFull);
         party.last = cost;
         party.used += cost;
         party.lastTurn = now;

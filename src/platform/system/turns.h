@@ -30,14 +30,14 @@
 /// (rule 4). Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
 /// time as it has; guessing it by its kind keeps a light asking after a long turn from paying for that turn twice, once
 /// in the virtual time and again in its guess, and the bound keeps one of a new kind from paying for it twice beside
-/// lighter parties. A party gains nothing by costly turns of kinds that were cheap: the first such is guessed cheap, as
-/// the first of a new kind after a cheap turn is, and then its turns are guessed by its last again until one runs
-/// within the guess of its kind, so that cheap turns of many kinds had first do not make as many costly ones look
-/// cheap. No guess outlives the asking that it was made for: a party whose only asking did not run, withdrawn,
-/// cancelled or given back unrun, stands at its virtual time for its next, and keeps what its last turn cost as the
-/// guess that bounds the others'. A party with more than fewAskings waiting stands as if each of its turns cost the
-/// lag, though its virtual time grows by what they really cost (rule 5): many connections of light requests, or a crowd
-/// of them that were light once, do not go before a client that sends a few. Ties are broken by rule 7.
+/// lighter parties. Costly turns of kinds that were cheap gain a party no more than costly turns after cheap ones did
+/// when each was guessed by the last: the first is guessed cheap, and then the party's turns are guessed by its last
+/// again until one runs within the guess of its kind, so that cheap turns of many kinds had first do not make as many
+/// costly ones look cheap. No guess outlives the asking that it was made for: a party whose only asking did not run,
+/// withdrawn, cancelled or given back unrun, stands at its virtual time for its next, and keeps what its last turn cost
+/// as the guess that bounds the others'. A party with more than fewAskings waiting stands as if each of its turns cost
+/// the lag, though its virtual time grows by what they really cost (rule 5): many connections of light requests, or a
+/// crowd of them that were light once, do not go before a client that sends a few. Ties are broken by rule 7.
 ///
 /// A party that is not known, whose turns the order cannot guess, has its first turn limited to a slice, firstSlice,
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
@@ -197,9 +197,9 @@ private:
     /// What it remembers of its turns of that kind, if anything.
     static const TurnsOfAKind* turnsOf(const Party& party, Kind kind);
     static Clock::duration costliest(const TurnsOfAKind& turns);
-    /// Remembers what its turn of that kind cost.
-    static void remember(Party& party, Kind kind, Clock::duration cost);
-    /// What the known party's next turn may be guessed at, at most: the costliest guess of the others that want
+    /// Remembers what its turn of that kind cost: a run in full, what the turn that its slice stopped cost in all.
+    static void remember(Party& party, Kind kind, Clock::duration cost, bool inFull);
+    /// What the known party's next turn may be guessed at, at most: the costliest last turn of the others that want
     /// places, or no bound (rule 4).
     Clock::duration costliestBeside(const Party& party) const;
     /// Counts the party among those that want places, by its guess or as a newcomer, or no more.
@@ -211,7 +211,7 @@ private:
     void startWanting(Party& party, Clock::time_point now);
     void stopWanting(Party& party, Clock::time_point now);
     void beginTurn(Party& party, Clock::time_point now, Kind kind);
-    void endTurn(Party& party, Clock::time_point now, bool ran);
+    void endTurn(Party& party, Clock::time_point now, bool ran, bool inFull);
     /// The least of those that want places, as it is now, or the floor where that is higher.
     Clock::duration floorAt(Clock::time_point now) const;
     void advance(Clock::time_point now) { floor = floorAt(now); }

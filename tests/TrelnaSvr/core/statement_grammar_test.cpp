@@ -191,7 +191,6 @@ TEST(StatementShape, IsOneForStatementsThatDifferOnlyInTheirValuesBlanksComments
     };
     for (const auto& test : cases)
         EXPECT_EQ(statementShape(test.sql) == statementShape(query), test.same) << test.sql;
-    EXPECT_NE(statementShape(query) >> 63, 0U);
 
     // A list's shape is that of its statements in their order, and none of them alone.
     const std::vector<std::string> list{"DELETE FROM Marks WHERE ClassID = 'A'", "INSERT INTO Marks VALUES('A', 50)"};

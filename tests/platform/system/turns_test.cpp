@@ -45,13 +45,18 @@ class Engine {
 public:
     explicit Engine(std::chrono::milliseconds lag) : order{time.order(lag)} {}
 
-    /// A request of the party's, of that kind; or the rest of one that was stopped at its slice, to run in full.
+    /// A request of the party's, of that kind; or the rest of the one that holds the place, stopped at its slice, to
+    /// run in full.
     void ask(const std::string& party, bool inFull = false, TurnOrder::Kind kind = TurnOrder::noKind)
     {
         const auto held = [this, party](bool held) {
             if (held)
                 holders.push_back(party);
         };
+        if (inFull)
+            kind = kinds[party].front();
+        else
+            kinds[party].push_back(kind);
         if (inFull ? turns.askInFull(party, held, kind) : turns.ask(party, held, kind))
             holders.push_back(party);
     }
@@ -65,6 +70,8 @@ public:
         this->time.pass(stopped ? Span{*order->slice(party)} : time);
         if (stopped) // in its turn, as a server's request does
             ask(party, true);
+        else
+            kinds[party].pop_front();
         turns.giveBack(party);
         return stopped;
     }
@@ -100,6 +107,7 @@ public:
     const std::shared_ptr<TurnOrder> order;
     Turns turns{1, 1, order};
     std::vector<std::string> holders;
+    std::map<std::string, std::deque<TurnOrder::Kind>> kinds; ///< Of each party's requests that wait or run
 };
 
 /// The time that each party held the engine, while each keeps a request waiting from the start and asks another as
@@ -157,18 +165,18 @@ TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOther
     // values, costly; the light one asks in the middle of every costly request. Guessed by their last turns, each
     // one's first costly turn is guessed cheap. Guessed by their kinds, none goes before the light one more often:
     // under one shape, guessed at the costliest of its last few turns; under a new shape each time, guessed by their
-    // last turns; nor under as many shapes as they ran cheaply first, which the first costly one shows to say nothing.
+    // last turns; nor under the 16 shapes that each ran cheaply first, which the first costly one shows to say nothing.
     enum class Shapes { none, one, newEachTime, asManyAsRanCheaply };
     const auto waitedFor = [](Shapes shapes) {
         constexpr TurnOrder::Kind lightKind = 1, cheapKind = 2;
-        constexpr int cheapTurns = 24;
-        TurnOrder::Kind shape = 100;
-        const auto kindOf = [&](bool cheap) {
+        constexpr int cheapTurns = 16; // of each party, as many shapes as its turns remember
+        std::map<std::string, TurnOrder::Kind> shape;
+        const auto kindOf = [&](const std::string& party, bool cheap) -> TurnOrder::Kind {
             switch (shapes) {
             case Shapes::none: return TurnOrder::noKind;
             case Shapes::one: return cheapKind;
-            case Shapes::newEachTime: return cheap ? cheapKind : ++shape;
-            case Shapes::asManyAsRanCheaply: return 100 + ++shape % cheapTurns;
+            case Shapes::newEachTime: return cheap ? cheapKind : 1000 + ++shape[party];
+            case Shapes::asManyAsRanCheaply: return 100 + ++shape[party] % cheapTurns;
             }
             return TurnOrder::noKind;
         };
@@ -178,18 +186,18 @@ TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOther
         const std::vector<std::string> costly{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
         for (int turn = 0; turn < cheapTurns; ++turn)
             for (const auto& party : costly)
-                engine.alone(party, 1ms, kindOf(true));
+                engine.alone(party, 1ms, kindOf(party, true));
         for (const auto& party : costly)
-            engine.ask(party, false, kindOf(false));
+            engine.ask(party, false, kindOf(party, false));
         int waited = 0; // for costly turns beyond the one under way as it asked
         for (int round = 0; round < 24; ++round) {
             const std::string costlyHolder = engine.holder();
             engine.time.pass(500ms);
             engine.ask("light", false, light);
-            engine.ask(costlyHolder, false, kindOf(false));
+            engine.ask(costlyHolder, false, kindOf(costlyHolder, false));
             engine.finish(500ms);
             for (; engine.holder() != "light"; ++waited) {
-                engine.ask(engine.holder(), false, kindOf(false));
+                engine.ask(engine.holder(), false, kindOf(engine.holder(), false));
                 engine.finish(1s);
             }
             engine.finish(10ms);
@@ -200,6 +208,66 @@ TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOther
     EXPECT_LE(byLast, 8); // at most the first costly turn of each
     for (const Shapes shapes : {Shapes::one, Shapes::newEachTime, Shapes::asManyAsRanCheaply})
         EXPECT_LE(waitedFor(shapes), byLast) << static_cast<int>(shapes);
+}
+
+TEST(Turns, AStatementIsGuessedAtTheCostliestOfItsLastFewRunsAmongItsPartysLastFewStatements)
+{
+    // A party has run its statements as each case says, and asks for a statement of shape 1 beside a light party whose
+    // statements take 10 ms, the two standing alike as far as they have used: the party goes first where its
+    // statement is guessed lighter than that.
+    constexpr TurnOrder::Kind asked = 1, light = 2, longOne = 3;
+    struct Run {
+        TurnOrder::Kind kind;
+        Span cost;
+        int times = 1;
+    };
+    const auto others = [](int count) {
+        std::vector<Run> runs;
+        for (int shape = 0; shape < count; ++shape)
+            runs.push_back({100 + static_cast<TurnOrder::Kind>(shape), 1ms});
+        return runs;
+    };
+    const auto then = [](std::vector<Run> runs, const std::vector<Run>& more) {
+        runs.insert(runs.end(), more.begin(), more.end());
+        return runs;
+    };
+    const struct {
+        std::string name;
+        std::vector<Run> runs;
+        bool first;
+    } cases[]{
+        {"ran costly, then cheaply 3 times", {{asked, 1s}, {asked, 1ms, 3}}, false},
+        {"ran costly, then cheaply 4 times", {{asked, 1s}, {asked, 1ms, 4}}, true},
+        {"ran cheaply, then a long one of a new shape", {{asked, 1ms}, {longOne, 1s}}, true},
+        {"ran cheaply, then 14 other shapes and a long one", then({{asked, 1ms}}, then(others(14), {{longOne, 1s}})),
+         true},
+        {"ran cheaply, then 15 other shapes and a long one, which its turns no longer remember",
+         then({{asked, 1ms}}, then(others(15), {{longOne, 1s}})), false},
+        {"ran cheaply, then a statement that had run cheaply ran long",
+         {{asked, 1ms}, {longOne, 1ms}, {longOne, 1s}},
+         false},
+        {"and then that ran as before, which is believed again",
+         {{asked, 1ms}, {longOne, 1ms}, {longOne, 1s}, {asked, 1ms}, {longOne, 1s}},
+         true},
+        {"ran a long first statement, stopped at its slice and run in full, then cheaply, then a long one of a new "
+         "shape",
+         {{longOne, 2s}, {asked, 1ms}, {100, 1s}},
+         true},
+    };
+    for (const auto& test : cases) {
+        Engine engine{10s};
+        engine.alone("light", 10ms, light);
+        for (const Run& run : test.runs)
+            for (int time = 0; time < run.times; ++time)
+                engine.alone("party", run.cost, run.kind);
+        // Both are raised to where the one that holds the engine stands.
+        engine.alone("holder", 5s);
+        engine.ask("holder");
+        engine.ask("party", false, asked);
+        engine.ask("light", false, light);
+        engine.finish(1s);
+        EXPECT_EQ(engine.holder(), test.first ? "party" : "light") << test.name;
+    }
 }
 
 TEST(Turns, APartyThatUsedTheEngineAloneGoesFirstOverACostlyNewcomer)
@@ -484,6 +552,7 @@ struct Met {
     int tries = 0;
     Span last{}; ///< The wait of the request answered last
     int answered = 0;
+    Span firstAnswered{}; ///< When its first request was answered, from the start
 };
 
 /// Of a played request: those of one cost are of one statement.
@@ -582,7 +651,8 @@ std::map<std::string, Met> play(const std::vector<Clients>& crowd, std::chrono::
                 its.longest = std::max(its.longest, next - connection.asked);
                 its.tries = std::max(its.tries, connection.tries);
                 its.last = next - connection.asked;
-                ++its.answered;
+                if (its.answered++ == 0)
+                    its.firstAnswered = next - start;
                 connection.claim.reset();
                 if (++connection.sent != connection.clients->requests)
                     connection.next = next + connection.clients->pause;
@@ -810,7 +880,7 @@ TEST(Turns, ALightRequestAfterALongOneIsNotChargedTheLongOneAgainBesideAnotherTh
             const int busy = test.busy;
             const Span bound = test.heavyAddress ? busy * (longOne + statement) + 2 * longOne + 2 * statement
                                                  : busy * (longOne + statement) + longOne + statement + 2 * statement;
-            Span least = Span::max();
+            const Met* endedLast = nullptr;
             for (const char* client : {"client0", "client1"}) {
                 if (!met.contains(client))
                     continue;
@@ -818,11 +888,13 @@ TEST(Turns, ALightRequestAfterALongOneIsNotChargedTheLongOneAgainBesideAnotherTh
                 ASSERT_EQ(its.answered, 2) << name << ", " << client;
                 EXPECT_LE(its.last, bound) << name << ", " << client; // its light request, from its first sending
                 EXPECT_LE(its.tries, 2) << name << ", " << client;
-                least = std::min(least, its.last);
+                if (!endedLast || its.firstAnswered > endedLast->firstAnswered)
+                    endedLast = &its;
             }
             // The client whose long statement ended last is answered within the client program's wait.
             if (!test.heavyAddress) {
-                EXPECT_LT(least, clientsWait) << name;
+                EXPECT_LT(endedLast->last, clientsWait) << name;
+                EXPECT_EQ(endedLast->tries, 1) << name;
             }
         }
 }
