@@ -145,11 +145,12 @@ public:
     static const char* const beingOpenedText;
 
     /// In a request's turn, after its operation: the request was a newcomer's, limited to its slice of the engine
-    /// (turn rule 6 in docs/server-rules.md), and the engine's watch stopped it there, with no transaction left open,
-    /// so it changed nothing: a statement is undone, a list of them is one transaction, a value is written by one
-    /// statement. It must ask for its turn again at once, to run in full (Run::inFull), keeping the time when it came,
-    /// its party known by then. A newcomer's request has its slice only on a clients' object whose engine is up as its
-    /// turn begins; otherwise it runs in full.
+    /// (turn rule 6 in docs/server-rules.md), and it changed nothing: the engine's watch stopped it there, with no
+    /// transaction left open (a statement is undone, a list of them is one transaction, a value is written by one
+    /// statement), or the watch could not, and its engine was ended a second past the slice before it could commit. It
+    /// must ask for its turn again at once, to run in full (Run::inFull), keeping the time when it came, its party
+    /// known by then. A newcomer's request has its slice only on a clients' object whose engine is up as its turn
+    /// begins; otherwise it runs in full.
     bool stoppedAtSlice() const { return stoppedAtItsSlice; }
 
 private:

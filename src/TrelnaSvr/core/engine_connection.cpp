@@ -536,7 +536,10 @@ bool EngineConnection::retryWhileBusy(const std::function<int(std::string& error
         return fail(error, notOpenText);
     for (int attempts = 1;; ++attempts) {
         std::string outcome;
-        const int result = step(outcome);
+        int result = step(outcome);
+        // A commit that was not confirmed was undone with all that the transaction wrote.
+        if (commitRefused)
+            result = StatementWatch::timedOut, outcome = timedOutText(statementTimeLimit), stopped = true;
         // A request stopped at its limit changed nothing only where no transaction of its is left open.
         if (stopped && !sqlite3_get_autocommit(handle.get()))
             stopped = false;
@@ -652,6 +655,20 @@ int EngineConnection::runStatement(const std::string& storedSql, const Attempt& 
     else if (result != SQLITE_DONE)
         error = asErrorText(sqlite3_errmsg(handle.get()));
     return result;
+}
+
+void EngineConnection::confirmCommits(std::function<bool()> ask)
+{
+    commitAsked = std::move(ask);
+    if (handle)
+        sqlite3_commit_hook(handle.get(), commitAsked ? &EngineConnection::askToCommit : nullptr, this);
+}
+
+int EngineConnection::askToCommit(void* connection)
+{
+    auto& self = *static_cast<EngineConnection*>(connection);
+    self.commitRefused = !self.commitAsked();
+    return self.commitRefused ? 1 : 0;
 }
 
 void EngineConnection::endTransaction()

@@ -100,7 +100,11 @@ public:
     {
         watch.beginRequest(request);
         stopped = false;
+        commitRefused = false;
     }
+    /// For the request under way: where given, asked before it commits anything that it wrote. False undoes it all,
+    /// and the request fails as one stopped at its limit: it changed nothing.
+    void confirmCommits(std::function<bool()> ask);
     /// The request since then failed as it ran to its time limit, and changed nothing.
     bool stoppedAtLimit() const { return stopped; }
     bool interrupted() const { return watch.interrupted(); }
@@ -149,6 +153,8 @@ private:
     /// BEGIN, COMMIT or ROLLBACK of the server's own.
     int control(const char* statement, std::string& error);
     int readRows(sqlite3_stmt* statement, RowSink& rows, ReplySize& size) const;
+    /// The engine's commit hook while commits are confirmed: non-zero turns the commit into a rollback.
+    static int askToCommit(void* connection);
 
     bool confine(std::string& error);
     /// Which of the unusable tables the file still holds, and the pages where their rows and indexes begin; an
@@ -164,8 +170,10 @@ private:
     std::atomic<bool> closing = false;
     std::atomic<std::chrono::milliseconds> statementTimeLimit{std::chrono::seconds{10}};
     std::atomic<std::chrono::steady_clock::time_point> latestEnd{std::chrono::steady_clock::time_point::max()};
-    StatementWatch watch{closing}; ///< Armed from compiling a request's statements to their outcome.
-    bool stopped = false;          ///< The request under way, or the last one, ran to its limit
+    StatementWatch watch{closing};     ///< Armed from compiling a request's statements to their outcome.
+    bool stopped = false;              ///< The request under way, or the last one, ran to its limit
+    std::function<bool()> commitAsked; ///< Of the request under way, if it confirms its commits
+    bool commitRefused = false;        ///< Its commit was undone, as it was not confirmed
     Confinement confinement{.watch = &watch};
     std::unique_ptr<WatchedFunctions> functions; ///< Outlives the connection, which calls them.
     std::unique_ptr<sqlite3, Closer> handle;

@@ -73,10 +73,15 @@ struct EngineProcess::Exchange {
     const RowRoom* room = nullptr;
     std::string* value = nullptr;
     std::chrono::milliseconds limit{0};
-    Clock::time_point answerBy; ///< Its turn, its limit and the time that it may wait beyond
-    Clock::time_point openBy;   ///< The same from when it came whole, for a wait for an open
-    Clock::time_point deadline;
-    bool refused = false;    ///< for want of room: the result fails whatever the engine says
+    /// A newcomer's slice, shorter than the limit: the engine asks before it commits, and is ended at its slice and
+    /// the second beyond it unless it has been let commit.
+    std::optional<std::chrono::milliseconds> slice;
+    Clock::time_point answerBy;  ///< Its turn, its limit and the time that it may wait beyond
+    Clock::time_point openBy;    ///< The same from when it came whole, for a wait for an open
+    Clock::time_point deadline;  ///< At its limit and the second beyond it, or sooner while the server closes
+    Clock::time_point sliceEnds; ///< At its slice and the second beyond it
+    bool committing = false;     ///< It has been let commit
+    bool refused = false;        ///< for want of room: the result fails whatever the engine says
     std::size_t charged = 0; ///< The room given for the row that the engine sends next, alone; then what is left of it
     std::uint64_t rowTextsLeft = 0; ///< Of that row's names and values, once its head has come
     Row chargedRow;                 ///< What has come of it
@@ -90,6 +95,10 @@ struct EngineProcess::Exchange {
 
     /// A statement that starts late has only the rest of its time, and leaves a second for its engine's end.
     Clock::time_point stopBy() const { return answerBy - grace; }
+    /// When its engine is ended if it has not answered: what it may not commit has changed nothing by then.
+    Clock::time_point endsBy() const { return slice && !committing ? std::min(deadline, sliceEnds) : deadline; }
+    /// Ended now, it changed nothing that a run in full would not do whole: its slice has ended first.
+    bool endsAtSlice() const { return slice && !committing && sliceEnds < deadline; }
 };
 
 EngineProcess::EngineProcess(std::filesystem::path file, std::wstring password, KeepAlive keepAlive)
@@ -307,7 +316,7 @@ std::optional<EngineProcess::Clock::time_point> EngineProcess::closing() const
 bool EngineProcess::answerEngine(bool goOn, const Exchange& exchange)
 {
     // An engine that asks waits for the answer, which the socket takes at once unless the engine has frozen since.
-    const auto more = [&] { return !closing() && keepAlive() && Clock::now() < exchange.deadline; };
+    const auto more = [&] { return !closing() && keepAlive() && Clock::now() < exchange.endsBy(); };
     const engine::Writer message = engine::Writer{engine::Kind::answer}.number(goOn);
     return channel->send({message.message()}, longestSilence, tick, more) == MessageSocket::Sending::sent;
 }
@@ -322,8 +331,11 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
 {
     exchange.id = ++requests;
     exchange.limit = statementTimeLimit.load();
-    // The engine's watch may stop it sooner, but what it cannot stop runs to the limit as any request does.
-    const auto watched = std::min(nextLimit.value_or(exchange.limit), exchange.limit);
+    // The engine's watch stops a slice where it can; what it cannot stop is ended a second past it, and may commit
+    // nothing before the server has let it.
+    if (nextLimit && *nextLimit < exchange.limit)
+        exchange.slice = nextLimit;
+    const auto watched = exchange.slice.value_or(exchange.limit);
     exchange.answerBy = Clock::now() + exchange.limit + longestBeyondLimit;
     exchange.openBy =
         std::min(exchange.answerBy, nextArrived.value_or(Clock::now()) + exchange.limit + longestBeyondLimit);
@@ -334,7 +346,8 @@ engine::Writer EngineProcess::request(engine::Kind kind, Exchange& exchange)
     message.number(exchange.id)
         .number(static_cast<std::uint64_t>(watched.count()))
         .number(closing().has_value())
-        .number(static_cast<std::uint64_t>(exchange.stopBy().time_since_epoch().count()));
+        .number(static_cast<std::uint64_t>(exchange.stopBy().time_since_epoch().count()))
+        .number(exchange.slice.has_value());
     return message;
 }
 
@@ -390,6 +403,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
 {
     // The engine's watch stops the statement by then, unless it cannot.
     exchange.deadline = std::min(Clock::now() + exchange.limit, exchange.stopBy()) + grace;
+    if (exchange.slice)
+        exchange.sliceEnds = std::min(Clock::now() + *exchange.slice, exchange.stopBy()) + grace;
     exchange.lookedAt = Clock::now();
     while (true) {
         if (const auto since = closing(); since && !exchange.toldClosing) {
@@ -404,7 +419,7 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         // charge: the server makes room for a message whole before it reads a byte of it.
         const std::size_t bound =
             exchange.rowTextsLeft > 0 ? rowTextHead + exchange.charged : std::numeric_limits<std::size_t>::max();
-        const auto outcome = channel->receive(answer, std::min(exchange.deadline, Clock::now() + tick), bound);
+        const auto outcome = channel->receive(answer, std::min(exchange.endsBy(), Clock::now() + tick), bound);
         if (outcome == MessageSocket::Outcome::closed && !exchange.heard && channel->leftUnread()) {
             process->kill();
             return exchange.untaken = true, false;
@@ -412,8 +427,14 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         if (outcome == MessageSocket::Outcome::closed)
             return endEngine(Ending::byItself, exchange.limit, error);
         if (outcome == MessageSocket::Outcome::timedOut) {
-            if (Clock::now() >= exchange.deadline)
-                return endEngine(Ending::timedOut, exchange.limit, error);
+            if (Clock::now() >= exchange.endsBy()) {
+                // A slice ended so was let commit nothing, and the next engine's open undoes what it wrote: it runs
+                // again in full, as one that the watch stopped.
+                const bool atSlice = exchange.endsAtSlice();
+                endEngine(Ending::timedOut, exchange.limit, error);
+                lastStopped = atSlice && !closing() && keepAlive();
+                return false;
+            }
             if (!exchange.heard && Clock::now() >= exchange.lookedAt + longestSilence) {
                 if (leftRequestUnread()) {
                     process->kill();
@@ -473,6 +494,11 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
             break;
         }
         case engine::Kind::confirm: answerEngine(!exchange.refused, exchange); break;
+        case engine::Kind::commit:
+            // From now on it may change the file, and is ended only at its limit, as any request.
+            exchange.committing = exchange.slice.has_value();
+            answerEngine(true, exchange);
+            break;
         case engine::Kind::done: {
             const auto outcome = static_cast<engine::Outcome>(reader.number());
             bool succeeded = outcome == engine::Outcome::succeeded;

@@ -19,7 +19,9 @@ class MessageSocket;
 /// the clients' requests, confined as `CDatabase` says. The engine stops what its watch can stop; a request that it
 /// has not answered a second after its limit, or that brings it down, costs it its process. This object then kills it,
 /// answers the request with why, and starts another at once, whose first open of the file undoes what the killed one
-/// had not committed. One request at a time: the caller takes turns.
+/// had not committed. A newcomer's slice is ended so a second after the slice, unless the engine has asked to commit
+/// by then: it commits nothing that it has not been let commit, so one ended at its slice changed nothing, and runs
+/// again in full as one that the watch stopped. One request at a time: the caller takes turns.
 ///
 /// Whatever the engine does, a request is answered at most two seconds past its limit, counted from its turn, and one
 /// that waits for an open at most two seconds past its limit from when it came whole (countFrom). While the engine
@@ -89,10 +91,12 @@ public:
     void limitStatementTime(std::chrono::milliseconds limit) { statementTimeLimit = limit; }
     /// In the turn: the engine's watch stops the next request once it has run for so long, where that is less than the
     /// limit: a newcomer's slice, counted from the message sent, so given only while the engine is up. What the watch
-    /// cannot stop runs on, and its engine is ended at the limit as for any request.
+    /// cannot stop is ended a second past the slice, unless the engine has been let commit by then; once it has, it is
+    /// ended at the limit, as any request.
     void limitNextRequest(std::chrono::milliseconds slice) { nextLimit = slice; }
-    /// In the turn: the engine said that its watch stopped the last request at its limit, and so it changed nothing. An
-    /// engine ended under a request tells nothing of what it did, and does not count.
+    /// In the turn: the last request changed nothing, as it ran to its limit: the engine said that its watch stopped it
+    /// there, or it was a slice whose engine was ended before it had been let commit. An engine ended under any other
+    /// request tells nothing of what it did, and does not count.
     bool stoppedAtLimit() const { return lastStopped; }
 
     /// The tables that the first engine brought back to the client's grammar as it opened the file.

@@ -14,8 +14,9 @@ namespace engine {
 
 enum class Kind : std::uint8_t {
     // To the engine. A request begins with its number, the time limit in milliseconds, whether the server is
-    // closing, and the time by which its statements stop at the latest, in nanoseconds of the steady clock (the
-    // system's monotonic clock, which both processes read). Closing and interrupt come on the control socket.
+    // closing, the time by which its statements stop at the latest, in nanoseconds of the steady clock (the
+    // system's monotonic clock, which both processes read), and whether it asks before it commits (`commit`).
+    // Closing and interrupt come on the control socket.
     open,       ///< the file, the password, the tables that an earlier engine could not bring back
     execute,    ///< the statement
     executeAll, ///< the statements
@@ -24,7 +25,7 @@ enum class Kind : std::uint8_t {
     deleteBlob, ///< the key
     closing,    ///< from now on a statement that has run for a second stops
     interrupt,  ///< a request's number, and a code of the watch's or noRoom: that request stops
-    answer,     ///< to blobSize, rowSize and confirm: 1 to go on
+    answer,     ///< to blobSize, rowSize, confirm and commit: 1 to go on
     // From the engine.
     opened,   ///< 1 on success, the error, the tables brought back to the client's grammar, those that could not be
     rows,     ///< rows, each its measure, its count of values, and each value's column name and text
@@ -39,6 +40,9 @@ enum class Kind : std::uint8_t {
     /// count of values, and then its names and values in turn, each in a message of its own and sent from where it
     /// lies, so that the server takes each out as a buffer of its own.
     rowText,
+    /// A request that asks before it commits would commit what it has written: a newcomer's slice, whose engine the
+    /// server ends at the slice and a second unless it has let it commit.
+    commit,
 };
 
 /// How a request ended, as `done` says.

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <new>
@@ -224,6 +225,12 @@ private:
             connection.abortLongStatements();
         connection.limitStatementTime(
             limit, std::chrono::steady_clock::time_point{std::chrono::steady_clock::duration{request.number()}});
+        // A request that the server would end at its slice commits only once the server has let it.
+        const auto askServer = [this] {
+            send(engine::Writer{engine::Kind::commit});
+            return awaitAnswer();
+        };
+        connection.confirmCommits(request.number() != 0 ? std::function<bool()>{askServer} : nullptr);
         StreamedRows rows{*this};
         std::string error, value;
         bool succeeded = false;

@@ -1,9 +1,12 @@
 #include "TrelnaSvr/core/database.h"
+#include "TrelnaSvr/core/engine_process.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "platform/system/files.h"
 #include "platform/system/text.h"
 #include "processes/processes.h"
 #include "support/eventually.h"
+#include "support/hostile_sql.h"
+#include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
 
@@ -300,6 +303,78 @@ TEST_F(DatabaseTest, ARequestNotRunAsItsTurnComesIsChargedToNobodyAndLeavesANewA
     EXPECT_THAT(query("SELECT 1 AS one"), ElementsAre(Row{{"one", "1"}}));
     EXPECT_FALSE(order.known("127.0.0.4"));
     EXPECT_EQ(order.used("127.0.0.4"), Clock::duration{});
+    database.reset(); // before the claims, in whose names the last turns are given back
+}
+
+TEST_F(DatabaseTest, ANewPartysSliceThatTheWatchCannotStopEndsASecondPastItHavingChangedNothingAndRunsInFullOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    query("CREATE TABLE Marks(Mark text)");
+    query("CREATE TABLE Checks(First text, Second text)");
+    // Two columns of comparisons: well past a slice and its second, and well within the limit of 10 seconds.
+    const std::string unstoppable = unstoppableStatement(2);
+    const struct {
+        std::string name;
+        std::function<bool(std::string& error)> write;
+        std::string stored; ///< Counted by a request of its own
+    } cases[]{
+        {"a list whose last statement the watch cannot stop",
+         [&](std::string& error) {
+             Rows rows;
+             return database->ExecuteAll({"INSERT INTO Marks VALUES ('a')", unstoppable}, rows, error);
+         },
+         "SELECT count(*) AS n FROM Marks"},
+        {"an INSERT whose values the watch cannot stop",
+         [&](std::string& error) {
+             Rows rows;
+             return database->Execute("INSERT INTO Checks " + unstoppable, rows, error);
+         },
+         "SELECT count(*) AS n FROM Checks"},
+    };
+    for (int address = 10; const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Turns::Claim newcomer{"127.0.0." + std::to_string(address++)};
+        const pid_t engine = database->engineProcessId();
+        struct Ran {
+            bool succeeded;
+            bool stoppedAtSlice;
+            Clock::duration took;
+            pid_t engine;
+            std::string error;
+        };
+        // Each run, in its turn, on a promise of its own: the slice's, then that of its run in full.
+        const auto run = [&](CDatabase::Run how) {
+            const auto ran = std::make_shared<std::promise<Ran>>();
+            database->runInTurn(
+                newcomer, Clock::now(),
+                [&, ran](CDatabase::Turn turn) {
+                    EXPECT_EQ(turn, CDatabase::Turn::held);
+                    std::string why;
+                    const auto start = Clock::now();
+                    const bool succeeded = test.write(why);
+                    ran->set_value({succeeded, database->stoppedAtSlice(), Clock::now() - start,
+                                    database->engineProcessId(), why});
+                },
+                how);
+            return ran->get_future().get();
+        };
+
+        const Ran slice = run(CDatabase::Run::asItCame);
+        EXPECT_FALSE(slice.succeeded);
+        EXPECT_TRUE(slice.stoppedAtSlice) << slice.error;
+        // Its engine was ended a second past the slice, and the next one's open undid what it had written.
+        EXPECT_GE(slice.took, TurnOrder::firstSlice + EngineProcess::grace);
+        EXPECT_LT(slice.took, TurnOrder::firstSlice + EngineProcess::grace + ownTime)
+            << std::chrono::duration<double>(slice.took).count() << " s";
+        EXPECT_NE(slice.engine, engine);
+        EXPECT_THAT(query(test.stored), ElementsAre(Row{{"n", "0"}}));
+
+        const Ran inFull = run(CDatabase::Run::inFull);
+        EXPECT_TRUE(inFull.succeeded) << inFull.error;
+        EXPECT_FALSE(inFull.stoppedAtSlice);
+        EXPECT_EQ(inFull.engine, slice.engine);
+        EXPECT_THAT(query(test.stored), ElementsAre(Row{{"n", "1"}}));
+    }
     database.reset(); // before the claims, in whose names the last turns are given back
 }
 

@@ -5,6 +5,7 @@
 #include "Trelna/core/executor.h"
 #include "Trelna/core/statements.h"
 #include "Trelna/reports/results/term_report_engine.h"
+#include "TrelnaSvr/core/engine_process.h"
 #include "TrelnaSvr/core/new_database.h"
 #include "TrelnaSvr/core/request_handler.h"
 #include "local_server/peer.h"
@@ -18,6 +19,7 @@
 #include "platform/tovnet/internal/roster.h"
 #include "sample_school/sample_school.h"
 #include "support/eventually.h"
+#include "support/hostile_sql.h"
 #include "support/own_time.h"
 #include "support/scratch.h"
 #include "support/stuck_engine.h"
@@ -35,6 +37,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -3582,6 +3585,111 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
         EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
         // Its reply alone: the next that comes is that of the next request.
         EXPECT_EQ(replyOf(newcomer, TlsClient::framedQuery("SELECT 1 AS x")).rows, (Rows{{{"x", "1"}}})) << test.name;
+    }
+}
+
+namespace {
+
+/// A statement that the engine's watch cannot stop, taking it about so long, as a known address's tell: columns of
+/// comparisons of a value of 100 MB, each of at most 900. A column's time is told apart from the value's making.
+std::string unstoppableFor(TlsClient& known, Clock::duration time)
+{
+    constexpr int measured = 900;
+    EXPECT_TRUE(known.query("SELECT 1"));
+    const auto timed = [&](int columns) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(known.query(unstoppableStatement(columns, measured)).value_or(CDbwire{}).success);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const double one = timed(1), column = std::max(timed(2) - one, 0.001);
+    const double comparisons =
+        measured * std::max(std::chrono::duration<double>(time).count() - (one - column), 0.0) / column;
+    const int columns = std::max(1, static_cast<int>(std::ceil(comparisons / measured)));
+    return unstoppableStatement(columns, std::max(1, static_cast<int>(comparisons / columns)));
+}
+
+/// How many columns a statement's rows have.
+int columnsOf(const std::string& statement)
+{
+    int columns = 0;
+    for (std::size_t at = statement.find(" AS c"); at != std::string::npos; at = statement.find(" AS c", at + 1))
+        ++columns;
+    return columns;
+}
+
+} // namespace
+
+TEST_F(HostileClient, ANewcomersFirstRequestThatTheWatchCannotStopIsAnsweredWithinTheLimitItsSliceASecondAndTwoMore)
+{
+    // The default limit, below the client program's wait.
+    constexpr auto limit = CDatabase::defaultStatementTimeLimit;
+    LocalServer server{{.statementTimeLimit = limit}};
+    const int port = server.clientSettings().port;
+    const TurnOrder& order = *server.state().database->turnOrder();
+    TlsClient measuring{port, {}, "127.0.0.3"};
+    ASSERT_TRUE(measuring.handshake());
+    // Most of the limit: run whole in its slice and again in full, it would take far longer than the bound. On a
+    // machine so busy that it outruns the limit, it is stopped there, and the bound holds all the same.
+    const std::string statement = unstoppableFor(measuring, 17 * limit / 20);
+    std::string columns;
+    for (int column = 0; column < columnsOf(statement); ++column)
+        columns += (column ? ", c" : "c") + std::to_string(column) + " text";
+    server.sql("CREATE TABLE results(" + columns + ")");
+    TlsClient light{port, {}, "127.0.0.2"};
+    ASSERT_TRUE(light.handshake() && light.query("SELECT 1 AS x"));
+
+    // Its slice, the second beyond it, the new engine's start within the time that a request may wait for it, and
+    // its run in full within the limit: the rule's worst case for whatever waits meanwhile too.
+    const auto bound = limit + TurnOrder::firstSlice + EngineProcess::grace + EngineProcess::longestBeyondLimit;
+    const struct {
+        std::string name;
+        std::string request;
+        std::string stored; ///< By the owner's count, for a write
+    } cases[]{
+        {"A SELECT", statement, ""},
+        {"An INSERT into a known address's table", "INSERT INTO results " + statement,
+         "SELECT count(*) AS n FROM results"},
+    };
+    for (int address = 20; const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string newcomer = "127.0.0." + std::to_string(address++);
+        ASSERT_FALSE(order.known(newcomer));
+        const pid_t engine = server.state().database->engineProcessId();
+        const std::size_t begun = requestsBegun(engine);
+        auto first = timedQuery(port, newcomer, test.request);
+        ASSERT_TRUE(eventually([&] { return requestsBegun(engine) > begun; })); // its slice is under way
+
+        // Meanwhile a second connection of its address asks, and the known light client again and again.
+        auto second = timedQuery(port, newcomer, "SELECT 1 AS x");
+        std::atomic<bool> answered = false;
+        auto lightWaits = std::async(std::launch::async, [&] {
+            std::vector<std::pair<Clock::duration, bool>> waits;
+            while (!answered) {
+                const auto start = Clock::now();
+                const auto reply = light.query("SELECT 1 AS x");
+                waits.emplace_back(Clock::now() - start, reply && reply->rows == Rows{{{"x", "1"}}});
+            }
+            return waits;
+        });
+
+        const auto [reply, took] = first.get();
+        answered = true;
+        // Ended at its slice and run in full, once. On a machine so busy that the run in full outran the limit, it
+        // was stopped there and wrote nothing.
+        EXPECT_TRUE(reply.success || reply.error == CDatabase::timedOutText(limit)) << reply.error;
+        EXPECT_LT(took, bound + ownTime) << secondsOf(took) << " s";
+        EXPECT_NE(server.state().database->engineProcessId(), engine);
+        EXPECT_GE(order.used(newcomer), TurnOrder::firstSlice + EngineProcess::grace);
+        if (!test.stored.empty()) {
+            EXPECT_EQ(server.sql(test.stored), (Rows{{{"n", reply.success ? "1" : "0"}}}));
+        }
+        const auto [afterIt, waited] = second.get();
+        EXPECT_EQ(afterIt.rows, (Rows{{{"x", "1"}}})) << afterIt.error;
+        EXPECT_LT(waited, bound + ownTime) << "its address's second connection: " << secondsOf(waited) << " s";
+        for (const auto& [wait, right] : lightWaits.get()) {
+            EXPECT_TRUE(right);
+            EXPECT_LT(wait, bound + ownTime) << "the known light client: " << secondsOf(wait) << " s";
+        }
     }
 }
 
