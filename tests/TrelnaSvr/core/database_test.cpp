@@ -310,9 +310,14 @@ TEST_F(DatabaseTest, ANewPartysSliceThatTheWatchCannotStopEndsASecondPastItHavin
 {
     using Clock = std::chrono::steady_clock;
     query("CREATE TABLE Marks(Mark text)");
-    query("CREATE TABLE Checks(First text, Second text)");
-    // Two columns of comparisons: well past a slice and its second, and well within the limit of 10 seconds.
-    const std::string unstoppable = unstoppableStatement(2);
+    // Well past a slice and its second, and well within the limit of 10 seconds.
+    const Unstoppable made = unstoppableFor(std::chrono::seconds{4}, [&](const std::string& sql) {
+        const auto start = Clock::now();
+        query(sql);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    const std::string& unstoppable = made.statement;
+    query("CREATE TABLE Checks(" + made.tableColumns() + ")");
     const struct {
         std::string name;
         std::function<bool(std::string& error)> write;

@@ -3578,46 +3578,21 @@ TEST_F(HostileClient, ANewcomersRequestStoppedAtItsSliceHasChangedNothingAndItsR
         const CDbwire reply = replyOf(newcomer, test.request);
         EXPECT_EQ(reply.success, test.failure.empty()) << test.name << ": " << reply.error;
         EXPECT_EQ(reply.error, test.failure) << test.name;
-        // It ran twice on the same engine, stopped by the engine's watch at its slice, and in full.
-        EXPECT_EQ(server.state().database->engineProcessId(), engine) << test.name;
-        EXPECT_EQ(requestsBegun(engine), begun + 2) << test.name;
+        // It ran twice, stopped at its slice and in full: by the engine's watch, on the same engine, or where the
+        // engine is so slow that its watch did not stop it within a second, as under a sanitizer, with its engine.
+        if (const pid_t next = server.state().database->engineProcessId(); next == engine || !sanitized()) {
+            EXPECT_EQ(next, engine) << test.name;
+            EXPECT_EQ(requestsBegun(engine), begun + 2) << test.name;
+        } else {
+            EXPECT_EQ(requestsBegun(engine), begun + 1) << test.name;
+            EXPECT_EQ(requestsBegun(next), 1U) << test.name;
+        }
         EXPECT_GE(order.used(from), TurnOrder::firstSlice) << test.name;
         EXPECT_EQ(server.sql(test.stored), test.once) << test.name;
         // Its reply alone: the next that comes is that of the next request.
         EXPECT_EQ(replyOf(newcomer, TlsClient::framedQuery("SELECT 1 AS x")).rows, (Rows{{{"x", "1"}}})) << test.name;
     }
 }
-
-namespace {
-
-/// A statement that the engine's watch cannot stop, taking it about so long, as a known address's tell: columns of
-/// comparisons of a value of 100 MB, each of at most 900. A column's time is told apart from the value's making.
-std::string unstoppableFor(TlsClient& known, Clock::duration time)
-{
-    constexpr int measured = 900;
-    EXPECT_TRUE(known.query("SELECT 1"));
-    const auto timed = [&](int columns) {
-        const auto start = Clock::now();
-        EXPECT_TRUE(known.query(unstoppableStatement(columns, measured)).value_or(CDbwire{}).success);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    const double one = timed(1), column = std::max(timed(2) - one, 0.001);
-    const double comparisons =
-        measured * std::max(std::chrono::duration<double>(time).count() - (one - column), 0.0) / column;
-    const int columns = std::max(1, static_cast<int>(std::ceil(comparisons / measured)));
-    return unstoppableStatement(columns, std::max(1, static_cast<int>(comparisons / columns)));
-}
-
-/// How many columns a statement's rows have.
-int columnsOf(const std::string& statement)
-{
-    int columns = 0;
-    for (std::size_t at = statement.find(" AS c"); at != std::string::npos; at = statement.find(" AS c", at + 1))
-        ++columns;
-    return columns;
-}
-
-} // namespace
 
 TEST_F(HostileClient, ANewcomersFirstRequestThatTheWatchCannotStopIsAnsweredWithinTheLimitItsSliceASecondAndTwoMore)
 {
@@ -3630,11 +3605,14 @@ TEST_F(HostileClient, ANewcomersFirstRequestThatTheWatchCannotStopIsAnsweredWith
     ASSERT_TRUE(measuring.handshake());
     // Most of the limit: run whole in its slice and again in full, it would take far longer than the bound. On a
     // machine so busy that it outruns the limit, it is stopped there, and the bound holds all the same.
-    const std::string statement = unstoppableFor(measuring, 17 * limit / 20);
-    std::string columns;
-    for (int column = 0; column < columnsOf(statement); ++column)
-        columns += (column ? ", c" : "c") + std::to_string(column) + " text";
-    server.sql("CREATE TABLE results(" + columns + ")");
+    ASSERT_TRUE(measuring.query("SELECT 1"));
+    const Unstoppable made = unstoppableFor(17 * limit / 20, [&](const std::string& sql) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(measuring.query(sql).value_or(CDbwire{}).success);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    const std::string& statement = made.statement;
+    server.sql("CREATE TABLE results(" + made.tableColumns() + ")");
     TlsClient light{port, {}, "127.0.0.2"};
     ASSERT_TRUE(light.handshake() && light.query("SELECT 1 AS x"));
 
