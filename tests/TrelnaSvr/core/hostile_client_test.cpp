@@ -4067,6 +4067,13 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
             client.longEnded = Clock::now();
             EXPECT_TRUE(ran && (ran->success || ran->error == CDatabase::timedOutText(limit)))
                 << client.ip << ": " << (ran ? ran->error : "no reply");
+            // As its turn is given back, whatever it cost: a count measured while the machine was busy runs faster
+            // later, and its length is not the case's.
+            const bool charged = eventually([&] { return order.used(client.ip) > client.before; });
+            EXPECT_TRUE(charged) << client.ip << ": its long statement was charged nothing";
+            if (!charged)
+                return;
+            client.charged = order.used(client.ip) - client.before;
             if (!test.waitsOn) {
                 client.asked = askedAsTheClientDoes(client.connection, port, client.ip, light, 3);
                 return;
@@ -4078,9 +4085,6 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
         }));
     for (auto& each : running)
         each.get();
-    for (Client& client : clients) // as the turns are given back; the light requests' cost next to nothing
-        ASSERT_TRUE(eventually([&] { return (client.charged = order.used(client.ip) - client.before) > 5s; }))
-            << client.ip;
 
     const auto statement = busyOnes.turns.longest();
     const auto lastEnded = std::ranges::max_element(clients, {}, &Client::longEnded)->longEnded;
