@@ -189,8 +189,8 @@ TEST(StatementShape,
         {query, "SELECT Surname FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40", false},
         {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark >= 40", false},
         {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1'", false},
-        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40\0 OR 1"sv,
-         true}, // the engine reads to a zero
+        // The engine reads to a zero.
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40\0 OR 1"sv, true},
         // Names as the engine takes them, whatever their quotes and the case of their letters; a sign before a value,
         // and a semicolon at the end.
         {query, "SELECT Name FROM \"Pupils\" WHERE PupilID = 'ST-1' AND Mark > 40", true},
