@@ -190,8 +190,8 @@ void CDatabase::runInTurn(Turns::Claim& claim, Clock::time_point arrived, InTurn
 void CDatabase::held(Turns::Claim& claim, Clock::time_point arrived, const InTurn& request, bool here)
 {
     // The claim lives as long as its request. One that does not run costs nothing: a new address stays new, a run in
-    // full is charged as its slice left it, and an address with no other request waiting has its next guessed at
-    // nothing.
+    // full is charged as its slice left it, and an address with no other request waiting has its next guessed by its
+    // own statement alone.
     if (claim.wanted && !claim.wanted()) {
         statementTurns.giveBack(claim.party, false);
         return request(Turn::abandoned);

@@ -135,9 +135,9 @@ public:
     /// the order stays as it was. A request that waits while an engine is ended or opens, or while none can be started
     /// for killed ones that have not ended, is answered "being opened" at its limit and 2 seconds, at the latest. A
     /// request that is not run, its party gone as its turn comes or the request answered "being opened", is charged to
-    /// nobody; where its party has no other request waiting, its next is guessed at nothing, and a new party stays
-    /// new. `kind` is what it asks for, such as its statement's shape, by which its turn is guessed from its party's
-    /// earlier ones (turn rule 4).
+    /// nobody; where its party has no other request waiting, its next is guessed by its own kind alone, and a new party
+    /// stays new. `kind` is what it asks for, such as its statement's shape, by which its turn is guessed from its
+    /// party's earlier ones (turn rule 4).
     void runInTurn(Turns::Claim& claim, std::chrono::steady_clock::time_point arrived, InTurn request,
                    Run run = Run::asItCame, TurnOrder::Kind kind = TurnOrder::noKind);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -376,35 +377,204 @@ private:
     std::vector<List> lists; ///< Outermost first, at most one for each depth
 };
 
-/// FNV-1a of a shape's tokens, each ended by a zero byte, which no token holds.
+/// FNV-1a.
+class Digest {
+public:
+    void take(char byte) { value_ = (value_ ^ static_cast<unsigned char>(byte)) * 0x100000001b3; }
+    void take(std::string_view bytes)
+    {
+        for (const char byte : bytes)
+            take(byte);
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xcbf29ce484222325;
+};
+
+/// Words after which an expression begins: a sign after one is that of the value that follows it.
+constexpr std::array expressionStarts{"SELECT", "DISTINCT", "ALL",  "WHERE",   "HAVING", "ON",     "AND",
+                                      "OR",     "NOT",      "IS",   "BETWEEN", "LIKE",   "GLOB",   "ESCAPE",
+                                      "CASE",   "WHEN",     "THEN", "ELSE",    "LIMIT",  "OFFSET", "BY"};
+
+/// The digest of a shape's tokens, each ended by a zero byte, which no token holds: values as one mark, names and words
+/// in one case and without their quotes, as the engine takes them. A sign before a value goes with the value, and a
+/// semicolon that ends the text is left out. The values in the parentheses of IN, and the rows of VALUES, count once
+/// where one is like the one before it, so that a list of any length has one shape.
 class ShapeDigest {
 public:
     void add(std::string_view sql)
     {
         Tokens tokens{sql.substr(0, sql.find('\0'))};
-        while (const auto token = tokens.next()) {
-            switch (token->kind) {
-            case Token::Kind::literal:
-            case Token::Kind::variable: take('?'); break;
-            case Token::Kind::word:
-                for (const char byte : token->text)
-                    take(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
-                break;
-            default:
-                for (const char byte : token->text)
-                    take(byte);
-            }
-            take('\0');
-        }
-        take('\0'); // where a statement of a list ends
+        while (const auto token = tokens.next())
+            see(*token);
+        flushSigns();
+        semicolon = false;
+        while (!lists.empty())
+            endList();
+        depth = 0;
+        last.reset();
+        whole.take('\0'); // where a statement of a list ends
     }
 
-    std::uint64_t value() const { return digest | std::uint64_t{1} << 63; }
+    std::uint64_t value() const { return whole.value() | std::uint64_t{1} << 63; }
 
 private:
-    void take(char byte) { digest = (digest ^ static_cast<unsigned char>(byte)) * 0x100000001b3; }
+    /// The values of IN or the rows of VALUES, each of which is digested alone first.
+    struct List {
+        int depth; ///< Of the parentheses in which its values stand, or around its rows
+        bool rows;
+        Digest element;
+        bool empty = true; ///< The element so far
+        std::optional<std::uint64_t> previous;
+    };
 
-    std::uint64_t digest = 0xcbf29ce484222325;
+    /// Most signs that wait for what follows them: a longer run is kept as it is.
+    static constexpr std::size_t mostSigns = 8;
+
+    void see(const Token& token)
+    {
+        if (token.isSymbol(';')) {
+            flushSigns();
+            flushSemicolon();
+            semicolon = true;
+            return;
+        }
+        flushSemicolon();
+        if ((token.isSymbol('-') || token.isSymbol('+')) && signs.size() < mostSigns && !afterOperand()) {
+            signs += token.text;
+            return;
+        }
+        if (isValue(token))
+            signs.clear();
+        flushSigns();
+        put(token);
+    }
+
+    void flushSemicolon()
+    {
+        if (std::exchange(semicolon, false))
+            put({Token::Kind::symbol, ";"});
+    }
+
+    void flushSigns()
+    {
+        for (std::size_t sign = 0; sign < signs.size(); ++sign)
+            put({Token::Kind::symbol, std::string_view{signs}.substr(sign, 1)});
+        signs.clear();
+    }
+
+    void put(const Token& token)
+    {
+        // Where the innermost list's element ends, or the list itself.
+        while (!lists.empty()) {
+            List& list = lists.back();
+            const bool atItsDepth = depth == list.depth;
+            if (atItsDepth && token.isSymbol(',')) {
+                keep(lists.size() - 1);
+                list.element = {};
+                list.empty = true;
+                last = token;
+                return;
+            }
+            if (!atItsDepth || (list.rows ? token.isSymbol('(') : !token.isSymbol(')')))
+                break;
+            endList();
+        }
+        Digest& into = sink();
+        if (!lists.empty())
+            lists.back().empty = false;
+        switch (token.kind) {
+        case Token::Kind::literal:
+        case Token::Kind::variable: into.take('?'); break;
+        case Token::Kind::word: takeName(into, token.text); break;
+        case Token::Kind::quotedName: takeQuotedName(into, token.text); break;
+        default: into.take(token.text);
+        }
+        into.take('\0');
+
+        if (token.isSymbol('('))
+            ++depth;
+        if (token.isSymbol(')') && depth > 0)
+            --depth;
+        if (lists.size() < deepestParentheses) {
+            if (token.is("VALUES"))
+                lists.push_back({depth, true});
+            else if (last && last->is("IN") && token.isSymbol('('))
+                lists.push_back({depth, false});
+        }
+        last = token;
+    }
+
+    static bool isValue(const Token& token)
+    {
+        return token.kind == Token::Kind::literal || token.kind == Token::Kind::variable;
+    }
+
+    /// Whether the token before ends an operand, so that a sign after it is the operator.
+    bool afterOperand() const
+    {
+        if (!last)
+            return false;
+        if (last->kind == Token::Kind::word)
+            return std::ranges::none_of(expressionStarts, [&](const char* word) { return last->is(word); });
+        return isValue(*last) || last->kind == Token::Kind::quotedName || last->isSymbol(')');
+    }
+
+    Digest& sink(std::size_t lists) { return lists == 0 ? whole : this->lists[lists - 1].element; }
+    Digest& sink() { return sink(lists.size()); }
+
+    /// Adds the list's element to what holds the list, unless it is empty or like the one before it.
+    void keep(std::size_t index)
+    {
+        List& list = lists[index];
+        const std::uint64_t element = list.element.value();
+        if (list.empty || list.previous == element)
+            return;
+        Digest& into = sink(index);
+        if (index > 0)
+            lists[index - 1].empty = false;
+        if (list.previous) {
+            into.take(',');
+            into.take('\0');
+        }
+        into.take('\x01'); // which begins no token
+        for (int shift = 0; shift < 64; shift += 8)
+            into.take(static_cast<char>(element >> shift));
+        into.take('\0');
+        list.previous = element;
+    }
+
+    void endList()
+    {
+        keep(lists.size() - 1);
+        lists.pop_back();
+    }
+
+    static void takeName(Digest& into, std::string_view name)
+    {
+        for (const char byte : name)
+            into.take(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
+    }
+
+    /// "name", `name` or [name], a doubled quote within the first two standing for itself.
+    static void takeQuotedName(Digest& into, std::string_view quoted)
+    {
+        const std::string_view inner = quoted.substr(1, quoted.size() - 2);
+        for (std::size_t at = 0; at < inner.size(); ++at) {
+            takeName(into, inner.substr(at, 1));
+            if (quoted.front() != '[' && inner[at] == quoted.front())
+                ++at;
+        }
+    }
+
+    Digest whole;
+    std::vector<List> lists; ///< The innermost last
+    int depth = 0;
+    std::string signs;      ///< That wait for what follows them
+    bool semicolon = false; ///< That waits for what follows it
+    /// The one put last, which the text holds: one that the digest makes is a symbol of its own
+    std::optional<Token> last;
 };
 
 } // namespace

@@ -51,9 +51,12 @@ TurnOrder::Standing TurnOrder::standing(const std::string& name, std::size_t wai
     // Turn rules 4 and 5. No guess goes beyond the lag, so that a known party whose last turn ran to it stands as a
     // crowd does. A newcomer's next turn is guessed at its slice, which is all that it may take (rule 6).
     const bool isNew = newcomer(party, now);
-    const auto guess = isNew
-                           ? std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()))
-                           : std::min(party.spared ? Clock::duration{} : guessOf(party, kind), costliestBeside(party));
+    const auto slice = std::chrono::duration_cast<Clock::duration>(sliceOf(lag_.load()));
+    auto guess = isNew ? slice : std::min(guessOf(party, kind), costliestBeside(party));
+    // A statement that the party has not run lately may cost anything: it goes after a light party that asks beside
+    // it, however cheap its last, or the others', were.
+    if (!isNew && kind != noKind && !turnsOf(party, kind))
+        guess = std::max(guess, slice);
     const auto next = waiting > fewAskings ? lag : std::min(guess, lag);
     const auto from =
         party.wanting > 0 ? timeAt(party, now) : std::max(isNew ? Clock::duration{} : party.time, floorAt(now));
@@ -109,7 +112,11 @@ TurnOrder::Clock::duration TurnOrder::guessOf(const Party& party, Kind kind)
 {
     // Rule 4: a turn of a kind that the party had lately costs about what those did, whatever its last turn of
     // another kind cost; the costliest of them, so that one cheap turn does not make the next costly one look cheap.
+    // Where its only asking went unrun, its last turn's cost was that asking's guess, and outlives it no more: a turn
+    // of a kind that it had is guessed by that kind, and another at nothing, which the slice of a new kind raises.
     const TurnsOfAKind* turns = turnsOf(party, kind);
+    if (party.spared)
+        return turns ? costliest(*turns) : Clock::duration{};
     return turns && !party.surprised ? costliest(*turns) : party.last;
 }
 
@@ -126,10 +133,15 @@ void TurnOrder::remember(Party& party, Kind kind, Clock::duration cost, bool inF
             return;
         }
         // One that ran far beyond the guess of its kind says that the party's kinds tell nothing of its turns, which
-        // are guessed by its last again until one runs within its kind's: cheap turns of many kinds, had first, do not
-        // make as many costly ones look cheap (rule 4).
+        // are guessed by its last again: cheap turns of many kinds, had first, do not make as many costly ones look
+        // cheap (rule 4). Only a turn of a kind guessed below that last, which ran within its guess, shows them true
+        // again; a costly kind that ran as costly as before says nothing of the cheap ones. A kind new to the party
+        // neither starts that nor ends it.
         const auto guess = costliest(*found);
-        party.surprised = cost > std::max(2 * guess, guess + Clock::duration{firstSlice});
+        if (cost > std::max(2 * guess, guess + Clock::duration{firstSlice}))
+            party.surprised = true;
+        else if (guess < party.last && cost <= guess)
+            party.surprised = false;
         turns = *found;
         party.kinds.erase(found);
     } else if (party.kinds.size() == kindsRemembered) {
@@ -231,7 +243,7 @@ void TurnOrder::wantNoMore(const std::string& name)
 
 void TurnOrder::leftUnrun(const std::string& name)
 {
-    // No guess outlives the asking that it was made for: its party's next is guessed at nothing (rule 4).
+    // No guess outlives the asking that it was made for: its party's next is guessed by its own kind alone (rule 4).
     const std::lock_guard lock{mutex};
     if (const auto found = parties.find(name); found != parties.end())
         found->second.spared = true;

@@ -27,17 +27,20 @@
 /// its last turn of the same kind cost (a statement of the same shape), at the costliest of the last few of that kind,
 /// or, where the party has had none of that kind lately, at what its last turn cost; at most at the lag, a server's
 /// statement time limit, and for a known party at most at the costliest last turn of the others that want places
-/// (rule 4). Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
+/// (rule 4). A turn of a kind that the party has not had lately is guessed at a slice, firstSlice, at least, after that
+/// bound too: it may cost anything, and goes after a light party that asks beside it, however cheap the party's last
+/// turn was. Counting the turn to come keeps a light party from waiting for costly ones that have as little virtual
 /// time as it has; guessing it by its kind keeps a light asking after a long turn from paying for that turn twice, once
 /// in the virtual time and again in its guess, and the bound keeps one of a new kind from paying for it twice beside
 /// lighter parties. Costly turns of kinds that were cheap gain a party no more than costly turns after cheap ones did
 /// when each was guessed by the last: the first is guessed cheap, and then the party's turns are guessed by its last
-/// again until one runs within the guess of its kind, so that cheap turns of many kinds had first do not make as many
-/// costly ones look cheap. No guess outlives the asking that it was made for: a party whose only asking did not run,
-/// withdrawn, cancelled or given back unrun, stands at its virtual time for its next, and keeps what its last turn cost
-/// as the guess that bounds the others'. A party with more than fewAskings waiting stands as if each of its turns cost
-/// the lag, though its virtual time grows by what they really cost (rule 5): many connections of light requests, or a
-/// crowd of them that were light once, do not go before a client that sends a few. Ties are broken by rule 7.
+/// again until one of a kind guessed below that last runs within its guess, so that cheap turns of many kinds had first
+/// do not make as many costly ones look cheap. No guess outlives the asking that it was made for: a party whose only
+/// asking did not run, withdrawn, cancelled or given back unrun, has its next guessed by that next's kind where it had
+/// that kind, and otherwise stands at its virtual time and the slice of a new kind, and it keeps what its last turn
+/// cost as the guess that bounds the others'. A party with more than fewAskings waiting stands as if each of its turns
+/// cost the lag, though its virtual time grows by what they really cost (rule 5): many connections of light requests,
+/// or a crowd of them that were light once, do not go before a client that sends a few. Ties are broken by rule 7.
 ///
 /// A party that is not known, whose turns the order cannot guess, has its first turn limited to a slice, firstSlice,
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
@@ -139,11 +142,12 @@ private:
         Clock::duration last{}; ///< What its last turn cost
         Clock::duration used{}; ///< What all its turns cost
         bool known = false;
-        /// Its only asking ended without its turn running: its next is guessed at nothing, for the guess was that
-        /// asking's.
+        /// Its only asking ended without its turn running: its next is guessed by its own kind alone, for the guess by
+        /// its last turn was that asking's.
         bool spared = false;
         std::vector<TurnsOfAKind> kinds; ///< The latest last, at most kindsRemembered
-        /// Its last turn of a kind in `kinds` cost far more than their guess: its next are guessed by its last turn.
+        /// A turn of a kind in `kinds` cost far more than their guess, and none since of a kind guessed below its last
+        /// turn ran within its guess: its next are guessed by its last turn.
         bool surprised = false;
         std::size_t wanting = 0; ///< In how many Turns that charge the order it waits for or holds places
         std::size_t present = 0;
@@ -303,7 +307,8 @@ public:
     /// claim, it may ask again.
     Granted cancel(Claim& claim) { return takeOut(claim, false); }
     /// `ran`: the turn ran. One that did not, such as a run in full whose party no longer wanted it once its turn came,
-    /// costs nothing; where the party has no other asking here, its next is guessed at nothing (turn rule 4).
+    /// costs nothing; where the party has no other asking here, its next is guessed by its own kind alone (turn rule
+    /// 4).
     void giveBack(const std::string& party, bool ran = true);
 
     /// How many askings wait for places now.

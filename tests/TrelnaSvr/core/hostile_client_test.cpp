@@ -3372,42 +3372,57 @@ std::string statementOf(TlsClient& client, Clock::duration time)
     return countingTo(stepsFor(client, time)) + "count(*) AS n FROM r";
 }
 
+/// What a connection sends, by the number of its request from its first on.
+using Statements = std::function<std::string(int request)>;
+
 /// Each connection first asks for next to nothing, as a client program does as it signs in, and once every one has,
-/// sends the statement again and again.
-Attack busyKnown(const BusyAddresses& busy, const std::string& statement)
+/// sends the statements one after another.
+Attack busyKnown(const BusyAddresses& busy, const Statements& statements)
 {
     const auto signedIn = std::make_shared<AllAtOnce>(busy.addresses * busy.connections);
     const auto connections = std::make_shared<std::atomic<int>>(0);
     return {.name = busy.name,
             .addresses = busy.addresses,
             .connections = busy.connections,
-            .act = [signedIn, connections, statement, busy](TlsClient& client, const Going& going) {
+            .act = [signedIn, connections, statements, busy](TlsClient& client, const Going& going) {
                 const int index = connections->fetch_add(1);
                 const auto pause = busy.pausing ? 20ms + 80ms * (index % 9) / 8 : 0ms;
+                const std::string first = statements(0);
                 if (!client.query("SELECT 1") || !signedIn->arrive(going.over) ||
-                    !client.send(TlsClient::framedQuery(statement)))
+                    !client.send(TlsClient::framedQuery(first)))
                     return;
-                going.harming(TlsClient::framedQuery("SELECT 1").size() + TlsClient::framedQuery(statement).size());
-                while (!going.over && client.nextReply()) {
+                going.harming(TlsClient::framedQuery("SELECT 1").size() + TlsClient::framedQuery(first).size());
+                for (int sent = 1; !going.over && client.nextReply(); ++sent) {
                     std::this_thread::sleep_for(pause);
-                    if (!client.send(TlsClient::framedQuery(statement)))
+                    if (!client.send(TlsClient::framedQuery(statements(sent))))
                         return;
                 }
             }};
 }
 
-/// Known addresses from 127.0.0.2 on that keep the statement going as busyKnown has them, and what the turns have
+/// The same statement again and again.
+Statements again(const std::string& statement)
+{
+    return [statement](int) { return statement; };
+}
+
+/// Known addresses from 127.0.0.2 on that keep the statements going as busyKnown has them, and what the turns have
 /// charged them since.
 class BusyBeside {
 public:
     BusyBeside(LocalServer& server, const BusyAddresses& busy, const std::string& statement)
+        : BusyBeside{server, busy, again(statement)}
+    {
+    }
+
+    BusyBeside(LocalServer& server, const BusyAddresses& busy, const Statements& statements)
         : ips{[&] {
               std::vector<std::string> ips;
               for (int address = 0; address < busy.addresses; ++address)
                   ips.push_back("127.0.0." + std::to_string(2 + address));
               return ips;
           }()},
-          turns{*server.state().database->turnOrder(), ips}, attack{busyKnown(busy, statement)},
+          turns{*server.state().database->turnOrder(), ips}, attack{busyKnown(busy, statements)},
           attacker{server.clientSettings().port, attack}
     {
     }
@@ -3454,14 +3469,16 @@ TEST_P(NewcomersBesideBusyAddresses, AreAnsweredWithinWhatAKnownLightClientWaits
     TlsClient light{port};
     ASSERT_TRUE(light.handshake());
     const std::string statement = statementOf(light, busy.statement);
-    ASSERT_TRUE(light.query("SELECT 1"));
+    // Light by the request that it sends again, as the client program's are: one new to its address would be guessed
+    // at a slice, as a newcomer's is, and wait for that much of each address whose statements are shorter.
+    ASSERT_TRUE(light.query("SELECT 1 AS x"));
 
     const TurnOrder& order = *server.state().database->turnOrder();
     std::vector<std::string> busyAddresses;
     for (int address = 0; address < busy.addresses; ++address)
         busyAddresses.push_back("127.0.0." + std::to_string(2 + address));
     ChargedTurns busyTurns{order, busyAddresses};
-    const Attack attack = busyKnown(busy, statement);
+    const Attack attack = busyKnown(busy, again(statement));
     Attacker attacker{port, attack};
     ASSERT_TRUE(attacker.underWay(server));
     // Each has had a statement of its work run, and is guessed at what its next costs: before that, the light client
@@ -3756,7 +3773,7 @@ TEST_P(NewcomersInACrowd, AreAnsweredWithinTheStatementUnderWayAndOneShortTurnOf
     TlsClient light{port};
     ASSERT_TRUE(light.handshake() && light.query("SELECT 1"));
 
-    const Attack known = busyKnown({"", busyAddresses, 1, busyStatement}, busy);
+    const Attack known = busyKnown({"", busyAddresses, 1, busyStatement}, again(busy));
     Attacker busyAttacker{port, known};
     ASSERT_TRUE(busyAttacker.underWay(server));
     const TurnOrder& order = *server.state().database->turnOrder();
@@ -4136,6 +4153,13 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
             client.longEnded = Clock::now();
             EXPECT_TRUE(ran && (ran->success || ran->error == CDatabase::timedOutText(limit)))
                 << client.ip << ": " << (ran ? ran->error : "no reply");
+            // As its turn is given back, whatever it cost: a count measured while the machine was busy runs faster
+            // later, and its length is not the case's.
+            const bool charged = eventually([&] { return order.used(client.ip) > client.before; });
+            EXPECT_TRUE(charged) << client.ip << ": its long statement was charged nothing";
+            if (!charged)
+                return;
+            client.charged = order.used(client.ip) - client.before;
             if (!test.waitsOn) {
                 client.asked = askedAsTheClientDoes(client.connection, port, client.ip, light, 3);
                 return;
@@ -4147,9 +4171,6 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
         }));
     for (auto& each : running)
         each.get();
-    for (Client& client : clients) // as the turns are given back; the light requests' cost next to nothing
-        ASSERT_TRUE(eventually([&] { return (client.charged = order.used(client.ip) - client.before) > 5s; }))
-            << client.ip;
 
     const auto statement = busyOnes.turns.longest();
     const auto lastEnded = std::ranges::max_element(clients, {}, &Client::longEnded)->longEnded;
@@ -4174,6 +4195,56 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
             EXPECT_LT(took, clientsWait) << client.ip << ": " << figures;
             EXPECT_EQ(tries, 1) << client.ip << ": " << figures;
         }
+    }
+}
+
+namespace {
+
+class MixesOfAKnownCheapStatementAndNewCostlyOnes : public HostileClient,
+                                                    public testing::WithParamInterface<BusyAddresses> {};
+
+INSTANTIATE_TEST_SUITE_P(, MixesOfAKnownCheapStatementAndNewCostlyOnes,
+                         testing::Values(BusyAddresses{"OfSevenAddresses", 7, 1, 1s},
+                                         BusyAddresses{"OfSixteenAddresses", 16, 1, 1s}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+TEST_P(MixesOfAKnownCheapStatementAndNewCostlyOnes, KeepAKnownLightClientWaitingForAtMostTwoOfTheirStatements)
+{
+    const BusyAddresses& busy = GetParam();
+    LocalServer server; // at the default statement limit of 10 seconds
+    const int port = server.clientSettings().port;
+    TlsClient measuring{port, {}, "127.0.0.250"};
+    ASSERT_TRUE(measuring.handshake());
+    const long long steps = stepsFor(measuring, busy.statement);
+    // Known by the light request that it sends again, as the client program's are.
+    const std::string light = "SELECT 1 AS x";
+    TlsClient client{port};
+    ASSERT_TRUE(client.handshake() && client.query(light));
+
+    // Each address sends the cheap statement that it signed in with between costly ones whose text is new each time,
+    // as the same short query between long ones that each read another column.
+    BusyBeside mixing{server, busy, [steps](int request) {
+                          return request % 2 == 1
+                                     ? std::string{"SELECT 1"}
+                                     : countingTo(steps) + "count(*) AS n" + std::to_string(request) + " FROM r";
+                      }};
+    ASSERT_TRUE(mixing.underWay(server));
+
+    // The statement under way as it is sent, and one that began before it asked for its turn: each of theirs that is
+    // new to its address is guessed at a slice at least, and goes after it, and each cheap one costs next to nothing.
+    for (int round = 0; round < 10; ++round) {
+        // As a person reads and clicks, each time at another point of their statements.
+        std::this_thread::sleep_for(busy.statement * round / 10);
+        const auto start = Clock::now();
+        const auto reply = client.query(light);
+        const auto took = Clock::now() - start;
+        const auto statement = mixing.turns.longest();
+        ASSERT_TRUE(reply) << round;
+        EXPECT_EQ(reply->rows, (Rows{{{"x", "1"}}})) << round << ": " << reply->error;
+        EXPECT_LT(took, 2 * statement + ownTime)
+            << round << ": " << secondsOf(took) << " s, beside statements of up to " << secondsOf(statement) << " s";
     }
 }
 

@@ -173,24 +173,48 @@ TEST(StatementGrammar, RefusesParenthesesDeeperThanTheEngineParsesAtOnce)
     EXPECT_EQ(refusalOf(opened + ")"), "Not authorized: parentheses nest more than 100 deep");
 }
 
-TEST(StatementShape, IsOneForStatementsThatDifferOnlyInTheirValuesBlanksCommentsAndTheCaseOfTheirWords)
+TEST(StatementShape,
+     IsOneForStatementsThatDifferOnlyInTheirValuesTheLengthsOfTheirListsBlanksCommentsAndHowNamesAreWritten)
 {
-    const std::string query = "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40";
+    const std::string_view query = "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40";
+    const std::string_view classes = "SELECT Name FROM Pupils WHERE ClassID IN ('A', 'B')";
+    const std::string_view marks = "INSERT INTO Marks VALUES ('A', 50)";
     const struct {
-        std::string_view sql;
+        std::string_view first, second;
         bool same;
     } cases[]{
-        {"SELECT Name FROM Pupils WHERE PupilID = 'O''Brien' AND Mark > 4.5e1", true},
-        {"select name  from pupils -- a note\n where pupilid = ?1 AND mark > x'ff'", true},
-        {"SELECT Name FROM Pupils WHERE PupilID = :id /* one */ AND Mark > 0x28", true},
-        {"SELECT Surname FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40", false},
-        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark >= 40", false},
-        {"SELECT Name FROM \"Pupils\" WHERE PupilID = 'ST-1' AND Mark > 40", false},
-        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1'", false},
-        {"SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40\0 OR 1"sv, true}, // the engine reads to a zero
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'O''Brien' AND Mark > 4.5e1", true},
+        {query, "select name  from pupils -- a note\n where pupilid = ?1 AND mark > x'ff'", true},
+        {query, "SELECT Name FROM Pupils WHERE PupilID = :id /* one */ AND Mark > 0x28", true},
+        {query, "SELECT Surname FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40", false},
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark >= 40", false},
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1'", false},
+        // The engine reads to a zero.
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40\0 OR 1"sv, true},
+        // Names as the engine takes them, whatever their quotes and the case of their letters; a sign before a value,
+        // and a semicolon at the end.
+        {query, "SELECT Name FROM \"Pupils\" WHERE PupilID = 'ST-1' AND Mark > 40", true},
+        {query, "SELECT [NAME] FROM `pupils` WHERE \"PupilId\" = 'ST-1' AND Mark > -40;", true},
+        {query, "SELECT \"Name \" FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40", false},
+        {query, "SELECT Name FROM Pupils WHERE PupilID = 'ST-1' AND Mark > 40;;", false},
+        {"SELECT Mark - 40 FROM Marks", "SELECT Mark - -40 FROM Marks", true},
+        {"SELECT Mark - 40 FROM Marks", "SELECT Mark + 40 FROM Marks", false},
+        {"SELECT Mark FROM Marks LIMIT -1", "SELECT Mark FROM Marks LIMIT 20", true},
+        // A list of values, or of rows, of any length, where each is like the one before it.
+        {classes, "SELECT Name FROM Pupils WHERE ClassID IN ('C');", true},
+        {classes, "SELECT Name FROM Pupils WHERE ClassID IN (?1, ?2, -3, 'D', 'E')", true},
+        {classes, "SELECT Name FROM Pupils WHERE ClassID IN ('A', Surname)", false},
+        {classes, "SELECT Name FROM Pupils WHERE ClassID NOT IN ('A', 'B')", false},
+        {marks, "INSERT INTO Marks VALUES ('B', 72), ('C', -1), ('D', 3);", true},
+        {marks, "INSERT INTO Marks VALUES ('A')", false},
+        {marks, "INSERT INTO Marks VALUES ('A', 50), ('B', Mark)", false},
+        {"WITH x(a) AS (VALUES (1), (2)) SELECT a FROM x WHERE a IN (1, 2, 3)",
+         "WITH x(a) AS (VALUES (5)) SELECT a FROM x WHERE a IN (4)", true},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(statementShape(test.sql) == statementShape(query), test.same) << test.sql;
+        EXPECT_EQ(statementShape(test.first) == statementShape(test.second), test.same)
+            << test.first << " | " << test.second;
+    EXPECT_NE(statementShape(query) >> 63, 0U);
 
     // A list's shape is that of its statements in their order, and none of them alone.
     const std::vector<std::string> list{"DELETE FROM Marks WHERE ClassID = 'A'", "INSERT INTO Marks VALUES('A', 50)"};

@@ -159,6 +159,76 @@ TEST(Turns, ALightPartyWaitsForTheRequestUnderWayAloneHoweverManyCostlyOnesWait)
     EXPECT_EQ(last8.size(), costly.size());
 }
 
+namespace {
+
+/// A request that a party plays: what it is for, and what it costs.
+struct Played {
+    TurnOrder::Kind kind;
+    Span cost;
+};
+
+/// So many costly parties have each run the requests that `first` gives it alone, each party its next in turn, and
+/// then each keeps its next request waiting, as `then` gives them from its first on; a light party, whose requests
+/// take 10 ms, asks in the middle of each of their requests that takes longer than a slice, 24 times. How many of
+/// those it waits for beyond the one under way as it asks; where `byKind` is false, the order is told no kinds, and
+/// guesses each turn by its party's last.
+int costlyWaitedFor(int parties, const std::function<std::vector<Played>(int party)>& first,
+                    const std::function<Played(int party, int request)>& then, bool byKind)
+{
+    constexpr TurnOrder::Kind lightKind = 1;
+    const auto told = [byKind](TurnOrder::Kind kind) { return byKind ? kind : TurnOrder::noKind; };
+    Engine engine{2s};
+    engine.alone("light", 10ms, told(lightKind));
+    std::map<std::string, int> index;
+    std::vector<std::vector<Played>> firsts;
+    for (int party = 0; party < parties; ++party) {
+        index["c" + std::to_string(party)] = party;
+        firsts.push_back(first(party));
+    }
+    for (std::size_t run = 0; run < firsts.front().size(); ++run)
+        for (const auto& [party, number] : index)
+            engine.alone(party, firsts[number].at(run).cost, told(firsts[number][run].kind));
+
+    std::map<std::string, std::deque<Span>> costs; ///< Of each party's requests that wait or run
+    std::map<std::string, int> sent;
+    const auto askNext = [&](const std::string& party) {
+        const Played next = then(index.at(party), sent[party]++);
+        costs[party].push_back(next.cost);
+        engine.ask(party, false, told(next.kind));
+    };
+    // The holder asks for its next as its own runs, and its own ends after so long.
+    const auto goOn = [&](Span cost) {
+        askNext(engine.holder());
+        engine.finish(cost);
+    };
+    const auto nextCost = [&] {
+        auto& holders = costs[engine.holder()];
+        const Span cost = holders.front();
+        holders.pop_front();
+        return cost;
+    };
+    for (const auto& [party, number] : index)
+        askNext(party);
+    int waited = 0;
+    for (int round = 0; round < 24; ++round) {
+        Span cost = nextCost();
+        for (; cost <= TurnOrder::firstSlice; cost = nextCost())
+            goOn(cost);
+        engine.time.pass(cost / 2);
+        engine.ask("light", false, told(lightKind));
+        goOn(cost - cost / 2);
+        while (engine.holder() != "light") {
+            cost = nextCost();
+            waited += cost > TurnOrder::firstSlice ? 1 : 0;
+            goOn(cost);
+        }
+        engine.finish(10ms);
+    }
+    return waited;
+}
+
+} // namespace
+
 TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOtherValuesCostly)
 {
     // Eight parties ran their statements cheaply, as the light one runs its own, and now run them again with other
@@ -166,48 +236,74 @@ TEST(Turns, APartyGainsNothingByRunningItsStatementsCheaplyFirstAndThenWithOther
     // one's first costly turn is guessed cheap. Guessed by their kinds, none goes before the light one more often:
     // under one shape, guessed at the costliest of its last few turns; under a new shape each time, guessed by their
     // last turns; nor under the 16 shapes that each ran cheaply first, which the first costly one shows to say nothing.
-    enum class Shapes { none, one, newEachTime, asManyAsRanCheaply };
-    const auto waitedFor = [](Shapes shapes) {
-        constexpr TurnOrder::Kind lightKind = 1, cheapKind = 2;
-        constexpr int cheapTurns = 16; // of each party, as many shapes as its turns remember
-        std::map<std::string, TurnOrder::Kind> shape;
-        const auto kindOf = [&](const std::string& party, bool cheap) -> TurnOrder::Kind {
-            switch (shapes) {
-            case Shapes::none: return TurnOrder::noKind;
-            case Shapes::one: return cheapKind;
-            case Shapes::newEachTime: return cheap ? cheapKind : 1000 + ++shape[party];
-            case Shapes::asManyAsRanCheaply: return 100 + ++shape[party] % cheapTurns;
-            }
-            return TurnOrder::noKind;
-        };
-        const auto light = shapes == Shapes::none ? TurnOrder::noKind : lightKind;
-        Engine engine{2s};
-        engine.alone("light", 10ms, light);
-        const std::vector<std::string> costly{"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
-        for (int turn = 0; turn < cheapTurns; ++turn)
-            for (const auto& party : costly)
-                engine.alone(party, 1ms, kindOf(party, true));
-        for (const auto& party : costly)
-            engine.ask(party, false, kindOf(party, false));
-        int waited = 0; // for costly turns beyond the one under way as it asked
-        for (int round = 0; round < 24; ++round) {
-            const std::string costlyHolder = engine.holder();
-            engine.time.pass(500ms);
-            engine.ask("light", false, light);
-            engine.ask(costlyHolder, false, kindOf(costlyHolder, false));
-            engine.finish(500ms);
-            for (; engine.holder() != "light"; ++waited) {
-                engine.ask(engine.holder(), false, kindOf(engine.holder(), false));
-                engine.finish(1s);
-            }
-            engine.finish(10ms);
-        }
-        return waited;
+    constexpr TurnOrder::Kind cheapKind = 2;
+    constexpr int cheapTurns = 16; // of each party, as many shapes as its turns remember
+    const struct {
+        std::string name;
+        std::function<TurnOrder::Kind(int turn)> cheap;
+        std::function<TurnOrder::Kind(int turn)> costly;
+    } cases[]{
+        {"under one shape", [](int) { return cheapKind; }, [](int) { return cheapKind; }},
+        {"under a new shape each time", [](int) { return cheapKind; },
+         [](int turn) { return static_cast<TurnOrder::Kind>(1001 + turn); }},
+        {"under the 16 shapes that ran cheaply",
+         [](int turn) { return static_cast<TurnOrder::Kind>(100 + (turn + 1) % cheapTurns); },
+         [](int turn) { return static_cast<TurnOrder::Kind>(100 + (cheapTurns + turn + 1) % cheapTurns); }},
     };
-    const int byLast = waitedFor(Shapes::none);
-    EXPECT_LE(byLast, 8); // at most the first costly turn of each
-    for (const Shapes shapes : {Shapes::one, Shapes::newEachTime, Shapes::asManyAsRanCheaply})
-        EXPECT_LE(waitedFor(shapes), byLast) << static_cast<int>(shapes);
+    for (const auto& test : cases) {
+        const auto first = [&](int) {
+            std::vector<Played> runs;
+            for (int turn = 0; turn < cheapTurns; ++turn)
+                runs.push_back({test.cheap(turn), 1ms});
+            return runs;
+        };
+        const auto then = [&](int, int turn) { return Played{test.costly(turn), 1s}; };
+        const int byLast = costlyWaitedFor(8, first, then, false);
+        EXPECT_LE(byLast, 8) << test.name; // at most the first costly turn of each
+        EXPECT_LE(costlyWaitedFor(8, first, then, true), byLast) << test.name;
+    }
+}
+
+TEST(Turns, ALightPartyWaitsForNoMoreCostlyStatementsOfAMixThanWhereEachWasGuessedByItsLast)
+{
+    // Parties mix their statements, and the light one asks in the middle of every costly one. Guessed by their last
+    // turns, a costly statement after a cheap one is guessed cheap; guessed by their kinds, none goes before the light
+    // one more often. A cheap statement that a party ran before is guessed cheap, and a costly one of a shape new to
+    // it, which may cost anything, at a slice at least. Costly runs of shapes that ran cheaply make their party guessed
+    // by its last, and a statement that ran as costly as it always did does not show those shapes cheap again.
+    constexpr TurnOrder::Kind cheap = 2, costly = 3;
+    constexpr int shapes = 15; // that ran cheaply, beside the costly one: as many as a party's turns remember
+    const struct {
+        std::string name;
+        std::function<std::vector<Played>(int party)> first;
+        std::function<Played(int party, int request)> then;
+    } cases[]{
+        {"a cheap statement that they ran before between costly ones of a new shape each time",
+         [](int) {
+             return std::vector<Played>{{cheap, 1ms}};
+         },
+         [](int, int request) {
+             return request % 2 == 0 ? Played{cheap, 1ms} : Played{static_cast<TurnOrder::Kind>(1000 + request), 1s};
+         }},
+        {"costly runs of shapes that ran cheaply once between runs of a statement that always ran costly",
+         [](int) {
+             std::vector<Played> runs(4, {costly, 1s});
+             for (int shape = 1; shape <= shapes; ++shape)
+                 runs.push_back({static_cast<TurnOrder::Kind>(100 + shape), 1ms});
+             return runs;
+         },
+         [](int, int request) {
+             return Played{request % 2 == 0 ? static_cast<TurnOrder::Kind>(100 + request / 2 % shapes + 1) : costly,
+                           1s};
+         }},
+    };
+    for (const auto& test : cases)
+        for (const int parties : {3, 8}) {
+            const int byLast = costlyWaitedFor(parties, test.first, test.then, false);
+            EXPECT_LE(byLast, parties) << test.name << ", " << parties << " parties";
+            EXPECT_LE(costlyWaitedFor(parties, test.first, test.then, true), byLast)
+                << test.name << ", " << parties << " parties";
+        }
 }
 
 TEST(Turns, AStatementIsGuessedAtTheCostliestOfItsLastFewRunsAmongItsPartysLastFewStatements)
@@ -235,10 +331,16 @@ TEST(Turns, AStatementIsGuessedAtTheCostliestOfItsLastFewRunsAmongItsPartysLastF
         std::string name;
         std::vector<Run> runs;
         bool first;
+        Span holding = 1s; ///< What the holder's turn costs, which then bounds the party's guess
     } cases[]{
         {"ran costly, then cheaply 3 times", {{asked, 1s}, {asked, 1ms, 3}}, false},
         {"ran costly, then cheaply 4 times", {{asked, 1s}, {asked, 1ms, 4}}, true},
         {"ran cheaply, then a long one of a new shape", {{asked, 1ms}, {longOne, 1s}}, true},
+        {"ran another statement as light as the light party's, and asks for one new to it while the others that want "
+         "the engine last ran cheaply too: it is guessed at a slice at least, not at their cost",
+         {{longOne, 10ms}},
+         false,
+         1ms},
         {"ran cheaply, then 14 other shapes and a long one", then({{asked, 1ms}}, then(others(14), {{longOne, 1s}})),
          true},
         {"ran cheaply, then 15 other shapes and a long one, which its turns no longer remember",
@@ -265,7 +367,7 @@ TEST(Turns, AStatementIsGuessedAtTheCostliestOfItsLastFewRunsAmongItsPartysLastF
         engine.ask("holder");
         engine.ask("party", false, asked);
         engine.ask("light", false, light);
-        engine.finish(1s);
+        engine.finish(test.holding);
         EXPECT_EQ(engine.holder(), test.first ? "party" : "light") << test.name;
     }
 }
@@ -981,14 +1083,24 @@ TEST(Turns, ATurnGivenUpAsItComesCostsNothingKeepsItsPartysGuessAndLeavesANewPar
     }
 
     // A known party whose asking has gone unrun stands at its virtual time for its next, with no guess added for the
-    // turn that never ran; one whose other asking goes while this one waits keeps its guess. Here k has used half a
-    // second more than y: guessed at its last, capped at y's second, it stands behind y's next; at nothing, before.
-    for (const bool another : {false, true}) {
+    // turn that never ran; one whose other asking goes while this one waits keeps its guess, and one whose statement
+    // it has run is guessed at that: a costly statement given up and sent again is not taken for cheap. Here k has
+    // used half a second more than y: guessed at its last, or at its statement's runs, capped at y's second, it stands
+    // behind y's next; at nothing, before.
+    const struct {
+        std::string name;
+        bool another;
+        TurnOrder::Kind kind; ///< Of k's statements
+        std::string next;
+    } unrun[]{{"sent again", false, TurnOrder::noKind, "k"},
+              {"another waits", true, TurnOrder::noKind, "y"},
+              {"sent again, a statement that it ran", false, 7, "y"}};
+    for (const auto& test : unrun) {
         Engine engine{10s};
         engine.alone("y", 1s);
-        engine.alone("k", 2500ms);
+        engine.alone("k", 2500ms, test.kind);
         engine.ask("y");
-        engine.ask("k");
+        engine.ask("k", false, test.kind);
         engine.ask("y");
         engine.finish(1s);
         ASSERT_EQ(engine.holder(), "k");
@@ -997,17 +1109,18 @@ TEST(Turns, ATurnGivenUpAsItComesCostsNothingKeepsItsPartysGuessAndLeavesANewPar
         // As y's turn runs, k asks again, and its client hangs up: it sends its request again, or its other
         // connection's waits.
         Turns::Claim gone{"k"};
-        EXPECT_FALSE(engine.turns.ask(gone, [](bool) {}));
-        if (another)
-            engine.ask("k");
+        EXPECT_FALSE(engine.turns.ask(
+            gone, [](bool) {}, test.kind));
+        if (test.another)
+            engine.ask("k", false, test.kind);
         const Turns::Granted told = gone.withdraw();
         ASSERT_TRUE(told);
         told(false);
-        if (!another)
-            engine.ask("k");
+        if (!test.another)
+            engine.ask("k", false, test.kind);
         engine.ask("y");
         engine.finish(1s);
-        EXPECT_EQ(engine.holder(), another ? "y" : "k") << (another ? "another waits" : "sent again");
+        EXPECT_EQ(engine.holder(), test.next) << test.name;
     }
 
     // A known party's guess stays what its last turn cost, and bounds the others' guesses as before.
@@ -1031,6 +1144,40 @@ TEST(Turns, ATurnGivenUpAsItComesCostsNothingKeepsItsPartysGuessAndLeavesANewPar
     EXPECT_EQ(engine.holder(), "y");
     engine.finish(1s);
     EXPECT_EQ(engine.holder(), "h");
+}
+
+TEST(Turns, AStatementAfterAHangUpIsGuessedByItselfAtASliceAtLeastWhereItIsNewAndAsLightWhereItRanLight)
+{
+    // A party whose client has hung up while its request waited sends another, as a busy party's request runs and a
+    // light party asks beside it, the two standing alike as far as they have used. A statement that it ran light is
+    // guessed light, and it goes before the busy party, as a light client; one new to it, which may cost anything, at a
+    // slice at least, as it would be without the hang-up, and it goes after the light party.
+    constexpr TurnOrder::Kind light = 1, busy = 2, own = 3, fresh = 4;
+    const struct {
+        std::string name;
+        TurnOrder::Kind next;
+        std::string holders;
+    } cases[]{{"its light statement", own, "party light busy"}, {"a statement new to it", fresh, "light party busy"}};
+    for (const auto& test : cases) {
+        Engine engine{10s};
+        engine.alone("light", 10ms, light);
+        engine.alone("party", 1ms, own);
+        engine.alone("busy", 5s, busy);
+        engine.ask("busy", false, busy);
+        Turns::Claim gone{"party"};
+        EXPECT_FALSE(engine.turns.ask(
+            gone, [](bool) {}, own));
+        const Turns::Granted told = gone.withdraw();
+        ASSERT_TRUE(told);
+        told(false);
+        engine.ask("party", false, test.next);
+        engine.ask("light", false, light);
+        engine.ask("busy", false, busy);
+        const auto before = engine.holders.size();
+        for (int turn = 0; turn < 3; ++turn)
+            engine.finish(turn == 0 ? 1s : 10ms);
+        EXPECT_EQ(engine.heldSince(before), test.holders) << test.name;
+    }
 }
 
 TEST(Turns, APartyGainsNothingByComingBackNewFromManyAddressesOrOnManyConnections)
