@@ -6,8 +6,9 @@
 namespace {
 
 constexpr int mostComparisons = 900;
-/// Of the value that unstoppableFor compares: more columns of it, rather than a larger value, take longer.
-constexpr int valueMegabytes = 10;
+/// Of the value that unstoppableFor compares: made within a moment, and long enough that a statement of most of a
+/// limit has few columns, whose compiling the engine's watch could stop.
+constexpr int valueMegabytes = 30;
 
 } // namespace
 
@@ -26,19 +27,23 @@ std::string unstoppableStatement(int columns, int comparisons, int megabytes)
 Unstoppable unstoppableFor(std::chrono::duration<double> time,
                            const std::function<double(const std::string& statement)>& secondsOf)
 {
-    // Columns of about a second each are measured, once a few comparisons tell how many make one: an engine under a
-    // sanitizer takes twenty times as long over each.
-    constexpr int few = 10;
+    // A column's comparisons are doubled until they take a while, and a comparison's time is the difference between
+    // the last two, which made the value alike: an engine under a sanitizer takes many times as long over each.
     const auto statement = [](int columns, int comparisons) {
         return unstoppableStatement(columns, comparisons, valueMegabytes);
     };
-    const double roughly = secondsOf(statement(1, few)) / few;
-    const int measured = std::clamp(static_cast<int>(1.0 / roughly), few, mostComparisons);
-    const double one = secondsOf(statement(1, measured));
-    const double column = std::max(secondsOf(statement(2, measured)) - one, 0.001);
-    const double comparisons = measured * std::max(time.count() - (one - column), 0.0) / column;
-    const int columns = std::max(1, static_cast<int>(std::ceil(comparisons / mostComparisons)));
-    return {statement(columns, std::max(1, static_cast<int>(comparisons / columns))), columns};
+    int comparisons = 8;
+    double before = secondsOf(statement(1, comparisons)), now = before;
+    while (comparisons * 2 <= mostComparisons && now - before < 0.25) {
+        comparisons *= 2;
+        before = now;
+        now = secondsOf(statement(1, comparisons));
+    }
+    const double each = std::max(now - before, 0.001) / (comparisons / 2);
+    const double made = std::max(now - comparisons * each, 0.0);
+    const double all = std::max(time.count() - made, 0.0) / each;
+    const int columns = std::max(1, static_cast<int>(std::ceil(all / mostComparisons)));
+    return {statement(columns, std::max(1, static_cast<int>(all / columns))), columns};
 }
 
 std::string Unstoppable::tableColumns() const

@@ -18,8 +18,8 @@ struct Unstoppable {
     std::string tableColumns() const;
 };
 
-/// One that takes the engine about so long, as `secondsOf` tells of what statements of a few columns take it, run
-/// whole. Its value is made within a moment, before the engine's watch could stop it at a newcomer's slice, and a
-/// column's time is told apart from that of the value's making.
+/// One that takes the engine about so long, as `secondsOf` tells of what statements of one column take it, run whole.
+/// Its value is made within a moment, and it has a few columns at most, so that a newcomer's slice is well under way
+/// in its comparisons when the slice ends: the engine's watch can stop it neither while it compiles nor while it runs.
 Unstoppable unstoppableFor(std::chrono::duration<double> time,
                            const std::function<double(const std::string& statement)>& secondsOf);

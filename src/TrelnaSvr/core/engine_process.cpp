@@ -427,14 +427,8 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         if (outcome == MessageSocket::Outcome::closed)
             return endEngine(Ending::byItself, exchange.limit, error);
         if (outcome == MessageSocket::Outcome::timedOut) {
-            if (Clock::now() >= exchange.endsBy()) {
-                // A slice ended so was let commit nothing, and the next engine's open undoes what it wrote: it runs
-                // again in full, as one that the watch stopped.
-                const bool atSlice = exchange.endsAtSlice();
-                endEngine(Ending::timedOut, exchange.limit, error);
-                lastStopped = atSlice && !closing() && keepAlive();
-                return false;
-            }
+            if (Clock::now() >= exchange.endsBy())
+                return endAtDeadline(exchange, error);
             if (!exchange.heard && Clock::now() >= exchange.lookedAt + longestSilence) {
                 if (leftRequestUnread()) {
                     process->kill();
@@ -495,7 +489,10 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         }
         case engine::Kind::confirm: answerEngine(!exchange.refused, exchange); break;
         case engine::Kind::commit:
-            // From now on it may change the file, and is ended only at its limit, as any request.
+            // One that asks only once its slice has ended has committed nothing, and is ended as at its slice. From
+            // now on it may change the file, and is ended only at its limit, as any request.
+            if (Clock::now() >= exchange.endsBy())
+                return endAtDeadline(exchange, error);
             exchange.committing = exchange.slice.has_value();
             answerEngine(true, exchange);
             break;
@@ -517,6 +514,16 @@ bool EngineProcess::follow(Exchange& exchange, std::string& error)
         default: return endEngine(Ending::byItself, exchange.limit, error);
         }
     }
+}
+
+bool EngineProcess::endAtDeadline(const Exchange& exchange, std::string& error)
+{
+    // A slice ended so was let commit nothing, and the next engine's open undoes what it wrote: it runs again in full,
+    // as one that the watch stopped.
+    const bool atSlice = exchange.endsAtSlice();
+    endEngine(Ending::timedOut, exchange.limit, error);
+    lastStopped = atSlice && !closing() && keepAlive();
+    return false;
 }
 
 bool EngineProcess::leftRequestUnread()

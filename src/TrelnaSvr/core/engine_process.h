@@ -32,7 +32,8 @@ class MessageSocket;
 /// many waits for the open: the open fails, and until an engine has opened the file again, so does each that
 /// freezes as it opens, with the request that needs it. Each message to the engine, its open request and the answers
 /// that it asks for included, goes within that rule, and none outlasts the stop. A request that it never read runs on
-/// the next one, in what is left of its time. A request that waits for an engine still at work on its open is told so,
+/// the next one, in what is left of its time; a newcomer's slice, whose engine is ended at the slice first, runs in
+/// full on the next. A request that waits for an engine still at work on its open is told so,
 /// and that open goes on for the next request.
 ///
 /// A killed engine is not waited for before its request is answered; its end is looked for a moment after, in the time
@@ -147,6 +148,8 @@ private:
     /// meanwhile.
     Delivery deliver(const engine::Writer& message, std::string_view value, Clock::time_point until);
     bool follow(Exchange& exchange, std::string& error);
+    /// Its engine is ended at its deadline: at its limit, or, a slice not let commit, at the slice's end.
+    bool endAtDeadline(const Exchange& exchange, std::string& error);
     /// Whether the engine has not read all of the request sent to it, and so has run nothing of it. If so, it is left
     /// paused, to be ended.
     bool leftRequestUnread();

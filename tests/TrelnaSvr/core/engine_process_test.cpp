@@ -524,6 +524,8 @@ TEST(EngineProcess, AfterAKillThreeEnginesInARowThatFreezeAsTheyOpenAreTheLastAn
     plantLongUnusableTables(options);
     LocalServer server{options};
     const pid_t first = server.state().database->engineProcessId();
+    // Known first, so that its statement runs whole rather than in a newcomer's slice.
+    ASSERT_EQ(sent(server.clientSettings(), {"SELECT 1"}).get().error, "");
     // Killed at its limit; the engine started in its place opens the file in the time of the killer's turn.
     auto killer = sent(server.clientSettings(), {unstoppableStatement()});
 
@@ -649,6 +651,8 @@ TEST(EngineProcess, AStatementPastItsLimitOnAnEngineThatDoesNotEndAtItsKillIsAns
     const LocalServer::Options options{.dbFile = scratchPath(L"held past limit.tndb"), .statementTimeLimit = 2s};
     LocalServer server{options};
     Peer peer{server.clientSettings()};
+    // Known first, so that its statement runs whole rather than in a newcomer's slice.
+    ASSERT_EQ(peer.query({"SELECT 1"}).error, "");
     const pid_t first = server.state().database->engineProcessId();
     const std::optional<ChildProcess::EndsHeld> held{std::in_place};
     // Its end is not waited for: the next engine is started at once.

@@ -3673,6 +3673,8 @@ TEST_F(HostileClient, ANewcomersFirstRequestThatTheWatchCannotStopIsAnsweredWith
         // was stopped there and wrote nothing.
         EXPECT_TRUE(reply.success || reply.error == CDatabase::timedOutText(limit)) << reply.error;
         EXPECT_LT(took, bound + ownTime) << secondsOf(took) << " s";
+        // Its slice alone ran on that engine: it was ended with it, rather than stopped by the engine's watch.
+        EXPECT_EQ(requestsBegun(engine), begun + 1);
         EXPECT_NE(server.state().database->engineProcessId(), engine);
         EXPECT_GE(order.used(newcomer), TurnOrder::firstSlice + EngineProcess::grace);
         if (!test.stored.empty()) {
