@@ -442,7 +442,7 @@ private:
         }
         flushSemicolon();
         if ((token.isSymbol('-') || token.isSymbol('+')) && signs.size() < mostSigns && !afterOperand()) {
-            signs += token.text;
+            signs.push_back(token);
             return;
         }
         if (isValue(token))
@@ -459,8 +459,8 @@ private:
 
     void flushSigns()
     {
-        for (std::size_t sign = 0; sign < signs.size(); ++sign)
-            put({Token::Kind::symbol, std::string_view{signs}.substr(sign, 1)});
+        for (const Token& sign : signs)
+            put(sign);
         signs.clear();
     }
 
@@ -538,7 +538,7 @@ private:
             into.take(',');
             into.take('\0');
         }
-        into.take('\x01'); // which begins no token
+        into.take('\x01'); // an element's mark, and then its digest
         for (int shift = 0; shift < 64; shift += 8)
             into.take(static_cast<char>(element >> shift));
         into.take('\0');
@@ -571,10 +571,9 @@ private:
     Digest whole;
     std::vector<List> lists; ///< The innermost last
     int depth = 0;
-    std::string signs;      ///< That wait for what follows them
-    bool semicolon = false; ///< That waits for what follows it
-    /// The one put last, which the text holds: one that the digest makes is a symbol of its own
-    std::optional<Token> last;
+    std::vector<Token> signs;  ///< That wait for what follows them
+    bool semicolon = false;    ///< That waits for what follows it
+    std::optional<Token> last; ///< The one put last
 };
 
 } // namespace
