@@ -1,115 +1,207 @@
 #include "TrelnaSvr/core/statement_grammar.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <algorithm>
-#include <array>
-#include <optional>
+#include <cstring>
 #include <utility>
-#include <vector>
+
+// The server reads the shape of every statement before it runs, and the engine checks it: texts of up to 256 MiB, a
+// token at a time. Builds for debugging and for the sanitizers inline nothing by themselves, and there a call for each
+// token or byte, and the sanitizer's watch on each value that a called function reads, cost many times the work. So
+// what each token passes through is marked HOT and inlined into the loop that reads the text, whose state is then its
+// own. The steps that few tokens take are calls, which get their values as arguments.
+#define HOT [[gnu::always_inline]] inline
 
 namespace {
 
-struct Token {
-    enum class Kind { word, quotedName, literal, variable, symbol, unrecognized } kind;
-    std::string_view text;
+/// The words that the check and the shape look for; any other word is `other`.
+enum class Keyword : std::uint8_t {
+    other,
+    // Those that join two selects into one come first, so that one comparison tells them.
+    all,
+    except,
+    intersect,
+    union_,
+    // The others.
+    and_,
+    between,
+    blob,
+    by,
+    case_,
+    create,
+    distinct,
+    else_,
+    escape,
+    glob,
+    having,
+    in,
+    is,
+    key,
+    like,
+    limit,
+    not_,
+    null,
+    offset,
+    on,
+    or_,
+    primary,
+    real,
+    select,
+    table,
+    text,
+    then,
+    values,
+    when,
+    where,
+};
 
-    bool is(const char* keyword) const
-    {
-        return kind == Kind::word && text.size() == std::char_traits<char>::length(keyword) &&
-               sqlite3_strnicmp(text.data(), keyword, static_cast<int>(text.size())) == 0;
+constexpr std::pair<std::string_view, Keyword> keywords[]{
+    {"ALL", Keyword::all},
+    {"AND", Keyword::and_},
+    {"BETWEEN", Keyword::between},
+    {"BLOB", Keyword::blob},
+    {"BY", Keyword::by},
+    {"CASE", Keyword::case_},
+    {"CREATE", Keyword::create},
+    {"DISTINCT", Keyword::distinct},
+    {"ELSE", Keyword::else_},
+    {"ESCAPE", Keyword::escape},
+    {"EXCEPT", Keyword::except},
+    {"GLOB", Keyword::glob},
+    {"HAVING", Keyword::having},
+    {"IN", Keyword::in},
+    {"INTERSECT", Keyword::intersect},
+    {"IS", Keyword::is},
+    {"KEY", Keyword::key},
+    {"LIKE", Keyword::like},
+    {"LIMIT", Keyword::limit},
+    {"NOT", Keyword::not_},
+    {"NULL", Keyword::null},
+    {"OFFSET", Keyword::offset},
+    {"ON", Keyword::on},
+    {"OR", Keyword::or_},
+    {"PRIMARY", Keyword::primary},
+    {"REAL", Keyword::real},
+    {"SELECT", Keyword::select},
+    {"TABLE", Keyword::table},
+    {"TEXT", Keyword::text},
+    {"THEN", Keyword::then},
+    {"UNION", Keyword::union_},
+    {"VALUES", Keyword::values},
+    {"WHEN", Keyword::when},
+    {"WHERE", Keyword::where},
+};
+
+constexpr std::size_t longestKeyword = 9;
+static_assert(std::ranges::all_of(keywords, [](const auto& known) { return known.first.size() <= longestKeyword; }));
+
+/// The keyword that a word is, in any case of its ASCII letters, as the engine matches them.
+Keyword keywordOf(const char* word, std::size_t length)
+{
+    if (length < 2 || length > longestKeyword)
+        return Keyword::other;
+    char upper[longestKeyword];
+    for (std::size_t at = 0; at < length; ++at)
+        upper[at] = word[at] >= 'a' && word[at] <= 'z' ? static_cast<char>(word[at] - 'a' + 'A') : word[at];
+    for (const auto& [name, keyword] : keywords)
+        if (name.size() == length && std::memcmp(name.data(), upper, length) == 0)
+            return keyword;
+    return Keyword::other;
+}
+
+/// Whether an expression begins after the word: a sign after one is that of the value that follows it.
+bool beginsExpression(Keyword word)
+{
+    switch (word) {
+    case Keyword::select:
+    case Keyword::distinct:
+    case Keyword::all:
+    case Keyword::where:
+    case Keyword::having:
+    case Keyword::on:
+    case Keyword::and_:
+    case Keyword::or_:
+    case Keyword::not_:
+    case Keyword::is:
+    case Keyword::between:
+    case Keyword::like:
+    case Keyword::glob:
+    case Keyword::escape:
+    case Keyword::case_:
+    case Keyword::when:
+    case Keyword::then:
+    case Keyword::else_:
+    case Keyword::limit:
+    case Keyword::offset:
+    case Keyword::by: return true;
+    default: return false;
     }
-    bool isSymbol(char symbol) const { return kind == Kind::symbol && text.front() == symbol; }
-    bool isName() const { return kind == Kind::word || kind == Kind::quotedName; }
+}
+
+/// A token of the text: where it is, and what it is.
+struct Token {
+    enum class Kind : std::uint8_t { none, word, quotedName, literal, variable, symbol, unrecognized };
+
+    const char* begin = nullptr;
+    std::uint32_t length = 0; ///< A text is at most a message long
+    Kind kind = Kind::none;
+    Keyword keyword = Keyword::other; ///< Of a word
+    char symbol = 0;                  ///< The first byte of a symbol
+
+    HOT bool is(Keyword wanted) const { return keyword == wanted; }
+    HOT bool isSymbol(char wanted) const { return symbol == wanted; }
+    HOT bool isName() const { return kind == Kind::word || kind == Kind::quotedName; }
+    HOT bool isValue() const { return kind == Kind::literal || kind == Kind::variable; }
 };
 
 // The engine's classes of bytes.
 
 /// Continues a blank: what the engine takes for a space, the vertical tab included.
-bool isSpace(unsigned char byte)
+HOT bool isSpace(unsigned char byte)
 {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 /// Begins a blank. A vertical tab that begins a token is one the engine does not recognize.
-bool beginsBlank(unsigned char byte)
+HOT bool beginsBlank(unsigned char byte)
 {
     return isSpace(byte) && byte != '\v';
 }
 
-bool isDigit(unsigned char byte)
+HOT bool isDigit(unsigned char byte)
 {
     return byte >= '0' && byte <= '9';
 }
 
-bool isHexDigit(unsigned char byte)
+HOT bool isHexDigit(unsigned char byte)
 {
     return isDigit(byte) || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
 }
 
-bool isLetter(unsigned char byte)
+HOT bool isLetter(unsigned char byte)
 {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
 /// Part of a name or keyword.
-bool isNameByte(unsigned char byte)
+HOT bool isNameByte(unsigned char byte)
 {
     return isLetter(byte) || isDigit(byte) || byte == '_' || byte == '$' || byte >= 0x80;
 }
 
-/// The tokens of a text as the engine's tokenizer splits them, one at a time, leaving out blanks and comments. The
-/// engine reads up to a zero byte; the text given holds none.
-class Tokens {
+/// What begins at a place of the text: a token of a kind, or a blank or a comment (`none`), and its length.
+struct Measured {
+    Token::Kind kind;
+    std::size_t length;
+};
+
+/// The token or blank that begins the text, as the engine's tokenizer takes it, from the `left` bytes at `begin`.
+class Measure {
 public:
-    explicit Tokens(std::string_view text) : text{text} {}
-
-    /// The next token; nullopt at the end of the text.
-    std::optional<Token> next()
-    {
-        while (at < text.size()) {
-            const auto [kind, length] = measure();
-            const std::string_view token = text.substr(at, length);
-            at += length;
-            if (kind)
-                return Token{*kind, token};
-        }
-        return std::nullopt;
-    }
-
-    /// How much of the text the tokens so far have taken.
-    std::size_t position() const { return at; }
-
-private:
     using Kind = Token::Kind;
 
-    struct Measured {
-        std::optional<Kind> kind; ///< nullopt for a blank or a comment
-        std::size_t length;
-    };
+    HOT Measure(const char* begin, std::size_t left) : begin{begin}, left{left} {}
 
-    /// 0 past the end, as at the end of the engine's text.
-    unsigned char byte(std::size_t offset) const
-    {
-        return at + offset < text.size() ? static_cast<unsigned char>(text[at + offset]) : 0;
-    }
-
-    /// From `offset` on, the first place of `wanted`, or the end of the text.
-    std::size_t find(std::string_view wanted, std::size_t offset) const
-    {
-        const std::size_t found = text.find(wanted, at + offset);
-        return (found == std::string_view::npos ? text.size() : found) - at;
-    }
-
-    std::size_t nameBytesFrom(std::size_t offset) const
-    {
-        while (isNameByte(byte(offset)))
-            ++offset;
-        return offset;
-    }
-
-    /// The token or blank that begins at `at`, as the engine's tokenizer takes it.
-    Measured measure() const
+    HOT Measured token() const
     {
         const unsigned char first = byte(0);
         const unsigned char second = byte(1);
@@ -117,18 +209,18 @@ private:
             std::size_t length = 1;
             while (isSpace(byte(length)))
                 ++length;
-            return {std::nullopt, length};
+            return {Kind::none, length};
         }
         switch (first) {
         case '-':
             if (second == '-') // to the end of the line, without it
-                return {std::nullopt, find("\n", 2)};
+                return {Kind::none, find('\n', 2)};
             return {Kind::symbol, 1};
         case '/': {
             if (second != '*' || byte(2) == 0)
                 return {Kind::symbol, 1};
-            const std::size_t end = find("*/", 2); // an unclosed comment runs to the end
-            return {std::nullopt, end < text.size() - at ? end + 2 : end};
+            const std::size_t end = closeComment(); // an unclosed comment runs to the end
+            return {Kind::none, end < left ? end + 2 : end};
         }
         case '(':
         case ')':
@@ -148,8 +240,8 @@ private:
         case '"':
         case '`': return quoted(static_cast<char>(first));
         case '[': {
-            const std::size_t end = find("]", 1);
-            return end < text.size() - at ? Measured{Kind::quotedName, end + 1} : Measured{Kind::unrecognized, end};
+            const std::size_t end = find(']', 1);
+            return end < left ? Measured{Kind::quotedName, end + 1} : Measured{Kind::unrecognized, end};
         }
         case '.':
             if (!isDigit(second))
@@ -179,12 +271,42 @@ private:
         return {Kind::unrecognized, 1};
     }
 
+private:
+    /// 0 past the end, as at the end of the engine's text.
+    HOT unsigned char byte(std::size_t offset) const
+    {
+        return offset < left ? static_cast<unsigned char>(begin[offset]) : 0;
+    }
+
+    /// From `offset` on, the first place of `wanted`, or the end of the text.
+    HOT std::size_t find(char wanted, std::size_t offset) const
+    {
+        const void* found = offset < left ? std::memchr(begin + offset, wanted, left - offset) : nullptr;
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - begin) : left;
+    }
+
+    /// Where the "*/" after the comment's opening is, or the end of the text.
+    HOT std::size_t closeComment() const
+    {
+        for (std::size_t star = find('*', 2); star < left; star = find('*', star + 1))
+            if (byte(star + 1) == '/')
+                return star;
+        return left;
+    }
+
+    HOT std::size_t nameBytesFrom(std::size_t offset) const
+    {
+        while (isNameByte(byte(offset)))
+            ++offset;
+        return offset;
+    }
+
     /// A text literal, or a name in double quotes or backquotes; a doubled quote stands for itself.
-    Measured quoted(char quote) const
+    HOT Measured quoted(char quote) const
     {
         for (std::size_t offset = 1;;) {
-            const std::size_t end = find(std::string_view{&quote, 1}, offset);
-            if (at + end >= text.size())
+            const std::size_t end = find(quote, offset);
+            if (end >= left)
                 return {Kind::unrecognized, end};
             if (byte(end + 1) != static_cast<unsigned char>(quote))
                 return {quote == '\'' ? Kind::literal : Kind::quotedName, end + 1};
@@ -192,7 +314,7 @@ private:
         }
     }
 
-    Measured number() const
+    HOT Measured number() const
     {
         std::size_t length = 0;
         if (byte(0) == '0' && (byte(1) == 'x' || byte(1) == 'X') && isHexDigit(byte(2))) {
@@ -219,7 +341,7 @@ private:
         return {Kind::unrecognized, nameBytesFrom(length)};
     }
 
-    Measured blob() const
+    HOT Measured blob() const
     {
         std::size_t length = 2;
         while (isHexDigit(byte(length)))
@@ -234,7 +356,7 @@ private:
     }
 
     /// $name, @name, #name and :name, where a name may go on with "::" and end with a "(...)" that has no blank.
-    Measured variable() const
+    HOT Measured variable() const
     {
         std::size_t length = 1, nameBytes = 0;
         for (unsigned char c = 0; (c = byte(length)) != 0; ++length) {
@@ -256,62 +378,69 @@ private:
         return {nameBytes > 0 ? Kind::variable : Kind::unrecognized, length};
     }
 
-    std::string_view text;
-    std::size_t at = 0;
+    const char* begin;
+    std::size_t left;
 };
 
-constexpr std::array columnTypes{"text", "real", "blob"};
+/// The tokens of a text as the engine's tokenizer splits them, one at a time, leaving out blanks and comments. The
+/// engine reads up to a zero byte; the text given holds none.
+class Tokens {
+public:
+    HOT explicit Tokens(std::string_view text) : begin{text.data()}, at{0}, size{text.size()} {}
+
+    /// The next token, or one of no kind at the end of the text.
+    HOT Token next()
+    {
+        while (at < size) {
+            if (begin[at] == ' ') { // the most common blank, passed over at once
+                do
+                    ++at;
+                while (at < size && isSpace(static_cast<unsigned char>(begin[at])));
+                continue;
+            }
+            const Measured measured = Measure{begin + at, size - at}.token();
+            Token token{begin + at, static_cast<std::uint32_t>(measured.length), measured.kind};
+            at += measured.length;
+            if (token.kind == Token::Kind::word)
+                token.keyword = keywordOf(token.begin, token.length);
+            else if (token.kind == Token::Kind::symbol)
+                token.symbol = *token.begin;
+            if (token.kind != Token::Kind::none)
+                return token;
+        }
+        return {};
+    }
+
+    /// How much of the text the tokens so far have taken.
+    HOT std::size_t position() const { return at; }
+
+private:
+    const char* begin;
+    std::size_t at;
+    std::size_t size;
+};
 
 /// Whether a statement that begins with CREATE TABLE is one of the client's: CREATE TABLE name(column type [PRIMARY
 /// KEY] [NOT NULL], ...), and nothing after it. Any other statement passes.
 class TableForm {
 public:
     /// False once the statement cannot be one.
-    bool see(const Token& token)
+    HOT bool see(const Token& token)
     {
-        switch (step) {
-        case Step::create: step = token.is("CREATE") ? Step::table : Step::other; break;
-        case Step::table: step = token.is("TABLE") ? Step::name : Step::other; break;
-        case Step::name: step = token.isName() ? Step::open : Step::wrong; break;
-        case Step::open: step = token.isSymbol('(') ? Step::column : Step::wrong; break;
-        case Step::column: step = token.isName() ? Step::type : Step::wrong; break;
-        case Step::type:
-            step = std::ranges::any_of(columnTypes, [&](const char* known) { return token.is(known); })
-                       ? Step::afterType
-                       : Step::wrong;
-            break;
-        case Step::afterType:
-            if (token.is("PRIMARY")) {
-                step = Step::key;
-                break;
-            }
-            [[fallthrough]];
-        case Step::afterKey:
-            if (token.is("NOT")) {
-                step = Step::null;
-                break;
-            }
-            [[fallthrough]];
-        case Step::afterNull:
-            step = token.isSymbol(',') ? Step::column : token.isSymbol(')') ? Step::closed : Step::wrong;
-            break;
-        case Step::key: step = token.is("KEY") ? Step::afterKey : Step::wrong; break;
-        case Step::null: step = token.is("NULL") ? Step::afterNull : Step::wrong; break;
-        case Step::closed: step = Step::wrong; break;
-        case Step::other:
-        case Step::wrong: break;
-        }
+        if (step == Step::other)
+            return true;
+        step = next(step, token);
         return step != Step::wrong;
     }
 
     /// At the end of the statement.
-    bool isComplete() const
+    HOT bool isComplete() const
     {
         return step == Step::create || step == Step::table || step == Step::other || step == Step::closed;
     }
 
 private:
-    enum class Step {
+    enum class Step : std::uint8_t {
         create,
         table,
         name,
@@ -327,24 +456,50 @@ private:
         other,
         wrong
     };
+
+    static Step next(Step step, Token token)
+    {
+        switch (step) {
+        case Step::create: return token.is(Keyword::create) ? Step::table : Step::other;
+        case Step::table: return token.is(Keyword::table) ? Step::name : Step::other;
+        case Step::name: return token.isName() ? Step::open : Step::wrong;
+        case Step::open: return token.isSymbol('(') ? Step::column : Step::wrong;
+        case Step::column: return token.isName() ? Step::type : Step::wrong;
+        case Step::type:
+            return token.is(Keyword::text) || token.is(Keyword::real) || token.is(Keyword::blob) ? Step::afterType
+                                                                                                 : Step::wrong;
+        case Step::afterType:
+            if (token.is(Keyword::primary))
+                return Step::key;
+            [[fallthrough]];
+        case Step::afterKey:
+            if (token.is(Keyword::not_))
+                return Step::null;
+            [[fallthrough]];
+        case Step::afterNull:
+            return token.isSymbol(',') ? Step::column : token.isSymbol(')') ? Step::closed : Step::wrong;
+        case Step::key: return token.is(Keyword::key) ? Step::afterKey : Step::wrong;
+        case Step::null: return token.is(Keyword::null) ? Step::afterNull : Step::wrong;
+        case Step::closed:
+        case Step::wrong: return Step::wrong;
+        case Step::other: return Step::other;
+        }
+        return Step::wrong;
+    }
+
     Step step = Step::create;
 };
-
-bool followsCompound(const Token& token)
-{
-    return token.is("UNION") || token.is("ALL") || token.is("INTERSECT") || token.is("EXCEPT");
-}
 
 /// The rows of each VALUES list that the engine compiles as a chain of selects, and how deep the parentheses are.
 class NestedValues {
 public:
     enum class Verdict { fine, tooManyRows, tooDeep };
 
-    Verdict see(const Token& token)
+    HOT Verdict see(const Token& token)
     {
         // The innermost open list, whose rows begin at this depth, takes a row, or a comma before the next, or ends.
-        if (!lists.empty() && lists.back().depth == depth) {
-            List& list = lists.back();
+        if (open > 0 && lists[open - 1].depth == depth) {
+            List& list = lists[open - 1];
             if (list.awaitsRow && token.isSymbol('(')) {
                 if (++list.rows > mostNestedValuesRows)
                     return Verdict::tooManyRows;
@@ -352,72 +507,132 @@ public:
             } else if (!list.awaitsRow && token.isSymbol(',')) {
                 list.awaitsRow = true;
             } else {
-                lists.pop_back(); // an enclosing list, if any, holds it in a row that is still open
+                --open; // an enclosing list, if any, holds it in a row that is still open
             }
         }
-        if (token.is("VALUES") && (depth > 0 || afterCompound))
-            lists.push_back({depth});
+        if (token.is(Keyword::values) && (depth > 0 || afterCompound))
+            lists[open++] = {depth, 0, true};
         if (token.isSymbol('(') && ++depth > deepestParentheses)
             return Verdict::tooDeep;
         if (token.isSymbol(')') && depth > 0)
             --depth;
-        afterCompound = followsCompound(token);
+        afterCompound = token.keyword != Keyword::other && token.keyword <= Keyword::union_;
         return Verdict::fine;
     }
 
 private:
     struct List {
         int depth; ///< Of the parentheses around it
-        int rows = 0;
-        bool awaitsRow = true;
+        int rows;
+        bool awaitsRow;
     };
 
     int depth = 0;
     bool afterCompound = false;
-    std::vector<List> lists; ///< Outermost first, at most one for each depth
+    List lists[deepestParentheses + 1]; ///< Outermost first, at most one for each depth
+    int open = 0;                       ///< Of the lists
+};
+
+/// The check, a token at a time: the engine is not given a statement once a token of it is refused.
+class Grammar {
+public:
+    enum class Verdict { fine, wrongTable, tooManyRows, tooDeep, followed };
+
+    HOT Verdict see(const Token& token)
+    {
+        if (ended)
+            return Verdict::followed;
+        if (token.isSymbol(';')) {
+            ended = true;
+            return atEnd();
+        }
+        if (!table.see(token))
+            return Verdict::wrongTable;
+        switch (values.see(token)) {
+        case NestedValues::Verdict::fine: break;
+        case NestedValues::Verdict::tooManyRows: return Verdict::tooManyRows;
+        case NestedValues::Verdict::tooDeep: return Verdict::tooDeep;
+        }
+        return Verdict::fine;
+    }
+
+    /// Where the statement ends: whether it has all that it needs.
+    HOT Verdict atEnd() const { return table.isComplete() ? Verdict::fine : Verdict::wrongTable; }
+
+    static std::string refusal(Verdict verdict)
+    {
+        switch (verdict) {
+        case Verdict::fine: break;
+        case Verdict::wrongTable:
+            return "Not authorized: a column of a new table has a name and the type text, real or blob, and may be "
+                   "PRIMARY KEY and NOT NULL, but has no other clause";
+        case Verdict::tooManyRows:
+            return "Not authorized: a VALUES list within a statement has more than " +
+                   std::to_string(mostNestedValuesRows) + " rows";
+        case Verdict::tooDeep:
+            return "Not authorized: parentheses nest more than " + std::to_string(deepestParentheses) + " deep";
+        case Verdict::followed:
+            return "Not authorized: each text holds one statement, with nothing after it but blanks and comments";
+        }
+        return {};
+    }
+
+private:
+    TableForm table;
+    NestedValues values;
+    bool ended = false; ///< By a semicolon
 };
 
 /// FNV-1a.
 class Digest {
 public:
-    void take(char byte) { value_ = (value_ ^ static_cast<unsigned char>(byte)) * 0x100000001b3; }
-    void take(std::string_view bytes)
+    HOT void take(char byte) { value_ = (value_ ^ static_cast<unsigned char>(byte)) * 0x100000001b3; }
+    HOT void take(const char* bytes, std::size_t length)
     {
-        for (const char byte : bytes)
-            take(byte);
+        for (const char* end = bytes + length; bytes != end; ++bytes)
+            take(*bytes);
     }
-    std::uint64_t value() const { return value_; }
+    HOT std::uint64_t value() const { return value_; }
 
 private:
     std::uint64_t value_ = 0xcbf29ce484222325;
 };
 
-/// Words after which an expression begins: a sign after one is that of the value that follows it.
-constexpr std::array expressionStarts{"SELECT", "DISTINCT", "ALL",  "WHERE",   "HAVING", "ON",     "AND",
-                                      "OR",     "NOT",      "IS",   "BETWEEN", "LIKE",   "GLOB",   "ESCAPE",
-                                      "CASE",   "WHEN",     "THEN", "ELSE",    "LIMIT",  "OFFSET", "BY"};
-
 /// The digest of a shape's tokens, each ended by a zero byte, which no token holds: values as one mark, names and words
 /// in one case and without their quotes, as the engine takes them. A sign before a value goes with the value, and a
 /// semicolon that ends the text is left out. The values in the parentheses of IN, and the rows of VALUES, count once
 /// where one is like the one before it, so that a list of any length has one shape.
+///
+/// It reads a statement only as far as the check does, in the same pass: where the check refuses a token, the shape
+/// ends there with a mark of its own, and that of a list of statements with the first that is refused, as the engine
+/// runs them. So a text that will never run costs no more for its shape than for its check.
 class ShapeDigest {
 public:
-    void add(std::string_view sql)
+    /// False where the check refuses the statement.
+    HOT bool add(std::string_view sql)
     {
         Tokens tokens{sql.substr(0, sql.find('\0'))};
-        while (const auto token = tokens.next())
-            see(*token);
+        Grammar grammar;
+        bool refused = false;
+        for (Token token = tokens.next(); token.kind != Token::Kind::none; token = tokens.next()) {
+            if (grammar.see(token) != Grammar::Verdict::fine) {
+                refused = true;
+                break;
+            }
+            see(token);
+        }
         flushSigns();
-        semicolon = false;
-        while (!lists.empty())
+        while (open > 0)
             endList();
         depth = 0;
-        last.reset();
+        last = {};
+        if (refused)
+            whole.take("\x01refused", 8);
         whole.take('\0'); // where a statement of a list ends
+        return !refused;
     }
 
-    std::uint64_t value() const { return whole.value() | std::uint64_t{1} << 63; }
+    HOT std::uint64_t value() const { return whole.value() | std::uint64_t{1} << 63; }
 
 private:
     /// The values of IN or the rows of VALUES, each of which is digested alone first.
@@ -425,53 +640,45 @@ private:
         int depth; ///< Of the parentheses in which its values stand, or around its rows
         bool rows;
         Digest element;
-        bool empty = true; ///< The element so far
-        std::optional<std::uint64_t> previous;
+        bool empty;             ///< The element so far
+        bool hasPrevious;       ///< An element kept
+        std::uint64_t previous; ///< The digest of the last element kept
     };
 
     /// Most signs that wait for what follows them: a longer run is kept as it is.
-    static constexpr std::size_t mostSigns = 8;
+    static constexpr int mostSigns = 8;
 
-    void see(const Token& token)
+    HOT void see(const Token& token)
     {
-        if (token.isSymbol(';')) {
+        if (token.isSymbol(';')) { // the last token, for the check refuses any after it: it is left out
             flushSigns();
-            flushSemicolon();
-            semicolon = true;
             return;
         }
-        flushSemicolon();
-        if ((token.isSymbol('-') || token.isSymbol('+')) && signs.size() < mostSigns && !afterOperand()) {
-            signs.push_back(token);
+        if ((token.isSymbol('-') || token.isSymbol('+')) && signCount < mostSigns && !afterOperand()) {
+            signs[signCount++] = token;
             return;
         }
-        if (isValue(token))
-            signs.clear();
+        if (token.isValue())
+            signCount = 0;
         flushSigns();
         put(token);
     }
 
-    void flushSemicolon()
+    HOT void flushSigns()
     {
-        if (std::exchange(semicolon, false))
-            put({Token::Kind::symbol, ";"});
+        for (int sign = 0; sign < signCount; ++sign)
+            put(signs[sign]);
+        signCount = 0;
     }
 
-    void flushSigns()
-    {
-        for (const Token& sign : signs)
-            put(sign);
-        signs.clear();
-    }
-
-    void put(const Token& token)
+    HOT void put(const Token& token)
     {
         // Where the innermost list's element ends, or the list itself.
-        while (!lists.empty()) {
-            List& list = lists.back();
+        while (open > 0) {
+            List& list = lists[open - 1];
             const bool atItsDepth = depth == list.depth;
             if (atItsDepth && token.isSymbol(',')) {
-                keep(lists.size() - 1);
+                keep(open - 1);
                 list.element = {};
                 list.empty = true;
                 last = token;
@@ -481,60 +688,60 @@ private:
                 break;
             endList();
         }
-        Digest& into = sink();
-        if (!lists.empty())
-            lists.back().empty = false;
+        Digest& sink = open == 0 ? whole : lists[open - 1].element;
+        if (open > 0)
+            lists[open - 1].empty = false;
+        Digest into = sink; // a copy, which the compiler keeps out of memory for the token's bytes
         switch (token.kind) {
         case Token::Kind::literal:
         case Token::Kind::variable: into.take('?'); break;
-        case Token::Kind::word: takeName(into, token.text); break;
-        case Token::Kind::quotedName: takeQuotedName(into, token.text); break;
-        default: into.take(token.text);
+        case Token::Kind::word: takeName(into, token.begin, token.length); break;
+        case Token::Kind::quotedName: into = takeQuotedName(into, token.begin, token.length); break;
+        case Token::Kind::symbol:
+            into.take(token.symbol);
+            if (token.length == 2)
+                into.take(token.begin[1]);
+            break;
+        default: into.take(token.begin, token.length);
         }
         into.take('\0');
+        sink = into;
 
         if (token.isSymbol('('))
             ++depth;
         if (token.isSymbol(')') && depth > 0)
             --depth;
-        if (lists.size() < deepestParentheses) {
-            if (token.is("VALUES"))
-                lists.push_back({depth, true});
-            else if (last && last->is("IN") && token.isSymbol('('))
-                lists.push_back({depth, false});
+        if (open < deepestParentheses) {
+            if (token.is(Keyword::values))
+                lists[open++] = {depth, true, {}, true, false, 0};
+            else if (last.is(Keyword::in) && token.isSymbol('('))
+                lists[open++] = {depth, false, {}, true, false, 0};
         }
         last = token;
     }
 
-    static bool isValue(const Token& token)
-    {
-        return token.kind == Token::Kind::literal || token.kind == Token::Kind::variable;
-    }
-
     /// Whether the token before ends an operand, so that a sign after it is the operator.
-    bool afterOperand() const
+    HOT bool afterOperand() const
     {
-        if (!last)
-            return false;
-        if (last->kind == Token::Kind::word)
-            return std::ranges::none_of(expressionStarts, [&](const char* word) { return last->is(word); });
-        return isValue(*last) || last->kind == Token::Kind::quotedName || last->isSymbol(')');
+        switch (last.kind) {
+        case Token::Kind::none: return false;
+        case Token::Kind::word: return !beginsExpression(last.keyword);
+        default: return last.isValue() || last.kind == Token::Kind::quotedName || last.isSymbol(')');
+        }
     }
-
-    Digest& sink(std::size_t lists) { return lists == 0 ? whole : this->lists[lists - 1].element; }
-    Digest& sink() { return sink(lists.size()); }
 
     /// Adds the list's element to what holds the list, unless it is empty or like the one before it.
-    void keep(std::size_t index)
+    HOT void keep(int index)
     {
         List& list = lists[index];
         const std::uint64_t element = list.element.value();
-        if (list.empty || list.previous == element)
+        if (list.empty || (list.hasPrevious && list.previous == element))
             return;
-        Digest& into = sink(index);
+        Digest& sink = index == 0 ? whole : lists[index - 1].element;
         if (index > 0)
             lists[index - 1].empty = false;
-        if (list.previous) {
+        Digest into = sink;
+        if (list.hasPrevious) {
             into.take(',');
             into.take('\0');
         }
@@ -542,38 +749,42 @@ private:
         for (int shift = 0; shift < 64; shift += 8)
             into.take(static_cast<char>(element >> shift));
         into.take('\0');
+        sink = into;
+        list.hasPrevious = true;
         list.previous = element;
     }
 
-    void endList()
+    HOT void endList()
     {
-        keep(lists.size() - 1);
-        lists.pop_back();
+        keep(open - 1);
+        --open;
     }
 
-    static void takeName(Digest& into, std::string_view name)
+    HOT static void takeName(Digest& into, const char* name, std::size_t length)
     {
-        for (const char byte : name)
-            into.take(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte);
+        for (const char* end = name + length; name != end; ++name)
+            into.take(*name >= 'A' && *name <= 'Z' ? static_cast<char>(*name - 'A' + 'a') : *name);
     }
 
     /// "name", `name` or [name], a doubled quote within the first two standing for itself.
-    static void takeQuotedName(Digest& into, std::string_view quoted)
+    static Digest takeQuotedName(Digest into, const char* quoted, std::size_t length)
     {
-        const std::string_view inner = quoted.substr(1, quoted.size() - 2);
-        for (std::size_t at = 0; at < inner.size(); ++at) {
-            takeName(into, inner.substr(at, 1));
-            if (quoted.front() != '[' && inner[at] == quoted.front())
+        const char quote = quoted[0];
+        for (std::size_t at = 1; at + 1 < length; ++at) {
+            takeName(into, quoted + at, 1);
+            if (quote != '[' && quoted[at] == quote)
                 ++at;
         }
+        return into;
     }
 
     Digest whole;
-    std::vector<List> lists; ///< The innermost last
+    List lists[deepestParentheses]; ///< The innermost last
+    int open = 0;                   ///< Of the lists
     int depth = 0;
-    std::vector<Token> signs;  ///< That wait for what follows them
-    bool semicolon = false;    ///< That waits for what follows it
-    std::optional<Token> last; ///< The one put last
+    Token signs[mostSigns]; ///< That wait for what follows them
+    int signCount = 0;
+    Token last; ///< The one put last, if any
 };
 
 } // namespace
@@ -589,7 +800,8 @@ std::uint64_t statementsShape(const std::vector<std::string>& statements)
 {
     ShapeDigest shape;
     for (const std::string& statement : statements)
-        shape.add(statement);
+        if (!shape.add(statement))
+            break;
     return shape.value();
 }
 
@@ -597,29 +809,20 @@ std::string checkStatementGrammar(std::string_view sql, std::size_t& statementBy
 {
     const std::string_view read = sql.substr(0, sql.find('\0'));
     Tokens tokens{read};
-    TableForm table;
-    NestedValues values;
+    Grammar grammar;
     std::size_t statementEnd = 0;
-    while (const auto token = tokens.next()) {
+    Grammar::Verdict verdict = Grammar::Verdict::fine;
+    for (Token token = tokens.next(); token.kind != Token::Kind::none; token = tokens.next()) {
+        if ((verdict = grammar.see(token)) == Grammar::Verdict::followed)
+            break;
+        if (verdict != Grammar::Verdict::fine)
+            return Grammar::refusal(verdict);
         statementEnd = tokens.position();
-        if (token->isSymbol(';'))
-            break;
-        if (!table.see(*token))
-            break;
-        switch (values.see(*token)) {
-        case NestedValues::Verdict::fine: break;
-        case NestedValues::Verdict::tooManyRows:
-            return "Not authorized: a VALUES list within a statement has more than " +
-                   std::to_string(mostNestedValuesRows) + " rows";
-        case NestedValues::Verdict::tooDeep:
-            return "Not authorized: parentheses nest more than " + std::to_string(deepestParentheses) + " deep";
-        }
     }
-    if (!table.isComplete())
-        return "Not authorized: a column of a new table has a name and the type text, real or blob, and may be "
-               "PRIMARY KEY and NOT NULL, but has no other clause";
-    statementBytes = statementEnd;
-    if (tokens.next() || read.size() < sql.size())
-        return "Not authorized: each text holds one statement, with nothing after it but blanks and comments";
-    return {};
+    if (verdict == Grammar::Verdict::fine && (verdict = grammar.atEnd()) != Grammar::Verdict::fine)
+        return Grammar::refusal(verdict);
+    statementBytes = statementEnd; // of a statement that is followed by more, too
+    if (read.size() < sql.size())
+        verdict = Grammar::Verdict::followed;
+    return Grammar::refusal(verdict);
 }

@@ -224,3 +224,34 @@ TEST(StatementShape,
     EXPECT_NE(statementsShape(list), statementShape(list[0]));
     EXPECT_NE(statementsShape({"SELECT 1", "SELECT 2"}), statementsShape({"SELECT 1 SELECT 2"}));
 }
+
+TEST(StatementShape, OfATextThatTheCheckRefusesIsReadOnlyAsFarAsTheCheckReadsAndIsNoAcceptedStatementsShape)
+{
+    const std::string opened = "SELECT " + std::string(deepestParentheses + 1, '(');
+    std::string rows = "WITH x(a) AS (VALUES (1)";
+    for (int row = 0; row < mostNestedValuesRows; ++row)
+        rows += ", (1)";
+    // What follows the token that the check refuses is never read: these differ only there.
+    const std::pair<std::string, std::string> beyond[]{
+        {"SELECT 1; SELECT 2", "SELECT 1; DELETE FROM Marks WHERE Mark > 40"},
+        {opened + "1", opened + ")))"},
+        {rows + ", (2)) SELECT a FROM x", rows + ", (2), ('more', 'rows')"},
+        {"CREATE TABLE t(a text CHECK (a > 0))", "CREATE TABLE t(a text DEFAULT 1, b blob)"},
+        {"SELECT 1;;", "SELECT 1;; DROP TABLE Marks"},
+    };
+    for (const auto& [first, second] : beyond) {
+        EXPECT_THAT(refusalOf(first), HasSubstr("Not authorized")) << first;
+        EXPECT_EQ(statementShape(first), statementShape(second)) << first;
+    }
+
+    // Nor is a refused statement's shape that of the statement that it begins with.
+    EXPECT_NE(statementShape("SELECT 1; SELECT 2"), statementShape("SELECT 1"));
+    EXPECT_NE(statementShape("SELECT 1; SELECT 2"), statementShape("SELECT 1;"));
+    EXPECT_NE(statementShape(opened + "1"), statementShape(opened.substr(0, opened.size() - 1)));
+
+    // A list is read to its first statement that is refused, as the engine runs no statement after it.
+    const std::vector<std::string> list{"DELETE FROM Marks WHERE ClassID = 'A'", "SELECT 1; SELECT 2", "SELECT 3"};
+    EXPECT_EQ(statementsShape(list), statementsShape({list[0], list[1], "DELETE FROM Marks"}));
+    EXPECT_NE(statementsShape(list), statementsShape({list[0], "SELECT 1", "SELECT 3"}));
+    EXPECT_NE(statementsShape(list), statementsShape({"DELETE FROM Pupils", list[1], list[2]}));
+}
