@@ -3690,6 +3690,42 @@ TEST_F(HostileClient, ANewcomersFirstRequestThatTheWatchCannotStopIsAnsweredWith
     }
 }
 
+TEST_F(HostileClient, ANewcomersFirstFileThatTheWatchCannotStopAndThatEndsWithinTheSecondPastItsSliceIsKeptAsItRan)
+{
+    LocalServer server{{.statementTimeLimit = CDatabase::defaultStatementTimeLimit}};
+    const int port = server.clientSettings().port;
+    const TurnOrder& order = *server.state().database->turnOrder();
+    server.sql("CREATE TABLE blobs(key TEXT PRIMARY KEY NOT NULL, value BLOB)");
+    // A new file is written by one step of the engine, which its watch cannot stop. Each is stored once, whatever
+    // became of it; one that was answered within its slice and the second after it, from the request sent to its
+    // reply read, ended within them, and was kept as it ran: once, on the engine that it began on.
+    int keptPastItsSlice = 0;
+    for (int address = 20; const int megabytes : {5, 10, 20, 30, 45, 60}) {
+        const std::string newcomer = "127.0.0." + std::to_string(address++);
+        SCOPED_TRACE(newcomer + ", " + std::to_string(megabytes) + " MB");
+        ASSERT_FALSE(order.known(newcomer));
+        const pid_t engine = server.state().database->engineProcessId();
+        const std::size_t begun = requestsBegun(engine);
+        TlsClient client{port, {}, newcomer.c_str()};
+        ASSERT_TRUE(client.handshake());
+        const std::string file = randomBytes(megabytes * 1'000'000);
+        const auto sent = Clock::now();
+        const CDbwire reply =
+            replyOf(client, TlsClient::framed(CDbwire{.blobKey = newcomer, .blobValue = file}, sqlMode::putBlob));
+        const auto took = Clock::now() - sent;
+        EXPECT_TRUE(reply.success) << reply.error;
+        EXPECT_EQ(server.sql("SELECT count(*) AS n, length(value) AS bytes FROM blobs WHERE key = '" + newcomer + "'"),
+                  (Rows{{{"n", "1"}, {"bytes", std::to_string(file.size())}}}));
+        const bool ranOnce = server.state().database->engineProcessId() == engine && requestsBegun(engine) == begun + 1;
+        if (took < TurnOrder::firstSlice + EngineProcess::grace) {
+            EXPECT_TRUE(ranOnce) << secondsOf(took) << " s";
+        }
+        if (ranOnce && order.used(newcomer) > TurnOrder::firstSlice)
+            ++keptPastItsSlice;
+    }
+    EXPECT_GT(keptPastItsSlice, 0);
+}
+
 namespace {
 
 /// New addresses that come at once, beside two known addresses that keep statements of a second going.
