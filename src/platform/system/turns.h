@@ -46,9 +46,11 @@
 /// and stands until then as if its next turn cost that slice, from the floor as it starts to want places (rule 6). So
 /// a light newcomer waits for the turn under way, the short turns of the known light parties and at most one slice of
 /// each newcomer ahead of it, and goes before every known party whose guess is longer; a costly one costs the others a
-/// slice once. Whether its turn ran whole or was stopped at the slice, it is known once that turn ends, and charged and
-/// guessed at what it used: a slice used up is a slice. Rule 5 counts newcomers as it counts the others. The order
-/// forgets the parties that are no longer known, and one that comes back new starts afresh from the floor.
+/// slice once, or, where a server's engine cannot stop it there and it does not end within the second after, the slice,
+/// that second and a new engine's start, for which the server ends the engine. Whether its turn ran whole or was
+/// stopped at the slice, it is known once that turn ends, and charged and guessed at what it used: a slice used up is a
+/// slice. Rule 5 counts newcomers as it counts the others. The order forgets the parties that are no longer known, and
+/// one that comes back new starts afresh from the floor.
 ///
 /// The rest of a turn stopped at its slice, its run in full (Turns::askInFull), is no party's guess: the runs in full
 /// of all parties stand together, as one party of the order's own. It is raised to the floor as it starts to want
