@@ -1,4 +1,5 @@
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/keys.h"
 #include "platform/system/text.h"
@@ -16,10 +17,30 @@ const Tour::Family payments{[](Tour& tour) {
     fees.year = school.year;
     fees.termID = school.termIDs[0];
     fees.currency = L"US$";
-    fees.fixedFeeItems = {{L"Tuition", L"1200"}, {L"Levy", L"150.50"}};
-    require(CStreamFeeStructure::insertStreamFeeStructure(
-                {fees, feeStructureKey(school.termIDs[0], classInfo.stream), classInfo.stream}, error),
-            error);
+    fees.fixedFeeItems = {{L"Tuition", L"1200.00"}, {L"Books", L"150.50"}, {L"Sports", L"225.00"}};
+    FeeStructure classFees = fees;
+    classFees.fixedFeeItems = {{L"Trip", L"80.00"}};
+    const std::wstring& first = classInfo.students[0].studentID;
+    // 15 % of 1575.50 is 236.325: the invoice's lines add up to its total only when that is made in whole cents.
+    const CStudentDiscount::studentDiscount discount{.studentDiscountID =
+                                                         studentFeeKey(school.termIDs[0], classInfo.classID, first),
+                                                     .year = school.year,
+                                                     .termID = school.termIDs[0],
+                                                     .classID = classInfo.classID,
+                                                     .studentID = first,
+                                                     .type = CStudentDiscount::discountType::percentage,
+                                                     .currency = L"US$",
+                                                     .percentage = L"15",
+                                                     .discountClassFees = false,
+                                                     .description = L"Bursary"};
+    require(
+        CStreamFeeStructure::insertStreamFeeStructure(
+            {fees, feeStructureKey(school.termIDs[0], classInfo.stream), classInfo.stream}, error) &&
+            CClassFeeStructure::insertClassFeeStructure(
+                {classFees, feeStructureKey(school.termIDs[0], classInfo.classID), classInfo.classID, classInfo.stream},
+                error) &&
+            CStudentDiscount::insertStudentDiscount(discount, error),
+        error);
 
     user.click("Admin").click("Fees").choose("Year", toNarrow(school.year));
     user.choose("Term/Semester", toNarrow(school.termIDs[0])).select(toNarrow(school.classIDs[0]));

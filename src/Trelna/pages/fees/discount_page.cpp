@@ -3,6 +3,7 @@
 #include "Trelna/pages/common/fees_selection.h"
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/fees/fee_pages.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/numbers.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ void DiscountPage::recalculate() const
     const std::wstring studentID = textInParentheses(page.text(id::student));
     double discount = 0;
     switch (page.selector(id::kind)) {
-    case id::fixed: discount = toDouble(page.editText(id::fixedAmount)); break;
+    case id::fixed: discount = amountOf(page.editText(id::fixedAmount)); break;
     case id::percentage: {
         const double percent = toDouble(page.editText(id::percent));
         const std::pair<int, const classFeeSummary*> levels[]{{id::streamFlag, &status.streamFees},
@@ -216,14 +217,14 @@ void DiscountPage::recalculate() const
                                                               {id::studentFlag, &status.studentFees}};
         for (const auto& [flag, fees] : levels)
             if (page.toggle(flag))
-                discount += percent * grossTotalOf(*fees, studentID) / 100;
+                discount = addedCents(discount, percentageOf(grossTotalOf(*fees, studentID), percent));
         break;
     }
     default: break;
     }
     const std::wstring currency = status.combinedFees.currency + L" ";
-    page.setText(id::totalDiscount, currency + formatFixed(discount, 2));
-    page.setText(id::totalFees, currency + formatFixed(grossTotalOf(status.combinedFees, studentID) - discount, 2));
+    page.setText(id::totalDiscount, currency + moneyText(discount));
+    page.setText(id::totalFees, currency + moneyText(grossTotalOf(status.combinedFees, studentID) - discount));
 }
 
 void DiscountPage::countCharacters() const
@@ -262,10 +263,12 @@ void DiscountPage::save() const
     const auto choice = chooseStudent(action);
     if (!choice)
         return;
+    const Discount discount = discountOnPage(*choice);
+    if (!action.check(hasWholeCents(discount.fixedAmount), notWholeCents))
+        return;
     Presence presence{};
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
-    const Discount discount = discountOnPage(*choice);
     if (presence == Presence::absent) {
         if (std::wstring error; !CStudentDiscount::insertStudentDiscount(discount, error))
             return action.fail(error);

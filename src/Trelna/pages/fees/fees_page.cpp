@@ -4,6 +4,7 @@
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/fees/fee_pages.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/numbers.h"
 
 namespace {
@@ -71,10 +72,10 @@ wux::listviewRow rowOf(std::size_t number, const studentFeeSummary& student)
             {L"Student ID", student.studentId},
             {L"Status", status, statusColour(status)},
             {L"Courses", std::to_wstring(student.courses)},
-            {L"Total Fees", formatFixed(student.totalFees, 2)},
-            {L"Paid", formatFixed(student.paid, 2)},
-            {L"Owed", formatFixed(student.owed, 2)},
-            {L"Overpayment", formatFixed(student.overpayment, 2)}};
+            {L"Total Fees", moneyText(student.totalFees)},
+            {L"Paid", moneyText(student.paid)},
+            {L"Owed", moneyText(student.owed)},
+            {L"Overpayment", moneyText(student.overpayment)}};
 }
 
 class FeesPage {
@@ -276,10 +277,10 @@ void FeesPage::showResults(const FeeStatus& status) const
     page.setRows(id::studentList, rows);
 
     page.setText(id::currency, L"Currency: " + fees.currency);
-    page.setText(id::expected, formatFixed(fees.expectedTotal, 2));
-    page.setText(id::paid, formatFixed(fees.paidTotal, 2));
-    page.setText(id::owed, formatFixed(fees.owedTotal, 2));
-    page.setText(id::overpaid, formatFixed(fees.overpaymentTotal, 2));
+    page.setText(id::expected, moneyText(fees.expectedTotal));
+    page.setText(id::paid, moneyText(fees.paidTotal));
+    page.setText(id::owed, moneyText(fees.owedTotal));
+    page.setText(id::overpaid, moneyText(fees.overpaymentTotal));
     const CAppState& state = stateOf(window);
     page.setPieChart(id::chart, {.title = L"Payment Ratio. Note: does not account for overpayments",
                                  .slices = {{1, fees.expectedTotal - fees.owedTotal, L"Paid of Expected",

@@ -6,6 +6,7 @@
 #include "Trelna/pages/fees/fee_pages.h"
 #include "Trelna/pages/fees/structure_ids.h"
 #include "Trelna/pages/fees/structure_levels.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/instalments.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/numbers.h"
@@ -37,7 +38,7 @@ EditorState& editorState(wux_raw& window, const std::wstring& pageName)
 
 std::wstring totalText(const std::wstring& currency, double total)
 {
-    return L"Total per Student = " + (currency.empty() ? L"" : currency + L" ") + formatFixed(total, 2);
+    return L"Total per Student = " + (currency.empty() ? L"" : currency + L" ") + moneyText(total);
 }
 
 std::vector<wux::listviewRow> instalmentRows(const std::vector<FeeStructure::paymentItem>& instalments)
@@ -60,6 +61,13 @@ void addText(const wux::Page& page, int id, Rect rect, std::wstring text = {}, b
                   .text = std::move(text),
                   .font = {.size = value ? CAppState::largeFontSize : 0},
                   .colour = value ? CAppState::clrTheme : CAppState::clrTextGrey});
+}
+
+/// An amount as typed; one that an earlier release stored with more decimals than cents shows as the cents that it
+/// counts for, so that the items add up to the total beside them.
+std::wstring shownAmount(const std::wstring& stored)
+{
+    return hasWholeCents(stored) ? stored : moneyText(amountOf(stored));
 }
 
 } // namespace
@@ -116,12 +124,12 @@ void fillView(const wux::Page& page, const StructureLevel& level, const std::wst
 {
     page.setText(panel::key, key);
     page.setText(panel::currency, fees.currency);
-    page.setText(panel::charge, fees.chargePerCourseAmount);
+    page.setText(panel::charge, shownAmount(fees.chargePerCourseAmount));
     page.setText(panel::itemCount, std::to_wstring(fees.fixedFeeItems.size()));
     for (int k = 0; k < maxItems; ++k) {
         const bool shown = k < std::ssize(fees.fixedFeeItems);
         page.setText(panel::itemName + k, shown ? fees.fixedFeeItems[k].description : L"");
-        page.setText(panel::itemAmount + k, shown ? fees.fixedFeeItems[k].amount : L"");
+        page.setText(panel::itemAmount + k, shown ? shownAmount(fees.fixedFeeItems[k].amount) : L"");
     }
     page.setText(panel::split, std::to_wstring(fees.split));
     page.setRows(panel::instalments, instalmentRows(fees.paymentItems));
@@ -129,7 +137,7 @@ void fillView(const wux::Page& page, const StructureLevel& level, const std::wst
     double total = fixedFeeTotal(fees);
     std::wstring open;
     if (fees.chargePerCourse && level.coursesCharged)
-        total += courses * toDouble(fees.chargePerCourseAmount);
+        total = addedCents(total, roundedToCent(courses * amountOf(fees.chargePerCourseAmount)));
     else if (fees.chargePerCourse)
         open = L" + ?";
     page.setText(panel::total, totalText(fees.currency, total) + open);
@@ -318,9 +326,9 @@ bool Editor::computeInstalments() const
             const auto courses = coursesOfChosenStudent();
             if (!courses)
                 return false;
-            courseTotal = *courses * toDouble(fees.chargePerCourseAmount);
+            courseTotal = roundedToCent(*courses * amountOf(fees.chargePerCourseAmount));
         }
-        page.setText(editor::total, totalText(fees.currency, fixedTotal + courseTotal));
+        page.setText(editor::total, totalText(fees.currency, addedCents(fixedTotal, courseTotal)));
         state.instalments = buildStudentInstalmentPlan(fees, courseTotal);
     } else {
         page.setText(editor::total, totalText(fees.currency, fixedTotal) + (fees.chargePerCourse ? L" + ?" : L""));
@@ -458,7 +466,11 @@ std::optional<FeeStructure> Editor::readForm(const Action& action) const
     fees.fixedFeeItems = shownItems();
     const bool incomplete = std::ranges::any_of(
         fees.fixedFeeItems, [](const auto& item) { return item.description.empty() || item.amount.empty(); });
+    const bool wholeCents =
+        hasWholeCents(fees.chargePerCourseAmount) &&
+        std::ranges::all_of(fees.fixedFeeItems, [](const auto& item) { return hasWholeCents(item.amount); });
     if (!action.check(!incomplete, L"One or more fixed items has either a missing Name or a missing Amount") ||
+        !action.check(wholeCents, notWholeCents) ||
         !action.check(!fees.fixedFeeItems.empty() || fees.chargePerCourse,
                       L"If the fee structure does not involve charging per Course, please define at least one Fixed "
                       L"Item"))

@@ -10,6 +10,7 @@
 #include "Trelna/pages/common/school_mail.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/reports/documents/fees/fee_documents.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/dates.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
@@ -116,7 +117,7 @@ std::optional<PaymentChoice> choosePayer(const Action& action)
 
 std::wstring displayAmount(const CAppState& state, double amount)
 {
-    return state.fees.combinedFees.currency + L" " + formatFixed(amount, 2);
+    return state.fees.combinedFees.currency + L" " + moneyText(amount);
 }
 
 /// What the receipt of a payment says under its items.
@@ -125,7 +126,7 @@ std::wstring pendingTextOf(const CAppState& state, const std::wstring& studentID
     if (!state.showPendingInReceipts)
         return {};
     const studentFeeSummary* student = state.fees.combinedFees.find(studentID);
-    return student ? formatFixed(student->owed, 2) : std::wstring{};
+    return student ? moneyText(student->owed) : std::wstring{};
 }
 
 std::wstring receiptName(const CStudentPayments::studentPayment& payment)
@@ -344,7 +345,7 @@ void PaymentPage::showDueAfterPayment() const
 {
     const CAppState& state = stateOf(window);
     const studentFeeSummary* fees = state.fees.combinedFees.find(textInParentheses(page.text(id::student)));
-    page.setText(id::dueAfter, displayAmount(state, (fees ? fees->owed : 0) - toDouble(page.editText(id::amount))));
+    page.setText(id::dueAfter, displayAmount(state, (fees ? fees->owed : 0) - amountOf(page.editText(id::amount))));
 }
 
 void PaymentPage::countCharacters() const
@@ -394,12 +395,14 @@ bool PaymentPage::takePayment() const
         return action.check(false, error);
     const std::wstring studentText = page.text(id::student);
     const std::wstring studentName = textBeforeParenthesis(studentText);
-    const double amount = toDouble(page.editText(id::amount));
-    if (!action.check(amount != 0, L"Null payment"))
+    const std::wstring typed = page.editText(id::amount);
+    const double amount = amountOf(typed);
+    // Refused before it is confirmed, so that what is stored is what the confirmation shows.
+    if (!action.check(hasWholeCents(typed), notWholeCents) || !action.check(amount != 0, L"Null payment"))
         return false;
     const std::wstring currency = state.fees.combinedFees.currency;
-    if (!confirm(window, {L"Make Payment", L"You are about to pay " + currency + L" " + formatFixed(amount, 2) +
-                                               L" for " + studentName + L". Are you sure?"}))
+    if (!confirm(window, {L"Make Payment", L"You are about to pay " + currency + L" " + moneyText(amount) + L" for " +
+                                               studentName + L". Are you sure?"}))
         return false;
 
     // Sent again as it was until it is stored or the form changes, so that an entry whose reply was lost is stored
@@ -642,7 +645,7 @@ void HistoryPage::open() const
                         {L"Date", dateOf(payment.dateModified)},
                         {L"Receipt #", zeroPaddedNumber(toInt(payment.receiptNumber))},
                         {L"Description", payment.description},
-                        {L"Amount", payment.currency + L" " + formatFixed(toDouble(payment.amount), 2)}});
+                        {L"Amount", payment.currency + L" " + moneyText(toDouble(payment.amount))}});
     page.setRows(history::list, rows);
     photo.showStored(studentID);
     page.show();

@@ -1,7 +1,11 @@
 #include "Trelna/tables/fees/fee_structures.h"
 
+#include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/terms.h"
+
+#include <algorithm>
+#include <type_traits>
 
 template <class Archive>
 void serialize(Archive& archive, FeeStructure::fixedFeeItem& item)
@@ -17,14 +21,33 @@ void serialize(Archive& archive, FeeStructure::paymentItem& item)
 
 namespace {
 
-void followTerm(FeeStructure& fees, const CTerm::term& term)
+/// An earlier release kept each instalment as the exact quotient, so that the amounts shown did not add up.
+bool plannedInCents(const FeeStructure& fees)
 {
-    if (fees.termStart == term.termStart && fees.termEnd == term.termEnd)
+    return std::ranges::all_of(fees.paymentItems, [](const FeeStructure::paymentItem& item) {
+        return item.amount == roundedToCent(item.amount) && item.secondAmount == roundedToCent(item.secondAmount);
+    });
+}
+
+/// A student's own plan knows what his courses cost: what the instalments held of them before.
+void replan(FeeStructure& fees, const CTerm::term& term, bool ownCourses)
+{
+    if (fees.termStart == term.termStart && fees.termEnd == term.termEnd && plannedInCents(fees))
         return;
+    double courseTotal = 0;
+    for (const auto& item : fees.paymentItems)
+        courseTotal += item.secondAmount;
     fees.termStart = term.termStart;
     fees.termEnd = term.termEnd;
-    fees.paymentItems = buildInstalmentPlan(fees);
+    fees.paymentItems =
+        ownCourses ? buildStudentInstalmentPlan(fees, roundedToCent(courseTotal)) : buildInstalmentPlan(fees);
     fees.split = static_cast<int>(fees.paymentItems.size());
+}
+
+template <class Record>
+void followTerm(Record& fees, const CTerm::term& term)
+{
+    replan(fees, term, std::is_same_v<Record, CStudentFeeStructure::studentFeeStructure>);
 }
 
 /// The table of one level. The levels differ in the word that their names begin with, in the columns that say whose

@@ -10,7 +10,8 @@
 // A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
 // behave alike:
 // - An update writes the fees and the instalments. Key, year, term, holder and currency never change.
-// - A reader plans the instalments anew when the term's dates have changed, in the record and not in the table.
+// - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an
+//   earlier release stored them), in the record and not in the table.
 // - Reading a key without a row fails, so callers probe first. An empty key or a missing table only empties the
 //   record's two lists.
 

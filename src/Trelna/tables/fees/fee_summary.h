@@ -2,7 +2,8 @@
 
 #include "Trelna/tables/fees/invoices.h"
 
-/// What one student has to pay for a term in a class, and has paid. No amount is rounded.
+/// What one student has to pay for a term in a class, and has paid, in whole cents: each amount is made to the cent
+/// where it is made (see amounts.h), so that the lines of an invoice add up to its total.
 struct studentFeeSummary {
     std::wstring studentId;
     std::wstring name;

@@ -15,7 +15,7 @@ struct FeeStructure {
 
     /// One instalment.
     struct paymentItem {
-        double amount = 0;       ///< Its share of the fixed items, unrounded.
+        double amount = 0;       ///< Its share of the fixed items, in whole cents.
         double secondAmount = 0; ///< Its share of the course charges, which only a student's own structure can know.
         std::wstring amountText;
         std::wstring dueDate;
@@ -38,13 +38,15 @@ struct FeeStructure {
     bool operator==(const FeeStructure&) const = default;
 };
 
-/// Negative amounts count as they are.
+/// To the cent. Negative amounts count as they are.
 double fixedFeeTotal(const FeeStructure& fees);
 
 /// The instalments, at equal steps from `termStart` towards `termEnd`. There are `split` of them, or one when there is
-/// nothing to split. Course charges depend on the student, so the texts leave them open as "?".
+/// nothing to split. They are in whole cents and add up to the fixed items exactly: where the cents do not divide
+/// evenly, the first instalments take one more. Course charges depend on the student, so the texts leave them open as
+/// "?".
 std::vector<FeeStructure::paymentItem> buildInstalmentPlan(const FeeStructure& fees);
 
 /// The same for one student's own structure, which knows what the student's courses cost: that is spread evenly over
-/// all instalments, and every text is a whole amount.
+/// all instalments, and every text is a whole amount. Instalments that share the fixed items differ by a cent at most.
 std::vector<FeeStructure::paymentItem> buildStudentInstalmentPlan(const FeeStructure& fees, double courseTotal);

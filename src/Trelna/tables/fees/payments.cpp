@@ -51,13 +51,14 @@ Where paymentsOf(const std::wstring& studentID, const ClassTerm& paidFor)
     return Where{{"StudentID", studentID}} && paymentsFor(paidFor);
 }
 
+/// Each payment to the cent as it is added: an earlier release stored amounts as typed, with any number of decimals.
 void addPayment(Totals& totals, const Payment& payment)
 {
     const auto total = std::ranges::find(totals, payment.currency, &Totals::value_type::first);
     if (total == totals.end())
-        totals.emplace_back(payment.currency, toDouble(payment.amount));
+        totals.emplace_back(payment.currency, amountOf(payment.amount));
     else
-        total->second += toDouble(payment.amount);
+        total->second = addedCents(total->second, amountOf(payment.amount));
 }
 
 bool sumByStudent(const Where& where, std::map<std::wstring, Totals>& totals, std::wstring& error)

@@ -44,7 +44,7 @@ public:
         bool operator==(const studentPayment&) const = default;
     };
 
-    /// The sum paid in each currency, in the order in which the currencies were first paid in.
+    /// The sum paid in each currency, to the cent, in the order in which the currencies were first paid in.
     using currencyTotals = std::vector<std::pair<std::wstring, double>>;
 
     /// "ST-001 <2026 | 2026 Term 1 | SCI | Form 1 | 2026 Form 1 Green> 3"

@@ -199,6 +199,57 @@ TEST_F(FeesPagesTest, TheEditorKeepsTheInstalmentsItShowsAndRefusesWhatIsMissing
     EXPECT_DOUBLE_EQ(stored.paymentItems[0].amount, 60);
 }
 
+TEST_F(FeesPagesTest, AFileOfAnEarlierReleaseWithAmountsOfMoreDecimalsOpensAsItWasAndAddsUp)
+{
+    // As an earlier release stored them: the items and the payment as typed, the instalments as exact quotients.
+    CStreamFeeStructure::streamFeeStructure fees;
+    fees.year = school.year;
+    fees.termID = school.termIDs[0];
+    fees.currency = L"US$";
+    fees.fixedFeeItems = {{L"Tuition", L"1000"}, {L"Levy", L"489.945"}};
+    fees.split = 4;
+    fees.splitFixed = true;
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(fees.termID, term, error));
+    fees.termStart = term.termStart;
+    fees.termEnd = term.termEnd;
+    fees.paymentItems = buildInstalmentPlan(fees);
+    for (auto& instalment : fees.paymentItems) {
+        instalment.amount = 1489.945 / 4;
+        instalment.amountText = L"372.49";
+    }
+    ASSERT_OK(CStreamFeeStructure::insertStreamFeeStructure({fees, fees.termID + L" <Form 1>", L"Form 1"}, error));
+    pay(0, 744.975);
+    const auto storedValues = [&] {
+        return scalar("SELECT StreamFeeStructFixedFeeItems || StreamFeeStructPaymentItems FROM StreamFeeStructure01") +
+               " " + scalar("SELECT Amount FROM StudentPayments01");
+    };
+    const std::string before = storedValues();
+    ASSERT_THAT(before, EndsWith(" 744.975000"));
+
+    openFees();
+    EXPECT_THAT(rowOf(0), ElementsAre("1", _, _, studentID(0), "partial", _, "1489.95", "744.98", "744.97", "0.00"));
+    EXPECT_THAT(rowOf(1), ElementsAre("2", _, _, studentID(1), "not paid", _, "1489.95", "0.00", "1489.95", "0.00"));
+    EXPECT_EQ(user.text(byId(23032)), "4469.85");
+    EXPECT_EQ(user.text(byId(23034)), "744.98");
+    EXPECT_EQ(user.text(byId(23038)), "3724.87");
+
+    openStreamPage().select("Form 1");
+    EXPECT_TRUE(user.shows("489.95"));
+    EXPECT_TRUE(user.shows("Total per Student = US$ 1489.95"));
+    EXPECT_THAT(user.column("Amount"), ElementsAre("372.49", "372.49", "372.49", "372.48"));
+
+    // Saved again only once what was typed is in cents.
+    user.rightClick("Form 1").click("Edit Fee Structure");
+    EXPECT_THAT(user.column("Amount"), ElementsAre("372.49", "372.49", "372.49", "372.48"));
+    user.click("Save");
+    EXPECT_THAT(user.lastMessage(), isMessage(savingFailed, "An amount of money can have at most two decimals"));
+    EXPECT_EQ(storedValues(), before);
+    user.type(byId(editor::itemAmount + 1), "489.94").click("Save");
+    EXPECT_EQ(user.page(), "Stream Fee Structure");
+    EXPECT_THAT(user.column("Amount"), ElementsAre("372.49", "372.49", "372.48", "372.48"));
+}
+
 TEST_F(FeesPagesTest, TheFeesPageAsksForOneClassAndHidesWhatItCannotCompute)
 {
     openFees();
@@ -342,7 +393,12 @@ TEST_F(StoredFeesTest, ADeletionThatFailsPartWayStillRecomputesTheFees)
 TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
 {
     openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
-    EXPECT_THAT(user.click("Fixed").type("e.g. 20", "150").text("Total Student Fees:"), "US$ 850.00");
+    EXPECT_THAT(user.click("Fixed").type("e.g. 20", "150.005").text("Total Student Fees:"), "US$ 849.99");
+    user.click("Save");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Saving Discount Options Failed", "An amount of money can have at most two decimals"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM sqlite_master WHERE name = 'StudentDiscount01'"), "0") << "Nothing stored";
+    EXPECT_THAT(user.type("e.g. 20", "150").text("Total Student Fees:"), "US$ 850.00");
     EXPECT_TRUE(user.shows("Fixed amount of: US$"));
     user.click("Save");
     EXPECT_EQ(user.page(), "Fees");

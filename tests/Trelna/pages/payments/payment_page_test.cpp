@@ -135,6 +135,22 @@ TEST_F(PaymentPageTest, TakesAPaymentInTwoPartsAndHandsItsReceipts)
     EXPECT_THAT(join(pdfLines(second), " "), AllOf(HasSubstr("600.00"), HasSubstr("Receipt Number 002")));
 }
 
+TEST_F(PaymentPageTest, RefusesAnAmountOfMoreThanTwoDecimalsBeforeAskingAndStoresWhatItConfirms)
+{
+    openPayment().type("e.g. 20", "744.975");
+    EXPECT_TRUE(user.shows("US$ 255.02")) << "Due after payment counts it to the cent";
+    user.click("Make Payment");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Making Payment Failed", "An amount of money can have at most two decimals"));
+    EXPECT_THAT(stored(), IsEmpty());
+    EXPECT_TRUE(user.enabled("Make Payment"));
+
+    user.type("e.g. 20", "744.97").click("Make Payment");
+    EXPECT_THAT(user.lastMessage(), isMessage("Make Payment", HasSubstr("pay US$ 744.97 for")));
+    user.click("Yes");
+    EXPECT_THAT(amountsOf(stored()), StrEq("744.970000/1 "));
+}
+
 TEST_F(PaymentPageTest, TheHistoryListsThePaymentsAndHandsTheirReceipts)
 {
     for (const char* amount : {"300", "200"})

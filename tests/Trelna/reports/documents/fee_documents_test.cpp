@@ -216,9 +216,8 @@ TEST_F(FeeDocumentsTest, AReceiptShowsThePaymentAndWhatIsStillOwed)
 TEST_F(FeeDocumentsTest, LessThanHalfACentIsNothingOwed)
 {
     const std::tuple<double, const wchar_t*, double> cases[] = {
-        {1e-13, L"Pending", 0},       {-1e-13, L"Pending", 0},          {-0.0049, L"Pending", 0},
-        {0.0049, L"Pending", 0},      {-0.005, L"Over Payment", 0.005}, {250, L"Pending", 250},
-        {-250, L"Over Payment", 250},
+        {1e-13, L"Pending", 0},          {-1e-13, L"Pending", 0}, {-0.0049, L"Pending", 0},     {0.0049, L"Pending", 0},
+        {-0.005, L"Over Payment", 0.01}, {250, L"Pending", 250},  {-250, L"Over Payment", 250},
     };
     for (const auto& [pending, label, amount] : cases) {
         const BalanceLine line = balanceLine(pending);

@@ -147,8 +147,9 @@ TEST_F(FeeStructuresTest, InstalmentsFollowAMovedTermWithoutBeingWrittenBack)
     EXPECT_EQ(readStream.split, 1);
     EXPECT_EQ(scalar("SELECT StreamFeeStructTermEnd FROM StreamFeeStructure01"), "30-Nov-2021");
 
+    // A student's own plan keeps what his courses cost, 0.25 in all, and is in whole cents.
     fees.termEnd = term.termEnd;
-    fees.paymentItems = {{4.5, 0, L"4.50 + ?", L"01-Sep-2021"}, {4.5, 0, L"4.50 + ?", L"11-Sep-2021"}};
+    fees.paymentItems = {{4.5, 0.13, L"4.63", L"01-Sep-2021"}, {4.5, 0.12, L"4.62", L"11-Sep-2021"}};
     ASSERT_OK(readStudentFeeStructure(ofStudent.studentFeeStructID, readStudent, error));
     EXPECT_EQ(readStudent, structureOf(L"1 Green", L"S1"));
 

@@ -1,8 +1,13 @@
 #include "Trelna/tables/fees/instalments.h"
+#include "platform/system/numbers.h"
+#include "platform/system/text.h"
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 using testing::ElementsAre;
+using testing::Field;
 
 namespace {
 
@@ -40,16 +45,34 @@ TEST(Instalments, FollowTheTwoSwitches)
         EXPECT_EQ(buildInstalmentPlan(fees), plan) << fees.split << fees.splitFixed << fees.chargePerCourse;
 }
 
-TEST(Instalments, AreRoundedOnlyInTheirTextAndDueOnWholeDays)
+TEST(Instalments, AreWholeCentsThatAddUpAndFallDueOnWholeDays)
 {
     const auto plan = buildInstalmentPlan({.fixedFeeItems = {{L"Tuition", L"100"}},
                                            .split = 3,
                                            .splitFixed = true,
                                            .termStart = L"01-Sep-2021",
                                            .termEnd = L"12-Sep-2021"});
-    EXPECT_THAT(plan, ElementsAre(Instalment{100.0 / 3, 0, L"33.33", L"01-Sep-2021"},
-                                  Instalment{100.0 / 3, 0, L"33.33", L"04-Sep-2021"},
-                                  Instalment{100.0 / 3, 0, L"33.33", L"08-Sep-2021"}));
+    EXPECT_THAT(plan, ElementsAre(Instalment{33.34, 0, L"33.34", L"01-Sep-2021"},
+                                  Instalment{33.33, 0, L"33.33", L"04-Sep-2021"},
+                                  Instalment{33.33, 0, L"33.33", L"08-Sep-2021"}));
+
+    // The first instalments take the cents that do not divide evenly.
+    const std::pair<const wchar_t*, std::vector<std::wstring>> cases[] = {
+        {L"80.00", {L"26.67", L"26.67", L"26.66"}},   {L"1000.00", {L"333.34", L"333.33", L"333.33"}},
+        {L"-100", {L"-33.34", L"-33.33", L"-33.33"}}, {L"0.02", {L"0.01", L"0.01", L"0.00"}},
+        {L"90", {L"30.00", L"30.00", L"30.00"}},
+    };
+    for (const auto& [total, texts] : cases) {
+        std::vector<std::wstring> shown;
+        long long cents = 0;
+        for (const auto& instalment :
+             buildInstalmentPlan({.fixedFeeItems = {{L"Fees", total}}, .split = 3, .splitFixed = true})) {
+            shown.push_back(instalment.amountText);
+            cents += std::llround(instalment.amount * 100);
+        }
+        EXPECT_EQ(shown, texts) << toNarrow(total);
+        EXPECT_EQ(cents, std::llround(toDouble(total) * 100)) << toNarrow(total);
+    }
 }
 
 TEST(Instalments, OfATermWithoutLengthAreAllDueAtItsStart)
@@ -77,4 +100,17 @@ TEST(Instalments, OfAStudentSpreadTheCostOfHisCoursesOverAll)
     EXPECT_THAT(buildStudentInstalmentPlan(fees, 6 * 20),
                 ElementsAre(Instalment{50, 40, L"90.00", L"01-Jan-2024"}, Instalment{50, 40, L"90.00", L"31-Jan-2024"},
                             Instalment{50, 40, L"90.00", L"01-Mar-2024"}));
+
+    // Each part adds up to what it shares out, and the instalments differ by a cent at most.
+    fees.fixedFeeItems = {{L"Tuition", L"80.00"}};
+    EXPECT_THAT(buildStudentInstalmentPlan(fees, 100), ElementsAre(Instalment{26.67, 33.33, L"60.00", L"01-Jan-2024"},
+                                                                   Instalment{26.67, 33.33, L"60.00", L"31-Jan-2024"},
+                                                                   Instalment{26.66, 33.34, L"60.00", L"01-Mar-2024"}));
+    EXPECT_THAT(buildStudentInstalmentPlan(fees, 100.01),
+                ElementsAre(Field(&Instalment::amountText, L"60.01"), Field(&Instalment::amountText, L"60.00"),
+                            Field(&Instalment::amountText, L"60.00")));
+    fees.splitFixed = false;
+    EXPECT_THAT(buildStudentInstalmentPlan(fees, 100), ElementsAre(Instalment{80, 33.34, L"113.34", L"01-Jan-2024"},
+                                                                   Instalment{0, 33.33, L"33.33", L"31-Jan-2024"},
+                                                                   Instalment{0, 33.33, L"33.33", L"01-Mar-2024"}));
 }

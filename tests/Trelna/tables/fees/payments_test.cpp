@@ -117,6 +117,22 @@ TEST_F(PaymentsTest, AreSummedByCurrency)
     EXPECT_THAT(byStudent, ElementsAre(Pair(L"S1", totals), Pair(L"S2", currencyTotals{{L"USD", 7}})));
 }
 
+TEST_F(PaymentsTest, AmountsThatAnEarlierReleaseStoredAsTypedCountToTheCentAndStayAsTheyWere)
+{
+    for (const wchar_t* amount : {L"744.975000", L"0.105", L"0.004"}) {
+        payment.amount = amount;
+        ASSERT_OK(pay());
+    }
+    currencyTotals totals;
+    ASSERT_OK(readStudentPaymentAmounts(L"S1", payment.paidFor(), totals, error));
+    EXPECT_THAT(totals, ElementsAre(Pair(L"Kč", 745.09)));
+    ASSERT_OK(readStudentPayments(L"S1", L"T1", L"1 Green", payments, error));
+    std::vector<std::wstring> amounts;
+    for (const auto& stored : payments)
+        amounts.push_back(stored.amount);
+    EXPECT_THAT(amounts, ElementsAre(L"744.975000", L"0.105", L"0.004"));
+}
+
 TEST_F(PaymentsTest, ARefusalLeavesNeitherPaymentNorReceipt)
 {
     ASSERT_OK(pay());

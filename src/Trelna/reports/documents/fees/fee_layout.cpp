@@ -2,6 +2,7 @@
 
 #include "Drawing/line_breaker.h"
 #include "Trelna/reports/documents/report_style.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/failure.h"
 
 #include <cmath>
@@ -10,8 +11,8 @@ using namespace reportStyle;
 
 BalanceLine balanceLine(double pending)
 {
-    if (std::abs(pending) < 0.005)
-        pending = 0;
+    // To the cent by the one rule, so that less than half a cent is nothing and never shows as "-0.00".
+    pending = roundedToCent(pending);
     if (pending >= 0)
         return {L"Pending", pending, red};
     return {L"Over Payment", -pending, green};

@@ -2,6 +2,7 @@
 
 #include "Trelna/core/texts.h"
 #include "Trelna/reports/documents/report_style.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/numbers.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ constexpr double textHeight = 4.0;
 constexpr double columnPadding = 1.2;
 
 constexpr Pen columnRule{black, 0.1};
-
-std::wstring moneyText(double amount)
-{
-    return formatFixed(amount, 2);
-}
 
 } // namespace
 

@@ -53,7 +53,7 @@ bool ReceiptLayout::writeItems(const PageFrame& frame, XRECT& area, std::size_t&
     drawing.DrawLine(strongRule, {box.left, box.top}, {box.right, box.top});
 
     const std::wstring header = L"Amount/" + payment.currency;
-    const std::wstring amount = formatFixed(toDouble(payment.amount), 2);
+    const std::wstring amount = moneyText(toDouble(payment.amount));
     const auto widthOf = [&](const std::wstring& text) { return drawing.GetTextWidth(regular(10), text); };
     const double numberWidth = drawing.GetTextWidth(regular(7), lineNumber);
     const double descriptionLeft = box.left + cellInset + numberWidth;
@@ -112,9 +112,9 @@ bool ReceiptLayout::writeTotals(const PageFrame& frame, const XRECT& area) const
     if (gap + 4.5 * (showsPending ? 2 : 1) > area.height())
         return false;
 
-    const std::wstring paid = payment.currency + L" " + formatFixed(toDouble(payment.amount), 2);
+    const std::wstring paid = payment.currency + L" " + moneyText(toDouble(payment.amount));
     const BalanceLine balance = balanceLine(toDouble(pendingText));
-    const std::wstring balanceValue = payment.currency + L" " + formatFixed(balance.amount, 2);
+    const std::wstring balanceValue = payment.currency + L" " + moneyText(balance.amount);
 
     const auto widthOf = [&](const std::wstring& text) { return drawing.GetTextWidth(regular(10), text); };
     const double valueWidth = 1.5 * std::max(widthOf(paid), showsPending ? widthOf(balanceValue) : 0.0);

@@ -1,11 +1,11 @@
 #include "Trelna/reports/results/fees/fee_status.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/tables/fees/amounts.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -85,7 +85,7 @@ double charged(double amount, const LevelRules& rules)
 CInvoice::paymentItem line(const std::wstring& category, const std::wstring& currency, const std::wstring& description,
                            int quantity, double unitCost)
 {
-    return {category, currency, description, quantity, unitCost, quantity * unitCost};
+    return {category, currency, description, quantity, unitCost, roundedToCent(quantity * unitCost)};
 }
 
 /// One student's fees at one level, less a percentage discount of that level.
@@ -94,12 +94,13 @@ bool studentFees(const LevelRules& rules, const FeeStructure& fees, const CClass
 {
     summary = {.studentId = student.studentID, .name = student.name, .surname = student.surname, .courses = courses};
     for (const auto& item : fees.fixedFeeItems) {
-        summary.fixedFees += charged(toDouble(item.amount), rules);
-        summary.items.push_back(line(rules.category, fees.currency, item.description, 1, toDouble(item.amount)));
+        const double amount = amountOf(item.amount);
+        summary.fixedFees = addedCents(summary.fixedFees, charged(amount, rules));
+        summary.items.push_back(line(rules.category, fees.currency, item.description, 1, amount));
     }
-    const double charge = charged(toDouble(fees.chargePerCourseAmount), rules);
-    summary.courseFees = courses * charge;
-    summary.grossTotal = summary.fixedFees + summary.courseFees;
+    const double charge = charged(amountOf(fees.chargePerCourseAmount), rules);
+    summary.courseFees = roundedToCent(courses * charge);
+    summary.grossTotal = addedCents(summary.fixedFees, summary.courseFees);
     summary.totalFees = summary.grossTotal;
     if (fees.chargePerCourse)
         summary.items.push_back(line(rules.category, fees.currency, rules.courseLine, courses, charge));
@@ -112,8 +113,8 @@ bool studentFees(const LevelRules& rules, const FeeStructure& fees, const CClass
         return fail(error, rules.currencyMismatch);
     if (discount->type != CStudentDiscount::discountType::percentage || !(discount->*rules.discounted))
         return true;
-    const double amount = toDouble(discount->percentage) * summary.grossTotal / 100;
-    summary.totalFees = summary.grossTotal - amount;
+    const double amount = percentageOf(summary.grossTotal, toDouble(discount->percentage));
+    summary.totalFees = roundedToCent(summary.grossTotal - amount);
     if (amount != 0)
         summary.items.push_back(line(rules.category, fees.currency, discount->description, 1, -amount));
     return true;
@@ -121,18 +122,18 @@ bool studentFees(const LevelRules& rules, const FeeStructure& fees, const CClass
 
 void addToTotals(classFeeSummary& summary, studentFeeSummary student)
 {
-    summary.grossTotal += student.grossTotal;
-    summary.expectedTotal += student.totalFees;
+    summary.grossTotal = addedCents(summary.grossTotal, student.grossTotal);
+    summary.expectedTotal = addedCents(summary.expectedTotal, student.totalFees);
     summary.students.push_back(std::move(student));
 }
 
 studentFeeSummary merged(const studentFeeSummary& first, const studentFeeSummary& second)
 {
     studentFeeSummary sum = first;
-    sum.fixedFees += second.fixedFees;
-    sum.courseFees += second.courseFees;
-    sum.grossTotal += second.grossTotal;
-    sum.totalFees += second.totalFees;
+    sum.fixedFees = addedCents(sum.fixedFees, second.fixedFees);
+    sum.courseFees = addedCents(sum.courseFees, second.courseFees);
+    sum.grossTotal = addedCents(sum.grossTotal, second.grossTotal);
+    sum.totalFees = addedCents(sum.totalFees, second.totalFees);
     sum.paid = sum.owed = sum.overpayment = 0;
     sum.items.insert(sum.items.end(), second.items.begin(), second.items.end());
     return sum;
@@ -141,11 +142,8 @@ studentFeeSummary merged(const studentFeeSummary& first, const studentFeeSummary
 double paidIn(const CStudentPayments::currencyTotals& totals, const std::wstring& currency)
 {
     const auto found = std::ranges::find(totals, currency, &std::pair<std::wstring, double>::first);
-    return found == totals.end() ? 0 : found->second;
+    return found == totals.end() ? 0 : roundedToCent(found->second);
 }
-
-/// Less than half a cent apart: what the user sees as equal.
-constexpr double settledWithin = 0.005;
 
 } // namespace
 
@@ -216,8 +214,8 @@ bool combineFeeSummaries(const classFeeSummary& first, const classFeeSummary& se
         return true;
     }
     result.currency = main.currency;
-    result.grossTotal = main.grossTotal + added.grossTotal;
-    result.expectedTotal = main.expectedTotal + added.expectedTotal;
+    result.grossTotal = addedCents(main.grossTotal, added.grossTotal);
+    result.expectedTotal = addedCents(main.expectedTotal, added.expectedTotal);
     for (const auto& student : main.students)
         if (const studentFeeSummary* partner = added.find(student.studentId))
             result.students.push_back(merged(student, *partner));
@@ -233,21 +231,21 @@ bool settleFees(const FeeRecords& records, classFeeSummary& fees, std::wstring& 
                             L"The currency in the Student Discount Structure does not match that of the other fee "
                             L"structures");
             if (discount->type == CStudentDiscount::discountType::fixed) {
-                const double amount = toDouble(discount->fixedAmount);
-                student.totalFees -= amount;
-                fees.expectedTotal -= amount;
+                const double amount = amountOf(discount->fixedAmount);
+                student.totalFees = roundedToCent(student.totalFees - amount);
+                fees.expectedTotal = roundedToCent(fees.expectedTotal - amount);
                 student.items.push_back(line(L"Fixed Discount", fees.currency, discount->description, 1, -amount));
             }
         }
         const auto payments = records.payments.find(student.studentId);
         student.paid = payments == records.payments.end() ? 0 : paidIn(payments->second, fees.currency);
 
-        const double difference = student.totalFees - student.paid;
-        student.owed = std::abs(difference) < settledWithin ? 0 : std::max(0.0, difference);
-        student.overpayment = std::abs(difference) < settledWithin ? 0 : std::max(0.0, -difference);
-        fees.paidTotal += student.paid;
-        fees.owedTotal += student.owed;
-        fees.overpaymentTotal += student.overpayment;
+        const double difference = roundedToCent(student.totalFees - student.paid);
+        student.owed = std::max(0.0, difference);
+        student.overpayment = std::max(0.0, -difference);
+        fees.paidTotal = addedCents(fees.paidTotal, student.paid);
+        fees.owedTotal = addedCents(fees.owedTotal, student.owed);
+        fees.overpaymentTotal = addedCents(fees.overpaymentTotal, student.overpayment);
     }
     return true;
 }

@@ -9,7 +9,7 @@
 // What every student of a class has to pay for a term, has paid and owes. The records are read once, in a fixed number
 // of requests; everything after that is computed from them alone.
 
-/// The fees of a class at one level, or at all three together. No amount is rounded.
+/// The fees of a class at one level, or at all three together, in whole cents: each total is the sum of the students'.
 struct classFeeSummary {
     std::vector<studentFeeSummary> students; ///< In the order in which the class lists them.
     double grossTotal = 0;

@@ -1,7 +1,10 @@
 #include "Trelna/reports/results/fees/fee_status.h"
+#include "platform/system/text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using testing::ElementsAre;
 using testing::Field;
@@ -58,6 +61,16 @@ protected:
         return *status.combinedFees.find(studentID);
     }
 
+    /// Pays each instalment of the plan as its text shows it, as the payments' reader adds them up.
+    void payAsShown(const std::wstring& studentID, const std::vector<FeeStructure::paymentItem>& plan)
+    {
+        auto& totals = records.payments[studentID];
+        if (totals.empty())
+            totals.emplace_back(L"US$", 0);
+        for (const auto& instalment : plan)
+            totals.front().second = addedCents(totals.front().second, toDouble(instalment.amountText));
+    }
+
     FeeRecords records;
     FeeStatus status;
     std::wstring error;
@@ -104,6 +117,89 @@ TEST_F(FeeStatusTest, AddsTheLevelsTakesDiscountsOffAndSettlesEachStudent)
                             CInvoice::paymentItem{L"Stream Fees", L"US$", L"Sibling", 1, -135, -135},
                             CInvoice::paymentItem{L"Class Fees", L"US$", L"Trip", 1, 100, 100}));
     EXPECT_EQ(student(L"S3").items.back(), (CInvoice::paymentItem{L"Fixed Discount", L"US$", L"Staff", 1, -150, -150}));
+}
+
+/// A figure as the Fees page and the invoices show it, in cents.
+long long shown(double amount)
+{
+    return std::llround(toDouble(moneyText(amount)) * 100);
+}
+
+/// Whatever a reader adds up of what is shown, he finds the total shown beside it.
+void expectShownFiguresAddUp(const classFeeSummary& fees)
+{
+    long long expected = 0, paid = 0, owed = 0, overpaid = 0;
+    for (const auto& student : fees.students) {
+        long long lines = 0;
+        for (const auto& item : student.items)
+            lines += shown(item.amount);
+        EXPECT_EQ(lines, shown(student.totalFees)) << toNarrow(student.studentId) << ": the invoice's lines";
+        EXPECT_EQ(shown(student.paid) + shown(student.owed) - shown(student.overpayment), shown(student.totalFees))
+            << toNarrow(student.studentId);
+        EXPECT_EQ(shown(student.totalFees) - shown(student.paid),
+                  shown(invoicePending(student.totalFees, student.paid)))
+            << toNarrow(student.studentId) << ": the invoice's totals";
+        expected += shown(student.totalFees);
+        paid += shown(student.paid);
+        owed += shown(student.owed);
+        overpaid += shown(student.overpayment);
+    }
+    EXPECT_EQ(expected, shown(fees.expectedTotal));
+    EXPECT_EQ(paid, shown(fees.paidTotal));
+    EXPECT_EQ(owed, shown(fees.owedTotal));
+    EXPECT_EQ(overpaid, shown(fees.overpaymentTotal));
+}
+
+TEST_F(FeeStatusTest, APercentageDiscountIsMadeInWholeCentsSoThatEveryFigureAddsUp)
+{
+    setStream(structure({{L"Tuition", L"1200.00"}, {L"Books", L"150.50"}, {L"Sports", L"225.00"}}));
+    setClass(structure({{L"Trip", L"80.00"}}));
+    for (const auto* id : {L"S1", L"S2"})
+        setDiscount(id, {.type = CStudentDiscount::discountType::percentage,
+                         .percentage = L"15",
+                         .discountClassFees = false,
+                         .description = L"Bursary"});
+    // A payment that an earlier release stored as typed, with three decimals.
+    setPaid(L"S3", 744.975);
+    ASSERT_TRUE(computeFeeStatus(records, status, error)) << error;
+
+    std::vector<std::wstring> lines;
+    for (const auto& item : student(L"S1").items)
+        lines.push_back(moneyText(item.amount));
+    EXPECT_THAT(lines, ElementsAre(L"1200.00", L"150.50", L"225.00", L"-236.33", L"80.00"));
+    EXPECT_EQ(moneyText(student(L"S1").totalFees), L"1419.17");
+    EXPECT_EQ(moneyText(status.combinedFees.expectedTotal), L"4493.84");
+    EXPECT_EQ(moneyText(student(L"S3").paid), L"744.98");
+    EXPECT_EQ(moneyText(student(L"S3").owed), L"910.52");
+    expectShownFiguresAddUp(status.combinedFees);
+}
+
+TEST_F(FeeStatusTest, PayingEachInstalmentAsShownSettlesTheFees)
+{
+    for (const auto* total : {L"80.00", L"1000.00", L"100.01"}) {
+        records.payments.clear();
+        records.structures.studentFees.clear();
+        auto fees = structure({{L"Tuition", total}});
+        fees.split = 3;
+        fees.splitFixed = true;
+        setStream(fees);
+        payAsShown(L"S1", buildInstalmentPlan(fees));
+        // A student's own plan splits his courses too: Banda takes three at 10.01.
+        auto own = structure({{L"Boarding", L"500.00"}}, L"10.01");
+        own.split = 3;
+        own.splitFixed = true;
+        setStudent(L"S2", own);
+        payAsShown(L"S2", buildInstalmentPlan(fees));
+        payAsShown(L"S2", buildStudentInstalmentPlan(own, 2 * 10.01));
+        ASSERT_TRUE(computeFeeStatus(records, status, error)) << error;
+
+        for (const auto* id : {L"S1", L"S2"}) {
+            EXPECT_EQ(paymentStatus(student(id)), L"paid") << toNarrow(total) << " " << toNarrow(id);
+            EXPECT_EQ(moneyText(student(id).owed), L"0.00") << toNarrow(total) << " " << toNarrow(id);
+            EXPECT_EQ(student(id).overpayment, 0) << toNarrow(total) << " " << toNarrow(id);
+        }
+        expectShownFiguresAddUp(status.combinedFees);
+    }
 }
 
 TEST_F(FeeStatusTest, AClassStructureWithoutAStreamStructureStillCharges)
