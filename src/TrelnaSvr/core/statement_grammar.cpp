@@ -137,12 +137,10 @@ bool beginsExpression(Keyword word)
     }
 }
 
-/// A token of the text: where it is, and what it is.
-struct Token {
+/// What a token is.
+struct TokenKind {
     enum class Kind : std::uint8_t { none, word, quotedName, literal, variable, symbol, unrecognized };
 
-    const char* begin = nullptr;
-    std::uint32_t length = 0; ///< A text is at most a message long
     Kind kind = Kind::none;
     Keyword keyword = Keyword::other; ///< Of a word
     char symbol = 0;                  ///< The first byte of a symbol
@@ -151,6 +149,12 @@ struct Token {
     HOT bool isSymbol(char wanted) const { return symbol == wanted; }
     HOT bool isName() const { return kind == Kind::word || kind == Kind::quotedName; }
     HOT bool isValue() const { return kind == Kind::literal || kind == Kind::variable; }
+};
+
+/// A token of the text: what it is, and where.
+struct Token : TokenKind {
+    const char* begin = nullptr;
+    std::uint32_t length = 0; ///< A text is at most a message long
 };
 
 // The engine's classes of bytes.
@@ -392,14 +396,8 @@ public:
     HOT Token next()
     {
         while (at < size) {
-            if (begin[at] == ' ') { // the most common blank, passed over at once
-                do
-                    ++at;
-                while (at < size && isSpace(static_cast<unsigned char>(begin[at])));
-                continue;
-            }
             const Measured measured = Measure{begin + at, size - at}.token();
-            Token token{begin + at, static_cast<std::uint32_t>(measured.length), measured.kind};
+            Token token{{measured.kind}, begin + at, static_cast<std::uint32_t>(measured.length)};
             at += measured.length;
             if (token.kind == Token::Kind::word)
                 token.keyword = keywordOf(token.begin, token.length);
@@ -427,11 +425,12 @@ public:
     /// False once the statement cannot be one.
     HOT bool see(const Token& token)
     {
-        if (step == Step::other)
-            return true;
         step = next(step, token);
         return step != Step::wrong;
     }
+
+    /// Whether the statement is no CREATE TABLE, which no token after this can make wrong.
+    HOT bool passesWhatever() const { return step == Step::other; }
 
     /// At the end of the statement.
     HOT bool isComplete() const
@@ -498,7 +497,7 @@ public:
     HOT Verdict see(const Token& token)
     {
         // The innermost open list, whose rows begin at this depth, takes a row, or a comma before the next, or ends.
-        if (open > 0 && lists[open - 1].depth == depth) {
+        if (open > 0 && lists[open - 1].depth == depth) [[unlikely]] {
             List& list = lists[open - 1];
             if (list.awaitsRow && token.isSymbol('(')) {
                 if (++list.rows > mostNestedValuesRows)
@@ -510,13 +509,13 @@ public:
                 --open; // an enclosing list, if any, holds it in a row that is still open
             }
         }
-        if (token.is(Keyword::values) && (depth > 0 || afterCompound))
+        if (token.is(Keyword::values) && (depth > 0 || joinsSelects(before))) [[unlikely]]
             lists[open++] = {depth, 0, true};
-        if (token.isSymbol('(') && ++depth > deepestParentheses)
+        if (token.isSymbol('(') && ++depth > deepestParentheses) [[unlikely]]
             return Verdict::tooDeep;
         if (token.isSymbol(')') && depth > 0)
             --depth;
-        afterCompound = token.keyword != Keyword::other && token.keyword <= Keyword::union_;
+        before = token.keyword;
         return Verdict::fine;
     }
 
@@ -527,8 +526,10 @@ private:
         bool awaitsRow;
     };
 
+    HOT static bool joinsSelects(Keyword word) { return word != Keyword::other && word <= Keyword::union_; }
+
     int depth = 0;
-    bool afterCompound = false;
+    Keyword before = Keyword::other;    ///< The token before, where it is a word that the check looks for
     List lists[deepestParentheses + 1]; ///< Outermost first, at most one for each depth
     int open = 0;                       ///< Of the lists
 };
@@ -540,14 +541,19 @@ public:
 
     HOT Verdict see(const Token& token)
     {
-        if (ended)
-            return Verdict::followed;
-        if (token.isSymbol(';')) {
-            ended = true;
+        // The table's form is seen to until it is settled, and then only the statement's end and its lists.
+        if (part != Part::body) [[unlikely]] {
+            if (part == Part::end)
+                return Verdict::followed;
+            if (!token.isSymbol(';') && !table.see(token))
+                return Verdict::wrongTable;
+            if (table.passesWhatever())
+                part = Part::body;
+        }
+        if (token.isSymbol(';')) [[unlikely]] {
+            part = Part::end;
             return atEnd();
         }
-        if (!table.see(token))
-            return Verdict::wrongTable;
         switch (values.see(token)) {
         case NestedValues::Verdict::fine: break;
         case NestedValues::Verdict::tooManyRows: return Verdict::tooManyRows;
@@ -578,9 +584,15 @@ public:
     }
 
 private:
+    enum class Part : std::uint8_t {
+        form, ///< Whose tokens may yet make a CREATE TABLE wrong
+        body, ///< Of a statement that is no CREATE TABLE
+        end,  ///< After its semicolon
+    };
+
     TableForm table;
     NestedValues values;
-    bool ended = false; ///< By a semicolon
+    Part part = Part::form;
 };
 
 /// FNV-1a.
@@ -615,7 +627,7 @@ public:
         Grammar grammar;
         bool refused = false;
         for (Token token = tokens.next(); token.kind != Token::Kind::none; token = tokens.next()) {
-            if (grammar.see(token) != Grammar::Verdict::fine) {
+            if (grammar.see(token) != Grammar::Verdict::fine) [[unlikely]] {
                 refused = true;
                 break;
             }
@@ -650,7 +662,7 @@ private:
 
     HOT void see(const Token& token)
     {
-        if (token.isSymbol(';')) { // the last token, for the check refuses any after it: it is left out
+        if (token.isSymbol(';')) [[unlikely]] { // the last token, for the check refuses any after it: it is left out
             flushSigns();
             return;
         }
@@ -658,9 +670,11 @@ private:
             signs[signCount++] = token;
             return;
         }
-        if (token.isValue())
-            signCount = 0;
-        flushSigns();
+        if (signCount > 0) [[unlikely]] {
+            if (token.isValue())
+                signCount = 0;
+            flushSigns();
+        }
         put(token);
     }
 
@@ -711,12 +725,9 @@ private:
             ++depth;
         if (token.isSymbol(')') && depth > 0)
             --depth;
-        if (open < deepestParentheses) {
-            if (token.is(Keyword::values))
-                lists[open++] = {depth, true, {}, true, false, 0};
-            else if (last.is(Keyword::in) && token.isSymbol('('))
-                lists[open++] = {depth, false, {}, true, false, 0};
-        }
+        const bool rows = token.is(Keyword::values);
+        if ((rows || (token.isSymbol('(') && last.is(Keyword::in))) && open < deepestParentheses) [[unlikely]]
+            lists[open++] = {depth, rows, {}, true, false, 0};
         last = token;
     }
 
@@ -784,7 +795,7 @@ private:
     int depth = 0;
     Token signs[mostSigns]; ///< That wait for what follows them
     int signCount = 0;
-    Token last; ///< The one put last, if any
+    TokenKind last; ///< Of the one put last, if any
 };
 
 } // namespace
