@@ -103,6 +103,13 @@ Where Where::noneIn(const std::string& tableName, const Where& where)
     return none;
 }
 
+Where Where::someIn(const std::string& tableName, const Where& where)
+{
+    Where some;
+    some.condition = "EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
+    return some;
+}
+
 Where Where::is(const std::string& column, const Computed& value)
 {
     Where where;
@@ -131,6 +138,11 @@ Computed Computed::largestNumber(const std::string& tableName, const std::string
 Computed Computed::number(int value)
 {
     return Computed{std::to_string(value)};
+}
+
+Computed Computed::rowCount(const std::string& tableName, const Where& where)
+{
+    return Computed{"(SELECT count(*) FROM " + tableName + where.clause() + ")"};
 }
 
 Computed Computed::after(const std::wstring& text) const
@@ -217,6 +229,14 @@ bool insertRow(std::string& error, const std::string& tableName, const std::vect
     return insertRows(error, tableName, {values});
 }
 
+std::string buildValuesSql(const std::vector<Computed>& values)
+{
+    std::vector<std::string> terms;
+    for (std::size_t index = 0; index < values.size(); ++index)
+        terms.push_back(values[index].sql() + " AS Value" + std::to_string(index));
+    return "SELECT " + join(terms, ", ") + ";";
+}
+
 std::string buildInsertSelectSql(const std::string& tableName, const std::vector<std::string>& columns,
                                  const std::vector<std::string>& values, const std::vector<ComputedColumn>& computed,
                                  const Where& condition)
@@ -275,9 +295,14 @@ bool deleteRow(std::string& error, const std::string& tableName, const ColumnVal
     return checkKey(key, error) && deleteRows(error, tableName, Where{key});
 }
 
+std::string buildDeleteSql(const std::string& tableName, const Where& where)
+{
+    return "DELETE FROM " + tableName + where.clause() + ";";
+}
+
 bool deleteRows(std::string& error, const std::string& tableName, const Where& where)
 {
-    return executeStatement(error, "DELETE FROM " + tableName + where.clause() + ";");
+    return executeStatement(error, buildDeleteSql(tableName, where));
 }
 
 bool isMissingTableError(std::wstring_view error)

@@ -44,6 +44,9 @@ public:
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
 
+    /// Some row of the table meets the condition.
+    static Where someIn(const std::string& tableName, const Where& where);
+
     /// The column holds the value that the server works out.
     static Where is(const std::string& column, const Computed& value);
 
@@ -78,6 +81,9 @@ public:
     /// The whole number itself.
     static Computed number(int value);
 
+    /// How many rows of the table meet the condition.
+    static Computed rowCount(const std::string& tableName, const Where& where);
+
     /// The text followed by this value: a key such as "ST-001 <...> 3" from its prefix and number.
     Computed after(const std::wstring& text) const;
 
@@ -97,6 +103,9 @@ struct ComputedColumn {
 /// The listed columns, or all, of the matching rows, in the order in which the rows were stored.
 std::string buildSelectSql(const std::string& tableName, const Where& where,
                            const std::vector<std::string>& columns = {});
+
+/// One row, with the values that the server works out at that moment, named "Value0", "Value1" and so on.
+std::string buildValuesSql(const std::vector<Computed>& values);
 
 bool executeStatement(std::string& error, const std::string& sql);
 
@@ -149,6 +158,9 @@ struct RowUpdate {
 bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows);
 
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key);
+
+/// The statement that deleteRows runs, for a transaction.
+std::string buildDeleteSql(const std::string& tableName, const Where& where);
 
 /// Removes every matching row in one statement.
 bool deleteRows(std::string& error, const std::string& tableName, const Where& where);

@@ -186,6 +186,38 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
     return executeTransaction(rows, reason, statements) || fail(error, toWide(reason));
 }
 
+Where allExist(const Parents& parents)
+{
+    Where all;
+    for (const Parent& parent : parents)
+        all = all && Where::someIn(parent.record.table->name(), parent.record.where);
+    return all;
+}
+
+bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
+              Rows& rows, std::wstring& error)
+{
+    if (parents.empty())
+        return runTransaction(tables, statements, rows, error);
+    // Read last in the same transaction, so the answer is what the statements found.
+    std::vector<Computed> found;
+    for (const Parent& parent : parents) {
+        found.push_back(Computed::rowCount(parent.record.table->name(), parent.record.where));
+        tables.push_back(parent.record.table);
+    }
+    statements.push_back(buildValuesSql(found));
+    if (!runTransaction(tables, statements, rows, error))
+        return false;
+    if (rows.empty())
+        return fail(error, unexpectedResults);
+    const Row presence = std::move(rows.back());
+    rows.pop_back();
+    for (std::size_t index = 0; index < parents.size(); ++index)
+        if (toInt(valueOf(presence, "Value" + std::to_string(index))) == 0)
+            return fail(error, parents[index].name + L" no longer exists");
+    return true;
+}
+
 bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) const
 {
     std::set<std::string> names;
@@ -218,6 +250,31 @@ bool RawTable::remove(const std::wstring& key, std::wstring& error) const
 {
     std::string reason;
     return key.empty() || deleteRow(reason, name(), {keyColumn(), key}) || fail(error, toWide(reason));
+}
+
+bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                            std::wstring& error) const
+{
+    counts.clear();
+    if (uses.empty())
+        return remove(key, error);
+    Where unused = withKey(key);
+    std::vector<const RawTable*> tables{this};
+    std::vector<Computed> used;
+    for (const auto& [table, where] : uses) {
+        unused = unused && Where::noneIn(table->name(), where);
+        tables.push_back(table);
+        used.push_back(Computed::rowCount(table->name(), where));
+    }
+    // Counted after the delete, in the same transaction: what kept the row, or nothing.
+    Rows rows;
+    if (!runTransaction(tables, {buildDeleteSql(name(), unused), buildValuesSql(used)}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    for (std::size_t index = 0; index < uses.size(); ++index)
+        counts.push_back(toInt(valueOf(rows.front(), "Value" + std::to_string(index))));
+    return true;
 }
 
 bool RawTable::removeAll(const Where& where, std::wstring& error) const

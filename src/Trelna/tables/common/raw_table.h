@@ -14,6 +14,22 @@ struct ReadOptions {
     std::optional<MissingTable> missingTable; ///< In place of the table's own rule.
 };
 
+class RawTable;
+
+/// The rows of a table that a condition picks: those that refer to a record, or the record itself.
+struct RowsOf {
+    const RawTable* table;
+    Where where;
+};
+
+/// A record that new rows are stored under, with what the user calls it: "The Term/Semester 2027 Term 1".
+struct Parent {
+    RowsOf record;
+    std::wstring name;
+};
+
+using Parents = std::vector<Parent>;
+
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -75,6 +91,12 @@ public:
 
     /// An empty key succeeds, and nothing is sent.
     bool remove(const std::wstring& key, std::wstring& error) const;
+
+    /// Removes the row with the key unless one of the uses has rows, in one statement, so that nothing can be stored
+    /// under it meanwhile. `counts` holds each use's number of rows as the statement found them: all 0 when it
+    /// removed the row, or found none. One request, or three where a table is missing.
+    bool removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                      std::wstring& error) const;
     bool removeAll(const Where& where, std::wstring& error) const;
 
     bool drop(std::wstring& error) const;
@@ -98,6 +120,15 @@ private:
 /// creates them and runs the statements once more. The rows are those of every statement, one after the other.
 bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
                     std::wstring& error);
+
+/// Holds while every parent exists: the condition of each statement that stores under them.
+Where allExist(const Parents& parents);
+
+/// Runs the statements as runTransaction does, each made with allExist(parents) in its condition, so that they store
+/// nothing where a parent is gone, even one that another client removes meanwhile. Then that fails with "... no longer
+/// exists", naming the first parent that is gone. The rows are those of the statements.
+bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
+              Rows& rows, std::wstring& error);
 
 /// A row's value as wide text; empty when the row lacks the column.
 std::wstring valueOf(const Row& row, const std::string& column);

@@ -28,6 +28,17 @@ public:
         return insertValues(rows, origin, error);
     }
 
+    /// One transaction: all the records are stored, or none, and only while every parent exists; see runUnder.
+    bool insertAllUnder(const std::vector<Record>& records, const Parents& parents, std::wstring& error) const
+    {
+        std::vector<std::string> statements;
+        for (const Record& record : records)
+            if (!inserting(record, {}, allExist(parents), statements.emplace_back(), error))
+                return false;
+        Rows none;
+        return records.empty() || runUnder(parents, {this}, std::move(statements), none, error);
+    }
+
     /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
     /// value of one column. The value is written only on success.
     bool insertComputed(const Record& record, const std::vector<ComputedColumn>& computed, const std::string& column,
