@@ -295,6 +295,17 @@ bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)
     return classTable.remove(classID, error);
 }
 
+bool CClass::deleteUnusedClass(const std::wstring& classID, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                               std::wstring& error)
+{
+    return classTable.removeUnused(classID, uses, counts, error);
+}
+
+Parent CClass::asParent(const std::wstring& classID)
+{
+    return {{&classTable, classTable.withKey(classID)}, L"The Class " + classID};
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

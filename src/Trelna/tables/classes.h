@@ -125,6 +125,13 @@ public:
 
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 
+    /// Deletes the class unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedClass(const std::wstring& classID, const std::vector<RowsOf>& uses,
+                                  std::vector<int>& counts, std::wstring& error);
+
+    /// The class as what records are stored under.
+    static Parent asParent(const std::wstring& classID);
+
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
 
     /// Fails unless the class exists.

@@ -17,7 +17,7 @@ constexpr std::size_t classSteps = 14;
 struct MarksTable {
     using Record = CMarks::mark;
     static constexpr auto read = CMarks::readMarksOfStudentInClass;
-    static constexpr auto insertAll = CMarks::insertAllMarks;
+    static constexpr auto insertAll = CMarks::moveAllMarks;
     static constexpr auto update = CMarks::updateMarks;
     static constexpr auto deleteAll = CMarks::deleteAllMarks;
 

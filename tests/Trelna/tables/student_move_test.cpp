@@ -49,6 +49,8 @@ protected:
         require(CClass::insertClass({east, L"2026", L"Form 1", L"East", L"OL", {}, {{L"ANN"}, {L"BOB"}}}, error),
                 error);
         require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
+        for (const auto* term : {L"T1", L"T2"})
+            require(CTerm::insertTerm({term, L"2026", term, L"12-Jan-2026", L"03-Apr-2026"}, error), error);
     }
 
     /// A mark and a comment that both say `text`.

@@ -166,6 +166,11 @@ bool CStreamFeeStructure::countStreamFeeStructuresOfTerm(const std::wstring& ter
     return termID.empty() || streamFeeTable.count({{"StreamFeeStructTermID", termID}}, count, error);
 }
 
+RowsOf CStreamFeeStructure::structuresOfTerm(const std::wstring& termID)
+{
+    return {&streamFeeTable, {{"StreamFeeStructTermID", termID}}};
+}
+
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
     return classFeeTable.insert(record, error);

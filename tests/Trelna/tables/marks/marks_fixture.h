@@ -5,10 +5,16 @@
 #include "Trelna/tables/marks/marks.h"
 #include "support/server/server_test.h"
 
-/// A school with one class, and a progress callback that keeps what it is told.
+/// A school with one class and two terms, and a progress callback that keeps what it is told.
 class MarksFixture : public ServerTest {
 protected:
-    void SetUp() override { ASSERT_OK(CClass::insertClass(east, error)); }
+    void SetUp() override
+    {
+        ASSERT_OK(CClass::insertClass(east, error));
+        for (const auto* name : {L"Term 1", L"Term 2"})
+            ASSERT_OK(CTerm::insertTerm({L"2026 " + std::wstring{name}, L"2026", name, L"12-Jan-2026", L"03-Apr-2026"},
+                                        error));
+    }
 
     /// Numbers are written as the database gives them back, so that records compare equal.
     CMarks::mark markOf(const std::wstring& studentID, const std::wstring& courseID, std::vector<MarkedPaper> papers)
