@@ -346,10 +346,7 @@ bool CClass::readAllClassDetails(DetailsById& details, std::wstring& error)
 
 bool CClass::readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error)
 {
-    if (std::wstring reason; !selectDetails(Where::in("ClassID", classIDs), MissingTable::isError, details, reason))
-        return isMissingTableError(reason) || fail(error, reason);
-    const auto isKnown = [&](const std::wstring& classID) { return classID.empty() || details.contains(classID); };
-    return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
+    return selectDetails(Where::in("ClassID", classIDs), MissingTable::isEmpty, details, error);
 }
 
 bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)

@@ -156,7 +156,8 @@ public:
 
     static bool readAllClassDetails(DetailsById& details, std::wstring& error);
 
-    /// Fails for an ID without a class, unless the ID is empty or no class has ever been stored.
+    /// An ID without a class has no details, nor has any while no class has ever been stored: what is stored under it
+    /// is refused as it is stored.
     static bool readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error);
 
     // Class IDs.

@@ -39,7 +39,7 @@ struct MarksTable {
 struct CommentsTable {
     using Record = CStudentTermMarkComments::termComments;
     static constexpr auto read = CStudentTermMarkComments::readTermCommentsOfStudentInClass;
-    static constexpr auto insertAll = CStudentTermMarkComments::insertAllTermComments;
+    static constexpr auto insertAll = CStudentTermMarkComments::moveAllTermComments;
     static constexpr auto update = CStudentTermMarkComments::updateTermComments;
     static constexpr auto deleteAll = CStudentTermMarkComments::deleteAllTermComments;
 

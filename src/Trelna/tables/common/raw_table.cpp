@@ -134,17 +134,19 @@ bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<Comp
 
 bool RawTable::storeRowOnce(const std::wstring& key, std::vector<std::string> row,
                             const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
-                            const std::vector<std::string>& columns, Row& stored, std::wstring& error) const
+                            const std::vector<std::string>& columns, Row& stored, std::wstring& error,
+                            const Parents& parents) const
 {
     // The update comes first, so that it finds no row where the insert is to store one; and the row is read by its
     // key, since the connection's last insert is another client's row when this insert stored none.
     std::string update, insert, reason;
-    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update))
+    const Where underParents = allExist(parents);
+    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update, underParents))
         return fail(error, toWide(reason));
-    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)), insert, error))
+    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)) && underParents, insert, error))
         return false;
     Rows rows;
-    if (!runTransaction({this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
+    if (!runUnder(parents, {this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
         return false;
     if (rows.size() != 1)
         return fail(error, unexpectedResults);

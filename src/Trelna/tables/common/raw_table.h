@@ -72,10 +72,12 @@ public:
     /// Stores the row, whose key is `key`, where no row holds that key yet, with the `computed` columns worked out by
     /// the server; where one does, writes the `updated` values into that row instead. Then reads the listed columns,
     /// or all, of the row with the key into `stored`. One transaction, in one request, or three for a new table; the
-    /// values are checked as insertingSql checks them. `stored` is written only on success.
+    /// values are checked as insertingSql checks them. `stored` is written only on success. Both the insert and the
+    /// update are made only while the parents exist; see runUnder.
     bool storeRowOnce(const std::wstring& key, std::vector<std::string> row,
                       const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
-                      const std::vector<std::string>& columns, Row& stored, std::wstring& error) const;
+                      const std::vector<std::string>& columns, Row& stored, std::wstring& error,
+                      const Parents& parents = {}) const;
 
     /// A table that is there already is no failure.
     bool create(std::wstring& error) const;

@@ -61,16 +61,17 @@ public:
     /// server as it stores it; where one does, writes the `updated` columns of the record into that row instead, and
     /// the row keeps the others. So a record that is sent again after its reply was lost is stored once, with the
     /// values that it was sent with last. `stored` becomes the record with the `readBack` columns as they are stored.
-    /// One transaction, in one request; `stored` is written only on success.
+    /// One transaction, in one request; `stored` is written only on success. Only while the parents exist is anything
+    /// written; see runUnder.
     bool storeOnce(const Record& record, const std::vector<ComputedColumn>& computed,
                    const std::vector<std::string>& updated, const std::vector<std::string>& readBack, Record& stored,
-                   std::wstring& error) const
+                   std::wstring& error, const Parents& parents = {}) const
     {
         std::vector<std::string> row;
         ColumnValues values;
         Row read;
         if (!rowOf(record, row, error) || !writeColumns(record, updated, values, error) ||
-            !storeRowOnce(keyOf(record), std::move(row), computed, values, readBack, read, error))
+            !storeRowOnce(keyOf(record), std::move(row), computed, values, readBack, read, error, parents))
             return false;
         Record decoded = record;
         if (!decode(read, decoded, error))

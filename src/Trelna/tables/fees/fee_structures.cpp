@@ -1,6 +1,7 @@
 #include "Trelna/tables/fees/fee_structures.h"
 
 #include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/terms.h"
 
 template <class Archive>
@@ -135,7 +136,7 @@ Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID
 
 bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
 {
-    return streamFeeTable.insert(record, error);
+    return streamFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID}}), error);
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
@@ -173,7 +174,7 @@ RowsOf CStreamFeeStructure::structuresOfTerm(const std::wstring& termID)
 
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
-    return classFeeTable.insert(record, error);
+    return classFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& record, const Progress& progress,
@@ -207,7 +208,7 @@ bool CClassFeeStructure::countClassFeeStructuresOfStream(const std::wstring& ter
 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
-    return studentFeeTable.insert(record, error);
+    return studentFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,

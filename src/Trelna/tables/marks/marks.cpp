@@ -3,6 +3,7 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/marks/marks_table.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -149,21 +150,10 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
-/// The terms, where they count, and the classes of the marks, each once.
+/// The terms, where they count, and the classes of the marks.
 Parents parentsOf(const std::vector<Mark>& marks, bool withTerms)
 {
-    DistinctTexts termIDs, classIDs;
-    for (const Mark& mark : marks) {
-        if (withTerms)
-            termIDs.add(mark.TermID);
-        classIDs.add(mark.ClassID);
-    }
-    Parents parents;
-    for (const auto& termID : termIDs.list())
-        parents.push_back(CTerm::asParent(termID));
-    for (const auto& classID : classIDs.list())
-        parents.push_back(CClass::asParent(classID));
-    return parents;
+    return parentsOf(marks, withTerms ? &Mark::TermID : nullptr, &Mark::ClassID);
 }
 
 bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)

@@ -1,6 +1,7 @@
 #include "Trelna/tables/marks/term_comments.h"
 
 #include "Trelna/tables/common/upgrade.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -67,12 +68,17 @@ Comments parseTermCommentsId(Comments record)
 
 bool CStudentTermMarkComments::insertTermComments(const termComments& record, std::wstring& error)
 {
-    return commentsTable.insert(record, error);
+    return insertAllTermComments({record}, error);
 }
 
 bool CStudentTermMarkComments::insertAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAll(records, error);
+    return commentsTable.insertAllUnder(records, parentsOf(records, &Comments::TermID, &Comments::ClassID), error);
+}
+
+bool CStudentTermMarkComments::moveAllTermComments(const std::vector<termComments>& records, std::wstring& error)
+{
+    return commentsTable.insertAllUnder(records, parentsOf(records, nullptr, &Comments::ClassID), error);
 }
 
 bool CStudentTermMarkComments::updateTermComments(const termComments& record, const Progress& progress,

@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/terms.h"
 #include "column_texts.h"
@@ -14,7 +15,11 @@ class FeeStructuresTest : public ServerTest,
                           protected CClassFeeStructure,
                           protected CStudentFeeStructure {
 protected:
-    void SetUp() override { ASSERT_OK(CTerm::insertTerm(term, error)); }
+    void SetUp() override
+    {
+        ASSERT_OK(CTerm::insertTerm(term, error));
+        storeParents({}, {L"1 Green", L"1 Blue", L"2 Blue"});
+    }
 
     void insertAllLevels()
     {

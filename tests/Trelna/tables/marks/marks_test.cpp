@@ -111,7 +111,7 @@ TEST_F(MarksTest, AreStoredOnlyWhileTheirTermAndTheirClassExist)
 {
     auto stray = markOf(L"S2", L"MUS", {});
     stray.ClassID = L"Gone";
-    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, stray}, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, stray}, error), L"The Class Gone no longer exists");
     ASSERT_OK(CMarks::countMarksOfClass(east.classID, count, error));
     EXPECT_EQ(count, 0);
 
