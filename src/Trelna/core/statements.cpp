@@ -89,6 +89,15 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
+Where Where::hasLine(const ColumnValue& pair)
+{
+    const std::string newline = "char(10)";
+    Where where;
+    where.condition = "instr(" + newline + " || ifnull(" + pair.column + ", '') || " + newline + ", " + newline +
+                      " || " + sqlLiteral(toNarrow(pair.value)) + " || " + newline + ") > 0";
+    return where;
+}
+
 Where Where::except(const ColumnValue& pair)
 {
     Where where;

@@ -38,6 +38,9 @@ public:
     /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
     static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
 
+    /// The column's text holds the value as one of its lines.
+    static Where hasLine(const ColumnValue& pair);
+
     /// The column holds any value but this one.
     static Where except(const ColumnValue& pair);
 

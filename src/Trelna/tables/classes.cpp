@@ -279,7 +279,7 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
     if (record.classID.empty())
         return true;
     reportProgress(progress, {14, 28, 42, 57});
-    if (!classTable.update(record, editableColumns, error))
+    if (!classTable.updateUnder(record, editableColumns, {asParent(record.classID)}, error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;
@@ -299,6 +299,11 @@ bool CClass::deleteUnusedClass(const std::wstring& classID, const std::vector<Ro
                                std::wstring& error)
 {
     return classTable.removeUnused(classID, uses, counts, error);
+}
+
+RowsOf CClass::classesListing(const std::wstring& studentID)
+{
+    return {&classTable, Where::hasLine({"Students", studentID})};
 }
 
 Parent CClass::asParent(const std::wstring& classID)

@@ -132,6 +132,9 @@ public:
     /// The class as what records are stored under.
     static Parent asParent(const std::wstring& classID);
 
+    /// The classes that list the student, as what keeps the student from being deleted.
+    static RowsOf classesListing(const std::wstring& studentID);
+
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
 
     /// Fails unless the class exists.

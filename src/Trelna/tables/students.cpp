@@ -172,6 +172,14 @@ bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
     return studentID.empty() || (studentTable.remove(studentID, error) && photos.remove(studentID, error));
 }
 
+bool CStudent::deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,
+                                   std::vector<int>& counts, std::wstring& error)
+{
+    return studentID.empty() ||
+           (studentTable.removeUnused(studentID, uses, counts, error) &&
+            (std::ranges::count(counts, 0) < std::ssize(counts) || photos.remove(studentID, error)));
+}
+
 bool CStudent::fetchPhoto(const std::wstring& studentID, const std::filesystem::path& targetFile, std::wstring& error)
 {
     return photos.fetch(studentID, targetFile, error);

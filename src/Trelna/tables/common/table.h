@@ -88,6 +88,21 @@ public:
         return writeColumns(record, names, values, error) && updateValues(keyOf(record), values, error, guard);
     }
 
+    /// Writes the named columns of the record's row while every parent exists, in one transaction; see runUnder. The
+    /// row itself may be one of them, so that an update of a row that has gone is no success.
+    bool updateUnder(const Record& record, const std::vector<std::string>& names, const Parents& parents,
+                     std::wstring& error) const
+    {
+        ColumnValues values;
+        std::string sql, reason;
+        Rows none;
+        if (!writeColumns(record, names, values, error))
+            return false;
+        if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values, sql, allExist(parents)))
+            return fail(error, toWide(reason));
+        return runUnder(parents, {this}, {sql}, none, error);
+    }
+
     /// The same for several records: all their rows change, or none.
     bool updateAll(const std::vector<Record>& records, const std::vector<std::string>& names, std::wstring& error) const
     {
