@@ -126,6 +126,8 @@ bool readOneClass(const std::wstring& classID, auto complete, Class& record, std
     Classes classes;
     if (!selectClasses({{"ClassID", classID}}, classes, error))
         return false;
+    if (classes.empty() && !classID.empty())
+        return fail(error, goneText(CClass::asParent(classID)));
     if (classes.size() != 1)
         return fail(error, unexpectedResults);
     if (!complete(classes))

@@ -48,7 +48,7 @@ public:
     /// The term as what records are stored under.
     static Parent asParent(const std::wstring& termID);
 
-    /// An empty ID succeeds and leaves the record as it was.
+    /// An empty ID succeeds and leaves the record as it was; one without a term fails with "... no longer exists".
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
 

@@ -188,6 +188,11 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
     return executeTransaction(rows, reason, statements) || fail(error, toWide(reason));
 }
 
+std::wstring goneText(const Parent& parent)
+{
+    return parent.name + L" no longer exists";
+}
+
 Where allExist(const Parents& parents)
 {
     Where all;
@@ -216,7 +221,7 @@ bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::
     rows.pop_back();
     for (std::size_t index = 0; index < parents.size(); ++index)
         if (toInt(valueOf(presence, "Value" + std::to_string(index))) == 0)
-            return fail(error, parents[index].name + L" no longer exists");
+            return fail(error, goneText(parents[index]));
     return true;
 }
 

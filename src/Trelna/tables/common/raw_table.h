@@ -123,6 +123,9 @@ private:
 bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
                     std::wstring& error);
 
+/// "... no longer exists": what a reader or a store tells of a parent that is gone.
+std::wstring goneText(const Parent& parent);
+
 /// Holds while every parent exists: the condition of each statement that stores under them.
 Where allExist(const Parents& parents);
 

@@ -184,7 +184,8 @@ TEST_F(FeeStructuresTest, ALostListOrTermFailsTheRead)
     EXPECT_NE(error, L"");
 
     ASSERT_OK(CTerm::deleteTerm(L"T1", error));
-    EXPECT_FAILS_WITH(readClassFeeStructure(ofClass.classFeeStructID, readClass, error), unexpectedResults);
+    EXPECT_FAILS_WITH(readClassFeeStructure(ofClass.classFeeStructID, readClass, error),
+                      L"The Term/Semester T1 no longer exists");
 }
 
 TEST_F(FeeStructuresTest, AClassesStructuresAtAllLevelsAreReadTogether)
