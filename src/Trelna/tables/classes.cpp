@@ -308,6 +308,16 @@ RowsOf CClass::classesListing(const std::wstring& studentID)
     return {&classTable, Where::hasLine({"Students", studentID})};
 }
 
+RowsOf CClass::classesOfStream(const std::wstring& stream)
+{
+    return {&classTable, {{"Stream", stream}}};
+}
+
+RowsOf CClass::classesOfProgramme(const std::wstring& programme)
+{
+    return {&classTable, {{"Programme", programme}}};
+}
+
 Parent CClass::asParent(const std::wstring& classID)
 {
     return {{&classTable, classTable.withKey(classID)}, L"The Class " + classID};

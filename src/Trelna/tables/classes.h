@@ -132,8 +132,11 @@ public:
     /// The class as what records are stored under.
     static Parent asParent(const std::wstring& classID);
 
-    /// The classes that list the student, as what keeps the student from being deleted.
+    /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
+    /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);
+    static RowsOf classesOfStream(const std::wstring& stream);
+    static RowsOf classesOfProgramme(const std::wstring& programme);
 
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 /// The school's own record: one row, which the server makes together with the database.
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 class CSchool {
 public:
     /// A cluster of classes in the same programme, such as Form 1.
@@ -71,9 +73,17 @@ public:
     static bool updateStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
 
+    /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                                   std::wstring& error);
+
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
                              std::wstring& error);
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
                                 const std::wstring& gradingID, std::wstring& error);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
+
+    /// The same, unless one of the uses has rows.
+    static bool deleteUnusedProgramme(const std::wstring& displayText, const std::vector<RowsOf>& uses,
+                                      std::vector<int>& counts, std::wstring& error);
 };

@@ -172,6 +172,11 @@ bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
     return studentID.empty() || (studentTable.remove(studentID, error) && photos.remove(studentID, error));
 }
 
+RowsOf CStudent::studentsInProgramme(const std::wstring& programme)
+{
+    return {&studentTable, inProgramme(programme)};
+}
+
 bool CStudent::deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,
                                    std::vector<int>& counts, std::wstring& error)
 {

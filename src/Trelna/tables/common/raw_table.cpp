@@ -265,7 +265,32 @@ bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& 
     counts.clear();
     if (uses.empty())
         return remove(key, error);
-    Where unused = withKey(key);
+    const auto deleting = [&](const Where& unused, std::string& sql, std::string&) {
+        sql = buildDeleteSql(name(), withKey(key) && unused);
+        return true;
+    };
+    return writeUnlessUsed(uses, deleting, counts, error);
+}
+
+bool RawTable::updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
+                            std::vector<int>& counts, std::wstring& error) const
+{
+    counts.clear();
+    if (uses.empty())
+        return updateValues(key, values, error);
+    return writeUnlessUsed(
+        uses,
+        [&](const Where& unused, std::string& sql, std::string& reason) {
+            return buildUpdateSql(reason, name(), {keyColumn(), key}, values, sql, unused);
+        },
+        counts, error);
+}
+
+bool RawTable::writeUnlessUsed(const std::vector<RowsOf>& uses,
+                               const std::function<bool(const Where&, std::string&, std::string&)>& statement,
+                               std::vector<int>& counts, std::wstring& error) const
+{
+    Where unused;
     std::vector<const RawTable*> tables{this};
     std::vector<Computed> used;
     for (const auto& [table, where] : uses) {
@@ -273,9 +298,12 @@ bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& 
         tables.push_back(table);
         used.push_back(Computed::rowCount(table->name(), where));
     }
-    // Counted after the delete, in the same transaction: what kept the row, or nothing.
+    // Counted after the write, in the same transaction: what kept the row as it was, or nothing.
+    std::string sql, reason;
+    if (!statement(unused, sql, reason))
+        return fail(error, toWide(reason));
     Rows rows;
-    if (!runTransaction(tables, {buildDeleteSql(name(), unused), buildValuesSql(used)}, rows, error))
+    if (!runTransaction(tables, {sql, buildValuesSql(used)}, rows, error))
         return false;
     if (rows.size() != 1)
         return fail(error, unexpectedResults);

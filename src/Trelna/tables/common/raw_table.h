@@ -99,6 +99,10 @@ public:
     /// removed the row, or found none. One request, or three where a table is missing.
     bool removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
                       std::wstring& error) const;
+
+    /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
+    bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
+                      std::vector<int>& counts, std::wstring& error) const;
     bool removeAll(const Where& where, std::wstring& error) const;
 
     bool drop(std::wstring& error) const;
@@ -111,6 +115,10 @@ protected:
 private:
     /// Whether a value is, letter case aside, the name of a column with which the table is made.
     bool namesAColumn(const std::vector<std::vector<std::string>>& rows) const;
+    /// Runs the statement, made with the condition that no use has rows, and counts the uses after it.
+    bool writeUnlessUsed(const std::vector<RowsOf>& uses,
+                         const std::function<bool(const Where&, std::string& sql, std::string& error)>& statement,
+                         std::vector<int>& counts, std::wstring& error) const;
     bool queryNumber(const std::string& expression, const Where& where, int& number, std::wstring& error,
                      std::optional<MissingTable> rule) const;
 
