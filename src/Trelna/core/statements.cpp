@@ -89,13 +89,24 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
-Where Where::hasLine(const ColumnValue& pair)
+Where Where::endsALine(const ColumnValue& pair, const std::string& before)
 {
+    // Each line of the text, the first too, lies between two line feeds.
     const std::string newline = "char(10)";
     Where where;
-    where.condition = "instr(" + newline + " || ifnull(" + pair.column + ", '') || " + newline + ", " + newline +
-                      " || " + sqlLiteral(toNarrow(pair.value)) + " || " + newline + ") > 0";
+    where.condition = "instr(" + newline + " || ifnull(" + pair.column + ", '') || " + newline + ", " + before +
+                      sqlLiteral(toNarrow(pair.value)) + " || " + newline + ") > 0";
     return where;
+}
+
+Where Where::hasLine(const ColumnValue& pair)
+{
+    return endsALine(pair, "char(10) || ");
+}
+
+Where Where::hasLineEnding(const ColumnValue& pair)
+{
+    return endsALine(pair, "");
 }
 
 Where Where::except(const ColumnValue& pair)

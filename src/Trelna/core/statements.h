@@ -41,6 +41,9 @@ public:
     /// The column's text holds the value as one of its lines.
     static Where hasLine(const ColumnValue& pair);
 
+    /// One of the lines of the column's text ends in the value.
+    static Where hasLineEnding(const ColumnValue& pair);
+
     /// The column holds any value but this one.
     static Where except(const ColumnValue& pair);
 
@@ -67,6 +70,9 @@ public:
 
 private:
     void add(const std::string& term, std::string_view connective);
+
+    /// A line of the column's text ends in the value, with the SQL text `before` in front of it.
+    static Where endsALine(const ColumnValue& pair, const std::string& before);
 
     std::string condition;
 };

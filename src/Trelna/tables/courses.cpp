@@ -132,6 +132,11 @@ bool CCourse::searchCourses(const std::wstring& text, std::vector<course>& cours
     return text.empty() || courseTable.select(matchingSearch(text, searched), courses, error);
 }
 
+RowsOf CCourse::coursesOfScheme(const std::wstring& scheme)
+{
+    return {&courseTable, {{schemeColumn, scheme}}};
+}
+
 bool CCourse::countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error)
 {
     count = 0;

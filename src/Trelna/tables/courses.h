@@ -4,6 +4,8 @@
 
 #include <map>
 
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 /// The school's courses and their papers. A missing table is an empty one.
 class CCourse {
 public:
@@ -71,6 +73,9 @@ public:
 
     // Both counts include archived courses.
     static bool countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error);
+
+    /// The courses graded by the scheme, as what keeps it from being deleted.
+    static RowsOf coursesOfScheme(const std::wstring& scheme);
     static bool countCoursesWithScheme(schemeUsage& usage, std::wstring& error);
 
     static bool probeCourseId(const std::wstring& courseID, Presence& presence, std::wstring& error);

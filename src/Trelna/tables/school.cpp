@@ -181,6 +181,16 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
+RowsOf CSchool::streamsOfGradingScheme(const std::wstring& gradingID)
+{
+    return {&schoolTable, Where::hasLineEnding({streamsColumn, L"$" + gradingID})};
+}
+
+RowsOf CSchool::programmesOfGradingScheme(const std::wstring& gradingID)
+{
+    return {&schoolTable, Where::hasLineEnding({programmesColumn, L"$" + gradingID})};
+}
+
 bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error)
 {
     school record;

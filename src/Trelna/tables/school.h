@@ -66,6 +66,10 @@ public:
     static bool countStreamsOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
     static bool countProgrammesOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
 
+    /// The school's record where a stream or a programme is graded by the scheme, as what keeps it from being deleted.
+    static RowsOf streamsOfGradingScheme(const std::wstring& gradingID);
+    static RowsOf programmesOfGradingScheme(const std::wstring& gradingID);
+
     // Streams and programmes are stored as lines of text, so a new text may hold no "$" or line feed, and a programme's
     // name and ID no parenthesis. Changing or deleting one that is not there succeeds.
 
