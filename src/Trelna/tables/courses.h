@@ -4,7 +4,9 @@
 
 #include <map>
 
-struct RowsOf; // see Trelna/tables/common/raw_table.h
+// See Trelna/tables/common/raw_table.h.
+struct RowsOf;
+struct Parent;
 
 /// The school's courses and their papers. A missing table is an empty one.
 class CCourse {
@@ -73,6 +75,9 @@ public:
 
     // Both counts include archived courses.
     static bool countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error);
+
+    /// The course as what records are stored under.
+    static Parent asParent(const std::wstring& courseID);
 
     /// The courses graded by the scheme, as what keeps it from being deleted.
     static RowsOf coursesOfScheme(const std::wstring& scheme);

@@ -149,7 +149,7 @@ bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstri
     Entry sent = record;
     sent.entryID = entryID.empty() ? makeEntryId() : entryID;
     return entryTable.storeOnce(sent, {}, editedEntryColumns, {"EntryID"}, record, error,
-                                parentsOf({StoredUnder{sent.termID, sent.classID}}));
+                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
@@ -231,7 +231,7 @@ bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstri
     Cover sent = record;
     sent.coverID = coverID.empty() ? makeCoverId() : coverID;
     return coverTable.storeOnce(sent, {}, editedCoverColumns, {"CoverID"}, record, error,
-                                parentsOf({StoredUnder{sent.termID, sent.classID}}));
+                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)

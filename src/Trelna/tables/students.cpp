@@ -172,6 +172,11 @@ bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
     return studentID.empty() || (studentTable.remove(studentID, error) && photos.remove(studentID, error));
 }
 
+Parent CStudent::asParent(const std::wstring& studentID)
+{
+    return {{&studentTable, studentTable.withKey(studentID)}, L"The Student " + studentID};
+}
+
 RowsOf CStudent::studentsInProgramme(const std::wstring& programme)
 {
     return {&studentTable, inProgramme(programme)};

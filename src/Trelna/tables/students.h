@@ -76,6 +76,9 @@ public:
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);
 
+    /// The student as what records are stored under.
+    static Parent asParent(const std::wstring& studentID);
+
     /// The students enrolled in the programme, as what keeps it from being deleted.
     static RowsOf studentsInProgramme(const std::wstring& programme);
 

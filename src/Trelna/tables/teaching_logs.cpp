@@ -72,7 +72,7 @@ bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstr
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
     return logTable.storeOnce(sent, {{"LogNumber", number}}, editedColumns, {"LogNumber"}, record, error,
-                              parentsOf({StoredUnder{sent.TermID, sent.ClassID}}));
+                              parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
 bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)

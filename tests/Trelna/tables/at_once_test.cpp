@@ -125,10 +125,14 @@ struct Round {
     std::wstring (*studentOf)(int cashier, int entry);
 };
 
-/// Stores the one class and term of these tests.
+/// Stores the one class and term of these tests, the course of their logs and the students whom they pay for.
 void storeTheClassTerm()
 {
-    storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"});
+    std::vector<std::wstring> students{L"ST-0", L"ST-1", L"ST-2"};
+    for (int cashier = 0; cashier < 6; ++cashier)
+        for (int student = 0; student < 5; ++student)
+            students.push_back(L"ST-" + std::to_wstring(cashier) + L"-" + std::to_wstring(student));
+    storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}, students);
 }
 
 class PaymentsAtOnceTest : public ServerTest, public testing::WithParamInterface<Round> {
@@ -303,7 +307,7 @@ TEST(LogsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
 
 class NumberedAtOnceTest : public ServerTest {
 protected:
-    NumberedAtOnceTest() { storeTheClassTerm(); }
+    NumberedAtOnceTest() { storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}); }
 
     static constexpr int clients = 6;
     std::mutex lock;

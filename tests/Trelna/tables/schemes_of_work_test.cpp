@@ -16,7 +16,7 @@ using Covers = CSchemeOfWorkCover;
 
 class SchemesOfWorkTest : public ServerTest {
 protected:
-    SchemesOfWorkTest() { storeParents({L"T2"}, {L"C7"}); }
+    SchemesOfWorkTest() { storeParents({L"T2"}, {L"C7"}, {L"MUŠ"}); }
 
     Entries::weekEntry insertedEntry(const SchemeItem& item, const std::wstring& week)
     {

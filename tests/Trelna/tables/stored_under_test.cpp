@@ -1,5 +1,5 @@
-// A record is stored only while the term and the class that it belongs to exist: another client may delete either
-// between the moment that a form opened and its Save.
+// A record is stored only while the term, the class, the course and the student that it belongs to exist: another
+// client may delete any of them between the moment that a form opened and its Save.
 
 #include "Trelna/tables/class_registers.h"
 #include "Trelna/tables/fees/discounts.h"
@@ -14,10 +14,14 @@
 #include "parents_fixture.h"
 #include "platform/system/text.h"
 
+#include <set>
+
 namespace {
 
 const std::wstring termID = L"2026 Term 1";
 const std::wstring classID = L"2026 Form 1 Green";
+const std::wstring courseID = L"MUS";
+const std::wstring studentID = L"S1";
 
 template <class Record>
 Record feesOf(Record record)
@@ -28,85 +32,120 @@ Record feesOf(Record record)
     return record;
 }
 
-/// One kind of record, stored under the term and, unless it is a stream's, the class.
+/// One kind of record, stored under the term and, as it holds them, the class, the course and the student.
 struct Store {
     const char* kind;
     std::string table; ///< That holds it
-    bool underClass;
+    std::set<std::string> under;
     std::function<bool(std::wstring& error)> store;
 };
 
 const Store stores[]{
-    {"Marks", "Marks06", true,
+    {"Marks",
+     "Marks06",
+     {"Term", "Class", "Course", "Student"},
      [](auto& error) {
-         return CMarks::insertMarks({.MarkID = L"m", .TermID = termID, .StudentID = L"S1", .ClassID = classID}, {},
-                                    error);
+         return CMarks::insertMarks({.MarkID = L"m",
+                                     .TermID = termID,
+                                     .StudentID = studentID,
+                                     .ClassID = classID,
+                                     .course = {L"Music", courseID, {}}},
+                                    {}, error);
      }},
-    {"TermComments", "StudentTermMarkComments02", true,
+    {"TermComments",
+     "StudentTermMarkComments02",
+     {"Term", "Class", "Student"},
      [](auto& error) {
-         return CStudentTermMarkComments::insertTermComments({L"c", termID, L"S1", classID}, error);
+         return CStudentTermMarkComments::insertTermComments({L"c", termID, studentID, classID}, error);
      }},
-    {"JournalTest", "MarkJournalTests01", true,
+    {"JournalTest",
+     "MarkJournalTests01",
+     {"Term", "Class", "Course"},
      [](auto& error) {
-         return CMarkJournalTests::insertMarkJournalTest({.TermID = termID, .ClassID = classID}, {}, error);
+         return CMarkJournalTests::insertMarkJournalTest({.TermID = termID, .ClassID = classID, .CourseID = courseID},
+                                                         {}, error);
      }},
-    {"JournalMark", "MarkJournalMarks01", true,
+    {"JournalMark",
+     "MarkJournalMarks01",
+     {"Term", "Class", "Course", "Student"},
      [](auto& error) {
-         return CMarkJournalMarks::insertMarkJournalMark({.MarkID = L"j", .Term = termID, .ClassID = classID}, {},
-                                                         error);
+         return CMarkJournalMarks::insertMarkJournalMark(
+             {.MarkID = L"j", .Term = termID, .StudentID = studentID, .ClassID = classID, .Course = courseID}, {},
+             error);
      }},
-    {"Register", "ClassRegister01", true,
+    {"Register",
+     "ClassRegister01",
+     {"Term", "Class"},
      [](auto& error) {
          CClassRegister::classRegister day{.termID = termID, .classID = classID, .date = L"05-Feb-2026"};
          return CClassRegister::insertClassRegister(day, error);
      }},
-    {"Log", "InstructorLog02", true,
+    {"Log",
+     "InstructorLog02",
+     {"Term", "Class", "Course"},
      [](auto& error) {
-         CLog::log log{.Year = L"2026", .TermID = termID, .ClassID = classID, .LessonDate = L"05-Feb-2026"};
+         CLog::log log{
+             .Year = L"2026", .TermID = termID, .ClassID = classID, .CourseID = courseID, .LessonDate = L"05-Feb-2026"};
          return CLog::insertInstructorLog(log, {}, error);
      }},
-    {"SchemeEntry", "SchemeOfWorkEntry01", true,
+    {"SchemeEntry",
+     "SchemeOfWorkEntry01",
+     {"Term", "Class", "Course"},
      [](auto& error) {
          CSchemeOfWorkEntry::weekEntry entry;
          entry.termID = termID;
          entry.classID = classID;
+         entry.courseID = courseID;
          return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error);
      }},
-    {"SchemeCover", "SchemeOfWorkCover01", true,
+    {"SchemeCover",
+     "SchemeOfWorkCover01",
+     {"Term", "Class", "Course"},
      [](auto& error) {
          CSchemeOfWorkCover::schemeOfWorkCover cover;
          cover.termID = termID;
          cover.classID = classID;
+         cover.courseID = courseID;
          return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error);
      }},
-    {"StreamFees", "StreamFeeStructure01", false,
+    {"StreamFees",
+     "StreamFeeStructure01",
+     {"Term"},
      [](auto& error) {
          return CStreamFeeStructure::insertStreamFeeStructure(
              feesOf(CStreamFeeStructure::streamFeeStructure{.streamFeeStructID = L"s", .stream = L"Form 1"}), error);
      }},
-    {"ClassFees", "ClassFeeStructure01", true,
+    {"ClassFees",
+     "ClassFeeStructure01",
+     {"Term", "Class"},
      [](auto& error) {
          return CClassFeeStructure::insertClassFeeStructure(
              feesOf(CClassFeeStructure::classFeeStructure{.classFeeStructID = L"c", .classID = classID}), error);
      }},
-    {"StudentFees", "StudentFeeStructure01", true,
+    {"StudentFees",
+     "StudentFeeStructure01",
+     {"Term", "Class", "Student"},
      [](auto& error) {
          return CStudentFeeStructure::insertStudentFeeStructure(
              feesOf(CStudentFeeStructure::studentFeeStructure{
-                 .studentFeeStructID = L"f", .classID = classID, .studentID = L"S1"}),
+                 .studentFeeStructID = L"f", .classID = classID, .studentID = studentID}),
              error);
      }},
-    {"Discount", "StudentDiscount01", true,
+    {"Discount",
+     "StudentDiscount01",
+     {"Term", "Class", "Student"},
      [](auto& error) {
          return CStudentDiscount::insertStudentDiscount(
-             {.studentDiscountID = L"d", .year = L"2026", .termID = termID, .classID = classID, .studentID = L"S1"},
+             {.studentDiscountID = L"d", .year = L"2026", .termID = termID, .classID = classID, .studentID = studentID},
              error);
      }},
-    {"Payment", "StudentPayments01", true,
+    {"Payment",
+     "StudentPayments01",
+     {"Term", "Class", "Student"},
      [](auto& error) {
          std::wstring paymentNumber, receiptNumber;
          return CStudentPayments::insertStudentPayment(
-             {.studentID = L"S1", .year = L"2026", .termID = termID, .classID = classID, .amount = L"5.000000"},
+             {.studentID = studentID, .year = L"2026", .termID = termID, .classID = classID, .amount = L"5.000000"},
              paymentNumber, receiptNumber, error);
      }},
 };
@@ -121,18 +160,20 @@ struct Gone {
 const Gone parents[]{
     {"Term", "Term03 WHERE TermID = '2026 Term 1'", L"The Term/Semester 2026 Term 1 no longer exists"},
     {"Class", "Class06 WHERE ClassID = '2026 Form 1 Green'", L"The Class 2026 Form 1 Green no longer exists"},
+    {"Course", "Course02 WHERE CourseID = 'MUS'", L"The Course MUS no longer exists"},
+    {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
 };
 
 class StoredUnderTest : public ServerTest, public testing::WithParamInterface<std::tuple<Store, Gone>> {
 protected:
-    StoredUnderTest() { storeParents({termID}, {classID}); }
+    StoredUnderTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
 };
 
 TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusalSaysWhatWent)
 {
     const auto& [store, gone] = GetParam();
-    if (!store.underClass && std::string{gone.kind} == "Class")
-        GTEST_SKIP() << "not stored under a class";
+    if (!store.under.contains(gone.kind))
+        GTEST_SKIP() << "not stored under a " << gone.kind;
     server.sql("DELETE FROM " + gone.rows);
     EXPECT_FAILS_WITH(store.store(error), gone.refusal);
     EXPECT_EQ(rowCount(store.table), 0);
@@ -141,8 +182,11 @@ TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusal
     }
 
     // Once it is back, the same record is stored.
-    storeParents(gone.kind == std::string{"Term"} ? std::vector{termID} : std::vector<std::wstring>{},
-                 gone.kind == std::string{"Class"} ? std::vector{classID} : std::vector<std::wstring>{});
+    const auto ifGone = [&](const char* kind, const std::wstring& key) {
+        return gone.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
+    };
+    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
+                 ifGone("Student", studentID));
     ASSERT_OK(store.store(error));
     EXPECT_EQ(rowCount(store.table), 1);
 }

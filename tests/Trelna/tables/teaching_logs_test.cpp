@@ -34,7 +34,10 @@ CLog::log logMarked(const std::wstring& mark)
 
 class TeachingLogsTest : public ServerTest {
 protected:
-    TeachingLogsTest() { storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}); }
+    TeachingLogsTest()
+    {
+        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"});
+    }
 
     CLog::log inserted(CLog::log record)
     {

@@ -42,7 +42,8 @@ const Table<Discount> discountTable{
 
 bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
 {
-    return discountTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
+    return discountTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                                        error);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& record, const Progress& progress,

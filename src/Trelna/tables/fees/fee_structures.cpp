@@ -208,7 +208,8 @@ bool CClassFeeStructure::countClassFeeStructuresOfStream(const std::wstring& ter
 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
-    return studentFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
+    return studentFeeTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                                          error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,

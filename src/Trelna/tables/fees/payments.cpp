@@ -108,7 +108,7 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
     if (payment.entryMark.empty())
         payment.entryMark = generateUuidText();
     const Where thisEntry{{"Other1", payment.entryMark}};
-    const Parents parents = parentsOf({StoredUnder{payment.termID, payment.classID}});
+    const Parents parents = parentsOf({{payment.termID, payment.classID, {}, payment.studentID}});
     const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(parents);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A

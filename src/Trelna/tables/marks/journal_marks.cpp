@@ -68,7 +68,8 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
         return false;
     reportProgress(progress, {75});
     if (!journalTable.insertAllUnder({{record, classes[record.ClassID]}},
-                                     parentsOf({StoredUnder{record.Term, record.ClassID}}), error))
+                                     parentsOf({{record.Term, record.ClassID, record.Course, record.StudentID}}),
+                                     error))
         return false;
     reportProgress(progress, {100});
     return true;

@@ -47,7 +47,7 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
     journalTest sent = test, stored;
     sent.TestID = testID.empty() ? makeMarkJournalTestId() : testID;
     return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error,
-                                parentsOf({StoredUnder{sent.TermID, sent.ClassID}}));
+                                parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)

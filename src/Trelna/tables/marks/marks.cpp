@@ -150,10 +150,13 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
-/// The terms, where they count, and the classes of the marks.
+/// What the marks are stored under; the terms only where they count.
 Parents parentsOf(const std::vector<Mark>& marks, bool withTerms)
 {
-    return parentsOf(marks, withTerms ? &Mark::TermID : nullptr, &Mark::ClassID);
+    std::vector<StoredUnder> under;
+    for (const Mark& mark : marks)
+        under.push_back({withTerms ? mark.TermID : L"", mark.ClassID, mark.course.courseID, mark.StudentID});
+    return parentsOf(under);
 }
 
 bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)

@@ -64,6 +64,15 @@ Comments parseTermCommentsId(Comments record)
     return record;
 }
 
+/// What the comments are stored under; the terms only where they count.
+Parents parentsOfComments(const std::vector<Comments>& records, bool withTerms)
+{
+    std::vector<StoredUnder> under;
+    for (const Comments& record : records)
+        under.push_back({withTerms ? record.TermID : L"", record.ClassID, {}, record.StudentID});
+    return parentsOf(under);
+}
+
 } // namespace
 
 bool CStudentTermMarkComments::insertTermComments(const termComments& record, std::wstring& error)
@@ -73,12 +82,12 @@ bool CStudentTermMarkComments::insertTermComments(const termComments& record, st
 
 bool CStudentTermMarkComments::insertAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOf(records, &Comments::TermID, &Comments::ClassID), error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, true), error);
 }
 
 bool CStudentTermMarkComments::moveAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOf(records, nullptr, &Comments::ClassID), error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, false), error);
 }
 
 bool CStudentTermMarkComments::updateTermComments(const termComments& record, const Progress& progress,

@@ -13,7 +13,7 @@ namespace {
 
 class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
 protected:
-    PaymentsTest() { storeParents({L"T1", L"T1'", L"T2"}, {L"1 Green", L"1 Green'"}); }
+    PaymentsTest() { storeParents({L"T1", L"T1'", L"T2"}, {L"1 Green", L"1 Green'"}, {}, {L"S1", L"S1'", L"S2"}); }
 
     /// A new entry each time, with a mark of its own: "entry 1", "entry 2" and so on. What it says stays the same.
     bool pay()

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         MarksFixture::SetUp();
-        storeParents({L"T"}, {L"C"});
+        storeParents({L"T"}, {L"C"}, {}, {L"S"});
     }
 
     Tests::journalTest quiz{L"unused", L"T",           L"2026",    L"I",    L"C",      L"Form 1",

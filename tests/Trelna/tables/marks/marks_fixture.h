@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../parents_fixture.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/marks/marks.h"
@@ -11,9 +12,8 @@ protected:
     void SetUp() override
     {
         ASSERT_OK(CClass::insertClass(east, error));
-        for (const auto* name : {L"Term 1", L"Term 2"})
-            ASSERT_OK(CTerm::insertTerm({L"2026 " + std::wstring{name}, L"2026", name, L"12-Jan-2026", L"03-Apr-2026"},
-                                        error));
+        storeParents({L"2026 Term 1", L"2026 Term 2"}, {}, {L"MUS", L"ART", L"M"},
+                     {L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"});
     }
 
     /// Numbers are written as the database gives them back, so that records compare equal.
