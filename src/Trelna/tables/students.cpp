@@ -197,7 +197,8 @@ bool CStudent::fetchPhoto(const std::wstring& studentID, const std::filesystem::
 
 bool CStudent::readStudent(const std::wstring& studentID, student& record, std::wstring& error)
 {
-    return studentID.empty() || studentTable.readOne(studentTable.withKey(studentID), record, error);
+    return studentID.empty() ||
+           studentTable.readOne(studentTable.withKey(studentID), record, error, {}, goneText(asParent(studentID)));
 }
 
 bool CStudent::readStudentFullName(const std::wstring& studentID, std::wstring& firstNames, std::wstring& surname,

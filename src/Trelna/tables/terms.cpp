@@ -60,15 +60,8 @@ Parent CTerm::asParent(const std::wstring& termID)
 
 bool CTerm::readTerm(const std::wstring& termID, term& record, std::wstring& error)
 {
-    std::optional<term> found;
-    if (termID.empty())
-        return true;
-    if (!termTable.find(termTable.withKey(termID), found, error))
-        return false;
-    if (!found)
-        return fail(error, goneText(asParent(termID)));
-    record = std::move(*found);
-    return true;
+    return termID.empty() ||
+           termTable.readOne(termTable.withKey(termID), record, error, {}, goneText(asParent(termID)));
 }
 
 bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error)

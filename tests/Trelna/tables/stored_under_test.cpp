@@ -5,6 +5,7 @@
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/fees/student_invoices.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/marks.h"
@@ -148,6 +149,19 @@ const Store stores[]{
              {.studentID = studentID, .year = L"2026", .termID = termID, .classID = classID, .amount = L"5.000000"},
              paymentNumber, receiptNumber, error);
      }},
+    {"Invoice",
+     "StudentInvoices01",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         CStudentInvoices::studentInvoice request{.studentID = studentID,
+                                                  .year = L"2026",
+                                                  .termID = termID,
+                                                  .classID = classID,
+                                                  .total = L"5.000000",
+                                                  .pending = L"5.000000"};
+         CInvoice::invoice invoice;
+         return CStudentInvoices::getOrCreateStudentInvoice(request, {}, invoice, error);
+     }},
 };
 
 /// What another client deletes meanwhile.
@@ -167,6 +181,9 @@ const Gone parents[]{
 class StoredUnderTest : public ServerTest, public testing::WithParamInterface<std::tuple<Store, Gone>> {
 protected:
     StoredUnderTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
+
+    /// A refusal may come before the table has been made.
+    int rowsIn(const std::string& table) { return createTextOf(table).empty() ? 0 : rowCount(table); }
 };
 
 TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusalSaysWhatWent)
@@ -176,10 +193,8 @@ TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusal
         GTEST_SKIP() << "not stored under a " << gone.kind;
     server.sql("DELETE FROM " + gone.rows);
     EXPECT_FAILS_WITH(store.store(error), gone.refusal);
-    EXPECT_EQ(rowCount(store.table), 0);
-    if (std::string{store.kind} == "Payment") {
-        EXPECT_EQ(rowCount("Receipts01"), 0);
-    }
+    EXPECT_EQ(rowsIn(store.table), 0);
+    EXPECT_EQ(rowsIn("Receipts01") + rowsIn("Invoices01"), 0);
 
     // Once it is back, the same record is stored.
     const auto ifGone = [&](const char* kind, const std::wstring& key) {

@@ -147,9 +147,10 @@ public:
         return records.size() <= 1 || fail(error, unexpectedResults);
     }
 
-    /// Exactly one row; any other number is unexpected. The record changes only when it was read, so a missing table
-    /// that counts as empty leaves it as it was.
-    bool readOne(const Where& where, Record& record, std::wstring& error, const ReadOptions& options = {}) const
+    /// Exactly one row; any other number is unexpected, or, where no row matches, fails with `absent` if there is
+    /// one. The record changes only when it was read, so a missing table that counts as empty leaves it as it was.
+    bool readOne(const Where& where, Record& record, std::wstring& error, const ReadOptions& options = {},
+                 const std::wstring& absent = {}) const
     {
         Rows rows;
         bool found = false;
@@ -157,6 +158,8 @@ public:
             return false;
         if (!found)
             return true;
+        if (rows.empty() && !absent.empty())
+            return fail(error, absent);
         if (rows.size() != 1)
             return fail(error, unexpectedResults);
         Record decoded{};

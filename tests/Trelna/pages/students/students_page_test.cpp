@@ -40,7 +40,7 @@ TEST_F(StudentsPageTest, ShowsTheOneSelectedStudent)
     EXPECT_FALSE(showsPane());
 
     server.sql("DELETE FROM Students03 WHERE StudentID = 'ST-0005'");
-    EXPECT_EQ(user.select("ST-0005").lastMessage().text, "Unexpected results from database query");
+    EXPECT_EQ(user.select("ST-0005").lastMessage().text, "The Student ST-0005 no longer exists");
 
     state().doubleClickForSettings = true;
     user.select("ST-0002");
