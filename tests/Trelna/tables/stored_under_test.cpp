@@ -33,6 +33,16 @@ Record feesOf(Record record)
     return record;
 }
 
+template <class Item>
+Item schemeItemOf()
+{
+    Item item;
+    item.termID = termID;
+    item.classID = classID;
+    item.courseID = courseID;
+    return item;
+}
+
 /// One kind of record, stored under the term and, as it holds them, the class, the course and the student.
 struct Store {
     const char* kind;
@@ -93,20 +103,14 @@ const Store stores[]{
      "SchemeOfWorkEntry01",
      {"Term", "Class", "Course"},
      [](auto& error) {
-         CSchemeOfWorkEntry::weekEntry entry;
-         entry.termID = termID;
-         entry.classID = classID;
-         entry.courseID = courseID;
+         auto entry = schemeItemOf<CSchemeOfWorkEntry::weekEntry>();
          return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error);
      }},
     {"SchemeCover",
      "SchemeOfWorkCover01",
      {"Term", "Class", "Course"},
      [](auto& error) {
-         CSchemeOfWorkCover::schemeOfWorkCover cover;
-         cover.termID = termID;
-         cover.classID = classID;
-         cover.courseID = courseID;
+         auto cover = schemeItemOf<CSchemeOfWorkCover::schemeOfWorkCover>();
          return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error);
      }},
     {"StreamFees",
