@@ -123,11 +123,11 @@ Where Where::noneIn(const std::string& tableName, const Where& where)
     return none;
 }
 
-Where Where::someIn(const std::string& tableName, const Where& where)
+Where Where::rowsIn(const std::string& tableName, const Where& where, std::size_t count)
 {
-    Where some;
-    some.condition = "EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
-    return some;
+    Where exactly;
+    exactly.condition = "(SELECT count(*) FROM " + tableName + where.clause() + ") = " + std::to_string(count);
+    return exactly;
 }
 
 Where Where::is(const std::string& column, const Computed& value)

@@ -50,8 +50,8 @@ public:
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
 
-    /// Some row of the table meets the condition.
-    static Where someIn(const std::string& tableName, const Where& where);
+    /// Exactly that many rows of the table meet the condition.
+    static Where rowsIn(const std::string& tableName, const Where& where, std::size_t count);
 
     /// The column holds the value that the server works out.
     static Where is(const std::string& column, const Computed& value);

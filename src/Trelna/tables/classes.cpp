@@ -320,7 +320,7 @@ RowsOf CClass::classesOfProgramme(const std::wstring& programme)
 
 Parent CClass::asParent(const std::wstring& classID)
 {
-    return {{&classTable, classTable.withKey(classID)}, L"The Class " + classID};
+    return {&classTable, classID, L"The Class " + classID};
 }
 
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)

@@ -134,7 +134,7 @@ bool CCourse::searchCourses(const std::wstring& text, std::vector<course>& cours
 
 Parent CCourse::asParent(const std::wstring& courseID)
 {
-    return {{&courseTable, courseTable.withKey(courseID)}, L"The Course " + courseID};
+    return {&courseTable, courseID, L"The Course " + courseID};
 }
 
 RowsOf CCourse::coursesOfScheme(const std::wstring& scheme)

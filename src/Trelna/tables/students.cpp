@@ -174,7 +174,7 @@ bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
 
 Parent CStudent::asParent(const std::wstring& studentID)
 {
-    return {{&studentTable, studentTable.withKey(studentID)}, L"The Student " + studentID};
+    return {&studentTable, studentID, L"The Student " + studentID};
 }
 
 RowsOf CStudent::studentsInProgramme(const std::wstring& programme)

@@ -55,7 +55,7 @@ bool CTerm::deleteUnusedTerm(const std::wstring& termID, const std::vector<RowsO
 
 Parent CTerm::asParent(const std::wstring& termID)
 {
-    return {{&termTable, termTable.withKey(termID)}, L"The Term/Semester " + termID};
+    return {&termTable, termID, L"The Term/Semester " + termID};
 }
 
 bool CTerm::readTerm(const std::wstring& termID, term& record, std::wstring& error)

@@ -182,13 +182,15 @@ const Gone parents[]{
     {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
 };
 
-class StoredUnderTest : public ServerTest, public testing::WithParamInterface<std::tuple<Store, Gone>> {
+class ParentsTest : public ServerTest {
 protected:
-    StoredUnderTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
+    ParentsTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
 
     /// A refusal may come before the table has been made.
     int rowsIn(const std::string& table) { return createTextOf(table).empty() ? 0 : rowCount(table); }
 };
+
+class StoredUnderTest : public ParentsTest, public testing::WithParamInterface<std::tuple<Store, Gone>> {};
 
 TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusalSaysWhatWent)
 {
@@ -217,5 +219,30 @@ std::string nameOf(const testing::TestParamInfo<std::tuple<Store, Gone>>& info)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoredUnderTest,
                          testing::Combine(testing::ValuesIn(stores), testing::ValuesIn(parents)), nameOf);
+
+/// What an earlier release left under a term that has gone since is read and changed as before, and kept.
+TEST_F(ParentsTest, RowsLeftUnderAGoneTermStayAsTheyWere)
+{
+    const CMarks::mark stored{.MarkID = makeMarkId(termID, L"Music (MUS)", studentID, classID),
+                              .TermID = termID,
+                              .StudentID = studentID,
+                              .ClassID = classID,
+                              .Comments = L"Kept",
+                              .course = {L"Music", courseID, {{L"Paper", L"40.0", L"50.0", L""}}}};
+    ASSERT_OK(CMarks::insertMarks(stored, {}, error));
+    CMarks::mark before, after;
+    ASSERT_OK(CMarks::readMark(stored.MarkID, before, error));
+    server.sql("DELETE FROM Term03");
+
+    ASSERT_OK(CMarks::readMark(stored.MarkID, after, error));
+    EXPECT_EQ(after, before);
+    std::vector<CMarks::mark> ofTerm;
+    ASSERT_OK(CMarks::readMarksOfTerm(termID, {classID}, ofTerm, error));
+    EXPECT_EQ(ofTerm.size(), 1u);
+    after.Comments = L"Changed";
+    ASSERT_OK(CMarks::updateMarks(after, {}, error));
+    ASSERT_OK(CMarks::readMark(stored.MarkID, before, error));
+    EXPECT_EQ(before, after);
+}
 
 } // namespace

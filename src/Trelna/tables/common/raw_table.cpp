@@ -193,11 +193,51 @@ std::wstring goneText(const Parent& parent)
     return parent.name + L" no longer exists";
 }
 
+namespace {
+
+/// The parents of one table, each key once.
+struct ParentsIn {
+    const RawTable* table;
+    std::vector<const Parent*> parents;
+    std::set<std::wstring> keys;
+
+    Where rows() const { return Where::in(table->keyColumn(), {keys.begin(), keys.end()}); }
+};
+
+std::vector<ParentsIn> byTable(const Parents& parents)
+{
+    std::vector<ParentsIn> tables;
+    for (const Parent& parent : parents) {
+        auto in = std::ranges::find(tables, parent.table, &ParentsIn::table);
+        if (in == tables.end())
+            in = tables.insert(in, {parent.table});
+        if (in->keys.insert(parent.key).second)
+            in->parents.push_back(&parent);
+    }
+    return tables;
+}
+
+/// Names the first of the parents that the table lacks now. A read that fails, or finds them all by now, names the
+/// first of them.
+std::wstring firstGone(const ParentsIn& in)
+{
+    std::vector<std::wstring> found;
+    std::wstring ignored;
+    in.table->selectColumn(in.table->keyColumn(), in.rows(), found, ignored);
+    for (const Parent* parent : in.parents)
+        if (!std::ranges::count(found, parent->key))
+            return goneText(*parent);
+    return goneText(*in.parents.front());
+}
+
+} // namespace
+
 Where allExist(const Parents& parents)
 {
+    // One count for each table, and not a condition for each parent, keeps the statement's expression shallow.
     Where all;
-    for (const Parent& parent : parents)
-        all = all && Where::someIn(parent.record.table->name(), parent.record.where);
+    for (const ParentsIn& in : byTable(parents))
+        all = all && Where::rowsIn(in.table->name(), in.rows(), in.keys.size());
     return all;
 }
 
@@ -206,11 +246,12 @@ bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::
 {
     if (parents.empty())
         return runTransaction(tables, statements, rows, error);
-    // Read last in the same transaction, so the answer is what the statements found.
+    // Counted last in the same transaction, so the answer is what the statements found.
+    const auto parentTables = byTable(parents);
     std::vector<Computed> found;
-    for (const Parent& parent : parents) {
-        found.push_back(Computed::rowCount(parent.record.table->name(), parent.record.where));
-        tables.push_back(parent.record.table);
+    for (const ParentsIn& in : parentTables) {
+        found.push_back(Computed::rowCount(in.table->name(), in.rows()));
+        tables.push_back(in.table);
     }
     statements.push_back(buildValuesSql(found));
     if (!runTransaction(tables, statements, rows, error))
@@ -219,9 +260,10 @@ bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::
         return fail(error, unexpectedResults);
     const Row presence = std::move(rows.back());
     rows.pop_back();
-    for (std::size_t index = 0; index < parents.size(); ++index)
-        if (toInt(valueOf(presence, "Value" + std::to_string(index))) == 0)
-            return fail(error, goneText(parents[index]));
+    for (std::size_t index = 0; index < parentTables.size(); ++index)
+        if (toInt(valueOf(presence, "Value" + std::to_string(index))) <
+            static_cast<int>(parentTables[index].keys.size()))
+            return fail(error, firstGone(parentTables[index]));
     return true;
 }
 

@@ -22,9 +22,11 @@ struct RowsOf {
     Where where;
 };
 
-/// A record that new rows are stored under, with what the user calls it: "The Term/Semester 2027 Term 1".
+/// A record that new rows are stored under, by its table and key, with what the user calls it: "The Term/Semester
+/// 2027 Term 1".
 struct Parent {
-    RowsOf record;
+    const RawTable* table;
+    std::wstring key;
     std::wstring name;
 };
 
@@ -134,7 +136,8 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);
 
-/// Holds while every parent exists: the condition of each statement that stores under them.
+/// Holds while every parent exists: the condition of each statement that stores under them. It grows with the number
+/// of parents but not its depth, so one statement may store under a whole school's students.
 Where allExist(const Parents& parents);
 
 /// Runs the statements as runTransaction does, each made with allExist(parents) in its condition, so that they store
