@@ -31,6 +31,14 @@ bool exchange(sqlMode mode, const Request& request, Reply& reply, std::string& e
     return exchanged;
 }
 
+std::function<void(const std::vector<std::string>&)> beforeSending;
+
+void announce(const std::vector<std::string>& statements)
+{
+    if (beforeSending)
+        beforeSending(statements);
+}
+
 template <class Request>
 bool ask(sqlMode mode, const Request& request, CDbwire& reply, std::string& error)
 {
@@ -39,6 +47,7 @@ bool ask(sqlMode mode, const Request& request, CDbwire& reply, std::string& erro
 
 bool query(const std::string& sql, CDbwire& reply, std::string& error)
 {
+    announce({sql});
     return ask(sqlMode::query, CSQL{sql, connectionUser(), connectionMachineId()}, reply, error);
 }
 
@@ -55,11 +64,17 @@ bool executeSql(Rows& rows, std::string& error, const std::string& sql)
 
 bool executeTransaction(Rows& rows, std::string& error, const std::vector<std::string>& statements)
 {
+    announce(statements);
     CDbwire reply;
     if (!ask(sqlMode::transaction, CSQLList{statements, connectionUser(), connectionMachineId()}, reply, error))
         return false;
     rows = std::move(reply.rows);
     return true;
+}
+
+void setBeforeSending(std::function<void(const std::vector<std::string>& statements)> hook)
+{
+    beforeSending = std::move(hook);
 }
 
 bool readColumnNames(std::vector<std::string>& columns, std::string& error, const std::string& tableName)

@@ -89,6 +89,26 @@ Where Where::range(const std::string& column, const std::wstring& low, const std
     return where;
 }
 
+Where Where::endsALine(const ColumnValue& pair, const std::string& before)
+{
+    // Each line of the text, the first too, lies between two line feeds.
+    const std::string newline = "char(10)";
+    Where where;
+    where.condition = "instr(" + newline + " || ifnull(" + pair.column + ", '') || " + newline + ", " + before +
+                      sqlLiteral(toNarrow(pair.value)) + " || " + newline + ") > 0";
+    return where;
+}
+
+Where Where::hasLine(const ColumnValue& pair)
+{
+    return endsALine(pair, "char(10) || ");
+}
+
+Where Where::hasLineEnding(const ColumnValue& pair)
+{
+    return endsALine(pair, "");
+}
+
 Where Where::except(const ColumnValue& pair)
 {
     Where where;
@@ -101,6 +121,13 @@ Where Where::noneIn(const std::string& tableName, const Where& where)
     Where none;
     none.condition = "NOT EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
     return none;
+}
+
+Where Where::rowsIn(const std::string& tableName, const Where& where, std::size_t count)
+{
+    Where exactly;
+    exactly.condition = "(SELECT count(*) FROM " + tableName + where.clause() + ") = " + std::to_string(count);
+    return exactly;
 }
 
 Where Where::is(const std::string& column, const Computed& value)
@@ -131,6 +158,11 @@ Computed Computed::largestNumber(const std::string& tableName, const std::string
 Computed Computed::number(int value)
 {
     return Computed{std::to_string(value)};
+}
+
+Computed Computed::rowCount(const std::string& tableName, const Where& where)
+{
+    return Computed{"(SELECT count(*) FROM " + tableName + where.clause() + ")"};
 }
 
 Computed Computed::after(const std::wstring& text) const
@@ -217,6 +249,14 @@ bool insertRow(std::string& error, const std::string& tableName, const std::vect
     return insertRows(error, tableName, {values});
 }
 
+std::string buildValuesSql(const std::vector<Computed>& values)
+{
+    std::vector<std::string> terms;
+    for (std::size_t index = 0; index < values.size(); ++index)
+        terms.push_back(values[index].sql() + " AS Value" + std::to_string(index));
+    return "SELECT " + join(terms, ", ") + ";";
+}
+
 std::string buildInsertSelectSql(const std::string& tableName, const std::vector<std::string>& columns,
                                  const std::vector<std::string>& values, const std::vector<ComputedColumn>& computed,
                                  const Where& condition)
@@ -275,9 +315,14 @@ bool deleteRow(std::string& error, const std::string& tableName, const ColumnVal
     return checkKey(key, error) && deleteRows(error, tableName, Where{key});
 }
 
+std::string buildDeleteSql(const std::string& tableName, const Where& where)
+{
+    return "DELETE FROM " + tableName + where.clause() + ";";
+}
+
 bool deleteRows(std::string& error, const std::string& tableName, const Where& where)
 {
-    return executeStatement(error, "DELETE FROM " + tableName + where.clause() + ";");
+    return executeStatement(error, buildDeleteSql(tableName, where));
 }
 
 bool isMissingTableError(std::wstring_view error)

@@ -38,11 +38,20 @@ public:
     /// The column's value is `low` or above, and below `high`: a range that an index of the column answers.
     static Where range(const std::string& column, const std::wstring& low, const std::wstring& high);
 
+    /// The column's text holds the value as one of its lines.
+    static Where hasLine(const ColumnValue& pair);
+
+    /// One of the lines of the column's text ends in the value.
+    static Where hasLineEnding(const ColumnValue& pair);
+
     /// The column holds any value but this one.
     static Where except(const ColumnValue& pair);
 
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
+
+    /// Exactly that many rows of the table meet the condition.
+    static Where rowsIn(const std::string& tableName, const Where& where, std::size_t count);
 
     /// The column holds the value that the server works out.
     static Where is(const std::string& column, const Computed& value);
@@ -62,6 +71,9 @@ public:
 private:
     void add(const std::string& term, std::string_view connective);
 
+    /// A line of the column's text ends in the value, with the SQL text `before` in front of it.
+    static Where endsALine(const ColumnValue& pair, const std::string& before);
+
     std::string condition;
 };
 
@@ -77,6 +89,9 @@ public:
 
     /// The whole number itself.
     static Computed number(int value);
+
+    /// How many rows of the table meet the condition.
+    static Computed rowCount(const std::string& tableName, const Where& where);
 
     /// The text followed by this value: a key such as "ST-001 <...> 3" from its prefix and number.
     Computed after(const std::wstring& text) const;
@@ -97,6 +112,9 @@ struct ComputedColumn {
 /// The listed columns, or all, of the matching rows, in the order in which the rows were stored.
 std::string buildSelectSql(const std::string& tableName, const Where& where,
                            const std::vector<std::string>& columns = {});
+
+/// One row, with the values that the server works out at that moment, named "Value0", "Value1" and so on.
+std::string buildValuesSql(const std::vector<Computed>& values);
 
 bool executeStatement(std::string& error, const std::string& sql);
 
@@ -149,6 +167,9 @@ struct RowUpdate {
 bool updateRows(std::string& error, const std::string& tableName, const std::vector<RowUpdate>& rows);
 
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key);
+
+/// The statement that deleteRows runs, for a transaction.
+std::string buildDeleteSql(const std::string& tableName, const Where& where);
 
 /// Removes every matching row in one statement.
 bool deleteRows(std::string& error, const std::string& tableName, const Where& where);

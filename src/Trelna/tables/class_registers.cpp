@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/students.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool CClassRegister::probeRegisterId(const std::wstring& registerID, Presence& p
 bool CClassRegister::insertClassRegister(classRegister& record, std::wstring& error)
 {
     record.registerID = makeRegisterId(record.termID, record.classID, record.date);
-    return registerTable.insert(record, error);
+    return registerTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
 bool CClassRegister::updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error)

@@ -126,6 +126,8 @@ bool readOneClass(const std::wstring& classID, auto complete, Class& record, std
     Classes classes;
     if (!selectClasses({{"ClassID", classID}}, classes, error))
         return false;
+    if (classes.empty() && !classID.empty())
+        return fail(error, goneText(CClass::asParent(classID)));
     if (classes.size() != 1)
         return fail(error, unexpectedResults);
     if (!complete(classes))
@@ -279,7 +281,7 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
     if (record.classID.empty())
         return true;
     reportProgress(progress, {14, 28, 42, 57});
-    if (!classTable.update(record, editableColumns, error))
+    if (!classTable.updateUnder(record, editableColumns, {asParent(record.classID)}, error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;
@@ -293,6 +295,32 @@ bool CClass::updateClasses(const Classes& records, std::wstring& error)
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)
 {
     return classTable.remove(classID, error);
+}
+
+bool CClass::deleteUnusedClass(const std::wstring& classID, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                               std::wstring& error)
+{
+    return classTable.removeUnused(classID, uses, counts, error);
+}
+
+RowsOf CClass::classesListing(const std::wstring& studentID)
+{
+    return {&classTable, Where::hasLine({"Students", studentID})};
+}
+
+RowsOf CClass::classesOfStream(const std::wstring& stream)
+{
+    return {&classTable, {{"Stream", stream}}};
+}
+
+RowsOf CClass::classesOfProgramme(const std::wstring& programme)
+{
+    return {&classTable, {{"Programme", programme}}};
+}
+
+Parent CClass::asParent(const std::wstring& classID)
+{
+    return {&classTable, classID, L"The Class " + classID};
 }
 
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
@@ -335,10 +363,7 @@ bool CClass::readAllClassDetails(DetailsById& details, std::wstring& error)
 
 bool CClass::readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error)
 {
-    if (std::wstring reason; !selectDetails(Where::in("ClassID", classIDs), MissingTable::isError, details, reason))
-        return isMissingTableError(reason) || fail(error, reason);
-    const auto isKnown = [&](const std::wstring& classID) { return classID.empty() || details.contains(classID); };
-    return std::ranges::all_of(classIDs, isKnown) || fail(error, unexpectedResults);
+    return selectDetails(Where::in("ClassID", classIDs), MissingTable::isEmpty, details, error);
 }
 
 bool CClass::readClassIds(const std::wstring& year, Texts& classIDs, std::wstring& error)

@@ -125,6 +125,19 @@ public:
 
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 
+    /// Deletes the class unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedClass(const std::wstring& classID, const std::vector<RowsOf>& uses,
+                                  std::vector<int>& counts, std::wstring& error);
+
+    /// The class as what records are stored under.
+    static Parent asParent(const std::wstring& classID);
+
+    /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
+    /// programme, for the stream or the programme.
+    static RowsOf classesListing(const std::wstring& studentID);
+    static RowsOf classesOfStream(const std::wstring& stream);
+    static RowsOf classesOfProgramme(const std::wstring& programme);
+
     // Whole classes, with everybody's names. Whoever has no record any more keeps the ID.
 
     /// Fails unless the class exists.
@@ -149,7 +162,8 @@ public:
 
     static bool readAllClassDetails(DetailsById& details, std::wstring& error);
 
-    /// Fails for an ID without a class, unless the ID is empty or no class has ever been stored.
+    /// An ID without a class has no details, nor has any while no class has ever been stored: what is stored under it
+    /// is refused as it is stored.
     static bool readClassDetails(const Texts& classIDs, DetailsById& details, std::wstring& error);
 
     // Class IDs.

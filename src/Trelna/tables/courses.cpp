@@ -132,6 +132,16 @@ bool CCourse::searchCourses(const std::wstring& text, std::vector<course>& cours
     return text.empty() || courseTable.select(matchingSearch(text, searched), courses, error);
 }
 
+Parent CCourse::asParent(const std::wstring& courseID)
+{
+    return {&courseTable, courseID, L"The Course " + courseID};
+}
+
+RowsOf CCourse::coursesOfScheme(const std::wstring& scheme)
+{
+    return {&courseTable, {{schemeColumn, scheme}}};
+}
+
 bool CCourse::countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error)
 {
     count = 0;

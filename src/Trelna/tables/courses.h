@@ -4,6 +4,10 @@
 
 #include <map>
 
+// See Trelna/tables/common/raw_table.h.
+struct RowsOf;
+struct Parent;
+
 /// The school's courses and their papers. A missing table is an empty one.
 class CCourse {
 public:
@@ -71,6 +75,12 @@ public:
 
     // Both counts include archived courses.
     static bool countCoursesOfScheme(const std::wstring& scheme, int& count, std::wstring& error);
+
+    /// The course as what records are stored under.
+    static Parent asParent(const std::wstring& courseID);
+
+    /// The courses graded by the scheme, as what keeps it from being deleted.
+    static RowsOf coursesOfScheme(const std::wstring& scheme);
     static bool countCoursesWithScheme(schemeUsage& usage, std::wstring& error);
 
     static bool probeCourseId(const std::wstring& courseID, Presence& presence, std::wstring& error);

@@ -3,6 +3,7 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/stored_under.h"
 
 #include <algorithm>
 
@@ -147,7 +148,8 @@ bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstri
 {
     Entry sent = record;
     sent.entryID = entryID.empty() ? makeEntryId() : entryID;
-    return entryTable.storeOnce(sent, {}, editedEntryColumns, {"EntryID"}, record, error);
+    return entryTable.storeOnce(sent, {}, editedEntryColumns, {"EntryID"}, record, error,
+                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
@@ -228,7 +230,8 @@ bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstri
 {
     Cover sent = record;
     sent.coverID = coverID.empty() ? makeCoverId() : coverID;
-    return coverTable.storeOnce(sent, {}, editedCoverColumns, {"CoverID"}, record, error);
+    return coverTable.storeOnce(sent, {}, editedCoverColumns, {"CoverID"}, record, error,
+                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)

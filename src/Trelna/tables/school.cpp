@@ -63,23 +63,29 @@ std::vector<Programme> parseProgrammes(const std::wstring& text)
 }
 
 template <class Entry>
+/// Unless one of the uses has rows, where there are uses.
 bool writeLines(const std::wstring& schoolID, const char* column, const std::vector<Entry>& entries, auto head,
-                std::wstring& error)
+                std::wstring& error, const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
     std::vector<std::wstring> lines;
     for (const Entry& entry : entries)
         lines.push_back(std::invoke(head, entry) + L"$" + entry.gradingScheme);
-    return schoolTable.updateValues(schoolID, {{column, join(lines, L"\n")}}, error);
+    const ColumnValues values{{column, join(lines, L"\n")}};
+    return counts ? schoolTable.updateUnused(schoolID, values, uses, *counts, error)
+                  : schoolTable.updateValues(schoolID, values, error);
 }
 
-bool writeStreams(const School& school, std::wstring& error)
+bool writeStreams(const School& school, std::wstring& error, const std::vector<RowsOf>& uses = {},
+                  std::vector<int>* counts = nullptr)
 {
-    return writeLines(school.schoolID, streamsColumn, school.streams, &Stream::name, error);
+    return writeLines(school.schoolID, streamsColumn, school.streams, &Stream::name, error, uses, counts);
 }
 
-bool writeProgrammes(const School& school, std::wstring& error)
+bool writeProgrammes(const School& school, std::wstring& error, const std::vector<RowsOf>& uses = {},
+                     std::vector<int>* counts = nullptr)
 {
-    return writeLines(school.schoolID, programmesColumn, school.programmes, &Programme::displayText, error);
+    return writeLines(school.schoolID, programmesColumn, school.programmes, &Programme::displayText, error, uses,
+                      counts);
 }
 
 bool checkFitsLine(const std::wstring& what, const std::wstring& text, std::wstring& error)
@@ -175,6 +181,16 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
+RowsOf CSchool::streamsOfGradingScheme(const std::wstring& gradingID)
+{
+    return {&schoolTable, Where::hasLineEnding({streamsColumn, L"$" + gradingID})};
+}
+
+RowsOf CSchool::programmesOfGradingScheme(const std::wstring& gradingID)
+{
+    return {&schoolTable, Where::hasLineEnding({programmesColumn, L"$" + gradingID})};
+}
+
 bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error)
 {
     school record;
@@ -199,13 +215,21 @@ bool CSchool::updateStream(const std::wstring& name, const std::wstring& grading
 
 bool CSchool::deleteStream(const std::wstring& name, std::wstring& error)
 {
+    std::vector<int> counts;
+    return deleteUnusedStream(name, {}, counts, error);
+}
+
+bool CSchool::deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                                 std::wstring& error)
+{
+    counts.assign(uses.size(), 0);
     if (name.empty())
         return true;
     school record;
     if (!readSchoolInformation(record, error))
         return false;
     std::erase_if(record.streams, [&](const stream& entry) { return entry.name == name; });
-    return writeStreams(record, error);
+    return writeStreams(record, error, uses, &counts);
 }
 
 bool CSchool::addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
@@ -236,11 +260,19 @@ bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& prog
 
 bool CSchool::deleteProgramme(const std::wstring& displayText, std::wstring& error)
 {
+    std::vector<int> counts;
+    return deleteUnusedProgramme(displayText, {}, counts, error);
+}
+
+bool CSchool::deleteUnusedProgramme(const std::wstring& displayText, const std::vector<RowsOf>& uses,
+                                    std::vector<int>& counts, std::wstring& error)
+{
+    counts.assign(uses.size(), 0);
     if (displayText.empty())
         return true;
     school record;
     if (!readSchoolInformation(record, error))
         return false;
     std::erase_if(record.programmes, isProgramme(textBeforeParenthesis(displayText), textInParentheses(displayText)));
-    return writeProgrammes(record, error);
+    return writeProgrammes(record, error, uses, &counts);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 /// The school's own record: one row, which the server makes together with the database.
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 class CSchool {
 public:
     /// A cluster of classes in the same programme, such as Form 1.
@@ -64,6 +66,10 @@ public:
     static bool countStreamsOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
     static bool countProgrammesOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error);
 
+    /// The school's record where a stream or a programme is graded by the scheme, as what keeps it from being deleted.
+    static RowsOf streamsOfGradingScheme(const std::wstring& gradingID);
+    static RowsOf programmesOfGradingScheme(const std::wstring& gradingID);
+
     // Streams and programmes are stored as lines of text, so a new text may hold no "$" or line feed, and a programme's
     // name and ID no parenthesis. Changing or deleting one that is not there succeeds.
 
@@ -71,9 +77,17 @@ public:
     static bool updateStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
 
+    /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                                   std::wstring& error);
+
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
                              std::wstring& error);
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
                                 const std::wstring& gradingID, std::wstring& error);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
+
+    /// The same, unless one of the uses has rows.
+    static bool deleteUnusedProgramme(const std::wstring& displayText, const std::vector<RowsOf>& uses,
+                                      std::vector<int>& counts, std::wstring& error);
 };

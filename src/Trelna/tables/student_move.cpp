@@ -17,7 +17,7 @@ constexpr std::size_t classSteps = 14;
 struct MarksTable {
     using Record = CMarks::mark;
     static constexpr auto read = CMarks::readMarksOfStudentInClass;
-    static constexpr auto insertAll = CMarks::insertAllMarks;
+    static constexpr auto insertAll = CMarks::moveAllMarks;
     static constexpr auto update = CMarks::updateMarks;
     static constexpr auto deleteAll = CMarks::deleteAllMarks;
 
@@ -39,7 +39,7 @@ struct MarksTable {
 struct CommentsTable {
     using Record = CStudentTermMarkComments::termComments;
     static constexpr auto read = CStudentTermMarkComments::readTermCommentsOfStudentInClass;
-    static constexpr auto insertAll = CStudentTermMarkComments::insertAllTermComments;
+    static constexpr auto insertAll = CStudentTermMarkComments::moveAllTermComments;
     static constexpr auto update = CStudentTermMarkComments::updateTermComments;
     static constexpr auto deleteAll = CStudentTermMarkComments::deleteAllTermComments;
 

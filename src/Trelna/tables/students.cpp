@@ -172,6 +172,24 @@ bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)
     return studentID.empty() || (studentTable.remove(studentID, error) && photos.remove(studentID, error));
 }
 
+Parent CStudent::asParent(const std::wstring& studentID)
+{
+    return {&studentTable, studentID, L"The Student " + studentID};
+}
+
+RowsOf CStudent::studentsInProgramme(const std::wstring& programme)
+{
+    return {&studentTable, inProgramme(programme)};
+}
+
+bool CStudent::deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,
+                                   std::vector<int>& counts, std::wstring& error)
+{
+    return studentID.empty() ||
+           (studentTable.removeUnused(studentID, uses, counts, error) &&
+            (std::ranges::count(counts, 0) < std::ssize(counts) || photos.remove(studentID, error)));
+}
+
 bool CStudent::fetchPhoto(const std::wstring& studentID, const std::filesystem::path& targetFile, std::wstring& error)
 {
     return photos.fetch(studentID, targetFile, error);
@@ -179,7 +197,8 @@ bool CStudent::fetchPhoto(const std::wstring& studentID, const std::filesystem::
 
 bool CStudent::readStudent(const std::wstring& studentID, student& record, std::wstring& error)
 {
-    return studentID.empty() || studentTable.readOne(studentTable.withKey(studentID), record, error);
+    return studentID.empty() ||
+           studentTable.readOne(studentTable.withKey(studentID), record, error, {}, goneText(asParent(studentID)));
 }
 
 bool CStudent::readStudentFullName(const std::wstring& studentID, std::wstring& firstNames, std::wstring& surname,

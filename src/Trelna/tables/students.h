@@ -76,6 +76,16 @@ public:
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);
 
+    /// The student as what records are stored under.
+    static Parent asParent(const std::wstring& studentID);
+
+    /// The students enrolled in the programme, as what keeps it from being deleted.
+    static RowsOf studentsInProgramme(const std::wstring& programme);
+
+    /// Deletes the student and the photo unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,
+                                    std::vector<int>& counts, std::wstring& error);
+
     /// Fails also when the student has no photo.
     static bool fetchPhoto(const std::wstring& studentID, const std::filesystem::path& targetFile, std::wstring& error);
 

@@ -3,6 +3,7 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstr
     // Numbered from what is stored as the row is, so that two clients at once never take the same number.
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
-    return logTable.storeOnce(sent, {{"LogNumber", number}}, editedColumns, {"LogNumber"}, record, error);
+    return logTable.storeOnce(sent, {{"LogNumber", number}}, editedColumns, {"LogNumber"}, record, error,
+                              parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
 bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)

@@ -47,9 +47,21 @@ bool CTerm::deleteTerm(const std::wstring& termID, std::wstring& error)
     return termTable.remove(termID, error);
 }
 
+bool CTerm::deleteUnusedTerm(const std::wstring& termID, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                             std::wstring& error)
+{
+    return termTable.removeUnused(termID, uses, counts, error);
+}
+
+Parent CTerm::asParent(const std::wstring& termID)
+{
+    return {&termTable, termID, L"The Term/Semester " + termID};
+}
+
 bool CTerm::readTerm(const std::wstring& termID, term& record, std::wstring& error)
 {
-    return termID.empty() || termTable.readOne(termTable.withKey(termID), record, error);
+    return termID.empty() ||
+           termTable.readOne(termTable.withKey(termID), record, error, {}, goneText(asParent(termID)));
 }
 
 bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error)

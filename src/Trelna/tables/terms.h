@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// See Trelna/tables/common/raw_table.h.
+struct RowsOf;
+struct Parent;
+
 /// The school's terms (semesters). Before the first term is stored, reading fails with "No such table".
 class CTerm {
 public:
@@ -37,7 +41,14 @@ public:
 
     static bool deleteTerm(const std::wstring& termID, std::wstring& error);
 
-    /// An empty ID succeeds and leaves the record as it was.
+    /// Deletes the term unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedTerm(const std::wstring& termID, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                                 std::wstring& error);
+
+    /// The term as what records are stored under.
+    static Parent asParent(const std::wstring& termID);
+
+    /// An empty ID succeeds and leaves the record as it was; one without a term fails with "... no longer exists".
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
 

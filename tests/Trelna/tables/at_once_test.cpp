@@ -6,6 +6,7 @@
 #include "Trelna/tables/students.h"
 #include "Trelna/tables/teaching_logs.h"
 #include "local_server/server_process.h"
+#include "parents_fixture.h"
 #include "platform/system/text.h"
 #include "support/scratch.h"
 #include "support/server/server_test.h"
@@ -124,7 +125,20 @@ struct Round {
     std::wstring (*studentOf)(int cashier, int entry);
 };
 
-class PaymentsAtOnceTest : public ServerTest, public testing::WithParamInterface<Round> {};
+/// Stores the one class and term of these tests, the course of their logs and the students whom they pay for.
+void storeTheClassTerm()
+{
+    std::vector<std::wstring> students{L"ST-0", L"ST-1", L"ST-2"};
+    for (int cashier = 0; cashier < 6; ++cashier)
+        for (int student = 0; student < 5; ++student)
+            students.push_back(L"ST-" + std::to_wstring(cashier) + L"-" + std::to_wstring(student));
+    storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}, students);
+}
+
+class PaymentsAtOnceTest : public ServerTest, public testing::WithParamInterface<Round> {
+protected:
+    PaymentsAtOnceTest() { storeTheClassTerm(); }
+};
 
 TEST_P(PaymentsAtOnceTest, AreEachStoredOnceWithTheNumbersTheyWereAcknowledgedWith)
 {
@@ -166,6 +180,13 @@ void throughAKilledServer(int clients, std::size_t itemsEach,
     std::vector<std::size_t> taken(clients, 0);
     std::mt19937 random{31};
     std::atomic<int> cutOff = 0; // items that a kill interrupted or kept from being sent
+    {
+        ServerProcess server{{.dbFile = file}};
+        std::string reason;
+        require(connectToServer(server.clientSettings(), reason), reason);
+        storeTheClassTerm();
+        disconnectFromServer();
+    }
 
     for (int round = 0;; ++round) {
         // Made while no other thread runs, as a process that forks must be.
@@ -286,6 +307,8 @@ TEST(LogsThroughAKilledServer, LoseNothingAcknowledgedAndStoreNothingTwice)
 
 class NumberedAtOnceTest : public ServerTest {
 protected:
+    NumberedAtOnceTest() { storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}); }
+
     static constexpr int clients = 6;
     std::mutex lock;
 };

@@ -1,5 +1,6 @@
 #include "Trelna/tables/class_registers.h"
 #include "Trelna/tables/students.h"
+#include "parents_fixture.h"
 #include "support/server/server_test.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ using Line = CClassRegister::studentAttendance;
 
 class ClassRegistersTest : public ServerTest {
 protected:
+    ClassRegistersTest() { storeParents({L"T1", L"T2"}, {L"C7", L"C8"}); }
+
     void take(const std::wstring& termID, const std::wstring& classID, const std::wstring& date,
               const std::vector<AttendanceEntry>& attendance)
     {

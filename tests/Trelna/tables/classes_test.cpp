@@ -171,7 +171,7 @@ TEST_F(ClassTableTest, IsEmptyWhileItIsMissing)
     EXPECT_THAT(textsOf(CClass::readClassIds, L"2026"), IsEmpty());
     EXPECT_THAT(textsOf(CClass::readStudentIdsOfInstructor, L"T1"), IsEmpty());
     EXPECT_EQ(countOf(CClass::countClassesOfStream, L"Form 1"), 0);
-    EXPECT_FAILS_WITH(CClass::readClass(west.classID, read, error), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(CClass::readClass(west.classID, read, error), L"The Class 2026 Form 1 West no longer exists");
 }
 
 TEST_F(ClassTableTest, TellsHowACourseIsUsedOverTheYears)
@@ -229,7 +229,8 @@ TEST_F(ClassesTest, OfATermHoldThoseEnrolledThroughoutIt)
     EXPECT_EQ(requestCount() - requestsBefore, 3u);
     EXPECT_THAT(classes, ElementsAre(expected, east));
 
-    EXPECT_FAILS_WITH(CClass::readClassForTerm(west.classID, L"gone", read, error), L"Unexpected");
+    EXPECT_FAILS_WITH(CClass::readClassForTerm(west.classID, L"gone", read, error),
+                      L"The Term/Semester gone no longer exists");
 
     server.sql("UPDATE Class06 SET Programme = 'Senior (S)'");
     ASSERT_OK(CClass::readClassForTerm(west.classID, L"T", read, error));

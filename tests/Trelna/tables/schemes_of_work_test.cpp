@@ -1,4 +1,5 @@
 #include "Trelna/tables/schemes_of_work.h"
+#include "parents_fixture.h"
 #include "platform/system/text.h"
 #include "support/server/server_test.h"
 
@@ -15,6 +16,8 @@ using Covers = CSchemeOfWorkCover;
 
 class SchemesOfWorkTest : public ServerTest {
 protected:
+    SchemesOfWorkTest() { storeParents({L"T2"}, {L"C7"}, {L"MUŠ"}); }
+
     Entries::weekEntry insertedEntry(const SchemeItem& item, const std::wstring& week)
     {
         Entries::weekEntry entry{item, L"stale", L"03-Feb-2020", L"07-Feb-2020", week, {{L"ř", L"d", content}}};

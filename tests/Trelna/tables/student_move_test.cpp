@@ -1,6 +1,7 @@
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/student_move.h"
+#include "parents_fixture.h"
 #include "support/server/server_test.h"
 
 using namespace testing;
@@ -49,6 +50,7 @@ protected:
         require(CClass::insertClass({east, L"2026", L"Form 1", L"East", L"OL", {}, {{L"ANN"}, {L"BOB"}}}, error),
                 error);
         require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
+        storeParents({L"T1", L"T2"}, {}, {L"M"}, {L"ANN", L"BOB", L"CY", L"GONE"});
     }
 
     /// A mark and a comment that both say `text`.

@@ -158,7 +158,8 @@ TEST_F(StudentsTest, AreChangedInOneRequestAndDeleted)
 
     // No photo has been stored yet, so there is no blob table either.
     ASSERT_OK(CStudent::deleteStudent(L"S1", error));
-    EXPECT_FAILS_WITH(CStudent::readStudentFullName(L"S1", firstNames, surname, error), L"Unexpected results");
+    EXPECT_FAILS_WITH(CStudent::readStudentFullName(L"S1", firstNames, surname, error),
+                      L"The Student S1 no longer exists");
     EXPECT_EQ(firstNames + surname, L"");
 }
 

@@ -1,4 +1,5 @@
 #include "Trelna/tables/teaching_logs.h"
+#include "parents_fixture.h"
 #include "platform/system/text.h"
 #include "support/server/server_test.h"
 
@@ -33,6 +34,11 @@ CLog::log logMarked(const std::wstring& mark)
 
 class TeachingLogsTest : public ServerTest {
 protected:
+    TeachingLogsTest()
+    {
+        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"});
+    }
+
     CLog::log inserted(CLog::log record)
     {
         EXPECT_TRUE(CLog::insertInstructorLog(record, {}, error)) << error;

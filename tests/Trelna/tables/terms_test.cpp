@@ -37,7 +37,7 @@ TEST_F(TermsTest, AreStoredReadChangedAndDeleted)
     EXPECT_EQ(read, changed);
 
     ASSERT_OK(CTerm::deleteTerm(spring.termID, error));
-    EXPECT_FAILS_WITH(CTerm::readTerm(spring.termID, read, error), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(CTerm::readTerm(spring.termID, read, error), L"no longer exists");
 }
 
 TEST_F(TermsTest, HaveTheirStoredForm)

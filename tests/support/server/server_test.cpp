@@ -2,6 +2,28 @@
 
 #include "Dbwire/envelope.h"
 #include "Dbwire/schema.h"
+#include "Trelna/core/executor.h"
+
+#include <algorithm>
+
+ServerTest::~ServerTest()
+{
+    setBeforeSending({});
+    disconnectFromServer();
+}
+
+void ServerTest::beforeTheRequestWith(const std::string& fragment, std::function<void()> act)
+{
+    setBeforeSending(
+        [fragment, act = std::move(act), acted = false](const std::vector<std::string>& statements) mutable {
+            if (acted || std::ranges::none_of(statements, [&](const std::string& statement) {
+                    return statement.find(fragment) != std::string::npos;
+                }))
+                return;
+            acted = true;
+            act();
+        });
+}
 
 std::string ServerTest::scalar(const std::string& query)
 {

@@ -10,7 +10,7 @@
 class ServerTest : public testing::Test {
 protected:
     ServerTest() { server.connectClient(); }
-    ~ServerTest() override { disconnectFromServer(); }
+    ~ServerTest() override;
 
     /// The first value of a query's first row; empty without rows.
     std::string scalar(const std::string& query);
@@ -32,6 +32,10 @@ protected:
     /// takes longer over that write than this thread's client waits for its reply: the client gives up, and the
     /// server stores the write all the same. Afterwards the client connects as before. The table must be there.
     void loseTheReplyTo(const std::string& event, const std::function<void()>& send);
+
+    /// Once, just before the client sends a request of which a statement holds `fragment`, runs `act`: another client
+    /// that stores or deletes at that moment, between what the client found and what it does.
+    void beforeTheRequestWith(const std::string& fragment, std::function<void()> act);
 
     LocalServer server;
     std::wstring error;

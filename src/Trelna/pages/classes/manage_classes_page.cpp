@@ -4,6 +4,7 @@
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/marks/marks.h"
 #include "platform/system/failure.h"
 
@@ -19,15 +20,16 @@ const std::vector<int> listControls{id::year, id::add, id::edit, id::upgrade, id
 
 using ClassIds = std::vector<std::wstring>;
 
-/// A class that has marks stays. Only a user who asked for this one class is told why.
+/// A class that has marks stays, checked as it is deleted so that none can be stored under it meanwhile. Only a user
+/// who asked for this one class is told why.
 bool deleteUnmarkedClass(const std::wstring& classID, bool explain, std::wstring& error)
 {
-    int marks = 0;
-    if (!CMarks::countMarksOfClass(classID, marks, error))
+    std::vector<int> marks;
+    if (!CClass::deleteUnusedClass(classID, {CMarks::marksOfClass(classID)}, marks, error))
         return false;
-    if (marks == 0)
-        return CClass::deleteClass(classID, error);
-    return explain && fail(error, L"The Class has " + counted(marks, L"mark"));
+    if (marks.at(0) == 0)
+        return true;
+    return explain && fail(error, L"The Class has " + counted(marks.at(0), L"mark"));
 }
 
 class ManageClassesPage {

@@ -5,8 +5,11 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/grading/band_grid.h"
 #include "Trelna/pages/grading/scheme_editor.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/school.h"
+
+#include <algorithm>
 
 using wux::Rect;
 
@@ -40,15 +43,20 @@ bool describeUse(SchemeKind kind, const std::wstring& name, std::wstring& use, s
     return true;
 }
 
-/// A scheme in use stays. Only a user who asked for this one scheme is told why.
+/// A scheme in use stays, checked as it is deleted so that nothing can take it meanwhile. Only a user who asked for
+/// this one scheme is told why.
 bool deleteUnusedScheme(SchemeKind kind, const std::wstring& name, bool explain, std::wstring& error)
 {
-    std::wstring use;
-    if (!describeUse(kind, name, use, error))
+    const std::vector<RowsOf> uses = kind == SchemeKind::course ? std::vector{CCourse::coursesOfScheme(name)}
+                                                                : std::vector{CSchool::programmesOfGradingScheme(name),
+                                                                              CSchool::streamsOfGradingScheme(name)};
+    std::vector<int> counts;
+    if (!CGrading::deleteUnusedGrading(kind, name, uses, counts, error))
         return false;
-    if (use.empty())
-        return CGrading::deleteGrading(kind, name, error);
-    if (explain)
+    if (std::ranges::count(counts, 0) == std::ssize(counts))
+        return true;
+    std::wstring use;
+    if (explain && describeUse(kind, name, use, error))
         error = L"The Grading Scheme is currently being used by " + use;
     return false;
 }

@@ -1,6 +1,7 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/school/catalogue_page.h"
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/students.h"
 
 namespace {
@@ -41,14 +42,17 @@ private:
 
     bool deleteUnused(const Entry& programme, bool explain, std::wstring& error) const override
     {
+        // Checked as it is deleted, so that no class or student can take it meanwhile.
         const std::wstring reference = nameWithId(programme.name, programme.id);
-        int classes = 0;
-        int students = 0;
-        if (!CClass::countClassesOfProgramme(reference, classes, error) ||
-            !CStudent::countStudentsInProgramme(reference, students, error))
+        std::vector<int> counts;
+        if (!CSchool::deleteUnusedProgramme(
+                reference, {CClass::classesOfProgramme(reference), CStudent::studentsInProgramme(reference)}, counts,
+                error))
             return false;
+        const int classes = counts.at(0);
+        const int students = counts.at(1);
         if (classes == 0 && students == 0)
-            return CSchool::deleteProgramme(reference, error);
+            return true;
         if (explain)
             error = L"The Programme is currently linked to " + counted(classes, L"Class", L"Classes") + L" and has " +
                     counted(students, L"Student") + L" enrolled";

@@ -2,6 +2,7 @@
 #include "Trelna/pages/school/catalogue_page.h"
 #include "Trelna/pages/school/head_comments.h"
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/raw_table.h"
 
 namespace {
 
@@ -51,11 +52,13 @@ private:
     /// The stream's comments stay, and come back if its name is added again.
     bool deleteUnused(const Entry& stream, bool explain, std::wstring& error) const override
     {
-        int classes = 0;
-        if (!CClass::countClassesOfStream(stream.name, classes, error))
+        // Checked as it is deleted, so that no class can take it meanwhile.
+        std::vector<int> counts;
+        if (!CSchool::deleteUnusedStream(stream.name, {CClass::classesOfStream(stream.name)}, counts, error))
             return false;
+        const int classes = counts.at(0);
         if (classes == 0)
-            return CSchool::deleteStream(stream.name, error);
+            return true;
         if (explain)
             error = L"The Stream currently has " + counted(classes, L"Class", L"Classes");
         return false;

@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/lists.h"
+#include "Trelna/tables/common/raw_table.h"
 
 #include <unordered_set>
 
@@ -31,15 +32,16 @@ bool keepOwnStudents(const CAppState& state, const std::wstring& year, Students&
     return true;
 }
 
-/// A student whom a class lists stays. Only a user who asked for this one student is told why.
+/// A student whom a class lists stays, checked as the student is deleted so that no class can list the student
+/// meanwhile. Only a user who asked for this one student is told why.
 bool deleteUnlistedStudent(const std::wstring& studentID, bool explain, std::wstring& error)
 {
-    int classes = 0;
-    if (!CClass::countClassesOfStudent(studentID, classes, error))
+    std::vector<int> classes;
+    if (!CStudent::deleteUnusedStudent(studentID, {CClass::classesListing(studentID)}, classes, error))
         return false;
-    if (classes > 0 && explain)
-        error = L"The Student is currently listed in " + counted(classes, L"Class", L"Classes");
-    return classes == 0 && CStudent::deleteStudent(studentID, error);
+    if (!classes.empty() && classes.front() > 0 && explain)
+        error = L"The Student is currently listed in " + counted(classes.front(), L"Class", L"Classes");
+    return classes.empty() || classes.front() == 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/terms.h"
@@ -69,16 +70,18 @@ std::wstring termIdOf(const std::wstring& year, const std::wstring& name)
     return year + L" " + name;
 }
 
-/// A term that has marks or fee structures stays. Only a user who asked for this one term is told why.
+/// A term that has marks or fee structures stays, checked as it is deleted so that none can be stored under it
+/// meanwhile. Only a user who asked for this one term is told why.
 bool deleteUnusedTerm(const std::wstring& termID, bool explain, std::wstring& error)
 {
-    int marks = 0;
-    int structures = 0;
-    if (!CMarks::countMarksOfTerm(termID, marks, error) ||
-        !CStreamFeeStructure::countStreamFeeStructuresOfTerm(termID, structures, error))
+    std::vector<int> counts;
+    if (!CTerm::deleteUnusedTerm(termID, {CMarks::marksOfTerm(termID), CStreamFeeStructure::structuresOfTerm(termID)},
+                                 counts, error))
         return false;
+    const int marks = counts.at(0);
+    const int structures = counts.at(1);
     if (marks == 0 && structures == 0)
-        return CTerm::deleteTerm(termID, error);
+        return true;
     if (explain)
         error = L"The Term currently has " + counted(marks, L"mark") + L" and is used by " +
                 counted(structures, L"Fee Structure");

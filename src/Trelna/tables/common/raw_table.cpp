@@ -134,17 +134,19 @@ bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<Comp
 
 bool RawTable::storeRowOnce(const std::wstring& key, std::vector<std::string> row,
                             const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
-                            const std::vector<std::string>& columns, Row& stored, std::wstring& error) const
+                            const std::vector<std::string>& columns, Row& stored, std::wstring& error,
+                            const Parents& parents) const
 {
     // The update comes first, so that it finds no row where the insert is to store one; and the row is read by its
     // key, since the connection's last insert is another client's row when this insert stored none.
     std::string update, insert, reason;
-    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update))
+    const Where underParents = allExist(parents);
+    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update, underParents))
         return fail(error, toWide(reason));
-    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)), insert, error))
+    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)) && underParents, insert, error))
         return false;
     Rows rows;
-    if (!runTransaction({this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
+    if (!runUnder(parents, {this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
         return false;
     if (rows.size() != 1)
         return fail(error, unexpectedResults);
@@ -186,6 +188,85 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
     return executeTransaction(rows, reason, statements) || fail(error, toWide(reason));
 }
 
+std::wstring goneText(const Parent& parent)
+{
+    return parent.name + L" no longer exists";
+}
+
+namespace {
+
+/// The parents of one table, each key once.
+struct ParentsIn {
+    const RawTable* table;
+    std::vector<const Parent*> parents;
+    std::set<std::wstring> keys;
+
+    Where rows() const { return Where::in(table->keyColumn(), {keys.begin(), keys.end()}); }
+};
+
+std::vector<ParentsIn> byTable(const Parents& parents)
+{
+    std::vector<ParentsIn> tables;
+    for (const Parent& parent : parents) {
+        auto in = std::ranges::find(tables, parent.table, &ParentsIn::table);
+        if (in == tables.end())
+            in = tables.insert(in, {parent.table});
+        if (in->keys.insert(parent.key).second)
+            in->parents.push_back(&parent);
+    }
+    return tables;
+}
+
+/// Names the first of the parents that the table lacks now. A read that fails, or finds them all by now, names the
+/// first of them.
+std::wstring firstGone(const ParentsIn& in)
+{
+    std::vector<std::wstring> found;
+    std::wstring ignored;
+    in.table->selectColumn(in.table->keyColumn(), in.rows(), found, ignored);
+    for (const Parent* parent : in.parents)
+        if (!std::ranges::count(found, parent->key))
+            return goneText(*parent);
+    return goneText(*in.parents.front());
+}
+
+} // namespace
+
+Where allExist(const Parents& parents)
+{
+    // One count for each table, and not a condition for each parent, keeps the statement's expression shallow.
+    Where all;
+    for (const ParentsIn& in : byTable(parents))
+        all = all && Where::rowsIn(in.table->name(), in.rows(), in.keys.size());
+    return all;
+}
+
+bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
+              Rows& rows, std::wstring& error)
+{
+    if (parents.empty())
+        return runTransaction(tables, statements, rows, error);
+    // Counted last in the same transaction, so the answer is what the statements found.
+    const auto parentTables = byTable(parents);
+    std::vector<Computed> found;
+    for (const ParentsIn& in : parentTables) {
+        found.push_back(Computed::rowCount(in.table->name(), in.rows()));
+        tables.push_back(in.table);
+    }
+    statements.push_back(buildValuesSql(found));
+    if (!runTransaction(tables, statements, rows, error))
+        return false;
+    if (rows.empty())
+        return fail(error, unexpectedResults);
+    const Row presence = std::move(rows.back());
+    rows.pop_back();
+    for (std::size_t index = 0; index < parentTables.size(); ++index)
+        if (toInt(valueOf(presence, "Value" + std::to_string(index))) <
+            static_cast<int>(parentTables[index].keys.size()))
+            return fail(error, firstGone(parentTables[index]));
+    return true;
+}
+
 bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) const
 {
     std::set<std::string> names;
@@ -218,6 +299,59 @@ bool RawTable::remove(const std::wstring& key, std::wstring& error) const
 {
     std::string reason;
     return key.empty() || deleteRow(reason, name(), {keyColumn(), key}) || fail(error, toWide(reason));
+}
+
+bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                            std::wstring& error) const
+{
+    counts.clear();
+    if (uses.empty())
+        return remove(key, error);
+    const auto deleting = [&](const Where& unused, std::string& sql, std::string&) {
+        sql = buildDeleteSql(name(), withKey(key) && unused);
+        return true;
+    };
+    return writeUnlessUsed(uses, deleting, counts, error);
+}
+
+bool RawTable::updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
+                            std::vector<int>& counts, std::wstring& error) const
+{
+    counts.clear();
+    if (uses.empty())
+        return updateValues(key, values, error);
+    return writeUnlessUsed(
+        uses,
+        [&](const Where& unused, std::string& sql, std::string& reason) {
+            return buildUpdateSql(reason, name(), {keyColumn(), key}, values, sql, unused);
+        },
+        counts, error);
+}
+
+bool RawTable::writeUnlessUsed(const std::vector<RowsOf>& uses,
+                               const std::function<bool(const Where&, std::string&, std::string&)>& statement,
+                               std::vector<int>& counts, std::wstring& error) const
+{
+    Where unused;
+    std::vector<const RawTable*> tables{this};
+    std::vector<Computed> used;
+    for (const auto& [table, where] : uses) {
+        unused = unused && Where::noneIn(table->name(), where);
+        tables.push_back(table);
+        used.push_back(Computed::rowCount(table->name(), where));
+    }
+    // Counted after the write, in the same transaction: what kept the row as it was, or nothing.
+    std::string sql, reason;
+    if (!statement(unused, sql, reason))
+        return fail(error, toWide(reason));
+    Rows rows;
+    if (!runTransaction(tables, {sql, buildValuesSql(used)}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    for (std::size_t index = 0; index < uses.size(); ++index)
+        counts.push_back(toInt(valueOf(rows.front(), "Value" + std::to_string(index))));
+    return true;
 }
 
 bool RawTable::removeAll(const Where& where, std::wstring& error) const

@@ -14,6 +14,24 @@ struct ReadOptions {
     std::optional<MissingTable> missingTable; ///< In place of the table's own rule.
 };
 
+class RawTable;
+
+/// The rows of a table that a condition picks: those that refer to a record, or the record itself.
+struct RowsOf {
+    const RawTable* table;
+    Where where;
+};
+
+/// A record that new rows are stored under, by its table and key, with what the user calls it: "The Term/Semester
+/// 2027 Term 1".
+struct Parent {
+    const RawTable* table;
+    std::wstring key;
+    std::wstring name;
+};
+
+using Parents = std::vector<Parent>;
+
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -56,10 +74,12 @@ public:
     /// Stores the row, whose key is `key`, where no row holds that key yet, with the `computed` columns worked out by
     /// the server; where one does, writes the `updated` values into that row instead. Then reads the listed columns,
     /// or all, of the row with the key into `stored`. One transaction, in one request, or three for a new table; the
-    /// values are checked as insertingSql checks them. `stored` is written only on success.
+    /// values are checked as insertingSql checks them. `stored` is written only on success. Both the insert and the
+    /// update are made only while the parents exist; see runUnder.
     bool storeRowOnce(const std::wstring& key, std::vector<std::string> row,
                       const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
-                      const std::vector<std::string>& columns, Row& stored, std::wstring& error) const;
+                      const std::vector<std::string>& columns, Row& stored, std::wstring& error,
+                      const Parents& parents = {}) const;
 
     /// A table that is there already is no failure.
     bool create(std::wstring& error) const;
@@ -75,6 +95,16 @@ public:
 
     /// An empty key succeeds, and nothing is sent.
     bool remove(const std::wstring& key, std::wstring& error) const;
+
+    /// Removes the row with the key unless one of the uses has rows, in one statement, so that nothing can be stored
+    /// under it meanwhile. `counts` holds each use's number of rows as the statement found them: all 0 when it
+    /// removed the row, or found none. One request, or three where a table is missing.
+    bool removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
+                      std::wstring& error) const;
+
+    /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
+    bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
+                      std::vector<int>& counts, std::wstring& error) const;
     bool removeAll(const Where& where, std::wstring& error) const;
 
     bool drop(std::wstring& error) const;
@@ -87,6 +117,10 @@ protected:
 private:
     /// Whether a value is, letter case aside, the name of a column with which the table is made.
     bool namesAColumn(const std::vector<std::vector<std::string>>& rows) const;
+    /// Runs the statement, made with the condition that no use has rows, and counts the uses after it.
+    bool writeUnlessUsed(const std::vector<RowsOf>& uses,
+                         const std::function<bool(const Where&, std::string& sql, std::string& error)>& statement,
+                         std::vector<int>& counts, std::wstring& error) const;
     bool queryNumber(const std::string& expression, const Where& where, int& number, std::wstring& error,
                      std::optional<MissingTable> rule) const;
 
@@ -98,6 +132,19 @@ private:
 /// creates them and runs the statements once more. The rows are those of every statement, one after the other.
 bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
                     std::wstring& error);
+
+/// "... no longer exists": what a reader or a store tells of a parent that is gone.
+std::wstring goneText(const Parent& parent);
+
+/// Holds while every parent exists: the condition of each statement that stores under them. It grows with the number
+/// of parents but not its depth, so one statement may store under a whole school's students.
+Where allExist(const Parents& parents);
+
+/// Runs the statements as runTransaction does, each made with allExist(parents) in its condition, so that they store
+/// nothing where a parent is gone, even one that another client removes meanwhile. Then that fails with "... no longer
+/// exists", naming the first parent that is gone. The rows are those of the statements.
+bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
+              Rows& rows, std::wstring& error);
 
 /// A row's value as wide text; empty when the row lacks the column.
 std::wstring valueOf(const Row& row, const std::string& column);

@@ -28,6 +28,17 @@ public:
         return insertValues(rows, origin, error);
     }
 
+    /// One transaction: all the records are stored, or none, and only while every parent exists; see runUnder.
+    bool insertAllUnder(const std::vector<Record>& records, const Parents& parents, std::wstring& error) const
+    {
+        std::vector<std::string> statements;
+        for (const Record& record : records)
+            if (!inserting(record, {}, allExist(parents), statements.emplace_back(), error))
+                return false;
+        Rows none;
+        return records.empty() || runUnder(parents, {this}, std::move(statements), none, error);
+    }
+
     /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
     /// value of one column. The value is written only on success.
     bool insertComputed(const Record& record, const std::vector<ComputedColumn>& computed, const std::string& column,
@@ -50,16 +61,17 @@ public:
     /// server as it stores it; where one does, writes the `updated` columns of the record into that row instead, and
     /// the row keeps the others. So a record that is sent again after its reply was lost is stored once, with the
     /// values that it was sent with last. `stored` becomes the record with the `readBack` columns as they are stored.
-    /// One transaction, in one request; `stored` is written only on success.
+    /// One transaction, in one request; `stored` is written only on success. Only while the parents exist is anything
+    /// written; see runUnder.
     bool storeOnce(const Record& record, const std::vector<ComputedColumn>& computed,
                    const std::vector<std::string>& updated, const std::vector<std::string>& readBack, Record& stored,
-                   std::wstring& error) const
+                   std::wstring& error, const Parents& parents = {}) const
     {
         std::vector<std::string> row;
         ColumnValues values;
         Row read;
         if (!rowOf(record, row, error) || !writeColumns(record, updated, values, error) ||
-            !storeRowOnce(keyOf(record), std::move(row), computed, values, readBack, read, error))
+            !storeRowOnce(keyOf(record), std::move(row), computed, values, readBack, read, error, parents))
             return false;
         Record decoded = record;
         if (!decode(read, decoded, error))
@@ -74,6 +86,21 @@ public:
     {
         ColumnValues values;
         return writeColumns(record, names, values, error) && updateValues(keyOf(record), values, error, guard);
+    }
+
+    /// Writes the named columns of the record's row while every parent exists, in one transaction; see runUnder. The
+    /// row itself may be one of them, so that an update of a row that has gone is no success.
+    bool updateUnder(const Record& record, const std::vector<std::string>& names, const Parents& parents,
+                     std::wstring& error) const
+    {
+        ColumnValues values;
+        std::string sql, reason;
+        Rows none;
+        if (!writeColumns(record, names, values, error))
+            return false;
+        if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values, sql, allExist(parents)))
+            return fail(error, toWide(reason));
+        return runUnder(parents, {this}, {sql}, none, error);
     }
 
     /// The same for several records: all their rows change, or none.
@@ -120,9 +147,10 @@ public:
         return records.size() <= 1 || fail(error, unexpectedResults);
     }
 
-    /// Exactly one row; any other number is unexpected. The record changes only when it was read, so a missing table
-    /// that counts as empty leaves it as it was.
-    bool readOne(const Where& where, Record& record, std::wstring& error, const ReadOptions& options = {}) const
+    /// Exactly one row; any other number is unexpected, or, where no row matches, fails with `absent` if there is
+    /// one. The record changes only when it was read, so a missing table that counts as empty leaves it as it was.
+    bool readOne(const Where& where, Record& record, std::wstring& error, const ReadOptions& options = {},
+                 const std::wstring& absent = {}) const
     {
         Rows rows;
         bool found = false;
@@ -130,6 +158,8 @@ public:
             return false;
         if (!found)
             return true;
+        if (rows.empty() && !absent.empty())
+            return fail(error, absent);
         if (rows.size() != 1)
             return fail(error, unexpectedResults);
         Record decoded{};

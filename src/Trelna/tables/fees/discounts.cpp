@@ -1,6 +1,7 @@
 #include "Trelna/tables/fees/discounts.h"
 
 #include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ const Table<Discount> discountTable{
 
 bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
 {
-    return discountTable.insert(record, error);
+    return discountTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                                        error);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& record, const Progress& progress,

@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/terms.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID
 
 bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
 {
-    return streamFeeTable.insert(record, error);
+    return streamFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID}}), error);
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
@@ -189,9 +190,14 @@ bool CStreamFeeStructure::countStreamFeeStructuresOfTerm(const std::wstring& ter
     return termID.empty() || streamFeeTable.count({{"StreamFeeStructTermID", termID}}, count, error);
 }
 
+RowsOf CStreamFeeStructure::structuresOfTerm(const std::wstring& termID)
+{
+    return {&streamFeeTable, {{"StreamFeeStructTermID", termID}}};
+}
+
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
-    return classFeeTable.insert(record, error);
+    return classFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& record, const Progress& progress,
@@ -225,7 +231,8 @@ bool CClassFeeStructure::countClassFeeStructuresOfStream(const std::wstring& ter
 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
-    return studentFeeTable.insert(record, error);
+    return studentFeeTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                                          error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,

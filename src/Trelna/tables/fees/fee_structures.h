@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 // A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
 // behave alike:
 // - An update writes the fees and the instalments. Key, year, term, holder and currency never change.
@@ -31,6 +33,9 @@ public:
     static bool readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record, std::wstring& error);
     static bool probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countStreamFeeStructuresOfTerm(const std::wstring& termID, int& count, std::wstring& error);
+
+    /// The term's structures as what keeps it from being deleted.
+    static RowsOf structuresOfTerm(const std::wstring& termID);
 };
 
 class CClassFeeStructure {

@@ -3,6 +3,7 @@
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/receipts.h"
 #include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/stored_under.h"
 #include "platform/system/uuid.h"
 
 namespace {
@@ -108,7 +109,8 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
     if (payment.entryMark.empty())
         payment.entryMark = generateUuidText();
     const Where thisEntry{{"Other1", payment.entryMark}};
-    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry);
+    const Parents parents = parentsOf({{payment.termID, payment.classID, {}, payment.studentID}});
+    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(parents);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
     // payment without a student, class or term counts no others, as the readers see none.
@@ -125,10 +127,10 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
     Rows rows;
     if (!CReceipts::issuingReceipt(receiptFor(payment), key, notStoredYet, receiptSql, error) ||
         !paymentTable.inserting(payment, worked, notStoredYet, paymentSql, error) ||
-        !runTransaction({&CReceipts::table(), &paymentTable},
-                        {receiptSql, paymentSql,
-                         buildSelectSql(paymentTable.name(), thisEntry, {"PaymentNumber", "ReceiptNumber"})},
-                        rows, error))
+        !runUnder(parents, {&CReceipts::table(), &paymentTable},
+                  {receiptSql, paymentSql,
+                   buildSelectSql(paymentTable.name(), thisEntry, {"PaymentNumber", "ReceiptNumber"})},
+                  rows, error))
         return false;
     if (rows.size() != 1)
         return fail(error, unexpectedResults);

@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/storage.h"
+#include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/students.h"
 
 namespace {
@@ -70,13 +71,14 @@ std::vector<std::string> readingIssued(const StudentInvoice& request)
             CInvoice::readingInvoice(itsNumber)};
 }
 
-/// Runs the statements, with readingIssued after them, as one transaction. `before` are the rows of the statements,
-/// which give `rowsBefore` rows; `rows` those of readingIssued: none, or the row and its invoice.
+/// Runs the statements, with readingIssued after them, as one transaction, under the parents; see runUnder. `before`
+/// are the rows of the statements, which give `rowsBefore` rows; `rows` those of readingIssued: none, or the row and
+/// its invoice.
 bool runAndReadIssued(std::vector<std::string> statements, std::size_t rowsBefore, const StudentInvoice& request,
-                      Rows& before, Rows& rows, std::wstring& error)
+                      Rows& before, Rows& rows, std::wstring& error, const Parents& parents = {})
 {
     std::ranges::move(readingIssued(request), std::back_inserter(statements));
-    if (!runTransaction({&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
+    if (!runUnder(parents, {&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
         return false;
     if (rows.size() != rowsBefore && rows.size() != rowsBefore + 2)
         return fail(error, unexpectedResults);
@@ -94,13 +96,16 @@ bool decodeIssued(const Rows& rows, StudentInvoice& row, CInvoice::invoice& invo
 /// two clients that ask at once for the same invoice get one, and never is a number given twice.
 bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error)
 {
-    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
+    // Only while its term, class and student exist.
+    const Parents parents = parentsOf({{request.termID, request.classID, {}, request.studentID}});
+    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request)) && allExist(parents);
     const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
     std::string invoiceSql, rowSql;
     Rows stored, issued;
     if (!CInvoice::issuingInvoice(draft, noneYet, invoiceSql, error) ||
         !studentInvoiceTable.inserting(request, itsInvoice, noneYet, rowSql, error) ||
-        !runAndReadIssued({invoiceSql, rowSql, "SELECT changes() AS Stored"}, 1, request, stored, issued, error))
+        !runAndReadIssued({invoiceSql, rowSql, "SELECT changes() AS Stored"}, 1, request, stored, issued, error,
+                          parents))
         return false;
     StudentInvoice row;
     CInvoice::invoice found;
@@ -132,7 +137,7 @@ bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const 
     if (!CStudent::readStudent(request.studentID, student, error))
         return false;
     if (student.studentID.empty())
-        return fail(error, unexpectedResults);
+        return fail(error, goneText(CStudent::asParent(request.studentID)));
 
     // An invoice issued already is read, and nothing is stored for it.
     Rows none, issued;

@@ -12,6 +12,8 @@ enum class SchemeKind {
     course, ///< named by a course, which is then graded under it instead
 };
 
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 /// A grading scheme turns a percentage into a grade and points, and names the pass mark.
 class CGrading {
 public:
@@ -39,6 +41,10 @@ public:
                               std::wstring& error);
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
+
+    /// Deletes the scheme unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    static bool deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const std::vector<RowsOf>& uses,
+                                    std::vector<int>& counts, std::wstring& error);
 
     /// An empty name stands for the only scheme there is. A missing table is an error.
     static bool readGrading(SchemeKind kind, const std::wstring& id, gradingScheme& scheme, std::wstring& error);

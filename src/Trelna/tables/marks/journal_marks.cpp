@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/marks/mark_rows.h"
 #include "Trelna/tables/marks/marks.h"
+#include "Trelna/tables/stored_under.h"
 
 template <class Archive>
 void serialize(Archive& archive, MarkedPaper& paper)
@@ -66,7 +67,9 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
     if (!CClass::readClassDetails({record.ClassID}, classes, error))
         return false;
     reportProgress(progress, {75});
-    if (!journalTable.insert({record, classes[record.ClassID]}, error))
+    if (!journalTable.insertAllUnder({{record, classes[record.ClassID]}},
+                                     parentsOf({{record.Term, record.ClassID, record.Course, record.StudentID}}),
+                                     error))
         return false;
     reportProgress(progress, {100});
     return true;

@@ -2,6 +2,7 @@
 
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/stored_under.h"
 
 template <class Archive>
 void serialize(Archive& archive, CMarkJournalTests::paper& paper)
@@ -45,7 +46,8 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
 {
     journalTest sent = test, stored;
     sent.TestID = testID.empty() ? makeMarkJournalTestId() : testID;
-    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error);
+    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error,
+                                parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)

@@ -3,6 +3,7 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/marks/marks_table.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -149,6 +150,15 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
+/// What the marks are stored under; the terms only where they count.
+Parents parentsOf(const std::vector<Mark>& marks, bool withTerms)
+{
+    std::vector<StoredUnder> under;
+    for (const Mark& mark : marks)
+        under.push_back({withTerms ? mark.TermID : L"", mark.ClassID, mark.course.courseID, mark.StudentID});
+    return parentsOf(under);
+}
+
 bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)
 {
     count = 0;
@@ -193,7 +203,7 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
                                 std::wstring& error)
 {
     reportProgress(progress, {33, 66});
-    if (!marksTable.insert(rowOf(record, ofClass), error))
+    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}, true), error))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -202,7 +212,13 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
 bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAll(rows, error);
+    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, true), error);
+}
+
+bool CMarks::moveAllMarks(const std::vector<mark>& records, std::wstring& error)
+{
+    std::vector<TermMarkRow> rows;
+    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, false), error);
 }
 
 bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)
@@ -372,6 +388,16 @@ bool CMarks::countMarksOfClass(const std::wstring& classID, int& count, std::wst
 bool CMarks::countMarksOfTerm(const std::wstring& termID, int& count, std::wstring& error)
 {
     return countMarks({"Term", termID}, count, error);
+}
+
+RowsOf CMarks::marksOfClass(const std::wstring& classID)
+{
+    return {&marksTable, {{"ClassID", classID}}};
+}
+
+RowsOf CMarks::marksOfTerm(const std::wstring& termID)
+{
+    return {&marksTable, {{"Term", termID}}};
 }
 
 std::wstring makeMarkId(const std::wstring& termID, const std::wstring& courseText, const std::wstring& studentID,

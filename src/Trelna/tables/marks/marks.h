@@ -55,6 +55,9 @@ public:
         std::vector<MarkedPaper> shownSlots;               ///< As readMarkWithSlots gives them.
     };
 
+    // Marks are stored only while their term and their class exist, checked as they are stored; otherwise nothing is
+    // stored, and the error names the one that is gone.
+
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 
@@ -62,8 +65,12 @@ public:
     static bool insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
                                    std::wstring& error);
 
-    /// Stores all or none, in three requests.
+    /// Stores all or none, in two requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
+
+    /// The same for marks that move to another class, whose terms are as they were stored: only their classes must
+    /// exist.
+    static bool moveAllMarks(const std::vector<mark>& records, std::wstring& error);
 
     /// Writes the comment, the effort rating, the modification stamp and each complete paper's mark, in one statement.
     /// The row is read first, to find the slots in which those papers lie; without one nothing is written.
@@ -107,6 +114,10 @@ public:
     static bool checkMarkExists(const std::wstring& markID, Presence& presence, std::wstring& error);
     static bool countMarksOfClass(const std::wstring& classID, int& count, std::wstring& error);
     static bool countMarksOfTerm(const std::wstring& termID, int& count, std::wstring& error);
+
+    /// The marks as what keeps a class or a term from being deleted.
+    static RowsOf marksOfClass(const std::wstring& classID);
+    static RowsOf marksOfTerm(const std::wstring& termID);
 
     static bool detectOldMarksTable(Presence& presence, std::wstring& error);
 

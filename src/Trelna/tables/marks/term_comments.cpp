@@ -1,6 +1,7 @@
 #include "Trelna/tables/marks/term_comments.h"
 
 #include "Trelna/tables/common/upgrade.h"
+#include "Trelna/tables/stored_under.h"
 
 namespace {
 
@@ -63,16 +64,30 @@ Comments parseTermCommentsId(Comments record)
     return record;
 }
 
+/// What the comments are stored under; the terms only where they count.
+Parents parentsOfComments(const std::vector<Comments>& records, bool withTerms)
+{
+    std::vector<StoredUnder> under;
+    for (const Comments& record : records)
+        under.push_back({withTerms ? record.TermID : L"", record.ClassID, {}, record.StudentID});
+    return parentsOf(under);
+}
+
 } // namespace
 
 bool CStudentTermMarkComments::insertTermComments(const termComments& record, std::wstring& error)
 {
-    return commentsTable.insert(record, error);
+    return insertAllTermComments({record}, error);
 }
 
 bool CStudentTermMarkComments::insertAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAll(records, error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, true), error);
+}
+
+bool CStudentTermMarkComments::moveAllTermComments(const std::vector<termComments>& records, std::wstring& error)
+{
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, false), error);
 }
 
 bool CStudentTermMarkComments::updateTermComments(const termComments& record, const Progress& progress,

@@ -27,10 +27,17 @@ public:
         bool operator==(const termComments&) const = default;
     };
 
+    // Comments are stored only while their term and their class exist, checked as they are stored; otherwise nothing
+    // is stored, and the error names the one that is gone.
+
     static bool insertTermComments(const termComments& record, std::wstring& error);
 
-    /// One statement: all are stored, or none.
+    /// One transaction: all are stored, or none.
     static bool insertAllTermComments(const std::vector<termComments>& records, std::wstring& error);
+
+    /// The same for comments that move to another class, whose terms are as they were stored: only their classes
+    /// must exist.
+    static bool moveAllTermComments(const std::vector<termComments>& records, std::wstring& error);
 
     /// Writes both comments with their stamps, so read the row first.
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);

@@ -101,6 +101,17 @@ TEST_F(ClassFormTest, DeletedEntriesGoOnlyWhenTheClassIsSaved)
     EXPECT_EQ(user.text("Class Instructor"), "");
 }
 
+TEST_F(ClassFormTest, AClassDeletedWhileItWasEditedIsNotReportedAsSaved)
+{
+    edit(cedar).rightClick("ST-0009").click("Delete Entry").click("Yes");
+    server.sql("DELETE FROM Class06 WHERE ClassID = '" + cedar + "'"); // by another client, as it has no marks
+    const auto notified = user.notifications().size();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The Class " + cedar + " no longer exists"));
+    EXPECT_EQ(user.notifications().size(), notified);
+    EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + cedar + "'"), 0);
+}
+
 TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)
 {
     server.sql("UPDATE Students03 SET StudentID = 'A;1', Surname = 'Lee; Jr' WHERE StudentID = 'ST-0002'");

@@ -1,4 +1,5 @@
 #include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/users.h"
 #include "classes_test.h"
 
@@ -58,6 +59,22 @@ TEST_F(MarkedClassesTest, DeletesOnlyClassesWithoutMarksAndCountsThoseLeft)
     EXPECT_EQ(user.lastMessage().title, "Class Deleted");
     EXPECT_THAT(user.column("Class ID"), ElementsAre(acacia, baobab));
     EXPECT_TRUE(user.shows("2 classes"));
+}
+
+TEST_F(MarkedClassesTest, AClassThatAMarkIsStoredUnderJustBeforeItsDeleteStays)
+{
+    server.sql("DELETE FROM Marks06 WHERE ClassName = 'Cedar'");
+    const CMarks::mark mark{.MarkID = makeMarkId(school.termIDs[0], L"Mathematics (MATH)", L"ST-0009", toWide(cedar)),
+                            .TermID = school.termIDs[0],
+                            .StudentID = L"ST-0009",
+                            .ClassID = toWide(cedar),
+                            .course = {L"Mathematics", L"MATH", {}}};
+    // Another client stores a mark after this one found the class without any, as the delete goes out.
+    beforeTheRequestWith("DELETE FROM Class06", [&] { require(CMarks::insertMarks(mark, {}, error), error); });
+    openClasses().select(cedar).click("Click to delete the selected class(es)").click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Class Failed", "The Class has 1 mark"));
+    EXPECT_THAT(user.column("Class ID"), ElementsAre(acacia, baobab, cedar));
+    EXPECT_EQ(rowCount("Marks06 WHERE ClassID = '" + cedar + "'"), 1);
 }
 
 TEST_F(ClassesTest, AnInstructorSeesTheClassesTaughtAndChangesOnlyThoseLed)

@@ -205,6 +205,23 @@ TEST_P(EitherKindTest, ReportsOnlyTheDeletionsThatHappened)
     EXPECT_FALSE(user.shows("Pass Mark"));
 }
 
+TEST_P(EitherKindTest, ASchemeThatIsTakenJustBeforeItsDeleteStays)
+{
+    store({junior});
+    const bool school = kind == SchemeKind::school;
+    // Another client grades a stream or a course by it after this one found it unused, as the delete goes out.
+    beforeTheRequestWith(school ? "DELETE FROM Grading05" : "DELETE FROM CoursesGrading01", [&] {
+        require(school ? CSchool::addStream(L"Form 1", junior.id, error)
+                       : CCourse::insertCourse({L"Art", L"ART", junior.id}, error),
+                error);
+    });
+    openList().select("Junior").click(remove).click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Grading Scheme Failed",
+                                              std::string{"The Grading Scheme is currently being used by "} +
+                                                  (school ? "0 Programmes and 1 Stream" : "1 Course")));
+    EXPECT_THAT(stored(), ElementsAre(junior));
+}
+
 TEST_P(EitherKindTest, AnInstructorMayOnlyLook)
 {
     store({junior});

@@ -339,7 +339,9 @@ TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
 TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterIt)
 {
     // Of another term, so that the table is there for the slow write.
-    require(CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, error), error);
+    require(CTerm::insertTerm({L"Another", L"1999", L"Another", L"11-Jan-1999", L"02-Apr-1999"}, error) &&
+                CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, error),
+            error);
     open();
     chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
     typePaper(1, "Written", "20");

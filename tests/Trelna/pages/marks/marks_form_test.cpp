@@ -215,13 +215,46 @@ TEST_F(MarksFormTest, KeepsWhatWasTypedUntilItIsSaved)
     EXPECT_EQ(user.click("Save").lastMessage().text, "There are no marks in the database for the current selection");
 }
 
+TEST_F(MarksFormTest, MarksAreNotStoredUnderATermOrAClassThatWentWhileTheyWereTyped)
+{
+    const struct {
+        std::string table;
+        std::string rows;
+        std::string gone;
+    } cases[]{
+        {"Term03", "TermID = '" + term(1) + "'", "The Term/Semester " + term(1) + " no longer exists"},
+        {"Class06", "ClassID = '" + classID(1) + "'", "The Class " + classID(1) + " no longer exists"},
+    };
+    for (const auto& [table, rows, gone] : cases) {
+        chooseMaths(1);
+        openNew().type("Paper 1", "40").type("Paper 2", "60").type("Comment", gone);
+        const auto notified = user.notifications().size();
+        // Another client deletes it meanwhile, as nothing is stored under it yet.
+        server.sql("CREATE TABLE Kept AS SELECT * FROM " + table + " WHERE " + rows);
+        server.sql("DELETE FROM " + table + " WHERE " + rows);
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Capturing Marks Failed", gone));
+        EXPECT_EQ(rowCount("Marks06"), 0);
+        EXPECT_EQ(user.text("Paper 1"), "40");
+        EXPECT_EQ(user.text("Comment"), gone);
+        EXPECT_EQ(user.notifications().size(), notified);
+
+        // Where it comes back, the same form stores the marks.
+        server.sql("INSERT INTO " + table + " SELECT * FROM Kept");
+        server.sql("DROP TABLE Kept");
+        EXPECT_THAT(user.click("Save").notifications().back(),
+                    isMessage("Marks Saved", "The marks have been saved successfully!"));
+        EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, toWide(gone));
+        server.sql("DELETE FROM Marks06");
+    }
+}
+
 TEST_F(MarksFormTest, MarksStoredButNotReadBackLeaveTheFormAsItWas)
 {
     chooseMaths(1);
     openNew();
     typeMarks("40", "60");
     const auto notified = user.notifications().size();
-    breakTable("Class06");
+    beforeTheRequestWith("AS ClassStudentCourses", [&] { breakTable("Class06"); }); // the list's refresh
     EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
     EXPECT_EQ(user.page(), "New Marks");
     EXPECT_EQ(user.text("Paper 1"), "40");

@@ -206,7 +206,8 @@ TEST_F(SchemePageTest, ACoverOrAnEntryWhoseReplyIsLostIsStoredOnceAndTheSaveAfte
     CSchemeOfWorkCover::schemeOfWorkCover cover;
     CSchemeOfWorkEntry::weekEntry entry;
     cover.termID = entry.termID = L"Another";
-    ASSERT_TRUE(CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error) &&
+    ASSERT_TRUE(CTerm::insertTerm({L"Another", L"1999", L"Another", L"11-Jan-1999", L"02-Apr-1999"}, error) &&
+                CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error) &&
                 CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error))
         << error;
 

@@ -2,6 +2,7 @@
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/school.h"
+#include "platform/system/text.h"
 #include "support/client/client_test.h"
 
 using testing::ElementsAre;
@@ -136,6 +137,36 @@ TEST_F(CataloguePagesTest, DeletesOnlyUnusedStreamsAndReportsWhatHappened)
     EXPECT_EQ(user.lastMessage().title, "Streams Deleted");
     EXPECT_THAT(user.column("Stream name"), ElementsAre("Form 1"));
     EXPECT_FALSE(user.shows("Form 2")) << "the pane does not show a deleted stream";
+}
+
+TEST_F(CataloguePagesTest, AStreamOrAProgrammeThatAClassTakesJustBeforeItsDeleteStays)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+    const struct {
+        const char* page;
+        const char* entry;
+        const char* menuItem;
+        const char* title;
+        const char* refusal;
+        const wchar_t* stream; ///< Of the class that takes it
+        const wchar_t* programme;
+    } cases[]{
+        {"Streams", "Form 1", "Delete Stream", "Deleting Stream Failed", "The Stream currently has 1 Class", L"Form 1",
+         L"Other (O)"},
+        {"Programmes", "A", "Delete Programme", "Deleting Programme Failed",
+         "The Programme is currently linked to 1 Class and has 0 Students enrolled", L"Other", L"Level (A)"},
+    };
+    for (const auto& use : cases) {
+        // Another client stores a class under it after this one found none, as the delete goes out.
+        beforeTheRequestWith("UPDATE School04", [&] { addClass(toWide(use.page), use.stream, use.programme); });
+        if (user.page() != "School")
+            user.click("Go to previous page");
+        user.click(use.page).rightClick(use.entry).click(use.menuItem).click("Yes");
+        EXPECT_THAT(user.lastMessage(), isMessage(use.title, use.refusal));
+        EXPECT_TRUE(user.shows(use.entry));
+    }
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
 }
 
 TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)

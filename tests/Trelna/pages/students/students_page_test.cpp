@@ -40,7 +40,7 @@ TEST_F(StudentsPageTest, ShowsTheOneSelectedStudent)
     EXPECT_FALSE(showsPane());
 
     server.sql("DELETE FROM Students03 WHERE StudentID = 'ST-0005'");
-    EXPECT_EQ(user.select("ST-0005").lastMessage().text, "Unexpected results from database query");
+    EXPECT_EQ(user.select("ST-0005").lastMessage().text, "The Student ST-0005 no longer exists");
 
     state().doubleClickForSettings = true;
     user.select("ST-0002");
@@ -70,6 +70,22 @@ TEST_F(StudentsPageTest, DeletesOnlyStudentsWhomNoClassLists)
                 isMessage("Students Deleted", "The Students have been deleted successfully!"));
     EXPECT_THAT(listed(), ElementsAre("ST-0001", "ST-0002", "ST-0003", "ST-0004"));
     EXPECT_EQ(scalar("SELECT count(*) FROM blobs WHERE key LIKE 'stud%'"), "0");
+}
+
+TEST_F(StudentsPageTest, AStudentWhomAClassListsJustBeforeTheDeleteStays)
+{
+    // Another client adds the student to a class after this one found none that lists the student.
+    beforeTheRequestWith("DELETE FROM Students03", [&] {
+        auto record = CClass::classInfo{};
+        require(CClass::readClass(school.classIDs[0], record, error), error);
+        record.students.push_back({L"ST-0005"});
+        require(CClass::updateClass(record, {}, error), error);
+    });
+    EXPECT_THAT(user.select("ST-0005").click("Click to delete the selected student(s)").click("Yes").lastMessage(),
+                isMessage("Deleting Student Failed", "The Student is currently listed in 1 Class"));
+    EXPECT_EQ(rowCount("Students03 WHERE StudentID = 'ST-0005'"), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM blobs WHERE key LIKE 'stud%'"), "2");
+    EXPECT_THAT(listed(), testing::Contains("ST-0005"));
 }
 
 TEST_F(StudentsPageTest, AnalyticInfoListsTheStudentsClasses)

@@ -1,3 +1,5 @@
+#include "Trelna/tables/fees/fee_structures.h"
+#include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -125,6 +127,7 @@ TEST_F(TermsPageTest, ADeletionThatFailsIsNeverReportedAsDone)
                 isMessage("Deleting Term Failed", HasSubstr("Refused by the test")));
     stopRefusing();
 
+    server.sql("DROP TABLE IF EXISTS StreamFeeStructure01");
     server.sql("CREATE TABLE StreamFeeStructure01 (Damaged)");
     EXPECT_EQ(user.select("2026 Term 1").click(deleteTool).click("Yes").lastMessage().title, "Deleting Term Failed");
     EXPECT_EQ(rowCount("Term03"), 1);
@@ -147,6 +150,52 @@ TEST_F(TermsWithMarksTest, ATermWithMarksStays)
     EXPECT_EQ(user.click(deleteTool).lastMessage().text, "Are you sure you would like to delete the Terms?");
     EXPECT_EQ(user.click("Yes").lastMessage().title, "Term Deleted");
     EXPECT_THAT(user.column("Term"), ElementsAre(term(0), term(2)));
+}
+
+TEST_F(TermsWithMarksTest, ATermThatSomethingIsStoredUnderJustBeforeItsDeleteStays)
+{
+    const auto markIn = [&](const std::wstring& termID) {
+        return CMarks::mark{.MarkID = makeMarkId(termID, L"Mathematics (MATH)", L"ST-0001", school.classIDs[0]),
+                            .TermID = termID,
+                            .StudentID = L"ST-0001",
+                            .ClassID = school.classIDs[0],
+                            .course = {L"Mathematics", L"MATH", {}}};
+    };
+    const auto feesIn = [&](const std::wstring& termID) {
+        CStreamFeeStructure::streamFeeStructure fees;
+        fees.year = school.year;
+        fees.termID = termID;
+        fees.currency = L"US$";
+        fees.fixedFeeItems = {{L"Tuition", L"100"}};
+        fees.streamFeeStructID = termID + L" <Form 1>";
+        fees.stream = L"Form 1";
+        return fees;
+    };
+    const struct {
+        int term;
+        std::function<bool(const std::wstring& termID, std::wstring& error)> store;
+        const char* refusal;
+    } uses[]{
+        {1, [&](auto& termID, auto& error) { return CMarks::insertMarks(markIn(termID), {}, error); },
+         "The Term currently has 1 mark and is used by 0 Fee Structures"},
+        {2,
+         [&](auto& termID, auto& error) {
+             return CStreamFeeStructure::insertStreamFeeStructure(feesIn(termID), error);
+         },
+         "The Term currently has 0 marks and is used by 1 Fee Structure"},
+    };
+    openYear(toNarrow(school.year));
+    for (const auto& use : uses) {
+        const std::wstring termID = school.termIDs[use.term];
+        // Another client stores under the term after this one found it free, as the delete goes out.
+        beforeTheRequestWith("DELETE FROM Term03", [&] { require(use.store(termID, error), error); });
+        user.select(term(use.term)).click(deleteTool).click("Yes");
+        EXPECT_THAT(user.lastMessage(), isMessage("Deleting Term Failed", use.refusal));
+        EXPECT_EQ(rowCount("Term03 WHERE TermID = '" + term(use.term) + "'"), 1);
+    }
+    EXPECT_EQ(rowCount("Marks06 WHERE Term = '" + term(1) + "'"), 1);
+    EXPECT_EQ(rowCount("StreamFeeStructure01 WHERE StreamFeeStructTermID = '" + term(2) + "'"), 1);
+    EXPECT_THAT(user.column("Term"), ElementsAre(term(0), term(1), term(2)));
 }
 
 } // namespace

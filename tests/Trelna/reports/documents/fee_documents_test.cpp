@@ -364,9 +364,9 @@ TEST_F(FeeDocumentsTest, WithoutAWorkFolderThereIsNoLogo)
 TEST_F(FeeDocumentsTest, FailsWithoutItsStudentAndWritesNoFile)
 {
     invoice.invoiceRef = L"Gone";
-    EXPECT_FAILS_WITH(createInvoice(), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(createInvoice(), L"The Student Gone no longer exists");
     payment.studentID = L"Gone";
-    EXPECT_FAILS_WITH(createReceipt(), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(createReceipt(), L"The Student Gone no longer exists");
     EXPECT_FALSE(exists(file));
 }
 

@@ -114,7 +114,7 @@ TEST_F(LogDocumentTest, FailsWithoutAFileWhenAnAttachmentCannotBeNamedOrNothingF
     EXPECT_FAILS_WITH(CPrintLog{}.Print(Printer::toPdfFile(printed, 300, 120), lesson, error), pageTooSmall);
 
     lesson.ClassID = L"Gone";
-    EXPECT_FAILS_WITH(create(), unexpectedResults);
+    EXPECT_FAILS_WITH(create(), L"The Class Gone no longer exists");
 }
 
 } // namespace

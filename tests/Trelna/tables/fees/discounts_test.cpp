@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/fees/discounts.h"
 #include "column_texts.h"
 #include "support/server/server_test.h"
@@ -9,6 +10,8 @@ namespace {
 
 class DiscountsTest : public ServerTest, protected CStudentDiscount {
 protected:
+    DiscountsTest() { storeParents({L"T1"}, {L"1 Green", L"1 Blue"}, {}, {L"S1", L"S2", L"S3"}); }
+
     static studentDiscount discountOf(const std::wstring& classID, const std::wstring& studentID)
     {
         return {studentFeeKey(L"T1", classID, studentID), L"2021", L"T1", classID, studentID, {}, L"Kč"};

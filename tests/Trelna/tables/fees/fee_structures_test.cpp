@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/terms.h"
 #include "column_texts.h"
@@ -14,7 +15,11 @@ class FeeStructuresTest : public ServerTest,
                           protected CClassFeeStructure,
                           protected CStudentFeeStructure {
 protected:
-    void SetUp() override { ASSERT_OK(CTerm::insertTerm(term, error)); }
+    void SetUp() override
+    {
+        ASSERT_OK(CTerm::insertTerm(term, error));
+        storeParents({}, {L"1 Green", L"1 Blue", L"2 Blue"}, {}, {L"S1", L"S2", L"S3", L"S4"});
+    }
 
     void insertAllLevels()
     {
@@ -180,7 +185,8 @@ TEST_F(FeeStructuresTest, ALostListOrTermFailsTheRead)
     EXPECT_NE(error, L"");
 
     ASSERT_OK(CTerm::deleteTerm(L"T1", error));
-    EXPECT_FAILS_WITH(readClassFeeStructure(ofClass.classFeeStructID, readClass, error), unexpectedResults);
+    EXPECT_FAILS_WITH(readClassFeeStructure(ofClass.classFeeStructID, readClass, error),
+                      L"The Term/Semester T1 no longer exists");
 }
 
 TEST_F(FeeStructuresTest, AClassesStructuresAtAllLevelsAreReadTogether)

@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/fees/student_invoices.h"
 #include "Trelna/tables/students.h"
 #include "column_texts.h"
@@ -19,6 +20,7 @@ protected:
                                         .guardianEmail = L"pa@home.example",
                                         .guardianAd = L"1 High St"};
         ASSERT_OK(CStudent::insertStudents({student}, error));
+        storeParents({L"T1", L"T11"}, {L"1 Green", L"1 Green1"});
     }
 
     bool getInvoice() { return getOrCreateStudentInvoice(request, summary, invoice, error); }
@@ -126,9 +128,9 @@ TEST_F(InvoicesTest, AnIncompleteRequestOrAnUnknownStudentFails)
         *text = kept;
     }
     request.studentID = L"S2";
-    EXPECT_FAILS_WITH(getInvoice(), unexpectedResults);
+    EXPECT_FAILS_WITH(getInvoice(), L"The Student S2 no longer exists");
     server.sql("DROP TABLE Students03");
-    EXPECT_FAILS_WITH(getInvoice(), unexpectedResults);
+    EXPECT_FAILS_WITH(getInvoice(), L"The Student S2 no longer exists");
     EXPECT_EQ(createTextOf("Invoices01"), "");
 }
 

@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/fees/receipts.h"
@@ -12,6 +13,8 @@ namespace {
 
 class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
 protected:
+    PaymentsTest() { storeParents({L"T1", L"T1'", L"T2"}, {L"1 Green", L"1 Green'"}, {}, {L"S1", L"S1'", L"S2"}); }
+
     /// A new entry each time, with a mark of its own: "entry 1", "entry 2" and so on. What it says stays the same.
     bool pay()
     {

@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "marks_fixture.h"
@@ -14,6 +15,12 @@ using Marks = CMarkJournalMarks;
 
 class MarkJournalTest : public MarksFixture {
 protected:
+    void SetUp() override
+    {
+        MarksFixture::SetUp();
+        storeParents({L"T"}, {L"C"}, {}, {L"S"});
+    }
+
     Tests::journalTest quiz{L"unused", L"T",           L"2026",    L"I",    L"C",      L"Form 1",
                             L"MUS",    L"01-Feb-2026", L"€ quiz'", L"Quiz", L"Scales", {{L"ř", L"5", L""}}};
     Marks::journalMark mark{L"key", L"T", L"S", east.classID, L"MUS", L"Dobře",
@@ -81,7 +88,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
     ASSERT_OK(Marks::insertMarkJournalMark(mark, progress, error));
     EXPECT_THAT(reported, ElementsAre(25, 50, 75, 100));
     EXPECT_FAILS_WITH(Marks::insertMarkJournalMark({.MarkID = L"stray", .ClassID = L"Gone"}, {}, error),
-                      unexpectedResults);
+                      L"The Class Gone no longer exists");
     ASSERT_OK(Marks::insertMarkJournalMark({.MarkID = L"other", .test = {L"R"}}, {}, error));
     ASSERT_OK(Marks::findMarkJournalMark(mark.MarkID, presence, read, error));
     EXPECT_EQ(presence, Presence::present);

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "../parents_fixture.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/marks/marks.h"
 #include "support/server/server_test.h"
 
-/// A school with one class, and a progress callback that keeps what it is told.
+/// A school with one class and two terms, and a progress callback that keeps what it is told.
 class MarksFixture : public ServerTest {
 protected:
-    void SetUp() override { ASSERT_OK(CClass::insertClass(east, error)); }
+    void SetUp() override
+    {
+        ASSERT_OK(CClass::insertClass(east, error));
+        storeParents({L"2026 Term 1", L"2026 Term 2"}, {}, {L"MUS", L"ART", L"M"},
+                     {L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"});
+    }
 
     /// Numbers are written as the database gives them back, so that records compare equal.
     CMarks::mark markOf(const std::wstring& studentID, const std::wstring& courseID, std::vector<MarkedPaper> papers)

@@ -107,17 +107,26 @@ TEST_F(MarksTest, OnlyReadingOneMarkNeedsTheTable)
     EXPECT_THAT(marks, IsEmpty());
 }
 
-TEST_F(MarksTest, NeedTheirClassOnceThereAreClasses)
+TEST_F(MarksTest, AreStoredOnlyWhileTheirTermAndTheirClassExist)
 {
     auto stray = markOf(L"S2", L"MUS", {});
     stray.ClassID = L"Gone";
-    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, stray}, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, stray}, error), L"The Class Gone no longer exists");
     ASSERT_OK(CMarks::countMarksOfClass(east.classID, count, error));
     EXPECT_EQ(count, 0);
 
+    // Gone since the caller read the class, or the term: all of them are refused, whoever goes first.
+    auto otherTerm = markOf(L"S3", L"MUS", {});
+    otherTerm.TermID = L"2026 Term 2";
+    server.sql("DELETE FROM Term03 WHERE TermID = '2026 Term 2'");
+    EXPECT_FAILS_WITH(CMarks::insertAllMarks({music, otherTerm}, error),
+                      L"The Term/Semester 2026 Term 2 no longer exists");
+    server.sql("DELETE FROM Class06");
+    EXPECT_FAILS_WITH(CMarks::insertMarksOfClass(music, CClass::detailsOf(east), {}, error),
+                      L"The Class 2026 Form 1 East no longer exists");
     server.sql("DROP TABLE Class06");
-    ASSERT_OK(CMarks::insertMarks(stray, {}, error));
-    EXPECT_EQ(classDetailsIn("Marks06"), "|||");
+    EXPECT_FAILS_WITH(CMarks::insertMarks(stray, {}, error), L"The Class Gone no longer exists");
+    EXPECT_EQ(rowCount("Marks06"), 0);
 }
 
 TEST_F(MarksTest, OnceTheirTableStandsAreStoredInTwoRequestsUnlessAValueNamesAColumn)

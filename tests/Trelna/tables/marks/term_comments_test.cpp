@@ -1,3 +1,4 @@
+#include "../parents_fixture.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "marks_fixture.h"
@@ -12,6 +13,12 @@ using AutoFill = CStreamAutoFillComments;
 
 class TermCommentsTest : public MarksFixture {
 protected:
+    void SetUp() override
+    {
+        MarksFixture::SetUp();
+        storeParents({L"T1", L"T2"}, {L"C2", L"C3"});
+    }
+
     TermComments::termComments first{makeTermCommentsId(L"T1", L"S9", L"C2"),
                                      L"T1",
                                      L"S9",

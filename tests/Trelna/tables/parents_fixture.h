@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Trelna/tables/courses.h"
+#include "Trelna/tables/students.h"
+#include "support/server/server_test.h"
+
+/// The terms, classes, courses and students that a test's records are stored under, stored as a school has them by
+/// then.
+inline void storeParents(const std::vector<std::wstring>& termIDs, const std::vector<std::wstring>& classIDs = {},
+                         const std::vector<std::wstring>& courseIDs = {},
+                         const std::vector<std::wstring>& studentIDs = {})
+{
+    std::wstring error;
+    for (const auto& termID : termIDs)
+        require(CTerm::insertTerm({termID, L"2026", termID, L"12-Jan-2026", L"03-Apr-2026"}, error), error);
+    for (const auto& classID : classIDs)
+        require(CClass::insertClass({classID, L"2026", L"Form 1", classID, L"OL"}, error), error);
+    for (const auto& courseID : courseIDs)
+        require(CCourse::insertCourse({L"Course " + courseID, courseID}, error), error);
+    std::vector<CStudent::student> students;
+    for (const auto& studentID : studentIDs)
+        students.push_back({.studentID = studentID, .name = L"Pupil", .surname = studentID});
+    require(students.empty() || CStudent::insertStudents(students, error), error);
+}

@@ -1,0 +1,248 @@
+// A record is stored only while the term, the class, the course and the student that it belongs to exist: another
+// client may delete any of them between the moment that a form opened and its Save.
+
+#include "Trelna/tables/class_registers.h"
+#include "Trelna/tables/fees/discounts.h"
+#include "Trelna/tables/fees/fee_structures.h"
+#include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/fees/student_invoices.h"
+#include "Trelna/tables/marks/journal_marks.h"
+#include "Trelna/tables/marks/journal_tests.h"
+#include "Trelna/tables/marks/marks.h"
+#include "Trelna/tables/marks/term_comments.h"
+#include "Trelna/tables/schemes_of_work.h"
+#include "Trelna/tables/teaching_logs.h"
+#include "parents_fixture.h"
+#include "platform/system/text.h"
+
+#include <set>
+
+namespace {
+
+const std::wstring termID = L"2026 Term 1";
+const std::wstring classID = L"2026 Form 1 Green";
+const std::wstring courseID = L"MUS";
+const std::wstring studentID = L"S1";
+
+template <class Record>
+Record feesOf(Record record)
+{
+    record.year = L"2026";
+    record.termID = termID;
+    record.currency = L"US$";
+    return record;
+}
+
+template <class Item>
+Item schemeItemOf()
+{
+    Item item;
+    item.termID = termID;
+    item.classID = classID;
+    item.courseID = courseID;
+    return item;
+}
+
+/// One kind of record, stored under the term and, as it holds them, the class, the course and the student.
+struct Store {
+    const char* kind;
+    std::string table; ///< That holds it
+    std::set<std::string> under;
+    std::function<bool(std::wstring& error)> store;
+};
+
+const Store stores[]{
+    {"Marks",
+     "Marks06",
+     {"Term", "Class", "Course", "Student"},
+     [](auto& error) {
+         return CMarks::insertMarks({.MarkID = L"m",
+                                     .TermID = termID,
+                                     .StudentID = studentID,
+                                     .ClassID = classID,
+                                     .course = {L"Music", courseID, {}}},
+                                    {}, error);
+     }},
+    {"TermComments",
+     "StudentTermMarkComments02",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         return CStudentTermMarkComments::insertTermComments({L"c", termID, studentID, classID}, error);
+     }},
+    {"JournalTest",
+     "MarkJournalTests01",
+     {"Term", "Class", "Course"},
+     [](auto& error) {
+         return CMarkJournalTests::insertMarkJournalTest({.TermID = termID, .ClassID = classID, .CourseID = courseID},
+                                                         {}, error);
+     }},
+    {"JournalMark",
+     "MarkJournalMarks01",
+     {"Term", "Class", "Course", "Student"},
+     [](auto& error) {
+         return CMarkJournalMarks::insertMarkJournalMark(
+             {.MarkID = L"j", .Term = termID, .StudentID = studentID, .ClassID = classID, .Course = courseID}, {},
+             error);
+     }},
+    {"Register",
+     "ClassRegister01",
+     {"Term", "Class"},
+     [](auto& error) {
+         CClassRegister::classRegister day{.termID = termID, .classID = classID, .date = L"05-Feb-2026"};
+         return CClassRegister::insertClassRegister(day, error);
+     }},
+    {"Log",
+     "InstructorLog02",
+     {"Term", "Class", "Course"},
+     [](auto& error) {
+         CLog::log log{
+             .Year = L"2026", .TermID = termID, .ClassID = classID, .CourseID = courseID, .LessonDate = L"05-Feb-2026"};
+         return CLog::insertInstructorLog(log, {}, error);
+     }},
+    {"SchemeEntry",
+     "SchemeOfWorkEntry01",
+     {"Term", "Class", "Course"},
+     [](auto& error) {
+         auto entry = schemeItemOf<CSchemeOfWorkEntry::weekEntry>();
+         return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error);
+     }},
+    {"SchemeCover",
+     "SchemeOfWorkCover01",
+     {"Term", "Class", "Course"},
+     [](auto& error) {
+         auto cover = schemeItemOf<CSchemeOfWorkCover::schemeOfWorkCover>();
+         return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error);
+     }},
+    {"StreamFees",
+     "StreamFeeStructure01",
+     {"Term"},
+     [](auto& error) {
+         return CStreamFeeStructure::insertStreamFeeStructure(
+             feesOf(CStreamFeeStructure::streamFeeStructure{.streamFeeStructID = L"s", .stream = L"Form 1"}), error);
+     }},
+    {"ClassFees",
+     "ClassFeeStructure01",
+     {"Term", "Class"},
+     [](auto& error) {
+         return CClassFeeStructure::insertClassFeeStructure(
+             feesOf(CClassFeeStructure::classFeeStructure{.classFeeStructID = L"c", .classID = classID}), error);
+     }},
+    {"StudentFees",
+     "StudentFeeStructure01",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         return CStudentFeeStructure::insertStudentFeeStructure(
+             feesOf(CStudentFeeStructure::studentFeeStructure{
+                 .studentFeeStructID = L"f", .classID = classID, .studentID = studentID}),
+             error);
+     }},
+    {"Discount",
+     "StudentDiscount01",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         return CStudentDiscount::insertStudentDiscount(
+             {.studentDiscountID = L"d", .year = L"2026", .termID = termID, .classID = classID, .studentID = studentID},
+             error);
+     }},
+    {"Payment",
+     "StudentPayments01",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         std::wstring paymentNumber, receiptNumber;
+         return CStudentPayments::insertStudentPayment(
+             {.studentID = studentID, .year = L"2026", .termID = termID, .classID = classID, .amount = L"5.000000"},
+             paymentNumber, receiptNumber, error);
+     }},
+    {"Invoice",
+     "StudentInvoices01",
+     {"Term", "Class", "Student"},
+     [](auto& error) {
+         CStudentInvoices::studentInvoice request{.studentID = studentID,
+                                                  .year = L"2026",
+                                                  .termID = termID,
+                                                  .classID = classID,
+                                                  .total = L"5.000000",
+                                                  .pending = L"5.000000"};
+         CInvoice::invoice invoice;
+         return CStudentInvoices::getOrCreateStudentInvoice(request, {}, invoice, error);
+     }},
+};
+
+/// What another client deletes meanwhile.
+struct Gone {
+    const char* kind;
+    std::string rows;
+    std::wstring refusal;
+};
+
+const Gone parents[]{
+    {"Term", "Term03 WHERE TermID = '2026 Term 1'", L"The Term/Semester 2026 Term 1 no longer exists"},
+    {"Class", "Class06 WHERE ClassID = '2026 Form 1 Green'", L"The Class 2026 Form 1 Green no longer exists"},
+    {"Course", "Course02 WHERE CourseID = 'MUS'", L"The Course MUS no longer exists"},
+    {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
+};
+
+class ParentsTest : public ServerTest {
+protected:
+    ParentsTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
+
+    /// A refusal may come before the table has been made.
+    int rowsIn(const std::string& table) { return createTextOf(table).empty() ? 0 : rowCount(table); }
+};
+
+class StoredUnderTest : public ParentsTest, public testing::WithParamInterface<std::tuple<Store, Gone>> {};
+
+TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusalSaysWhatWent)
+{
+    const auto& [store, gone] = GetParam();
+    if (!store.under.contains(gone.kind))
+        GTEST_SKIP() << "not stored under a " << gone.kind;
+    server.sql("DELETE FROM " + gone.rows);
+    EXPECT_FAILS_WITH(store.store(error), gone.refusal);
+    EXPECT_EQ(rowsIn(store.table), 0);
+    EXPECT_EQ(rowsIn("Receipts01") + rowsIn("Invoices01"), 0);
+
+    // Once it is back, the same record is stored.
+    const auto ifGone = [&](const char* kind, const std::wstring& key) {
+        return gone.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
+    };
+    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
+                 ifGone("Student", studentID));
+    ASSERT_OK(store.store(error));
+    EXPECT_EQ(rowCount(store.table), 1);
+}
+
+std::string nameOf(const testing::TestParamInfo<std::tuple<Store, Gone>>& info)
+{
+    return std::string{std::get<0>(info.param).kind} + "Under" + std::get<1>(info.param).kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredUnderTest,
+                         testing::Combine(testing::ValuesIn(stores), testing::ValuesIn(parents)), nameOf);
+
+/// What an earlier release left under a term that has gone since is read and changed as before, and kept.
+TEST_F(ParentsTest, RowsLeftUnderAGoneTermStayAsTheyWere)
+{
+    const CMarks::mark stored{.MarkID = makeMarkId(termID, L"Music (MUS)", studentID, classID),
+                              .TermID = termID,
+                              .StudentID = studentID,
+                              .ClassID = classID,
+                              .Comments = L"Kept",
+                              .course = {L"Music", courseID, {{L"Paper", L"40.0", L"50.0", L""}}}};
+    ASSERT_OK(CMarks::insertMarks(stored, {}, error));
+    CMarks::mark before, after;
+    ASSERT_OK(CMarks::readMark(stored.MarkID, before, error));
+    server.sql("DELETE FROM Term03");
+
+    ASSERT_OK(CMarks::readMark(stored.MarkID, after, error));
+    EXPECT_EQ(after, before);
+    std::vector<CMarks::mark> ofTerm;
+    ASSERT_OK(CMarks::readMarksOfTerm(termID, {classID}, ofTerm, error));
+    EXPECT_EQ(ofTerm.size(), 1u);
+    after.Comments = L"Changed";
+    ASSERT_OK(CMarks::updateMarks(after, {}, error));
+    ASSERT_OK(CMarks::readMark(stored.MarkID, before, error));
+    EXPECT_EQ(before, after);
+}
+
+} // namespace
