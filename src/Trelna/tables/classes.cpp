@@ -6,6 +6,7 @@
 #include "Trelna/tables/common/search.h"
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/instructors.h"
+#include "Trelna/tables/students.h"
 
 // The archive order is part of the file format, and differs from the order of the fields.
 
@@ -118,6 +119,18 @@ bool countClasses(const ColumnValue& condition, int& count, std::wstring& error)
 {
     count = 0;
     return condition.value.empty() || classTable.count({condition}, count, error);
+}
+
+/// The students whom the record lists and `listed` does not: those whom storing it enrols, who must exist as it is
+/// stored. A student whom the class lists already stays as listed, so that one left there by an earlier release does
+/// not keep the class from being saved.
+Parents enrolled(const Class& record, const std::vector<CClass::student>& listed)
+{
+    Parents students;
+    for (const auto& student : record.students)
+        if (std::ranges::find(listed, student.studentID, &CClass::student::studentID) == listed.end())
+            students.push_back(CStudent::asParent(student.studentID));
+    return students;
 }
 
 /// Hands over the one class that `complete` made of the row with that ID.
@@ -273,15 +286,22 @@ bool CClass::loadStudentCourses(std::vector<studentCourse>& studentCourses, cons
 
 bool CClass::insertClass(const classInfo& record, std::wstring& error)
 {
-    return classTable.insert(record, error);
+    return classTable.insertAllUnder({record}, enrolled(record, {}), error);
 }
 
 bool CClass::updateClass(const classInfo& record, const Progress& progress, std::wstring& error)
 {
     if (record.classID.empty())
         return true;
-    reportProgress(progress, {14, 28, 42, 57});
-    if (!classTable.updateUnder(record, editableColumns, {asParent(record.classID)}, error))
+    reportProgress(progress, {14, 28});
+    Classes stored;
+    if (!selectClasses({{"ClassID", record.classID}}, stored, error, withStudentsOnly))
+        return false;
+    Parents parents{asParent(record.classID)};
+    if (!stored.empty())
+        std::ranges::move(enrolled(record, stored.front().students), std::back_inserter(parents));
+    reportProgress(progress, {42, 57});
+    if (!classTable.updateUnder(record, editableColumns, parents, error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;

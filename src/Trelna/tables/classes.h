@@ -115,9 +115,11 @@ public:
     static bool loadStudentCourses(std::vector<studentCourse>& studentCourses, const std::wstring& columnText,
                                    std::wstring& error);
 
+    /// Stores the class only while each student whom it lists exists, in one step.
     static bool insertClass(const classInfo& record, std::wstring& error);
 
-    /// Writes the instructor, the students and both kinds of course. Reports progress seven times.
+    /// Writes the instructor, the students and both kinds of course, only while the class and each student whom it
+    /// lists anew exist, in one step. Reports progress seven times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
     /// The same for several classes, in one statement: all change, or none.

@@ -1,6 +1,7 @@
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
+#include "parents_fixture.h"
 #include "platform/system/text.h"
 #include "support/server/server_test.h"
 
@@ -118,6 +119,7 @@ TEST_F(ClassTableTest, HasItsStoredForm)
 {
     Class record = west;
     record.studentCourses = {{{L"c", {L"t", L"i", L"n", L"s", L"f", L"h"}}, {}}, {{L"d"}, {{L"1", L"ř", L"z"}}}};
+    storeParents({}, {}, {}, {ann.studentID, bob.studentID, cyril.studentID});
     ASSERT_OK(CClass::insertClass(record, error));
 
     EXPECT_EQ(createTextOf("Class06"),
@@ -143,6 +145,7 @@ TEST_F(ClassTableTest, HasItsStoredForm)
 
 TEST_F(ClassTableTest, NamesItsSchemaAndCodesItsStudentCoursesAsItStoresThem)
 {
+    storeParents({}, {}, {}, {ann.studentID, bob.studentID, cyril.studentID});
     ASSERT_OK(CClass::insertClass(west, error));
     EXPECT_EQ(CClass::getClassTableName(), "Class06");
     EXPECT_EQ(CClass::buildCreateClassTableSql(), createTextOf("Class06") + ";");
@@ -256,7 +259,7 @@ TEST_F(ClassesTest, KeepTheIdsOfPeopleWhoHaveNoRecordAnyMore)
     EXPECT_THAT(textsOf(CClass::readVisibleInstructorIds, L"T1"), IsEmpty());
 }
 
-TEST_F(ClassesTest, AreChangedInOneRequestAndDeleted)
+TEST_F(ClassesTest, AreChangedInOneRequestAfterTheReadOfWhomTheyListAndDeleted)
 {
     Class changed = makeClass(L"2026", L"Form 1", L"West", obi, {bob}, {{art, banda}});
     changed.programme = L"Never written (N)";
@@ -264,7 +267,7 @@ TEST_F(ClassesTest, AreChangedInOneRequestAndDeleted)
     const Progress progress = [&](int percent) { percentages.push_back(percent); };
     const auto requestsBefore = requestCount();
     ASSERT_OK(CClass::updateClass(changed, progress, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    EXPECT_EQ(requestCount() - requestsBefore, 2u);
     EXPECT_THAT(percentages, ElementsAre(14, 28, 42, 57, 71, 85, 100));
 
     percentages.clear();

@@ -195,8 +195,6 @@ class StoredUnderTest : public ParentsTest, public testing::WithParamInterface<s
 TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusalSaysWhatWent)
 {
     const auto& [store, gone] = GetParam();
-    if (!store.under.contains(gone.kind))
-        GTEST_SKIP() << "not stored under a " << gone.kind;
     server.sql("DELETE FROM " + gone.rows);
     EXPECT_FAILS_WITH(store.store(error), gone.refusal);
     EXPECT_EQ(rowsIn(store.table), 0);
@@ -217,8 +215,54 @@ std::string nameOf(const testing::TestParamInfo<std::tuple<Store, Gone>>& info)
     return std::string{std::get<0>(info.param).kind} + "Under" + std::get<1>(info.param).kind;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StoredUnderTest,
-                         testing::Combine(testing::ValuesIn(stores), testing::ValuesIn(parents)), nameOf);
+/// Each kind of record with each of the parents that it is stored under.
+std::vector<std::tuple<Store, Gone>> storesUnderParents()
+{
+    std::vector<std::tuple<Store, Gone>> pairs;
+    for (const Store& store : stores)
+        for (const Gone& gone : parents)
+            if (store.under.contains(gone.kind))
+                pairs.emplace_back(store, gone);
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredUnderTest, testing::ValuesIn(storesUnderParents()), nameOf);
+
+/// A class lists a student only while the student exists, whom another client may delete while the class is edited;
+/// one whom the class lists already keeps it savable, as an earlier release may have left such a student there.
+TEST_F(ParentsTest, AClassListsAnewOnlyAStudentWhoExists)
+{
+    const auto listed = [&](const std::wstring& id) {
+        CClass::classInfo record;
+        require(CClass::readClass(id, record, error), error);
+        std::vector<std::wstring> students;
+        for (const auto& student : record.students)
+            students.push_back(student.studentID);
+        return students;
+    };
+    CClass::classInfo edited;
+    ASSERT_OK(CClass::readClass(classID, edited, error));
+    edited.students = {{studentID}};
+    server.sql("DELETE FROM Students03 WHERE StudentID = 'S1'");
+
+    EXPECT_FAILS_WITH(CClass::updateClass(edited, {}, error), L"The Student S1 no longer exists");
+    EXPECT_TRUE(listed(classID).empty());
+    CClass::classInfo added{L"2026 Form 1 Blue", L"2026", L"Form 1", L"Blue", L"OL"};
+    added.students = {{studentID}};
+    EXPECT_FAILS_WITH(CClass::insertClass(added, error), L"The Student S1 no longer exists");
+    EXPECT_EQ(rowCount("Class06"), 1);
+
+    storeParents({}, {}, {}, {studentID});
+    ASSERT_OK(CClass::updateClass(edited, {}, error));
+    ASSERT_OK(CClass::insertClass(added, error));
+    EXPECT_EQ(listed(added.classID), std::vector<std::wstring>{studentID});
+
+    // Gone since it was listed: the class is still saved, and lists the student as before.
+    server.sql("DELETE FROM Students03 WHERE StudentID = 'S1'");
+    edited.className = L"Green";
+    ASSERT_OK(CClass::updateClass(edited, {}, error));
+    EXPECT_EQ(listed(classID), std::vector<std::wstring>{studentID});
+}
 
 /// What an earlier release left under a term that has gone since is read and changed as before, and kept.
 TEST_F(ParentsTest, RowsLeftUnderAGoneTermStayAsTheyWere)

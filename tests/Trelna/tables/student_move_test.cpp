@@ -47,10 +47,10 @@ class StudentMoveTest : public ServerTest {
 protected:
     StudentMoveTest()
     {
+        storeParents({L"T1", L"T2"}, {}, {L"M"}, {L"ANN", L"BOB", L"CY", L"GONE"});
         require(CClass::insertClass({east, L"2026", L"Form 1", L"East", L"OL", {}, {{L"ANN"}, {L"BOB"}}}, error),
                 error);
         require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
-        storeParents({L"T1", L"T2"}, {}, {L"M"}, {L"ANN", L"BOB", L"CY", L"GONE"});
     }
 
     /// A mark and a comment that both say `text`.
