@@ -315,6 +315,15 @@ bool deleteRow(std::string& error, const std::string& tableName, const ColumnVal
     return checkKey(key, error) && deleteRows(error, tableName, Where{key});
 }
 
+bool buildDeleteRowSql(std::string& error, const std::string& tableName, const ColumnValue& key, const Where& guard,
+                       std::string& sql)
+{
+    if (!checkKey(key, error))
+        return false;
+    sql = buildDeleteSql(tableName, Where{key} && guard);
+    return true;
+}
+
 std::string buildDeleteSql(const std::string& tableName, const Where& where)
 {
     return "DELETE FROM " + tableName + where.clause() + ";";

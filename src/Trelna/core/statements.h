@@ -168,6 +168,11 @@ bool updateRows(std::string& error, const std::string& tableName, const std::vec
 
 bool deleteRow(std::string& error, const std::string& tableName, const ColumnValue& key);
 
+/// The statement that deleteRow runs, for a transaction, and only where the guard holds; it refuses the key as
+/// deleteRow does.
+bool buildDeleteRowSql(std::string& error, const std::string& tableName, const ColumnValue& key, const Where& guard,
+                       std::string& sql);
+
 /// The statement that deleteRows runs, for a transaction.
 std::string buildDeleteSql(const std::string& tableName, const Where& where);
 

@@ -309,7 +309,10 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
 
 bool CClass::updateClasses(const Classes& records, std::wstring& error)
 {
-    return classTable.updateAll(records, editableColumns, error);
+    Parents classes;
+    for (const Class& record : records)
+        classes.push_back(asParent(record.classID));
+    return classTable.updateAllUnder(records, editableColumns, classes, error);
 }
 
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)

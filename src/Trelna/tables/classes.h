@@ -122,7 +122,7 @@ public:
     /// lists anew exist, in one step. Reports progress seven times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
-    /// The same for several classes, in one statement: all change, or none.
+    /// The same for several classes, in one transaction: all change, or none, and only while each of them exists.
     static bool updateClasses(const std::vector<classInfo>& records, std::wstring& error);
 
     static bool deleteClass(const std::wstring& classID, std::wstring& error);

@@ -1,6 +1,7 @@
 // A record is stored only while the term, the class, the course and the student that it belongs to exist: another
 // client may delete any of them between the moment that a form opened and its Save.
 
+#include "Trelna/core/connection.h"
 #include "Trelna/tables/class_registers.h"
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
@@ -287,6 +288,16 @@ TEST_F(ParentsTest, RowsLeftUnderAGoneTermStayAsTheyWere)
     ASSERT_OK(CMarks::updateMarks(after, {}, error));
     ASSERT_OK(CMarks::readMark(stored.MarkID, before, error));
     EXPECT_EQ(before, after);
+}
+
+/// A key that is the name of its column is refused before anything is sent, as by every write of a row by its key.
+TEST_F(ParentsTest, ADeleteThatChecksItsUsesRefusesAKeyThatNamesItsColumn)
+{
+    std::vector<int> counts;
+    const auto requestsBefore = requestCount();
+    EXPECT_FAILS_WITH(CTerm::deleteUnusedTerm(L"termid", {CMarks::marksOfTerm(L"termid")}, counts, error),
+                      L"Value conflict with column TermID");
+    EXPECT_EQ(requestCount(), requestsBefore);
 }
 
 } // namespace

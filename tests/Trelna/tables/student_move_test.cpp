@@ -127,6 +127,24 @@ TEST_F(StudentMoveTest, RefusesWithoutWritingUnlessOnlyTheCurrentClassListsTheSt
     EXPECT_THAT(resultsOf(L"CY", west), ElementsAre(L"90.0", L"90"));
 }
 
+TEST_F(StudentMoveTest, GoesNowhereWhoseClassIsDeletedMeanwhileAndTakesMarksLeftUnderWhatHasGone)
+{
+    // The class to go to is deleted as the move writes the classes: the student stays where the student was.
+    beforeTheRequestWith("UPDATE Class06", [&] { server.sql("DELETE FROM Class06 WHERE ClassName = 'O''West'"); });
+    EXPECT_FAILS_WITH(moveStudent(annGoesWest, {}, error), L"The Class 2026 Form 1 O'West no longer exists");
+    EXPECT_TRUE(lists(east, L"ANN"));
+    require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
+
+    // Marks and comments under a term and a course that have gone since go with the student.
+    addResults(L"T1", L"ANN", east, L"61");
+    server.sql("DELETE FROM Term03 WHERE TermID = 'T1'");
+    server.sql("DELETE FROM Course02 WHERE CourseID = 'M'");
+    ASSERT_OK(moveStudent(annGoesWest, {}, error));
+    EXPECT_TRUE(lists(west, L"ANN"));
+    EXPECT_THAT(resultsOf(L"ANN", west), SizeIs(2));
+    EXPECT_THAT(resultsOf(L"ANN", east), IsEmpty());
+}
+
 class CutOffMoveTest : public StudentMoveTest, public WithParamInterface<const char*> {};
 
 TEST_P(CutOffMoveTest, LosesNothingAndCanBeRepeated)

@@ -305,11 +305,10 @@ bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& 
                             std::wstring& error) const
 {
     counts.clear();
-    if (uses.empty())
+    if (uses.empty() || key.empty())
         return remove(key, error);
-    const auto deleting = [&](const Where& unused, std::string& sql, std::string&) {
-        sql = buildDeleteSql(name(), withKey(key) && unused);
-        return true;
+    const auto deleting = [&](const Where& unused, std::string& sql, std::string& reason) {
+        return buildDeleteRowSql(reason, name(), {keyColumn(), key}, unused, sql);
     };
     return writeUnlessUsed(uses, deleting, counts, error);
 }

@@ -93,14 +93,25 @@ public:
     bool updateUnder(const Record& record, const std::vector<std::string>& names, const Parents& parents,
                      std::wstring& error) const
     {
-        ColumnValues values;
-        std::string sql, reason;
+        return updateAllUnder({record}, names, parents, error);
+    }
+
+    /// The same for several records: all their rows change, or none.
+    bool updateAllUnder(const std::vector<Record>& records, const std::vector<std::string>& names,
+                        const Parents& parents, std::wstring& error) const
+    {
+        std::vector<std::string> statements;
+        for (const Record& record : records) {
+            ColumnValues values;
+            std::string reason;
+            if (!writeColumns(record, names, values, error))
+                return false;
+            if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values,
+                                statements.emplace_back(), allExist(parents)))
+                return fail(error, toWide(reason));
+        }
         Rows none;
-        if (!writeColumns(record, names, values, error))
-            return false;
-        if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values, sql, allExist(parents)))
-            return fail(error, toWide(reason));
-        return runUnder(parents, {this}, {sql}, none, error);
+        return records.empty() || runUnder(parents, {this}, std::move(statements), none, error);
     }
 
     /// The same for several records: all their rows change, or none.

@@ -150,12 +150,14 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
-/// What the marks are stored under; the terms only where they count.
-Parents parentsOf(const std::vector<Mark>& marks, bool withTerms)
+/// What the marks are stored under; of those moved with a student, the class that they are moved to alone, so that
+/// marks that an earlier release left under a term or a course that has gone since move with them.
+Parents parentsOf(const std::vector<Mark>& marks, bool moved)
 {
     std::vector<StoredUnder> under;
     for (const Mark& mark : marks)
-        under.push_back({withTerms ? mark.TermID : L"", mark.ClassID, mark.course.courseID, mark.StudentID});
+        under.push_back(moved ? StoredUnder{{}, mark.ClassID}
+                              : StoredUnder{mark.TermID, mark.ClassID, mark.course.courseID, mark.StudentID});
     return parentsOf(under);
 }
 
@@ -203,7 +205,7 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
                                 std::wstring& error)
 {
     reportProgress(progress, {33, 66});
-    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}, true), error))
+    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}, false), error))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -212,13 +214,13 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
 bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, true), error);
+    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, false), error);
 }
 
 bool CMarks::moveAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, false), error);
+    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, true), error);
 }
 
 bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)

@@ -64,12 +64,13 @@ Comments parseTermCommentsId(Comments record)
     return record;
 }
 
-/// What the comments are stored under; the terms only where they count.
-Parents parentsOfComments(const std::vector<Comments>& records, bool withTerms)
+/// What the comments are stored under; of those moved with a student, the class that they are moved to alone.
+Parents parentsOfComments(const std::vector<Comments>& records, bool moved)
 {
     std::vector<StoredUnder> under;
     for (const Comments& record : records)
-        under.push_back({withTerms ? record.TermID : L"", record.ClassID, {}, record.StudentID});
+        under.push_back(moved ? StoredUnder{{}, record.ClassID}
+                              : StoredUnder{record.TermID, record.ClassID, {}, record.StudentID});
     return parentsOf(under);
 }
 
@@ -82,12 +83,12 @@ bool CStudentTermMarkComments::insertTermComments(const termComments& record, st
 
 bool CStudentTermMarkComments::insertAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOfComments(records, true), error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, false), error);
 }
 
 bool CStudentTermMarkComments::moveAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOfComments(records, false), error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records, true), error);
 }
 
 bool CStudentTermMarkComments::updateTermComments(const termComments& record, const Progress& progress,
