@@ -25,6 +25,16 @@ bool checkKey(const ColumnValue& key, std::string& error)
     return toLowerAscii(key.column) != toLowerAscii(toNarrow(key.value)) || failWithConflict(key.column, error);
 }
 
+/// A text of the values that tells them apart: each after its length, as the server counts it in the text that it
+/// stores.
+std::string lengthsAndValues(const std::vector<std::string>& values)
+{
+    std::string text;
+    for (const auto& value : values)
+        text += (text.empty() ? "" : " || ") + ("length(" + value + ") || ':' || ") + value;
+    return text;
+}
+
 } // namespace
 
 bool checkInsertedValues(std::string& error, const std::string& tableName,
@@ -120,6 +130,25 @@ Where Where::noneIn(const std::string& tableName, const Where& where)
 {
     Where none;
     none.condition = "NOT EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
+    return none;
+}
+
+Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows)
+{
+    // The server counts the length of a text as it stores it, which need not be the client's; and one list keeps the
+    // condition as shallow for a thousand rows as for one.
+    std::vector<std::string> stored, given;
+    for (const auto& column : columns)
+        stored.push_back("ifnull(" + column + ", '')");
+    for (const auto& row : rows) {
+        std::vector<std::string> literals;
+        for (const auto& value : row)
+            literals.push_back(sqlLiteral(value));
+        given.push_back(lengthsAndValues(literals));
+    }
+    Where none;
+    if (!given.empty())
+        none.condition = lengthsAndValues(stored) + " NOT IN (" + join(given, ", ") + ")";
     return none;
 }
 

@@ -50,6 +50,10 @@ public:
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
 
+    /// The row is none of these, each given by the texts that it held in the columns, in their order; a column
+    /// without a value holds an empty text. Where none are given, every row meets it.
+    static Where noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
+
     /// Exactly that many rows of the table meet the condition.
     static Where rowsIn(const std::string& tableName, const Where& where, std::size_t count);
 

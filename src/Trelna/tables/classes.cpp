@@ -108,6 +108,17 @@ bool selectClasses(const ColumnValues& conditions, Classes& classes, std::wstrin
     return hasEmptyValue(conditions) || classTable.select(Where::skippingEmpty(conditions), classes, error, options);
 }
 
+/// Every class with its courses and instructors; and, where asked, the rows that differ from them by now.
+bool selectClassesWithCourses(Classes& classes, std::wstring& error, RowsOf* changed)
+{
+    Rows rows;
+    if (!classTable.selectRows({}, rows, error, withCoursesOnly) || !classTable.decodeAll(rows, classes, error))
+        return false;
+    if (changed)
+        *changed = classTable.rowsOtherThan(rows, withCoursesOnly.columns);
+    return true;
+}
+
 bool selectClassIds(const ColumnValues& conditions, Texts& classIDs, std::wstring& error)
 {
     classIDs.clear();
@@ -481,11 +492,11 @@ bool CClass::readVisibleInstructorIds(const std::wstring& instructorID, Texts& i
 }
 
 bool CClass::countInstructorClassesAndCourses(const std::wstring& instructorID, int& courses, int& classes,
-                                              std::wstring& error)
+                                              std::wstring& error, RowsOf* changed)
 {
     courses = classes = 0;
     Classes records;
-    if (!selectClassesOfInstructor(instructorID, {}, records, error))
+    if (!instructorID.empty() && !selectClassesWithCourses(records, error, changed))
         return false;
     DistinctTexts taught;
     for (const Class& record : records) {
@@ -559,11 +570,11 @@ bool CClass::readClassCourseUse(const std::wstring& courseText, std::vector<cour
     return true;
 }
 
-bool CClass::countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error)
+bool CClass::countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error, RowsOf* changed)
 {
     count = 0;
     Classes classes;
-    if (!courseText.empty() && !selectClasses({}, classes, error, withCoursesOnly))
+    if (!courseText.empty() && !selectClassesWithCourses(classes, error, changed))
         return false;
     for (const Class& record : classes)
         count += static_cast<int>(usesOfCourse(record, courseText).size());

@@ -203,9 +203,10 @@ public:
     /// The instructor, then whoever teaches in a class that he or she leads. Empty for an unknown instructor.
     static bool readVisibleInstructorIds(const std::wstring& instructorID, Texts& instructorIDs, std::wstring& error);
 
-    /// The distinct courses taught, and the classes led. Leading a class adds no course here.
+    /// The distinct courses taught, and the classes led. Leading a class adds no course here. Where asked,
+    /// `changed` becomes the classes that another client stores or changes since, which the counts miss.
     static bool countInstructorClassesAndCourses(const std::wstring& instructorID, int& courses, int& classes,
-                                                 std::wstring& error);
+                                                 std::wstring& error, RowsOf* changed = nullptr);
 
     // Students.
 
@@ -225,8 +226,10 @@ public:
     /// and when an instructor has no record any more.
     static bool readClassCourseUse(const std::wstring& courseText, std::vector<courseUse>& uses, std::wstring& error);
 
-    /// A class that holds the course both ways counts twice.
-    static bool countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error);
+    /// A class that holds the course both ways counts twice. Where asked, `changed` becomes the classes that
+    /// another client stores or changes since, which the count misses.
+    static bool countClassesOfCourse(const std::wstring& courseText, int& count, std::wstring& error,
+                                     RowsOf* changed = nullptr);
 
     static bool countClassesOfProgramme(const std::wstring& programme, int& count, std::wstring& error);
     static bool countClassesOfStream(const std::wstring& stream, int& count, std::wstring& error);

@@ -93,6 +93,23 @@ bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)
     return courseTable.remove(courseID, error);
 }
 
+bool CCourse::deleteUnusedCourse(const std::wstring& courseID, const std::wstring& courseText, int& classes,
+                                 std::wstring& error)
+{
+    bool used = false;
+    return courseTable.removeAsCounted(
+        courseID,
+        [&](bool& listed, std::vector<RowsOf>& changed, std::wstring& error) {
+            changed.resize(1);
+            listed = false;
+            if (!CClass::countClassesOfCourse(courseText, classes, error, &changed.front()))
+                return false;
+            listed = classes > 0;
+            return true;
+        },
+        used, error);
+}
+
 bool CCourse::setCourseArchived(const std::wstring& courseID, bool archived, std::wstring& error)
 {
     return courseID.empty() || courseTable.updateValues(courseID, {{archivedColumn, archivedText(archived)}}, error);

@@ -56,6 +56,11 @@ public:
     static bool updateCourse(const course& record, const Progress& progress, std::wstring& error);
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
+
+    /// Deletes the course unless a class lists it: `classes` of them, as counted last. A class that another client
+    /// lists it in meanwhile keeps it too; see RawTable::removeAsCounted.
+    static bool deleteUnusedCourse(const std::wstring& courseID, const std::wstring& courseText, int& classes,
+                                   std::wstring& error);
     static bool setCourseArchived(const std::wstring& courseID, bool archived, std::wstring& error);
 
     /// An empty ID, or a school without any course, succeeds and leaves the record as it was.

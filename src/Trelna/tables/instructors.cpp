@@ -78,6 +78,24 @@ bool CInstructor::deleteInstructor(const std::wstring& instructorID, std::wstrin
     return instructorTable.remove(instructorID, error);
 }
 
+bool CInstructor::deleteUnusedInstructor(const std::wstring& instructorID, uses& used, std::wstring& error)
+{
+    bool any = false;
+    return instructorTable.removeAsCounted(
+        instructorID,
+        [&](bool& found, std::vector<RowsOf>& changed, std::wstring& error) {
+            used = {};
+            changed = {CUser::accountsOfInstructor(instructorID), {}};
+            if (!CUser::countUsersOfInstructor(instructorID, used.users, error) ||
+                !CClass::countInstructorClassesAndCourses(instructorID, used.courses, used.classes, error,
+                                                          &changed.back()))
+                return false;
+            found = used.any();
+            return true;
+        },
+        any, error);
+}
+
 bool CInstructor::setInstructorArchived(const std::wstring& instructorID, bool archived, std::wstring& error)
 {
     return instructorID.empty() ||

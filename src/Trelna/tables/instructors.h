@@ -73,6 +73,18 @@ public:
 
     /// The photo stays.
     static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);
+
+    /// What keeps an instructor from being deleted.
+    struct uses {
+        int users = 0;   ///< accounts with his credentials
+        int courses = 0; ///< distinct courses that he teaches
+        int classes = 0; ///< classes that he leads
+        bool any() const { return users + courses + classes > 0; }
+    };
+
+    /// Deletes the instructor unless he has uses, as counted last. A use that another client stores meanwhile keeps
+    /// him too; see RawTable::removeAsCounted.
+    static bool deleteUnusedInstructor(const std::wstring& instructorID, uses& used, std::wstring& error);
     static bool setInstructorArchived(const std::wstring& instructorID, bool archived, std::wstring& error);
 
     /// Fails also when the instructor has no photo.

@@ -151,6 +151,11 @@ bool CUser::countUsersOfInstructor(const std::wstring& instructorID, int& count,
            userTable.count({{"UserInstructorID", instructorID}}, count, error, MissingTable::isEmpty);
 }
 
+RowsOf CUser::accountsOfInstructor(const std::wstring& instructorID)
+{
+    return {&userTable, {{"UserInstructorID", instructorID}}};
+}
+
 bool CUser::countUsersByPosition(positionCounts& counts, std::wstring& error)
 {
     counts = {};

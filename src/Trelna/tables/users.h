@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
 /// The accounts with which people sign in. Only a password's digest is stored, and it is never read back.
 /// Before the first account is stored, the lists and counts are empty and everything else fails with "No such table".
 class CUser {
@@ -59,5 +61,8 @@ public:
     /// A failure leaves the count as it was: 0 would invite a first Administrator.
     static bool countUsers(int& count, std::wstring& error);
     static bool countUsersOfInstructor(const std::wstring& instructorID, int& count, std::wstring& error);
+
+    /// The accounts with the instructor's credentials, as what keeps him from being deleted.
+    static RowsOf accountsOfInstructor(const std::wstring& instructorID);
     static bool countUsersByPosition(positionCounts& counts, std::wstring& error);
 };

@@ -84,6 +84,11 @@ protected:
         return count;
     }
 
+    int classesOfCourse(const std::wstring& courseText)
+    {
+        return countOf([](auto&... arguments) { return CClass::countClassesOfCourse(arguments...); }, courseText);
+    }
+
     Class read;
     std::vector<Class> classes;
 };
@@ -360,8 +365,8 @@ TEST_F(ClassesTest, KnowTheirStudentsByWholeIds)
 
 TEST_F(ClassesTest, KnowTheirCoursesByIdWhicheverWayTheyHoldThem)
 {
-    EXPECT_EQ(countOf(CClass::countClassesOfCourse, L"Renamed (M)"), 2);
-    EXPECT_EQ(countOf(CClass::countClassesOfCourse, art), 3);
+    EXPECT_EQ(classesOfCourse(L"Renamed (M)"), 2);
+    EXPECT_EQ(classesOfCourse(art), 3);
 
     CCourse::courseAnalytics analytics;
     ASSERT_OK(CCourse::analyseCourseUse(art, analytics, error));

@@ -56,10 +56,11 @@ bool listAll(wux_raw& window, std::wstring& error)
 bool deleteUnusedCourse(const wux::listviewRow& row, bool explain, std::wstring& error)
 {
     int classes = 0;
-    if (!CClass::countClassesOfCourse(nameWithId(row.text(nameColumn), row.text(idColumn)), classes, error))
+    const std::wstring courseID = row.text(idColumn);
+    if (!CCourse::deleteUnusedCourse(courseID, nameWithId(row.text(nameColumn), courseID), classes, error))
         return false;
     if (classes == 0)
-        return CCourse::deleteCourse(row.text(idColumn), error);
+        return true;
     if (explain)
         error = L"The Course is currently listed in " + counted(classes, L"Class", L"Classes");
     return false;

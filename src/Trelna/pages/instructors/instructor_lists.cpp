@@ -90,16 +90,15 @@ bool listAll(wux_raw& window, std::wstring& error)
 /// An instructor with an account, a course or a class stays. Only a user who asked for this one is told why.
 bool deleteUnusedInstructor(const std::wstring& instructorID, bool explain, std::wstring& error)
 {
-    int users = 0, courses = 0, classes = 0;
-    if (!CUser::countUsersOfInstructor(instructorID, users, error) ||
-        !CClass::countInstructorClassesAndCourses(instructorID, courses, classes, error))
+    CInstructor::uses used;
+    if (!CInstructor::deleteUnusedInstructor(instructorID, used, error))
         return false;
-    if (users == 0 && courses == 0 && classes == 0)
-        return CInstructor::deleteInstructor(instructorID, error);
+    if (!used.any())
+        return true;
     if (explain)
-        error = L"The Instructor's credentials are currently used by " + counted(users, L"User") +
-                L". This Instructor teaches " + counted(courses, L"Course") + L" and is a Class Instructor in " +
-                counted(classes, L"Class", L"Classes");
+        error = L"The Instructor's credentials are currently used by " + counted(used.users, L"User") +
+                L". This Instructor teaches " + counted(used.courses, L"Course") + L" and is a Class Instructor in " +
+                counted(used.classes, L"Class", L"Classes");
     return false;
 }
 

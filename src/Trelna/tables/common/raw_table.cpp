@@ -313,6 +313,35 @@ bool RawTable::removeUnused(const std::wstring& key, const std::vector<RowsOf>& 
     return writeUnlessUsed(uses, deleting, counts, error);
 }
 
+bool RawTable::removeAsCounted(const std::wstring& key, const CountUses& count, bool& used, std::wstring& error) const
+{
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<RowsOf> changed;
+        std::vector<int> counts;
+        if (!count(used, changed, error))
+            return false;
+        if (used)
+            return true;
+        if (!removeUnused(key, changed, counts, error))
+            return false;
+        if (std::ranges::all_of(counts, [](int rows) { return rows == 0; }))
+            return true;
+    }
+    return fail(error, L"Other users changed what uses it while it was being deleted. Please try again.");
+}
+
+RowsOf RawTable::rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const
+{
+    std::vector<std::vector<std::string>> values;
+    for (const Row& row : read) {
+        auto& texts = values.emplace_back();
+        for (const auto& column : columns)
+            texts.push_back(row.contains(column) ? row.at(column) : "");
+    }
+    return {this, Where::noneOf(columns, values)};
+}
+
 bool RawTable::updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
                             std::vector<int>& counts, std::wstring& error) const
 {

@@ -102,6 +102,17 @@ public:
     bool removeUnused(const std::wstring& key, const std::vector<RowsOf>& uses, std::vector<int>& counts,
                       std::wstring& error) const;
 
+    /// Removes the row with the key while nothing uses it, where the client counts the uses itself, as in a list
+    /// that no statement can read. `count` tells whether anything uses the row, and gives the rows whose change
+    /// since would make its count wrong, such as rowsOtherThan those that it read. The row is removed only while
+    /// none of them has changed; where one has, it is counted anew, a few times at most. `used` tells whether the
+    /// last count found a use, and the row stays.
+    using CountUses = std::function<bool(bool& used, std::vector<RowsOf>& changed, std::wstring& error)>;
+    bool removeAsCounted(const std::wstring& key, const CountUses& count, bool& used, std::wstring& error) const;
+
+    /// The table's rows other than these, by the named columns as they were read: those stored or changed since.
+    RowsOf rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const;
+
     /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
     bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
                       std::vector<int>& counts, std::wstring& error) const;

@@ -56,6 +56,43 @@ TEST_F(CoursesPageTest, DeletesOnlyCoursesThatNoClassLists)
     EXPECT_FALSE(user.shows("LAT"));
 }
 
+/// Another client changes a class after this one found none that lists the course: the course stays where the class
+/// lists it by then, for all its students or for some, and goes where it does not.
+TEST_F(CoursesPageTest, ACourseThatAClassListsJustBeforeItsDeleteStays)
+{
+    const CClass::course latin{L"Latin (LAT)", {.instructorID = L"T-01"}};
+    const struct {
+        const char* change;
+        std::function<void(CClass::classInfo&)> edit;
+        std::string message;
+    } changes[]{
+        {"for all", [&](auto& record) { record.courses.push_back(latin); },
+         "The Course is currently listed in 1 Class"},
+        {"for some",
+         [&](auto& record) {
+             record.studentCourses.push_back({latin, {record.students.front()}});
+         },
+         "The Course is currently listed in 1 Class"},
+        {"of another course", [&](auto& record) { record.courses.pop_back(); },
+         "The Course has been deleted successfully!"},
+    };
+    CClass::classInfo stored;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], stored, error));
+    state().doubleClickForSettings = true;
+    for (const auto& [change, edit, message] : changes) {
+        SCOPED_TRACE(change);
+        ASSERT_OK(CClass::updateClass(stored, {}, error));
+        beforeTheRequestWith("DELETE FROM Course02", [&] {
+            auto record = stored;
+            edit(record);
+            require(CClass::updateClass(record, {}, error), error);
+        });
+        EXPECT_EQ(user.select("LAT").click("Click to delete the selected Course(s)").click("Yes").lastMessage().text,
+                  message);
+        EXPECT_EQ(rowCount("Course02 WHERE CourseID = 'LAT'"), message.starts_with("The Course is") ? 1 : 0);
+    }
+}
+
 TEST_F(CoursesPageTest, ArchivesAndRestores)
 {
     state().doubleClickForSettings = true;

@@ -90,6 +90,47 @@ TEST_F(InstructorListsTest, DeletesOnlyInstructorsWhoAreNotInUse)
     EXPECT_EQ(rowCount("Instructors01"), 11);
 }
 
+/// Another client gives T-11 a use after this one counted none: he stays, and the refusal counts what he has by then.
+TEST_F(InstructorListsTest, AnInstructorWhoIsGivenAUseJustBeforeHisDeleteStays)
+{
+    CClass::classInfo stored;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], stored, error));
+    const auto changeClass = [&](auto edit) {
+        return [&, edit] {
+            auto record = stored;
+            edit(record);
+            require(CClass::updateClass(record, {}, error), error);
+        };
+    };
+    const struct {
+        const char* use;
+        std::function<void()> give;
+        std::string counted;
+    } uses[]{
+        {"an account", [&] { require(CUser::insertUser(L"t11", password, L"Teacher", L"T-11", error), error); },
+         "1 User. This Instructor teaches 0 Courses and is a Class Instructor in 0 Classes"},
+        {"a class", changeClass([](auto& record) { record.classInstructor.instructorID = L"T-11"; }),
+         "0 Users. This Instructor teaches 0 Courses and is a Class Instructor in 1 Class"},
+        {"a course for some", changeClass([](auto& record) {
+             record.studentCourses.push_back({{L"Latin (LAT)", {.instructorID = L"T-11"}}, {record.students.front()}});
+         }),
+         "0 Users. This Instructor teaches 1 Course and is a Class Instructor in 0 Classes"},
+    };
+    state().doubleClickForSettings = true;
+    for (const auto& [use, give, counted] : uses) {
+        SCOPED_TRACE(use);
+        beforeTheRequestWith("DELETE FROM Instructors01", give);
+        EXPECT_THAT(
+            user.select("T-11").click(deleteTool).click("Yes").lastMessage(),
+            isMessage("Deleting Instructor Failed", "The Instructor's credentials are currently used by " + counted));
+        EXPECT_EQ(rowCount("Instructors01 WHERE InstructorID = 'T-11'"), 1);
+        ASSERT_OK(CUser::deleteUser(L"t11", error));
+        ASSERT_OK(CClass::updateClass(stored, {}, error));
+    }
+    user.select("T-11").click(deleteTool).click("Yes");
+    EXPECT_THAT(user.lastMessage(), isMessage("Instructor Deleted", "The Instructor has been deleted successfully!"));
+}
+
 TEST_F(InstructorListsTest, TheCommandsTestThePositionThemselves)
 {
     user.select("T-11").click("View Analytics");
