@@ -5,6 +5,7 @@
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/common/search.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
 
@@ -93,6 +94,7 @@ const Table<Class> classTable{
 const std::vector<std::string> editableColumns{"ClassInstructor", "Students", "Courses", "StudentCourses"};
 const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
 const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
+const ReadOptions withPeopleAndCourses{{"ClassID", "ClassInstructor", "Students", "Courses", "StudentCourses"}};
 
 // In the conditions of these three, an empty value matches nothing.
 
@@ -132,16 +134,42 @@ bool countClasses(const ColumnValue& condition, int& count, std::wstring& error)
     return condition.value.empty() || classTable.count({condition}, count, error);
 }
 
-/// The students whom the record lists and `listed` does not: those whom storing it enrols, who must exist as it is
-/// stored. A student whom the class lists already stays as listed, so that one left there by an earlier release does
-/// not keep the class from being saved.
-Parents enrolled(const Class& record, const std::vector<CClass::student>& listed)
+/// The students, courses and instructors whom the record names and `stored` does not: those that storing it lists
+/// anew, which must exist as it is stored. One that the class names already stays as named, so that one left there
+/// by an earlier release does not keep the class from being saved.
+Parents enrolled(const Class& record, const Class& stored = {})
 {
-    Parents students;
-    for (const auto& student : record.students)
-        if (std::ranges::find(listed, student.studentID, &CClass::student::studentID) == listed.end())
-            students.push_back(CStudent::asParent(student.studentID));
-    return students;
+    const auto anew = [](const std::vector<std::wstring>& keys, const std::vector<std::wstring>& named, auto asParent,
+                         Parents& parents) {
+        DistinctTexts distinct;
+        distinct.addAll(keys);
+        for (const auto& key : distinct.list())
+            if (!std::ranges::count(named, key))
+                parents.push_back(asParent(key));
+    };
+    const auto students = [](const Class& of) {
+        std::vector<std::wstring> ids;
+        for (const auto& student : of.students)
+            ids.push_back(student.studentID);
+        return ids;
+    };
+    const auto courses = [](const Class& of) {
+        std::vector<std::wstring> ids;
+        for (const auto& course : allCoursesOf(of))
+            ids.push_back(textInParentheses(course.courseText));
+        return ids;
+    };
+    const auto instructors = [](const Class& of) {
+        std::vector<std::wstring> ids{of.classInstructor.instructorID};
+        for (const auto& course : allCoursesOf(of))
+            ids.push_back(course.instructor.instructorID);
+        return ids;
+    };
+    Parents parents;
+    anew(students(record), students(stored), CStudent::asParent, parents);
+    anew(courses(record), courses(stored), CCourse::asParent, parents);
+    anew(instructors(record), instructors(stored), CInstructor::asParent, parents);
+    return parents;
 }
 
 /// Hands over the one class that `complete` made of the row with that ID.
@@ -297,7 +325,7 @@ bool CClass::loadStudentCourses(std::vector<studentCourse>& studentCourses, cons
 
 bool CClass::insertClass(const classInfo& record, std::wstring& error)
 {
-    return classTable.insertAllUnder({record}, enrolled(record, {}), error);
+    return classTable.insertAllUnder({record}, enrolled(record), error);
 }
 
 bool CClass::updateClass(const classInfo& record, const Progress& progress, std::wstring& error)
@@ -306,11 +334,11 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
         return true;
     reportProgress(progress, {14, 28});
     Classes stored;
-    if (!selectClasses({{"ClassID", record.classID}}, stored, error, withStudentsOnly))
+    if (!selectClasses({{"ClassID", record.classID}}, stored, error, withPeopleAndCourses))
         return false;
     Parents parents{asParent(record.classID)};
     if (!stored.empty())
-        std::ranges::move(enrolled(record, stored.front().students), std::back_inserter(parents));
+        std::ranges::move(enrolled(record, stored.front()), std::back_inserter(parents));
     reportProgress(progress, {42, 57});
     if (!classTable.updateUnder(record, editableColumns, parents, error))
         return false;

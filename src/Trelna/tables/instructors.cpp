@@ -78,6 +78,11 @@ bool CInstructor::deleteInstructor(const std::wstring& instructorID, std::wstrin
     return instructorTable.remove(instructorID, error);
 }
 
+Parent CInstructor::asParent(const std::wstring& instructorID)
+{
+    return {&instructorTable, instructorID, L"The Instructor " + instructorID};
+}
+
 bool CInstructor::deleteUnusedInstructor(const std::wstring& instructorID, uses& used, std::wstring& error)
 {
     bool any = false;

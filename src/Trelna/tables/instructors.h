@@ -8,6 +8,8 @@
 #include <vector>
 
 /// The school's instructors and their photos. Before the first one is stored, every reader finds an empty table.
+struct Parent; // see Trelna/tables/common/raw_table.h
+
 class CInstructor {
 public:
     struct instructor {
@@ -73,6 +75,9 @@ public:
 
     /// The photo stays.
     static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);
+
+    /// The instructor as whom a class names.
+    static Parent asParent(const std::wstring& instructorID);
 
     /// What keeps an instructor from being deleted.
     struct uses {

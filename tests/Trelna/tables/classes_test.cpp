@@ -113,8 +113,10 @@ protected:
                                 .enrolmentSlots = {enrolment}});
         }
         ASSERT_OK(CStudent::insertStudents(students, error));
-        for (const auto& record : {west, east, former})
+        for (const auto& record : {west, east, former}) {
+            storeWhomItNames(record);
             ASSERT_OK(CClass::insertClass(withoutNames(record), error));
+        }
     }
 };
 
@@ -124,7 +126,7 @@ TEST_F(ClassTableTest, HasItsStoredForm)
 {
     Class record = west;
     record.studentCourses = {{{L"c", {L"t", L"i", L"n", L"s", L"f", L"h"}}, {}}, {{L"d"}, {{L"1", L"ř", L"z"}}}};
-    storeParents({}, {}, {}, {ann.studentID, bob.studentID, cyril.studentID});
+    storeWhomItNames(record);
     ASSERT_OK(CClass::insertClass(record, error));
 
     EXPECT_EQ(createTextOf("Class06"),
@@ -150,7 +152,7 @@ TEST_F(ClassTableTest, HasItsStoredForm)
 
 TEST_F(ClassTableTest, NamesItsSchemaAndCodesItsStudentCoursesAsItStoresThem)
 {
-    storeParents({}, {}, {}, {ann.studentID, bob.studentID, cyril.studentID});
+    storeWhomItNames(west);
     ASSERT_OK(CClass::insertClass(west, error));
     EXPECT_EQ(CClass::getClassTableName(), "Class06");
     EXPECT_EQ(CClass::buildCreateClassTableSql(), createTextOf("Class06") + ";");
@@ -208,6 +210,7 @@ TEST_F(ClassTableTest, TellsHowACourseIsUsedOverTheYears)
             record.courses.push_back({art, instructor});
         else
             record.studentCourses.push_back({{art, instructor}});
+        storeWhomItNames(record);
         ASSERT_OK(CClass::insertClass(record, error));
         EXPECT_EQ(summary(), expected);
     }

@@ -1,5 +1,6 @@
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/users.h"
+#include "parents_fixture.h"
 #include "support/scratch.h"
 #include "support/server/server_test.h"
 
@@ -114,6 +115,7 @@ TEST_F(InstructorsTest, AnalyticsGatherCoursesClassesAndUsers)
     add(smith);
     ASSERT_OK(CInstructor::setInstructorArchived(smith.instructorID, true, error));
     ASSERT_OK(CUser::insertUser(L"john", L"secret", L"Head", smith.instructorID, error));
+    storeParents({}, {}, {L"MAT"});
     ASSERT_OK(CClass::insertClass(
         {.classID = L"2020 Form 1 A", .courses = {{L"Maths (MAT)", {.instructorID = smith.instructorID}}}}, error));
 

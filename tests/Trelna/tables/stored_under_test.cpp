@@ -7,6 +7,7 @@
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/fees/student_invoices.h"
+#include "Trelna/tables/instructors.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/marks.h"
@@ -229,40 +230,72 @@ std::vector<std::tuple<Store, Gone>> storesUnderParents()
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StoredUnderTest, testing::ValuesIn(storesUnderParents()), nameOf);
 
-/// A class lists a student only while the student exists, whom another client may delete while the class is edited;
-/// one whom the class lists already keeps it savable, as an earlier release may have left such a student there.
-TEST_F(ParentsTest, AClassListsAnewOnlyAStudentWhoExists)
+/// A class names a student, a course or an instructor only while that one exists, whom another client may delete
+/// while the class is edited; one whom the class names already keeps it savable, as an earlier release may have left
+/// such a one there.
+TEST_F(ParentsTest, AClassNamesAnewOnlyWhoExists)
 {
-    const auto listed = [&](const std::wstring& id) {
-        CClass::classInfo record;
-        require(CClass::readClass(id, record, error), error);
-        std::vector<std::wstring> students;
-        for (const auto& student : record.students)
-            students.push_back(student.studentID);
-        return students;
+    const CClass::instructor teacher{.instructorID = L"T1"};
+    const auto restore = [&] {
+        for (const char* table : {"Students03", "Course02", "Instructors01"})
+            if (!createTextOf(table).empty())
+                server.sql(std::string{"DELETE FROM "} + table);
+        storeParents({}, {}, {courseID}, {studentID});
+        require(CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Obi"}, {}, error) == Inserted::all, error);
     };
-    CClass::classInfo edited;
-    ASSERT_OK(CClass::readClass(classID, edited, error));
-    edited.students = {{studentID}};
-    server.sql("DELETE FROM Students03 WHERE StudentID = 'S1'");
+    const struct {
+        const char* named;
+        std::string table;
+        std::function<void(CClass::classInfo&)> name;
+        std::wstring refusal;
+    } names[]{
+        {"a student", "Students03", [](auto& record) { record.students = {{studentID}}; },
+         L"The Student S1 no longer exists"},
+        {"a course for all", "Course02", [](auto& record) { record.courses = {{L"Music (MUS)"}}; },
+         L"The Course MUS no longer exists"},
+        {"a course for some", "Course02",
+         [](auto& record) {
+             record.studentCourses = {{{L"Music (MUS)"}, {}}};
+         },
+         L"The Course MUS no longer exists"},
+        {"its instructor", "Instructors01", [&](auto& record) { record.classInstructor = teacher; },
+         L"The Instructor T1 no longer exists"},
+        {"a course's instructor", "Instructors01",
+         [&](auto& record) {
+             record.courses = {{L"Music (MUS)", teacher}};
+         },
+         L"The Instructor T1 no longer exists"},
+    };
+    CClass::classInfo stored, read;
+    ASSERT_OK(CClass::readClass(classID, stored, error));
+    for (const auto& [named, table, name, refusal] : names) {
+        SCOPED_TRACE(named);
+        restore();
+        ASSERT_OK(CClass::updateClass(stored, {}, error));
+        server.sql("DELETE FROM Class06 WHERE ClassID <> '2026 Form 1 Green'");
+        auto edited = stored;
+        name(edited);
+        auto added = edited;
+        added.classID = L"2026 Form 1 Blue";
+        server.sql("DELETE FROM " + table);
 
-    EXPECT_FAILS_WITH(CClass::updateClass(edited, {}, error), L"The Student S1 no longer exists");
-    EXPECT_TRUE(listed(classID).empty());
-    CClass::classInfo added{L"2026 Form 1 Blue", L"2026", L"Form 1", L"Blue", L"OL"};
-    added.students = {{studentID}};
-    EXPECT_FAILS_WITH(CClass::insertClass(added, error), L"The Student S1 no longer exists");
-    EXPECT_EQ(rowCount("Class06"), 1);
+        EXPECT_FAILS_WITH(CClass::updateClass(edited, {}, error), refusal);
+        EXPECT_FAILS_WITH(CClass::insertClass(added, error), refusal);
+        ASSERT_OK(CClass::readClass(classID, read, error));
+        EXPECT_EQ(read, stored);
+        EXPECT_EQ(rowCount("Class06"), 1);
 
-    storeParents({}, {}, {}, {studentID});
-    ASSERT_OK(CClass::updateClass(edited, {}, error));
-    ASSERT_OK(CClass::insertClass(added, error));
-    EXPECT_EQ(listed(added.classID), std::vector<std::wstring>{studentID});
-
-    // Gone since it was listed: the class is still saved, and lists the student as before.
-    server.sql("DELETE FROM Students03 WHERE StudentID = 'S1'");
-    edited.className = L"Green";
-    ASSERT_OK(CClass::updateClass(edited, {}, error));
-    EXPECT_EQ(listed(classID), std::vector<std::wstring>{studentID});
+        // Back again, it is named; gone since, the class is still saved as it names it.
+        restore();
+        ASSERT_OK(CClass::updateClass(edited, {}, error));
+        ASSERT_OK(CClass::insertClass(added, error));
+        server.sql("DELETE FROM " + table);
+        ASSERT_OK(CClass::updateClass(edited, {}, error));
+        ASSERT_OK(CClass::readClass(classID, read, error));
+        EXPECT_EQ(read.students.size(), edited.students.size());
+        EXPECT_EQ(allCoursesOf(read).size(), allCoursesOf(edited).size());
+        EXPECT_EQ(read.classInstructor.instructorID, edited.classInstructor.instructorID);
+    }
 }
 
 /// What an earlier release left under a term that has gone since is read and changed as before, and kept.

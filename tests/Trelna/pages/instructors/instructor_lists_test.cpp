@@ -112,7 +112,7 @@ TEST_F(InstructorListsTest, AnInstructorWhoIsGivenAUseJustBeforeHisDeleteStays)
         {"a class", changeClass([](auto& record) { record.classInstructor.instructorID = L"T-11"; }),
          "0 Users. This Instructor teaches 0 Courses and is a Class Instructor in 1 Class"},
         {"a course for some", changeClass([](auto& record) {
-             record.studentCourses.push_back({{L"Latin (LAT)", {.instructorID = L"T-11"}}, {record.students.front()}});
+             record.studentCourses.push_back({{L"French (FRE)", {.instructorID = L"T-11"}}, {record.students.front()}});
          }),
          "0 Users. This Instructor teaches 1 Course and is a Class Instructor in 0 Classes"},
     };
