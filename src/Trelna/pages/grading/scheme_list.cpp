@@ -44,21 +44,25 @@ bool describeUse(SchemeKind kind, const std::wstring& name, std::wstring& use, s
 }
 
 /// A scheme in use stays, checked as it is deleted so that nothing can take it meanwhile. Only a user who asked for
-/// this one scheme is told why.
+/// this one scheme is told why, in the uses that kept it.
 bool deleteUnusedScheme(SchemeKind kind, const std::wstring& name, bool explain, std::wstring& error)
 {
-    const std::vector<RowsOf> uses = kind == SchemeKind::course ? std::vector{CCourse::coursesOfScheme(name)}
-                                                                : std::vector{CSchool::programmesOfGradingScheme(name),
-                                                                              CSchool::streamsOfGradingScheme(name)};
-    std::vector<int> counts;
-    if (!CGrading::deleteUnusedGrading(kind, name, uses, counts, error))
-        return false;
-    if (std::ranges::count(counts, 0) == std::ssize(counts))
-        return true;
     std::wstring use;
-    if (explain && describeUse(kind, name, use, error))
+    const auto count = [&](bool& used, std::vector<RowsOf>& uses, std::wstring& error) {
+        uses = kind == SchemeKind::course
+                   ? std::vector{CCourse::coursesOfScheme(name)}
+                   : std::vector{CSchool::programmesOfGradingScheme(name), CSchool::streamsOfGradingScheme(name)};
+        if (!describeUse(kind, name, use, error))
+            return false;
+        used = !use.empty();
+        return true;
+    };
+    bool used = false;
+    if (!CGrading::deleteUnusedGrading(kind, name, count, used, error))
+        return false;
+    if (used && explain)
         error = L"The Grading Scheme is currently being used by " + use;
-    return false;
+    return !used;
 }
 
 } // namespace

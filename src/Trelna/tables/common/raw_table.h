@@ -107,7 +107,6 @@ public:
     /// since would make its count wrong, such as rowsOtherThan those that it read. The row is removed only while
     /// none of them has changed; where one has, it is counted anew, a few times at most. `used` tells whether the
     /// last count found a use, and the row stays.
-    using CountUses = std::function<bool(bool& used, std::vector<RowsOf>& changed, std::wstring& error)>;
     bool removeAsCounted(const std::wstring& key, const CountUses& count, bool& used, std::wstring& error) const;
 
     /// The table's rows other than these, by the named columns as they were read: those stored or changed since.

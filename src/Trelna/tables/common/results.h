@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // What the table modules' operations hand to their callers besides records.
 
@@ -14,6 +16,11 @@ enum class Presence {
 
 /// How far the insert of a person with a photo came. Unless all is stored, the error text says why.
 enum class Inserted { all, rowOnly, nothing };
+
+struct RowsOf; // see Trelna/tables/common/raw_table.h
+
+/// Counts what uses a record: whether anything does, and the rows whose change since would make the count wrong.
+using CountUses = std::function<bool(bool& used, std::vector<RowsOf>& changed, std::wstring& error)>;
 
 /// Receives a percentage. It may be empty.
 using Progress = std::function<void(int percent)>;

@@ -93,10 +93,10 @@ bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstri
     return tableOf(kind).remove(id, error);
 }
 
-bool CGrading::deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const std::vector<RowsOf>& uses,
-                                   std::vector<int>& counts, std::wstring& error)
+bool CGrading::deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const CountUses& count, bool& used,
+                                   std::wstring& error)
 {
-    return tableOf(kind).removeUnused(id, uses, counts, error);
+    return tableOf(kind).removeAsCounted(id, count, used, error);
 }
 
 bool CGrading::readGrading(SchemeKind kind, const std::wstring& id, gradingScheme& scheme, std::wstring& error)

@@ -42,9 +42,10 @@ public:
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
 
-    /// Deletes the scheme unless one of the uses has rows, in one step; see RawTable::removeUnused.
-    static bool deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const std::vector<RowsOf>& uses,
-                                    std::vector<int>& counts, std::wstring& error);
+    /// Deletes the scheme unless `count` finds a use, in the step that checks that none has come since; see
+    /// RawTable::removeAsCounted.
+    static bool deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const CountUses& count, bool& used,
+                                    std::wstring& error);
 
     /// An empty name stands for the only scheme there is. A missing table is an error.
     static bool readGrading(SchemeKind kind, const std::wstring& id, gradingScheme& scheme, std::wstring& error);

@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/tables/users.h"
@@ -91,6 +92,29 @@ TEST_F(CoursesPageTest, ACourseThatAClassListsJustBeforeItsDeleteStays)
                   message);
         EXPECT_EQ(rowCount("Course02 WHERE CourseID = 'LAT'"), message.starts_with("The Course is") ? 1 : 0);
     }
+}
+
+/// Where other clients change the classes before each delete goes out, the course stays, and the user may try again.
+TEST_F(CoursesPageTest, ACourseWhoseClassesKeepChangingIsKeptAndTheUserIsAskedToTryAgain)
+{
+    int added = 0;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        if (std::ranges::any_of(statements,
+                                [](const auto& sql) { return sql.find("DELETE FROM Course02") != std::string::npos; }))
+            server.sql("INSERT INTO Class06 (ClassID, ClassYear, Stream, ClassName, Programme, ClassInstructor) "
+                       "VALUES ('2030 Form 1 " +
+                       std::to_string(++added) + "', '2030', 'Form 1', 'A', 'OL', '')");
+    });
+    state().doubleClickForSettings = true;
+    EXPECT_THAT(user.select("LAT").click("Click to delete the selected Course(s)").click("Yes").lastMessage(),
+                isMessage("Deleting Course Failed",
+                          "Other users changed what uses it while it was being deleted. Please try again."));
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(rowCount("Course02 WHERE CourseID = 'LAT'"), 1);
+
+    setBeforeSending({});
+    user.select("LAT").click("Click to delete the selected Course(s)").click("Yes");
+    EXPECT_EQ(rowCount("Course02 WHERE CourseID = 'LAT'"), 0);
 }
 
 TEST_F(CoursesPageTest, ArchivesAndRestores)
