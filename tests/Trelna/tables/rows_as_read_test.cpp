@@ -1,16 +1,9 @@
 // A delete whose uses only the client can count is made only while the rows that it counted are as it read them.
 
-#include "Trelna/tables/common/table.h"
+#include "note_table.h"
 #include "support/server/server_test.h"
 
 namespace {
-
-struct Note {
-    std::wstring noteID;
-    std::wstring text;
-};
-
-const Table<Note> noteTable{"Notes", "01", {key("NoteID", &Note::noteID), optional("Text", &Note::text)}};
 
 class RowsAsReadTest : public ServerTest {
 protected:

@@ -1,14 +1,7 @@
-#include "Trelna/tables/common/table.h"
+#include "note_table.h"
 #include "support/server/server_test.h"
 
 namespace {
-
-struct Note {
-    std::wstring noteID;
-    std::wstring text;
-};
-
-const Table<Note> noteTable{"Notes", "01", {key("NoteID", &Note::noteID), optional("Text", &Note::text)}};
 
 class TableInsertTest : public ServerTest {
 protected:
