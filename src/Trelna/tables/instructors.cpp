@@ -68,8 +68,9 @@ bool CInstructor::updateInstructor(const instructor& record, bool photoChanged, 
                                    const Progress& progress, std::wstring& error)
 {
     const auto columns = instructorTable.dataColumnsExcept({archivedColumn});
-    return writeWithProgress(progress, columns.size(),
-                             [&] { return instructorTable.update(record, columns, error); }) &&
+    return writeWithProgress(
+               progress, columns.size(),
+               [&] { return instructorTable.updateUnder(record, columns, {asParent(record.instructorID)}, error); }) &&
            (!photoChanged || photos.store(record.instructorID, photoFile, error));
 }
 

@@ -8,6 +8,7 @@
 #include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/fees/student_invoices.h"
 #include "Trelna/tables/instructors.h"
+#include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/marks.h"
@@ -295,6 +296,51 @@ TEST_F(ParentsTest, AClassNamesAnewOnlyWhoExists)
         EXPECT_EQ(read.students.size(), edited.students.size());
         EXPECT_EQ(allCoursesOf(read).size(), allCoursesOf(edited).size());
         EXPECT_EQ(read.classInstructor.instructorID, edited.classInstructor.instructorID);
+    }
+}
+
+/// An edit of a record that another client deleted meanwhile changes no row, and is no success.
+TEST_F(ParentsTest, AnEditOfARecordDeletedMeanwhileIsNoSuccess)
+{
+    ASSERT_EQ(CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Obi"}, {}, error), Inserted::all);
+    const CGrading::gradingScheme scheme{.id = L"Junior", .passMark = L"50"};
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::course, scheme, error));
+    const struct {
+        const char* record;
+        std::string rows;
+        std::function<bool(std::wstring& error)> edit;
+        std::wstring refusal;
+    } edits[]{
+        {"a term", "Term03",
+         [](auto& error) {
+             return CTerm::updateTerm({termID, L"2026", termID, L"13-Jan-2026", L"03-Apr-2026"}, {}, error);
+         },
+         L"The Term/Semester 2026 Term 1 no longer exists"},
+        {"a course", "Course02",
+         [](auto& error) {
+             return CCourse::updateCourse({L"Music", courseID}, {}, error);
+         },
+         L"The Course MUS no longer exists"},
+        {"a student", "Students03",
+         [](auto& error) {
+             return CStudent::updateStudent({.studentID = studentID, .name = L"Ann"}, false, {}, {}, error);
+         },
+         L"The Student S1 no longer exists"},
+        {"an instructor", "Instructors01",
+         [](auto& error) {
+             return CInstructor::updateInstructor({L"T1", L"Dr.", L"Ada", L"Obi"}, false, {}, {}, error);
+         },
+         L"The Instructor T1 no longer exists"},
+        {"a grading scheme", "CoursesGrading01",
+         [&](auto& error) { return CGrading::updateGrading(SchemeKind::course, scheme, {}, error); },
+         L"The Grading Scheme Junior no longer exists"},
+    };
+    for (const auto& [record, rows, edit, refusal] : edits) {
+        SCOPED_TRACE(record);
+        ASSERT_OK(edit(error));
+        server.sql("DELETE FROM " + rows);
+        EXPECT_FAILS_WITH(edit(error), refusal);
+        EXPECT_EQ(rowCount(rows), 0);
     }
 }
 

@@ -85,7 +85,8 @@ bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& scheme, const
 {
     const auto columns = tableOf(kind).dataColumnsExcept();
     reportSteps(progress, 1, columns.size(), columns.size());
-    return tableOf(kind).update(scheme, columns, error);
+    return tableOf(kind).updateUnder(scheme, columns, {{&tableOf(kind), scheme.id, L"The Grading Scheme " + scheme.id}},
+                                     error);
 }
 
 bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error)
