@@ -15,7 +15,8 @@ struct Parent;
 // behave alike:
 // - An update writes the fees and the instalments. Key, year, term, holder and currency never change. It is made only
 //   while the structure and what it is stored under exist, in the step that writes.
-// - A structure that others inherit from is deleted only while none does, checked in the statement that deletes it.
+// - The structures that inherit from a stream's or a class's are uses that its delete may check, in the statement that
+//   deletes it, so that none is added meanwhile.
 // - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an
 //   earlier release stored them), in the record and not in the table.
 // - Reading a key without a row fails, so callers probe first. An empty key or a missing table only empties the
