@@ -7,6 +7,7 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/fees/fee_pages.h"
 #include "Trelna/pages/fees/structure_ids.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/school.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/failure.h"
@@ -57,6 +58,33 @@ auto readAs(bool (*read)(const std::wstring&, Record&, std::wstring&))
         if (!read(key, record, error))
             return false;
         fees = record;
+        return true;
+    };
+}
+
+/// The stream's structure, which a class's adds to.
+Parent streamStructureOf(const StructureChoice& choice)
+{
+    return CStreamFeeStructure::asParent(choice.termID, choice.classInfo.stream);
+}
+
+/// The class's structure, which a student's adds to.
+Parent classStructureOf(const StructureChoice& choice)
+{
+    return CClassFeeStructure::asParent(choice.termID, choice.holder);
+}
+
+/// A delete that finds, in the statement that deletes, whether structures of the level below inherit from this one.
+auto removeUninherited(bool (*removeUnused)(const std::wstring&, const std::vector<RowsOf>&, std::vector<int>&,
+                                            std::wstring&),
+                       RowsOf (*inheriting)(const std::wstring&, const std::wstring&))
+{
+    return [=](const std::wstring& termID, const std::wstring& holder, const std::wstring& key, int& count,
+               std::wstring& error) {
+        std::vector<int> counts;
+        if (!removeUnused(key, {inheriting(termID, holder)}, counts, error))
+            return false;
+        count = counts.empty() ? 0 : counts.front();
         return true;
     };
 }
@@ -340,9 +368,8 @@ const StructureLevel& streamLevel()
                 return Fees::updateStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder}, progress,
                                                       error);
             },
-        .remove = Fees::deleteStreamFeeStructure,
+        .remove = removeUninherited(Fees::deleteUnusedStreamFeeStructure, CClassFeeStructure::structuresOfStream),
         .chooseDeletions = chooseStreamDeletions,
-        .countInheriting = CClassFeeStructure::countClassFeeStructuresOfStream,
         .inheritingNoun = L"Class Fee Structure",
         .inheritedNoun = L"The Fee Structure",
         .nothingToDelete = L"The selected Streams have no Fee Structures defined",
@@ -371,7 +398,7 @@ const StructureLevel& classLevel()
         .mayEdit = mayEditClass,
         .inherited =
             [](const StructureChoice& choice, std::optional<std::wstring>& currency, std::wstring& error) {
-                return inheritedCurrency(feeStructureKey(choice.termID, choice.classInfo.stream),
+                return inheritedCurrency(streamStructureOf(choice).key,
                                          readAs(CStreamFeeStructure::readStreamFeeStructure),
                                          CStreamFeeStructure::probeStreamFeeStructure,
                                          L"The Stream has no fee structure defined. Please define a fee structure "
@@ -383,16 +410,16 @@ const StructureLevel& classLevel()
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
                 return Fees::insertClassFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, error);
+                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream},
+                    {streamStructureOf(choice)}, error);
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
                 return Fees::updateClassFeeStructure(
                     {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
             },
-        .remove = Fees::deleteClassFeeStructure,
+        .remove = removeUninherited(Fees::deleteUnusedClassFeeStructure, CStudentFeeStructure::structuresOfClass),
         .chooseDeletions = chooseClassDeletions,
-        .countInheriting = CStudentFeeStructure::countStudentFeeStructuresOfClass,
         .inheritingNoun = L"Student Fee Structure",
         .inheritedNoun = L"The Class Fee Structure",
         .nothingToDelete = L"The selected Class(es) have no Fee Structures defined",
@@ -421,7 +448,7 @@ const StructureLevel& studentLevel()
         .choose = chooseStudent,
         .inherited =
             [](const StructureChoice& choice, std::optional<std::wstring>& currency, std::wstring& error) {
-                return inheritedCurrency(feeStructureKey(choice.termID, choice.holder),
+                return inheritedCurrency(classStructureOf(choice).key,
                                          readAs(CClassFeeStructure::readClassFeeStructure),
                                          CClassFeeStructure::probeClassFeeStructure,
                                          L"The Class has no fee structure defined. Please define a fee structure "
@@ -433,14 +460,20 @@ const StructureLevel& studentLevel()
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
                 return Fees::insertStudentFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, error);
+                    {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, {classStructureOf(choice)},
+                    error);
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
                 return Fees::updateStudentFeeStructure(
                     {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, progress, error);
             },
-        .remove = Fees::deleteStudentFeeStructure,
+        .remove =
+            [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,
+               std::wstring& error) {
+                inheriting = 0; // Nothing inherits from a student's own.
+                return Fees::deleteStudentFeeStructure(key, error);
+            },
         .chooseDeletions = chooseStudentDeletions,
         .nothingToDelete = L"The selected Student(s) have no Fee Structures defined",
         .nothingYouMayDelete = L"The selected Student(s) have no Fee Structures defined",

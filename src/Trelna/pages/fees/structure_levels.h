@@ -62,13 +62,14 @@ struct StructureLevel {
     std::function<bool(const std::wstring& key, FeeStructure&, std::wstring& error)> read;
     std::function<bool(const StructureChoice&, const FeeStructure&, std::wstring& error)> insert;
     std::function<bool(const StructureChoice&, const FeeStructure&, const Progress&, std::wstring& error)> update;
-    std::function<bool(const std::wstring& key, std::wstring& error)> remove;
+    /// Deletes the holder's structure unless structures of the level below inherit from it, checked in the statement
+    /// that deletes, and gives their number as it found them: 0 where it deleted.
+    std::function<bool(const std::wstring& termID, const std::wstring& holder, const std::wstring& key, int& inheriting,
+                       std::wstring& error)>
+        remove;
 
     /// Gives the term and the holders selected. Fails under the action, or gives nothing without a word.
     std::function<std::optional<DeletionChoice>(const Action&)> chooseDeletions;
-    /// The structures of the level below that inherit from this one. None at the student level.
-    std::function<bool(const std::wstring& termID, const std::wstring& holder, int& count, std::wstring& error)>
-        countInheriting;
     std::wstring inheritingNoun;      ///< "Class Fee Structure"
     std::wstring inheritedNoun;       ///< "The Fee Structure", "The Class Fee Structure"
     std::wstring nothingToDelete;     ///< When no holder selected has a structure.

@@ -563,21 +563,13 @@ void deleteStructures(const StructureLevel& level, wux_raw& window)
     std::wstring lastError;
     for (const auto& [holder, key] : holders) {
         int inheriting = 0;
-        if (std::wstring error;
-            level.countInheriting && !level.countInheriting(choice->termID, holder, inheriting, error)) {
+        if (std::wstring error; !level.remove(choice->termID, holder, key, inheriting, error))
             lastError = error;
-            continue;
-        }
-        if (inheriting > 0) {
-            if (holders.size() == 1)
-                lastError = level.inheritedNoun + L" currently has " + counted(inheriting, level.inheritingNoun) +
-                            L" that inherit" + (inheriting == 1 ? L"s" : L"") + L" from it.";
-            continue;
-        }
-        if (std::wstring error; level.remove(key, error))
+        else if (inheriting == 0)
             ++deleted;
-        else
-            lastError = error;
+        else if (holders.size() == 1)
+            lastError = level.inheritedNoun + L" currently has " + counted(inheriting, level.inheritingNoun) +
+                        L" that inherit" + (inheriting == 1 ? L"s" : L"") + L" from it.";
     }
     if (deleted > 0) {
         // What was deleted must no longer count in payments and invoices, even when a later deletion failed.

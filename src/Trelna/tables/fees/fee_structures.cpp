@@ -6,6 +6,7 @@
 #include "Trelna/tables/terms.h"
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 template <class Archive>
@@ -68,16 +69,36 @@ public:
                             required(level + "FeeStructCurrency", own(&Record::currency)),
                             feeColumns(level + "FeeStruct", fixedItemsName),
                             spares(level + "FeeStructOther", 1, 10, ColumnType::required),
-                        }}
+                        }},
+          noun{toWide(level)}
     {
         for (const auto& column : feeColumns(level + "FeeStruct", fixedItemsName))
             feeColumnNames.push_back(column.schema.name);
     }
 
-    bool updateFees(const Record& record, const Progress& progress, std::wstring& error) const
+    /// "The Fee Structure of Class 2026 Form 1 Green"
+    Parent asParent(const std::wstring& key, const std::wstring& holder) const
+    {
+        return {this, key, L"The Fee Structure of " + noun + L" " + holder};
+    }
+
+    /// Only while what it is stored under exists, and what it adds to, in the step that stores it.
+    bool insertUnder(const Record& record, const StoredUnder& under, const Parents& addsTo, std::wstring& error) const
+    {
+        Parents parents = parentsOf({under});
+        std::ranges::copy(addsTo, std::back_inserter(parents));
+        return this->insertAllUnder({record}, parents, error);
+    }
+
+    /// Only while the row and what it is stored under exist, so that an edit of a structure that has gone meanwhile is
+    /// no success.
+    bool updateFees(const Record& record, const std::wstring& holder, const StoredUnder& under,
+                    const Progress& progress, std::wstring& error) const
     {
         reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
-        return this->update(record, feeColumnNames, error);
+        Parents parents{asParent(this->keyOf(record), holder)};
+        std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+        return this->updateUnder(record, feeColumnNames, parents, error);
     }
 
     bool read(const std::wstring& id, Record& record, std::wstring& error) const
@@ -124,6 +145,7 @@ private:
         };
     }
 
+    std::wstring noun; ///< "Class"
     std::vector<std::string> feeColumnNames;
 };
 
@@ -150,6 +172,11 @@ const StructureTable<StudentFees> studentFeeTable{"Student",
                                                   },
                                                   "FixedStudentFeeItems"};
 
+Where classFeesOfStream(const std::wstring& termID, const std::wstring& stream)
+{
+    return {{"ClassFeeStructTermID", termID}, {"ClassFeeStructStreamID", stream}};
+}
+
 Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID)
 {
     return {{"StudentFeeStructTermID", termID}, {"StudentFeeStructClassID", classID}};
@@ -159,18 +186,24 @@ Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID
 
 bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
 {
-    return streamFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID}}), error);
+    return streamFeeTable.insertUnder(record, {record.termID}, {}, error);
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
                                                    std::wstring& error)
 {
-    return streamFeeTable.updateFees(record, progress, error);
+    return streamFeeTable.updateFees(record, record.stream, {record.termID}, progress, error);
 }
 
 bool CStreamFeeStructure::deleteStreamFeeStructure(const std::wstring& key, std::wstring& error)
 {
     return streamFeeTable.remove(key, error);
+}
+
+bool CStreamFeeStructure::deleteUnusedStreamFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                         std::vector<int>& counts, std::wstring& error)
+{
+    return streamFeeTable.removeUnused(key, uses, counts, error);
 }
 
 bool CStreamFeeStructure::readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record,
@@ -195,20 +228,37 @@ RowsOf CStreamFeeStructure::structuresOfTerm(const std::wstring& termID)
     return {&streamFeeTable, {{"StreamFeeStructTermID", termID}}};
 }
 
+Parent CStreamFeeStructure::asParent(const std::wstring& termID, const std::wstring& stream)
+{
+    return streamFeeTable.asParent(feeStructureKey(termID, stream), stream);
+}
+
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
-    return classFeeTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
+    return insertClassFeeStructure(record, {}, error);
+}
+
+bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, const Parents& addsTo,
+                                                 std::wstring& error)
+{
+    return classFeeTable.insertUnder(record, {record.termID, record.classID}, addsTo, error);
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& record, const Progress& progress,
                                                  std::wstring& error)
 {
-    return classFeeTable.updateFees(record, progress, error);
+    return classFeeTable.updateFees(record, record.classID, {record.termID, record.classID}, progress, error);
 }
 
 bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)
 {
     return classFeeTable.remove(key, error);
+}
+
+bool CClassFeeStructure::deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                       std::vector<int>& counts, std::wstring& error)
+{
+    return classFeeTable.removeUnused(key, uses, counts, error);
 }
 
 bool CClassFeeStructure::readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error)
@@ -225,20 +275,35 @@ bool CClassFeeStructure::countClassFeeStructuresOfStream(const std::wstring& ter
                                                          int& count, std::wstring& error)
 {
     count = 0;
-    return termID.empty() || stream.empty() ||
-           classFeeTable.count({{"ClassFeeStructTermID", termID}, {"ClassFeeStructStreamID", stream}}, count, error);
+    return termID.empty() || stream.empty() || classFeeTable.count(classFeesOfStream(termID, stream), count, error);
+}
+
+RowsOf CClassFeeStructure::structuresOfStream(const std::wstring& termID, const std::wstring& stream)
+{
+    return {&classFeeTable, classFeesOfStream(termID, stream)};
+}
+
+Parent CClassFeeStructure::asParent(const std::wstring& termID, const std::wstring& classID)
+{
+    return classFeeTable.asParent(feeStructureKey(termID, classID), classID);
 }
 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
-    return studentFeeTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
-                                          error);
+    return insertStudentFeeStructure(record, {}, error);
+}
+
+bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, const Parents& addsTo,
+                                                     std::wstring& error)
+{
+    return studentFeeTable.insertUnder(record, {record.termID, record.classID, {}, record.studentID}, addsTo, error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
                                                      std::wstring& error)
 {
-    return studentFeeTable.updateFees(record, progress, error);
+    return studentFeeTable.updateFees(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
+                                      progress, error);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)
@@ -263,6 +328,11 @@ bool CStudentFeeStructure::countStudentFeeStructuresOfClass(const std::wstring& 
     count = 0;
     return termID.empty() || classID.empty() ||
            studentFeeTable.count(studentFeesOfClass(termID, classID), count, error);
+}
+
+RowsOf CStudentFeeStructure::structuresOfClass(const std::wstring& termID, const std::wstring& classID)
+{
+    return {&studentFeeTable, studentFeesOfClass(termID, classID)};
 }
 
 bool CStudentFeeStructure::readStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID,

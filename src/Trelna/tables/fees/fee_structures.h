@@ -7,11 +7,16 @@
 #include <map>
 #include <optional>
 
-struct RowsOf; // see Trelna/tables/common/raw_table.h
+// See Trelna/tables/common/raw_table.h.
+struct RowsOf;
+struct Parent;
 
 // A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
 // behave alike:
-// - An update writes the fees and the instalments. Key, year, term, holder and currency never change.
+// - An update writes the fees and the instalments. Key, year, term, holder and currency never change. It is made only
+//   while the structure and what it is stored under exist, in the step that writes.
+// - The structures that inherit from a stream's or a class's are uses that its delete may check, in the statement that
+//   deletes it, so that none is added meanwhile.
 // - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an
 //   earlier release stored them), in the record and not in the table.
 // - Reading a key without a row fails, so callers probe first. An empty key or a missing table only empties the
@@ -30,12 +35,17 @@ public:
     static bool updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
                                          std::wstring& error);
     static bool deleteStreamFeeStructure(const std::wstring& key, std::wstring& error);
+    /// Unless one of the uses has rows; see RawTable::removeUnused.
+    static bool deleteUnusedStreamFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                               std::vector<int>& counts, std::wstring& error);
     static bool readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record, std::wstring& error);
     static bool probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countStreamFeeStructuresOfTerm(const std::wstring& termID, int& count, std::wstring& error);
 
     /// The term's structures as what keeps it from being deleted.
     static RowsOf structuresOfTerm(const std::wstring& termID);
+    /// The stream's structure in the term, which those of its classes add to: "The Fee Structure of Stream Form 1".
+    static Parent asParent(const std::wstring& termID, const std::wstring& stream);
 };
 
 class CClassFeeStructure {
@@ -48,13 +58,26 @@ public:
         bool operator==(const classFeeStructure&) const = default;
     };
 
+    /// Stored only while its term and its class exist, in the step that stores it; see runUnder.
     static bool insertClassFeeStructure(const classFeeStructure& record, std::wstring& error);
+    /// The same, and only while each structure that it adds to exists too, such as its stream's.
+    static bool insertClassFeeStructure(const classFeeStructure& record, const std::vector<Parent>& addsTo,
+                                        std::wstring& error);
     static bool updateClassFeeStructure(const classFeeStructure& record, const Progress& progress, std::wstring& error);
     static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
+    /// Unless one of the uses has rows; see RawTable::removeUnused.
+    static bool deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                              std::vector<int>& counts, std::wstring& error);
     static bool readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error);
     static bool probeClassFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countClassFeeStructuresOfStream(const std::wstring& termID, const std::wstring& stream, int& count,
                                                 std::wstring& error);
+
+    /// Those of the stream's classes in the term, which inherit from the stream's structure.
+    static RowsOf structuresOfStream(const std::wstring& termID, const std::wstring& stream);
+    /// The class's structure in the term, which those of its students add to: "The Fee Structure of Class 2026 Form 1
+    /// Green".
+    static Parent asParent(const std::wstring& termID, const std::wstring& classID);
 };
 
 class CStudentFeeStructure {
@@ -67,7 +90,11 @@ public:
         bool operator==(const studentFeeStructure&) const = default;
     };
 
+    /// Stored only while its term, its class and its student exist, in the step that stores it; see runUnder.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error);
+    /// The same, and only while each structure that it adds to exists too, such as its class's.
+    static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,
+                                          std::wstring& error);
     static bool updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
                                           std::wstring& error);
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
@@ -75,6 +102,8 @@ public:
     static bool probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID, int& count,
                                                  std::wstring& error);
+    /// Those of the class's students in the term, which inherit from the class's structure.
+    static RowsOf structuresOfClass(const std::wstring& termID, const std::wstring& classID);
 
     /// By student ID, in at most two requests.
     static bool readStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID,

@@ -103,6 +103,43 @@ protected:
         return {};
     }
 
+    FeeStructure feesOf(std::vector<FeeStructure::fixedFeeItem> items) const
+    {
+        FeeStructure fees;
+        fees.year = school.year;
+        fees.termID = school.termIDs[0];
+        fees.currency = L"US$";
+        fees.fixedFeeItems = std::move(items);
+        return fees;
+    }
+
+    // Structures stored without the windows, as another client stores them.
+
+    void storeStreamStructure()
+    {
+        require(CStreamFeeStructure::insertStreamFeeStructure(
+                    {feesOf({{L"Tuition", L"1000"}}), feeStructureKey(school.termIDs[0], L"Form 1"), L"Form 1"}, error),
+                error);
+    }
+
+    void storeClassStructure(const std::wstring& classID)
+    {
+        require(
+            CClassFeeStructure::insertClassFeeStructure(
+                {feesOf({{L"Trip", L"100"}}), feeStructureKey(school.termIDs[0], classID), classID, L"Form 1"}, error),
+            error);
+    }
+
+    void storeStudentStructure(int student)
+    {
+        const auto& id = classInfo.students[student].studentID;
+        require(CStudentFeeStructure::insertStudentFeeStructure(
+                    {feesOf({{L"Boarding", L"300"}}), studentFeeKey(school.termIDs[0], classInfo.classID, id),
+                     classInfo.classID, id},
+                    error),
+                error);
+    }
+
     CClass::classInfo classInfo;
 };
 
@@ -331,6 +368,111 @@ TEST_F(FeesPagesTest, AStudentsOwnStructureChargesHisCourses)
     EXPECT_TRUE(user.shows("Total per Student = US$ " + toNarrow(formatFixed(150 + 10 * courses, 2))));
 }
 
+// A class's structure adds to its stream's, and a student's to his class's. Another client may delete or add one of
+// them at any moment between what this one found and what it does.
+
+TEST_F(FeesPagesTest, AStructureThatOneIsAddedToJustBeforeItsDeleteStays)
+{
+    const struct {
+        std::function<void()> store;     ///< The structure to delete
+        std::function<void()> addTo;     ///< What another client adds to it
+        std::function<void()> askDelete; ///< On the page, up to the question
+        std::string table;
+        std::string kept; ///< Its row
+        std::string refusal;
+    } levels[]{
+        {[&] { storeStreamStructure(); }, [&] { storeClassStructure(school.classIDs[1]); },
+         [&] { openStreamPage().select("Form 1").click("Click to delete the selected fee structure"); },
+         "StreamFeeStructure01", "StreamFeeStructure01",
+         "The Fee Structure currently has 1 Class Fee Structure that inherits from it."},
+        {[&] { storeClassStructure(classInfo.classID); }, [&] { storeStudentStructure(0); },
+         [&] { openFees().rightClick(classID()).click("Delete Class Fee Structure"); }, "ClassFeeStructure01",
+         "ClassFeeStructure01 WHERE ClassFeeStructClassID = '" + classID() + "'",
+         "The Class Fee Structure currently has 1 Student Fee Structure that inherits from it."},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.table);
+        level.store();
+        level.askDelete();
+        // Another client adds to it after this one found it, as the delete goes out.
+        beforeTheRequestWith("DELETE FROM " + level.table, level.addTo);
+        EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Deleting Fee Structure Failed", level.refusal));
+        EXPECT_EQ(rowCount(level.kept), 1);
+    }
+}
+
+TEST_F(FeesPagesTest, AStructureIsNotAddedToOneDeletedWhileItsEditorWasOpen)
+{
+    storeStreamStructure();
+    const struct {
+        std::function<void()> openAdd;
+        std::string table; ///< Of what it adds to
+        std::function<void()> storeAgain;
+        std::string added; ///< The table that the editor adds to
+        std::string refusal;
+    } levels[]{
+        {[&] { openFees().rightClick(classID()).click("Add Class Fee Structure"); }, "StreamFeeStructure01",
+         [&] { storeStreamStructure(); }, "ClassFeeStructure01", "The Fee Structure of Stream Form 1 no longer exists"},
+        {[&] { openFees().select(studentID(0)).rightClick(studentID(0)).click("Add Student Fee Structure"); },
+         "ClassFeeStructure01", [&] { storeClassStructure(classInfo.classID); }, "StudentFeeStructure01",
+         "The Fee Structure of Class " + classID() + " no longer exists"},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.added);
+        level.openAdd();
+        const std::string editorPage = user.page();
+        setItemCount(1);
+        user.type("e.g. Tuition", "Laboratory").type(byId(editor::itemAmount), "80");
+        // Another client deletes it as the new structure goes out.
+        beforeTheRequestWith("INSERT INTO " + level.added, [&] { server.sql("DELETE FROM " + level.table); });
+        const auto notified = user.notifications().size();
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, level.refusal));
+        EXPECT_EQ(user.notifications().size(), notified);
+        EXPECT_EQ(rowCount(level.added), 0);
+        EXPECT_EQ(user.page(), editorPage);
+        EXPECT_EQ(user.text("e.g. Tuition"), "Laboratory");
+
+        // Once it is back, the same Save stores what was typed.
+        level.storeAgain();
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees");
+        EXPECT_EQ(rowCount(level.added), 1);
+    }
+}
+
+TEST_F(FeesPagesTest, AnEditOfAStructureDeletedMeanwhileIsNotReportedAsSaved)
+{
+    storeStreamStructure();
+    storeClassStructure(classInfo.classID);
+    storeStudentStructure(0);
+    const struct {
+        std::function<void()> openEdit;
+        std::string table;
+        std::string refusal;
+    } levels[]{
+        // From the lowest level up, so that the Fees page still lists the class's students.
+        {[&] { openFees().select(studentID(0)).rightClick(studentID(0)).click("Edit Student Fee Structure"); },
+         "StudentFeeStructure01", "The Fee Structure of Student " + studentID(0) + " no longer exists"},
+        {[&] { openFees().rightClick(classID()).click("Edit Class Fee Structure"); }, "ClassFeeStructure01",
+         "The Fee Structure of Class " + classID() + " no longer exists"},
+        {[&] { openStreamPage().select("Form 1").rightClick("Form 1").click("Edit Fee Structure"); },
+         "StreamFeeStructure01", "The Fee Structure of Stream Form 1 no longer exists"},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.table);
+        level.openEdit();
+        const std::string editorPage = user.page();
+        user.type(byId(editor::itemAmount), "90");
+        server.sql("DELETE FROM " + level.table); // by another client
+        const auto notified = user.notifications().size();
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, level.refusal));
+        EXPECT_EQ(user.notifications().size(), notified);
+        EXPECT_EQ(rowCount(level.table), 0);
+        EXPECT_EQ(user.page(), editorPage);
+        EXPECT_EQ(user.text(byId(editor::itemAmount)), "90");
+    }
+}
+
 } // namespace
 
 /// The stream's structure, and one of their own for the first two students, stored without the windows.
@@ -338,25 +480,9 @@ class StoredFeesTest : public FeesPagesTest {
 protected:
     void SetUp() override
     {
-        const std::wstring& termID = school.termIDs[0];
-        ASSERT_OK(CStreamFeeStructure::insertStreamFeeStructure(
-            {feesOf({{L"Tuition", L"1000"}}), feeStructureKey(termID, L"Form 1"), L"Form 1"}, error));
-        for (int student = 0; student < 2; ++student) {
-            const auto& id = classInfo.students[student].studentID;
-            ASSERT_OK(CStudentFeeStructure::insertStudentFeeStructure(
-                {feesOf({{L"Boarding", L"300"}}), studentFeeKey(termID, classInfo.classID, id), classInfo.classID, id},
-                error));
-        }
-    }
-
-    FeeStructure feesOf(std::vector<FeeStructure::fixedFeeItem> items) const
-    {
-        FeeStructure fees;
-        fees.year = school.year;
-        fees.termID = school.termIDs[0];
-        fees.currency = L"US$";
-        fees.fixedFeeItems = std::move(items);
-        return fees;
+        storeStreamStructure();
+        storeStudentStructure(0);
+        storeStudentStructure(1);
     }
 };
 
@@ -430,8 +556,7 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
 {
     const std::wstring other = school.classIDs[1];
-    ASSERT_OK(CClassFeeStructure::insertClassFeeStructure(
-        {feesOf({{L"Trip", L"100"}}), feeStructureKey(school.termIDs[0], other), other, L"Form 1"}, error));
+    storeClassStructure(other);
     signIn(SampleSchool::instructor);
     openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure");
     EXPECT_THAT(user.lastMessage(),
@@ -448,10 +573,7 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
 
 TEST_F(StoredFeesTest, EveryPageFitsTheSmallestWindowAndALargeOne)
 {
-    ASSERT_OK(CClassFeeStructure::insertClassFeeStructure({feesOf({{L"Trip", L"100"}}),
-                                                           feeStructureKey(school.termIDs[0], classInfo.classID),
-                                                           classInfo.classID, L"Form 1"},
-                                                          error));
+    storeClassStructure(classInfo.classID);
     const auto fits = [&](const std::string& where) {
         for (const auto& [width, height] : {std::pair{1000, 600}, {1920, 1040}})
             EXPECT_THAT(user.resize(width, height).layoutProblems(), IsEmpty()) << where << " at " << width;

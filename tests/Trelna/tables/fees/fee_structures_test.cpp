@@ -1,4 +1,5 @@
 #include "../parents_fixture.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/terms.h"
 #include "column_texts.h"
@@ -121,6 +122,8 @@ TEST_F(FeeStructuresTest, AnUpdateWritesTheFeesInOneStatementAndKeepsTheCurrency
     term.termEnd = L"29-Nov-2021";
     ASSERT_OK(CTerm::updateTerm(term, {}, error));
 
+    // Of a term that exists too, as an update is made only while the record's term does.
+    storeParents({L"T9"});
     classFeeStructure changed{{L"1999", L"T9", L"USD", true, L"", {}, -2, false, term.termStart, term.termEnd},
                               ofClass.classFeeStructID};
     std::vector<int> progress;
@@ -215,3 +218,113 @@ TEST_F(FeeStructuresTest, AClassesStructuresAtAllLevelsAreReadTogether)
     EXPECT_FALSE(structures.streamFees || structures.classFees);
     EXPECT_EQ(structures.studentFees.size(), 1U);
 }
+
+/// A class's structure adds to its stream's, and a student's to his class's: each is stored only while the one it adds
+/// to exists, and that one is deleted only while none adds to it, each checked in the statement that writes.
+TEST_F(FeeStructuresTest, AStructureIsAddedOnlyToOneThatExistsAndThatOneIsDeletedOnlyWhileNoneIs)
+{
+    const struct {
+        const char* level;
+        std::function<bool(std::wstring& error)> storeInherited;
+        std::function<bool(std::wstring& error)> storeInheriting;
+        std::function<bool(std::vector<int>& counts, std::wstring& error)> deleteInherited;
+        std::string inheritedRows, inheritingRows;
+        std::wstring gone;
+    } levels[]{
+        {"Stream", [&](auto& error) { return insertStreamFeeStructure(ofStream, error); },
+         [&](auto& error) {
+             return insertClassFeeStructure(ofClass, {CStreamFeeStructure::asParent(L"T1", L"Form 1")}, error);
+         },
+         [&](auto& counts, auto& error) {
+             return deleteUnusedStreamFeeStructure(ofStream.streamFeeStructID, {structuresOfStream(L"T1", L"Form 1")},
+                                                   counts, error);
+         },
+         "StreamFeeStructure01", "ClassFeeStructure01", L"The Fee Structure of Stream Form 1 no longer exists"},
+        {"Class", [&](auto& error) { return insertClassFeeStructure(ofClass, error); },
+         [&](auto& error) {
+             return insertStudentFeeStructure(ofStudent, {CClassFeeStructure::asParent(L"T1", L"1 Green")}, error);
+         },
+         [&](auto& counts, auto& error) {
+             return deleteUnusedClassFeeStructure(ofClass.classFeeStructID, {structuresOfClass(L"T1", L"1 Green")},
+                                                  counts, error);
+         },
+         "ClassFeeStructure01", "StudentFeeStructure01", L"The Fee Structure of Class 1 Green no longer exists"},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.level);
+        EXPECT_FAILS_WITH(level.storeInheriting(error), level.gone);
+        EXPECT_EQ(rowCount(level.inheritingRows), 0);
+
+        ASSERT_OK(level.storeInherited(error));
+        ASSERT_OK(level.storeInheriting(error));
+        std::vector<int> counts;
+        ASSERT_OK(level.deleteInherited(counts, error));
+        EXPECT_THAT(counts, ElementsAre(1));
+        EXPECT_EQ(rowCount(level.inheritedRows), 1);
+
+        server.sql("DELETE FROM " + level.inheritingRows);
+        ASSERT_OK(level.deleteInherited(counts, error));
+        EXPECT_THAT(counts, ElementsAre(0));
+        EXPECT_EQ(rowCount(level.inheritedRows), 0);
+    }
+}
+
+/// As a file of an earlier release may hold them: a structure whose stream's or class's structure has gone since.
+TEST_F(FeeStructuresTest, AnEditNeedsNotTheStructureThatItAddedTo)
+{
+    insertAllLevels();
+    server.sql("DELETE FROM StreamFeeStructure01");
+    ofClass.fixedFeeItems = {{L"Edited", L"1"}};
+    ASSERT_OK(updateClassFeeStructure(ofClass, {}, error));
+    server.sql("DELETE FROM ClassFeeStructure01");
+    ofStudent.fixedFeeItems = {{L"Edited", L"2"}};
+    ASSERT_OK(updateStudentFeeStructure(ofStudent, {}, error));
+
+    ASSERT_OK(readStudentFeeStructure(ofStudent.studentFeeStructID, readStudent, error));
+    EXPECT_EQ(readStudent, ofStudent);
+}
+
+namespace {
+
+/// What another client deletes while an editor holds a structure of one of the levels: 0 the stream's, 1 the class's,
+/// 2 the student's.
+struct GoneWhileEdited {
+    const char* name;
+    int level;
+    std::string deleted;
+    std::wstring refusal;
+};
+
+class EditedFeeStructureTest : public FeeStructuresTest, public testing::WithParamInterface<GoneWhileEdited> {};
+
+const GoneWhileEdited goneWhileEdited[]{
+    {"StreamStructure", 0, "StreamFeeStructure01", L"The Fee Structure of Stream Form 1 no longer exists"},
+    {"ClassStructure", 1, "ClassFeeStructure01", L"The Fee Structure of Class 1 Green no longer exists"},
+    {"StudentStructure", 2, "StudentFeeStructure01", L"The Fee Structure of Student S1 no longer exists"},
+    {"Term", 0, "Term03", L"The Term/Semester T1 no longer exists"},
+    {"Class", 1, "Class06 WHERE ClassID = '1 Green'", L"The Class 1 Green no longer exists"},
+    {"Student", 2, "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
+};
+
+} // namespace
+
+TEST_P(EditedFeeStructureTest, IsNoSuccessWhereTheStructureOrWhatItIsStoredUnderHasGone)
+{
+    const GoneWhileEdited& gone = GetParam();
+    insertAllLevels();
+    ofStream.fixedFeeItems = ofClass.fixedFeeItems = ofStudent.fixedFeeItems = {{L"Edited", L"1"}};
+    const std::pair<std::string, std::function<bool()>> levels[]{
+        {"StreamFeeStructure01", [&] { return updateStreamFeeStructure(ofStream, {}, error); }},
+        {"ClassFeeStructure01", [&] { return updateClassFeeStructure(ofClass, {}, error); }},
+        {"StudentFeeStructure01", [&] { return updateStudentFeeStructure(ofStudent, {}, error); }},
+    };
+    const auto& [table, edit] = levels[gone.level];
+
+    server.sql("DELETE FROM " + gone.deleted);
+    const Rows before = server.sql("SELECT * FROM " + table);
+    EXPECT_FAILS_WITH(edit(), gone.refusal);
+    EXPECT_EQ(server.sql("SELECT * FROM " + table), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gone, EditedFeeStructureTest, testing::ValuesIn(goneWhileEdited),
+                         [](const auto& info) { return std::string{info.param.name}; });
