@@ -14,10 +14,7 @@
 
 namespace {
 
-const std::wstring termID = L"2026 Term 1";
-const std::wstring classID = L"2026 Form 1 Green";
-const std::wstring courseID = L"MUS";
-const std::wstring studentID = L"S1";
+using namespace sampleParents;
 
 CLog::log logOf(const std::wstring& author)
 {
@@ -159,24 +156,12 @@ const Edit edits[]{
      [](auto& error) { return CStudentDiscount::updateStudentDiscount(discountOf(L"Edited"), {}, error); }},
 };
 
-/// What another client deletes meanwhile: a parent, or the record itself.
-struct Gone {
-    const char* kind;
-    std::string rows; ///< Empty for the record itself: every row of its table
-    std::wstring refusal;
-};
-
-const Gone gones[]{
-    {"Itself", "", L""},
-    {"Term", "Term03 WHERE TermID = '2026 Term 1'", L"The Term/Semester 2026 Term 1 no longer exists"},
-    {"Class", "Class06 WHERE ClassID = '2026 Form 1 Green'", L"The Class 2026 Form 1 Green no longer exists"},
-    {"Course", "Course02 WHERE CourseID = 'MUS'", L"The Course MUS no longer exists"},
-    {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
-};
+/// What another client deletes meanwhile: a parent, or, with no rows named, the record itself.
+const Gone itself{"Itself", {}, {}};
 
 class EditedUnderTest : public ServerTest, public testing::WithParamInterface<std::tuple<Edit, Gone>> {
 protected:
-    EditedUnderTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
+    EditedUnderTest() { storeAll(); }
 
     std::string stored(const Edit& edit) { return scalar("SELECT " + edit.column + " FROM " + edit.table); }
 };
@@ -185,22 +170,18 @@ TEST_P(EditedUnderTest, AnEditOfWhatWasDeletedMeanwhileStoresNothingAndSaysWhatW
 {
     const auto& [edit, gone] = GetParam();
     ASSERT_OK(edit.store(error));
-    const bool itself = gone.rows.empty();
-    server.sql("DELETE FROM " + (itself ? edit.table : gone.rows));
+    const bool isItself = gone.rows.empty();
+    server.sql("DELETE FROM " + (isItself ? edit.table : gone.rows));
 
-    EXPECT_FAILS_WITH(edit.edit(error), itself ? edit.itselfGone : gone.refusal);
-    if (itself) {
+    EXPECT_FAILS_WITH(edit.edit(error), isItself ? edit.itselfGone : gone.refusal);
+    if (isItself) {
         EXPECT_EQ(rowCount(edit.table), 0);
         return;
     }
     EXPECT_EQ(stored(edit), "Stored");
 
     // Once it is back, the same edit is stored.
-    const auto ifGone = [&](const char* kind, const std::wstring& key) {
-        return gone.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
-    };
-    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
-                 ifGone("Student", studentID));
+    storeAgain(gone);
     ASSERT_OK(edit.edit(error));
     EXPECT_EQ(stored(edit), "Edited");
 }
@@ -214,10 +195,12 @@ std::string nameOf(const testing::TestParamInfo<std::tuple<Edit, Gone>>& info)
 std::vector<std::tuple<Edit, Gone>> editsOfGoneRecords()
 {
     std::vector<std::tuple<Edit, Gone>> pairs;
-    for (const Edit& edit : edits)
-        for (const Gone& gone : gones)
-            if (gone.rows.empty() || edit.under.contains(gone.kind))
-                pairs.emplace_back(edit, gone);
+    for (const Edit& edit : edits) {
+        pairs.emplace_back(edit, itself);
+        for (const Gone& parent : deletions)
+            if (edit.under.contains(parent.kind))
+                pairs.emplace_back(edit, parent);
+    }
     return pairs;
 }
 
