@@ -85,7 +85,8 @@ bool CCourse::updateCourse(const course& record, const Progress& progress, std::
         return true;
     constexpr auto steps = 2 + maxPapers; // the name, the scheme and each slot
     reportSteps(progress, 1, steps, steps);
-    return courseTable.update(record, courseTable.dataColumnsExcept({archivedColumn}), error);
+    return courseTable.updateUnder(record, courseTable.dataColumnsExcept({archivedColumn}), {asParent(record.courseID)},
+                                   error);
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)

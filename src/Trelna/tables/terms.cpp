@@ -39,7 +39,8 @@ bool CTerm::insertTerm(const term& record, std::wstring& error)
 bool CTerm::updateTerm(const term& record, const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {25, 50, 75, 100});
-    return termTable.update(record, {"TermStart", "TermEnd", "MarkJournalIntervals"}, error);
+    return termTable.updateUnder(record, {"TermStart", "TermEnd", "MarkJournalIntervals"}, {asParent(record.termID)},
+                                 error);
 }
 
 bool CTerm::deleteTerm(const std::wstring& termID, std::wstring& error)

@@ -73,7 +73,8 @@ CStudentDiscount::studentDiscount discountOf(const std::wstring& description)
             .description = description};
 }
 
-/// One kind of record: stored with "Stored" in one column, then edited to "Edited" there.
+/// One kind of record: stored with "Stored" in one column, then edited to "Edited" there. The parents are stored as
+/// the fixture has them.
 struct Edit {
     const char* kind;
     std::string table; ///< That holds it
@@ -154,6 +155,35 @@ const Edit edits[]{
      L"The Discount of S1 no longer exists",
      [](auto& error) { return CStudentDiscount::insertStudentDiscount(discountOf(L"Stored"), error); },
      [](auto& error) { return CStudentDiscount::updateStudentDiscount(discountOf(L"Edited"), {}, error); }},
+    // What the others are stored under is edited too, and is no more saved once it has gone.
+    {"Term",
+     "Term03",
+     "TermEnd",
+     {},
+     L"The Term/Semester 2026 Term 1 no longer exists",
+     [](auto&) { return true; },
+     [](auto& error) {
+         return CTerm::updateTerm({termID, L"2026", termID, L"12-Jan-2026", L"10-Apr-2026"}, {}, error);
+     }},
+    {"Course",
+     "Course02",
+     "CourseName",
+     {},
+     L"The Course MUS no longer exists",
+     [](auto&) { return true; },
+     [](auto& error) {
+         return CCourse::updateCourse({L"Music", courseID}, {}, error);
+     }},
+    {"Student",
+     "Students03",
+     "Surname",
+     {},
+     L"The Student S1 no longer exists",
+     [](auto&) { return true; },
+     [](auto& error) {
+         return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
+                                        error);
+     }},
 };
 
 /// What another client deletes meanwhile: a parent, or, with no rows named, the record itself.
