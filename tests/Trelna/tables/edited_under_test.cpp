@@ -53,14 +53,25 @@ CClassRegister::classRegister registerOf(const std::wstring& author)
 }
 
 template <class Item>
-Item schemeItemOf(const std::wstring& author)
+Item schemeItemOf(std::wstring Item::*key, const std::wstring& id, const std::wstring& author)
 {
     Item item;
+    item.*key = id;
     item.termID = termID;
     item.classID = classID;
     item.courseID = courseID;
     item.modifiedBy = author;
     return item;
+}
+
+CSchemeOfWorkEntry::weekEntry entryOf(const std::wstring& author)
+{
+    return schemeItemOf(&CSchemeOfWorkEntry::weekEntry::entryID, L"SCHENT-1", author);
+}
+
+CSchemeOfWorkCover::schemeOfWorkCover coverOf(const std::wstring& author)
+{
+    return schemeItemOf(&CSchemeOfWorkCover::schemeOfWorkCover::coverID, L"SCHCVR-1", author);
 }
 
 CStudentDiscount::studentDiscount discountOf(const std::wstring& description)
@@ -80,8 +91,8 @@ struct Edit {
     std::string table; ///< That holds it
     std::string column;
     std::set<std::string> under;
-    std::wstring itselfGone; ///< The refusal once the record itself is gone
-    std::function<bool(std::wstring& error)> store;
+    std::wstring itselfGone;                        ///< The refusal once the record itself is gone
+    std::function<bool(std::wstring& error)> store; ///< None for a parent itself, which the fixture stores
     std::function<bool(std::wstring& error)> edit;
 };
 
@@ -126,28 +137,20 @@ const Edit edits[]{
      {"Term", "Class", "Course"},
      L"The Scheme Entry SCHENT-1 no longer exists",
      [](auto& error) {
-         auto entry = schemeItemOf<CSchemeOfWorkEntry::weekEntry>(L"Stored");
-         return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, L"SCHENT-1", error);
+         auto entry = entryOf(L"Stored");
+         return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entry.entryID, error);
      },
-     [](auto& error) {
-         auto entry = schemeItemOf<CSchemeOfWorkEntry::weekEntry>(L"Edited");
-         entry.entryID = L"SCHENT-1";
-         return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entry, {}, error);
-     }},
+     [](auto& error) { return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entryOf(L"Edited"), {}, error); }},
     {"SchemeCover",
      "SchemeOfWorkCover01",
      "ModifiedBy",
      {"Term", "Class", "Course"},
      L"The Scheme Cover SCHCVR-1 no longer exists",
      [](auto& error) {
-         auto cover = schemeItemOf<CSchemeOfWorkCover::schemeOfWorkCover>(L"Stored");
-         return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, L"SCHCVR-1", error);
+         auto cover = coverOf(L"Stored");
+         return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, cover.coverID, error);
      },
-     [](auto& error) {
-         auto cover = schemeItemOf<CSchemeOfWorkCover::schemeOfWorkCover>(L"Edited");
-         cover.coverID = L"SCHCVR-1";
-         return CSchemeOfWorkCover::updateSchemeOfWorkCover(cover, {}, error);
-     }},
+     [](auto& error) { return CSchemeOfWorkCover::updateSchemeOfWorkCover(coverOf(L"Edited"), {}, error); }},
     {"Discount",
      "StudentDiscount01",
      "StudentDiscountDescription",
@@ -161,7 +164,7 @@ const Edit edits[]{
      "TermEnd",
      {},
      L"The Term/Semester 2026 Term 1 no longer exists",
-     [](auto&) { return true; },
+     {},
      [](auto& error) {
          return CTerm::updateTerm({termID, L"2026", termID, L"12-Jan-2026", L"10-Apr-2026"}, {}, error);
      }},
@@ -170,7 +173,7 @@ const Edit edits[]{
      "CourseName",
      {},
      L"The Course MUS no longer exists",
-     [](auto&) { return true; },
+     {},
      [](auto& error) {
          return CCourse::updateCourse({L"Music", courseID}, {}, error);
      }},
@@ -179,7 +182,7 @@ const Edit edits[]{
      "Surname",
      {},
      L"The Student S1 no longer exists",
-     [](auto&) { return true; },
+     {},
      [](auto& error) {
          return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
                                         error);
@@ -199,7 +202,7 @@ protected:
 TEST_P(EditedUnderTest, AnEditOfWhatWasDeletedMeanwhileStoresNothingAndSaysWhatWent)
 {
     const auto& [edit, gone] = GetParam();
-    ASSERT_OK(edit.store(error));
+    ASSERT_TRUE(!edit.store || edit.store(error)) << error;
     const bool isItself = gone.rows.empty();
     server.sql("DELETE FROM " + (isItself ? edit.table : gone.rows));
 
