@@ -92,8 +92,9 @@ bool CClassRegister::insertClassRegister(classRegister& record, std::wstring& er
 bool CClassRegister::updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 8, 8);
-    return registerTable.update(
-        record, {"Notes", "AttendanceRatio", "Attendance", "ModifiedBy", "DateModified", "Attachments"}, error);
+    return updateStoredUnder(
+        registerTable, record, {"Notes", "AttendanceRatio", "Attendance", "ModifiedBy", "DateModified", "Attachments"},
+        L"The Register of " + record.date + L" for " + record.classID, {record.termID, record.classID}, error);
 }
 
 bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::wstring& error)

@@ -53,7 +53,8 @@ public:
     /// Gives the record its ID, from its term, class and date.
     static bool insertClassRegister(classRegister& record, std::wstring& error);
 
-    /// Writes the notes, the attendance with its ratio, the attachments and the modification stamp.
+    /// Writes the notes, the attendance with its ratio, the attachments and the modification stamp, only while the
+    /// register, its term and its class exist; see updateStoredUnder.
     static bool updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error);
 
     static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);

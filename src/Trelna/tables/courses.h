@@ -52,7 +52,8 @@ public:
     /// A new course is never archived.
     static bool insertCourse(const course& record, std::wstring& error);
 
-    /// Writes the name, the scheme and the papers, and leaves an archived course archived.
+    /// Writes the name, the scheme and the papers, and leaves an archived course archived. A course that another client
+    /// has deleted meanwhile is not written, and the update fails, saying so.
     static bool updateCourse(const course& record, const Progress& progress, std::wstring& error);
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);

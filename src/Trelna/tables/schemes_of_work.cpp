@@ -155,7 +155,8 @@ bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstri
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 7, 7);
-    return entryTable.update(record, editedEntryColumns, error);
+    return updateStoredUnder(entryTable, record, editedEntryColumns, L"The Scheme Entry " + record.entryID,
+                             {record.termID, record.classID, record.courseID}, error);
 }
 
 bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
@@ -237,7 +238,8 @@ bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstri
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 4, 4);
-    return coverTable.update(record, editedCoverColumns, error);
+    return updateStoredUnder(coverTable, record, editedCoverColumns, L"The Scheme Cover " + record.coverID,
+                             {record.termID, record.classID, record.courseID}, error);
 }
 
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)

@@ -48,7 +48,8 @@ struct SchemeContent {
     bool operator==(const SchemeContent&) const = default;
 };
 
-/// What covers and entries have in common. Of these, an update writes only the modification stamp.
+/// What covers and entries have in common. Of these, an update writes only the modification stamp, and only while the
+/// record, its term, its class and its course exist; see updateStoredUnder.
 struct SchemeItem : ChangeStamps {
     std::wstring year;
     std::wstring termID;

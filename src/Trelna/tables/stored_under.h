@@ -1,6 +1,9 @@
 #pragma once
 
-#include "Trelna/tables/common/raw_table.h"
+#include "Trelna/tables/common/table.h"
+
+#include <algorithm>
+#include <iterator>
 
 /// What a record is stored under, by the keys that it holds. An empty key stands for none.
 struct StoredUnder {
@@ -12,3 +15,19 @@ struct StoredUnder {
 
 /// The records' parents, each once: the terms, the classes, the courses, then the students.
 Parents parentsOf(const std::vector<StoredUnder>& records);
+
+/// Writes the named columns of the record's row only while that row and what it is stored under exist, in one
+/// transaction, so that an edit of a record that another client has deleted meanwhile, or whose term, class, course or
+/// student it has deleted, stores nothing and is no success. The refusal names the first of them that is gone, the
+/// record itself first, by `name` ("The Log LOG-0A1B2C3D-E"). An empty key names no row: nothing is sent.
+template <class Record>
+bool updateStoredUnder(const Table<Record>& table, const Record& record, const std::vector<std::string>& columns,
+                       const std::wstring& name, const StoredUnder& under, std::wstring& error)
+{
+    const std::wstring key = table.keyOf(record);
+    if (key.empty())
+        return true;
+    Parents parents{{&table, key, name}};
+    std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+    return table.updateUnder(record, columns, parents, error);
+}

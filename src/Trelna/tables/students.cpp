@@ -163,9 +163,8 @@ bool CStudent::updateStudent(const student& record, bool photoChanged, const std
                              const Progress& progress, std::wstring& error)
 {
     const auto columns = studentTable.dataColumnsExcept();
-    return writeWithProgress(
-               progress, columns.size(),
-               [&] { return studentTable.updateUnder(record, columns, {asParent(record.studentID)}, error); }) &&
+    const auto write = [&] { return studentTable.updateUnder(record, columns, {asParent(record.studentID)}, error); };
+    return writeWithProgress(progress, columns.size(), write) &&
            (!photoChanged || photos.store(record.studentID, photoFile, error));
 }
 

@@ -70,6 +70,8 @@ public:
     /// One statement, and no photos: all the students are stored, or none.
     static bool insertStudents(const std::vector<student>& records, std::wstring& error);
 
+    /// A student whom another client has deleted meanwhile is not written, nor is the photo, and the update fails,
+    /// saying so.
     static bool updateStudent(const student& record, bool photoChanged, const std::filesystem::path& photoFile,
                               const Progress& progress, std::wstring& error);
 

@@ -78,7 +78,8 @@ bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstr
 bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 12, 12);
-    return logTable.update(record, editedColumns, error);
+    return updateStoredUnder(logTable, record, editedColumns, L"The Log " + record.LogID,
+                             {record.TermID, record.ClassID, record.CourseID}, error);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

@@ -62,7 +62,8 @@ public:
     /// as it was, and its own key and number are never used.
     static bool insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error);
 
-    /// A log stays in its lesson day, and keeps its number, its category and its creation stamp.
+    /// A log stays in its lesson day, and keeps its number, its category and its creation stamp. It is written only
+    /// while it, its term, its class and its course exist; see updateStoredUnder.
     static bool updateInstructorLog(const log& record, const Progress& progress, std::wstring& error);
 
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);

@@ -36,7 +36,8 @@ public:
 
     static bool insertTerm(const term& record, std::wstring& error);
 
-    /// Writes the dates and the intervals; a term's year and name never change.
+    /// Writes the dates and the intervals; a term's year and name never change. A term that another client has deleted
+    /// meanwhile is not written, and the update fails, saying so.
     static bool updateTerm(const term& record, const Progress& progress, std::wstring& error);
 
     static bool deleteTerm(const std::wstring& termID, std::wstring& error);

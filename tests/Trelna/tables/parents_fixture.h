@@ -52,3 +52,42 @@ inline void storeWhomItNames(const CClass::classInfo& record)
             students.push_back(student.studentID);
     storeParents({}, {}, {}, students);
 }
+
+/// The term, the class, the course and the student of the cases in which another client deletes one of them meanwhile.
+namespace sampleParents {
+
+inline const std::wstring termID = L"2026 Term 1";
+inline const std::wstring classID = L"2026 Form 1 Green";
+inline const std::wstring courseID = L"MUS";
+inline const std::wstring studentID = L"S1";
+
+/// One of them, deleted by another client, and what a store under it is refused with.
+struct Gone {
+    const char* kind;
+    std::string rows;
+    std::wstring refusal;
+};
+
+inline const Gone deletions[]{
+    {"Term", "Term03 WHERE TermID = '2026 Term 1'", L"The Term/Semester 2026 Term 1 no longer exists"},
+    {"Class", "Class06 WHERE ClassID = '2026 Form 1 Green'", L"The Class 2026 Form 1 Green no longer exists"},
+    {"Course", "Course02 WHERE CourseID = 'MUS'", L"The Course MUS no longer exists"},
+    {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
+};
+
+inline void storeAll()
+{
+    storeParents({termID}, {classID}, {courseID}, {studentID});
+}
+
+/// Stores again the one that went, as it was.
+inline void storeAgain(const Gone& went)
+{
+    const auto ifGone = [&](const char* kind, const std::wstring& key) {
+        return went.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
+    };
+    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
+                 ifGone("Student", studentID));
+}
+
+} // namespace sampleParents

@@ -74,15 +74,6 @@ bool readStoredMark(JournalMarkInHand& held, std::wstring& error)
     return readAboutTest(held, error);
 }
 
-/// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
-bool updateStoredMark(const CMarkJournalMarks::journalMark& mark, const Progress& progress, std::wstring& error)
-{
-    Presence presence{};
-    return CMarkJournalMarks::checkMarkJournalMarkExists(mark.MarkID, presence, error) &&
-           (presence == Presence::present || fail(error, noStoredMarks)) &&
-           CMarkJournalMarks::updateMarkJournalMark(mark, progress, error);
-}
-
 class JournalMarksForm {
 public:
     JournalMarksForm(wux_raw& window, bool isNew)
@@ -200,7 +191,9 @@ void JournalMarksForm::save() const
     mark.DateCreated = mark.DateModified = currentTimeStampText();
 
     const ProgressBar progress{page, id::marksProgress};
-    if (!(isNew ? CMarkJournalMarks::insertMarkJournalMark : updateStoredMark)(mark, progress, error))
+    // An edit stores only while the mark and all that it belongs to exist, and says which has gone.
+    const auto store = isNew ? CMarkJournalMarks::insertMarkJournalMark : CMarkJournalMarks::updateMarkJournalMark;
+    if (!store(mark, progress, error))
         return action.fail(error);
     JournalPage{page.window()}.showMarks();
     showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"

@@ -173,9 +173,11 @@ void EditRegisterPage::save() const
 {
     const Action action{page, L"Saving Register Failed", {id::save, backId}};
     RegisterWork& work = workOf(window);
-    CClassRegister::classRegister record;
-    if (std::wstring error; !readRegister(work.editedRegisterId, record, error))
-        return action.fail(error);
+    // The register as the page opened it, which the update finds again only while it, its term and its class exist.
+    CClassRegister::classRegister record{.registerID = work.editedRegisterId,
+                                         .termID = page.text(id::editTerm),
+                                         .classID = page.text(id::editClass),
+                                         .date = page.text(id::editDate)};
     record.notes = page.editText(id::editNotes);
     // The name and the time shown since the page was opened.
     record.modifiedBy = page.text(id::editModifiedBy);

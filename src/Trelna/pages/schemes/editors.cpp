@@ -33,6 +33,23 @@ std::optional<std::wstring> readText(const Action& action, int id)
     return text;
 }
 
+/// What an editor shows of where its record belongs: the year, the term, the class, the course and the template.
+constexpr int placeIds[]{id::editorYear, id::editorTerm, id::editorClass, id::editorCourse, id::editorTemplate};
+
+/// Where the editor's record belongs, as the editor shows it.
+bool readPlace(const Action& action, SchemeItem& item)
+{
+    std::wstring* const texts[]{&item.year, &item.termID, &item.classID, &item.courseID, &item.templateID};
+    for (std::size_t index = 0; index < std::size(placeIds); ++index) {
+        const auto text = readText(action, placeIds[index]);
+        if (!text)
+            return false;
+        *texts[index] = *text;
+    }
+    item.courseID = textInParentheses(item.courseID);
+    return true;
+}
+
 /// The programme and the stream of the record's class.
 bool readClassOf(SchemeItem& item, std::wstring& error)
 {
@@ -224,9 +241,8 @@ void SchemePages::openNewEditor() const
         return;
     const wux::Page editor{window, newCoverPageName};
     buildEditor(editor, newCoverPageName, L"Add a new Scheme of Work Cover", false, nullptr);
-    const int ids[]{id::editorYear, id::editorTerm, id::editorClass, id::editorCourse, id::editorTemplate};
     for (std::size_t index = 0; index < texts.size(); ++index)
-        editor.setText(ids[index], texts[index]);
+        editor.setText(placeIds[index], texts[index]);
     editor.setRichText(id::coverText, "");
     state().newCoverID = CSchemeOfWorkCover::makeCoverId();
     editor.show();
@@ -244,9 +260,8 @@ void SchemePages::openNewEntryEditor(const Action& action, const std::vector<std
     const wux::Page editor{window, state().newEntryPageName = newEntryPageName(templateID)};
     buildEditor(editor, L"New Scheme Entry - " + templateID, L"Add a new Scheme of Work entry", false, &record);
 
-    const int ids[]{id::editorYear, id::editorTerm, id::editorClass, id::editorCourse, id::editorTemplate};
     for (std::size_t index = 0; index < texts.size(); ++index)
-        editor.setText(ids[index], texts[index]);
+        editor.setText(placeIds[index], texts[index]);
     editor.setDate(id::editorStart, storedDate(term.termStart));
     editor.setDate(id::editorEnd, storedDate(term.termStart));
     showSpan(editor, term, false);
@@ -363,16 +378,8 @@ void SchemePages::saveNewCover() const
     const wux::Page editor{window, newCoverPageName};
     const Action action{editor, L"Adding Entry Failed", {id::saveNewCover, id::coverText}};
     Cover cover;
-    std::wstring* const fields[]{&cover.year, &cover.termID, &cover.classID, &cover.courseID, &cover.templateID};
-    const int ids[]{id::editorYear, id::editorTerm, id::editorClass, id::editorCourse, id::editorTemplate};
-    for (std::size_t index = 0; index < std::size(ids); ++index) {
-        const auto text = readText(action, ids[index]);
-        if (!text)
-            return;
-        *fields[index] = *text;
-    }
-    cover.courseID = textInParentheses(cover.courseID);
-    if (!action.check(!cover.templateID.empty(), L"Please select a Scheme of Work template to use"))
+    if (!readPlace(action, cover) ||
+        !action.check(!cover.templateID.empty(), L"Please select a Scheme of Work template to use"))
         return;
     std::wstring error;
     if (!window.richEditRTFGet(editor.name(), id::coverText, cover.data.content, error))
@@ -428,16 +435,8 @@ void SchemePages::saveNewEntry() const
     const wux::Page editor{window, state().newEntryPageName};
     const Action action{editor, L"Saving Scheme Entry Failed", {id::saveNewEntry}};
     Entry entry;
-    std::wstring* const texts[]{&entry.year, &entry.termID, &entry.classID, &entry.courseID, &entry.templateID};
-    const int ids[]{id::editorYear, id::editorTerm, id::editorClass, id::editorCourse, id::editorTemplate};
-    for (std::size_t index = 0; index < std::size(ids); ++index) {
-        const auto text = readText(action, ids[index]);
-        if (!text)
-            return;
-        *texts[index] = *text;
-    }
-    entry.courseID = textInParentheses(entry.courseID);
-    if (!action.check(!entry.templateID.empty(), L"Please select a Scheme of Work template to use") ||
+    if (!readPlace(action, entry) ||
+        !action.check(!entry.templateID.empty(), L"Please select a Scheme of Work template to use") ||
         !readSpan(action, editor, entry))
         return;
     auto fields = readFields(action, editor);
@@ -466,7 +465,7 @@ void SchemePages::saveEditedCover() const
     const Action action{editor, L"Editing Entry Failed", {id::saveEditedCover, id::coverText}};
     Cover cover;
     const auto coverID = readText(action, id::editorRecordId);
-    if (!coverID || !action.check(!coverID->empty(), L"Cover ID missing"))
+    if (!coverID || !action.check(!coverID->empty(), L"Cover ID missing") || !readPlace(action, cover))
         return;
     cover.coverID = *coverID;
     std::wstring error;
@@ -489,7 +488,8 @@ void SchemePages::saveEditedEntry() const
     const Action action{editor, L"Saving Scheme Entry Failed", {id::saveEditedEntry}};
     Entry entry;
     const auto entryID = readText(action, id::editorRecordId);
-    if (!entryID || !action.check(!entryID->empty(), L"Entry ID missing") || !readSpan(action, editor, entry))
+    if (!entryID || !action.check(!entryID->empty(), L"Entry ID missing") || !readPlace(action, entry) ||
+        !readSpan(action, editor, entry))
         return;
     entry.entryID = *entryID;
     auto fields = readFields(action, editor);

@@ -53,7 +53,8 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& record, cons
     const auto changeable =
         discountTable.dataColumnsExcept({"StudentDiscountYear", "StudentDiscountTermID", "StudentDiscountClassID",
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
-    return discountTable.update(record, changeable, error);
+    return updateStoredUnder(discountTable, record, changeable, L"The Discount of " + record.studentID,
+                             {record.termID, record.classID, {}, record.studentID}, error);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

@@ -30,7 +30,8 @@ public:
 
     static bool insertStudentDiscount(const studentDiscount& record, std::wstring& error);
 
-    /// Year, term, class, student and currency never change.
+    /// Year, term, class, student and currency never change. Written only while the discount, its term, its class and
+    /// its student exist; see updateStoredUnder.
     static bool updateStudentDiscount(const studentDiscount& record, const Progress& progress, std::wstring& error);
 
     /// A key without a row fails. An empty key or a missing table leaves the record as it was.

@@ -82,7 +82,9 @@ bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& record, const P
     auto columns = editableMarkColumns();
     columns.push_back("Marks");
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    if (!journalTable.update({record}, columns, error))
+    if (!updateStoredUnder(journalTable, JournalRow{record}, columns,
+                           L"The Mark of " + record.StudentID + L" in the Test " + record.test.testID,
+                           {record.Term, record.ClassID, record.Course, record.StudentID}, error))
         return false;
     reportProgress(progress, {100});
     return true;

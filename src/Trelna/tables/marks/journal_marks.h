@@ -35,7 +35,8 @@ public:
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
 
-    /// Writes the comment, the effort rating, the modification stamp and the papers.
+    /// Writes the comment, the effort rating, the modification stamp and the papers, only while the mark, its term, its
+    /// class, its course and its student exist; see updateStoredUnder.
     static bool updateMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
 
     static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);

@@ -53,7 +53,8 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    return testsTable.update(test, editedColumns, error);
+    return updateStoredUnder(testsTable, test, editedColumns, L"The Test " + test.TestID,
+                             {test.TermID, test.ClassID, test.CourseID}, error);
 }
 
 bool CMarkJournalTests::readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error)

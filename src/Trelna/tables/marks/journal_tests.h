@@ -41,7 +41,8 @@ public:
     /// record's name, description, type, date and papers, as an update would. One request.
     static bool insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error);
 
-    /// Writes the name, description, type, date and papers.
+    /// Writes the name, description, type, date and papers, only while the test, its term, its class and its course
+    /// exist; see updateStoredUnder.
     static bool updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error);
 
     /// An empty ID or a missing table succeeds and leaves the record as it was.

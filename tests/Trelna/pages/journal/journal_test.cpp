@@ -361,6 +361,21 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     EXPECT_THAT(storedTests(), SizeIs(2));
 }
 
+TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").rightClick("ST-0001").click("Edit Mark").type("Written", "15");
+    ASSERT_OK(CMarkJournalMarks::deleteMarkJournalMark(markIdOf(L"ST-0001", testID), error)); // by another user
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          "The Mark of ST-0001 in the Test " + toNarrow(testID) + " no longer exists"));
+    EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
+    EXPECT_EQ(user.text("Written"), "15");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
+}
+
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});

@@ -233,6 +233,33 @@ TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
     EXPECT_EQ(listed().size(), 1U);
 }
 
+/// Logs do not keep their term: an administrator may delete it while a log of it is edited, as may another user the
+/// log.
+TEST_F(LogPagesTest, AnEditIsNotReportedAsSavedOnceItsTermOrTheLogItselfHasGone)
+{
+    const auto log = keep(today);
+    CTerm::term now;
+    ASSERT_OK(CTerm::readTerm(termID, now, error));
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    user.type("Lesson Title", "Fractions again");
+    const auto notified = user.notifications().size();
+    const auto refused = [&](const std::string& text) {
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log Failed", text));
+        EXPECT_EQ(user.page(), "Edit Log");
+        EXPECT_EQ(user.text("Lesson Title"), "Fractions again");
+    };
+
+    server.sql("DELETE FROM Term03 WHERE TermID = '" + toNarrow(termID) + "'");
+    refused("The Term/Semester " + toNarrow(termID) + " no longer exists");
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Fractions");
+    ASSERT_OK(CTerm::insertTerm(now, error));
+    ASSERT_OK(CLog::deleteInstructorLog(log.LogID, error));
+    refused("The Log " + toNarrow(log.LogID) + " no longer exists");
+    EXPECT_EQ(rowCount("InstructorLog02"), 0);
+    EXPECT_EQ(user.notifications().size(), notified);
+}
+
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
 {
     keep(today);

@@ -146,6 +146,35 @@ TEST_F(RegisterPageTest, ASaveWithoutTheServerKeepsThePageAndSucceedsLater)
     EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001"), absent(L"ST-0002")}));
 }
 
+/// Other users may delete the register, or its term, between the page's opening and its Save.
+TEST_F(RegisterPageTest, AnEditIsNotReportedAsSavedOnceTheRegisterOrItsTermHasGone)
+{
+    const std::vector attendance{present(L"ST-0001"), present(L"ST-0002")};
+    keep(today, attendance);
+    CTerm::term now;
+    ASSERT_OK(CTerm::readTerm(termID, now, error));
+    openRegister().click("Edit").select("ST-0002").click("Move to absent list");
+    const auto notified = user.notifications().size();
+    const auto refused = [&](const std::string& text) {
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Register Failed", text));
+        EXPECT_EQ(user.page(), "Edit Class Register");
+        EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002"));
+    };
+
+    ASSERT_OK(CClassRegister::deleteClassRegister(stored(today).registerID, error));
+    refused("The Register of " + toNarrow(dateToText(today)) + " for " + classID() + " no longer exists");
+    EXPECT_EQ(rowCount("ClassRegister01"), 0);
+    keep(today, attendance);
+    server.sql("DELETE FROM Term03 WHERE TermID = '" + toNarrow(termID) + "'");
+    refused("The Term/Semester " + toNarrow(termID) + " no longer exists");
+    EXPECT_EQ(stored(today).attendance, attendance);
+    EXPECT_EQ(user.notifications().size(), notified);
+
+    ASSERT_OK(CTerm::insertTerm(now, error));
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001"), absent(L"ST-0002")}));
+}
+
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
 {
     keep(today, {present(L"ST-0001")});

@@ -185,6 +185,29 @@ TEST_F(SchemePageTest, DeletingTheCoverLeavesTheWeeks)
     EXPECT_THAT(entries(), SizeIs(1));
 }
 
+/// A scheme does not keep its term: an administrator may delete it while an entry or the cover is edited.
+TEST_F(SchemePageTest, AnEditIsNotSavedOnceItsTermHasGoneAndKeepsWhatWasTyped)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
+    writeEntry(0, "Counting");
+    const auto notified = user.notifications().size();
+    const std::string gone = "The Term/Semester " + toNarrow(term.termID) + " no longer exists";
+
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting again");
+    server.sql("DELETE FROM Term03 WHERE TermID = '" + toNarrow(term.termID) + "'");
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Scheme Entry Failed", gone));
+    EXPECT_TRUE(user.shows("Counting again"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, Not(HasSubstr("again")));
+
+    user.click("Go to previous page").select("Week 0").click("Click to edit the selected entry");
+    user.type("Cover", "Plan changed");
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Editing Entry Failed", gone));
+    EXPECT_EQ(user.text("Cover"), "Plan changed");
+    EXPECT_THAT(covers().front().data.content, Not(HasSubstr("changed")));
+    EXPECT_EQ(user.notifications().size(), notified);
+}
+
 TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack)
 {
     openScheme();

@@ -98,6 +98,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
     const Marks::journalMark edit{L"key", L"x",    L"x", L"x",
                                   L"x",   L"Good", L"x", L"x",
                                   L"bob", L"now",  L"2", {L"Q", {{L"A", L"1", L"2", L"60"}, {L"B", L"1", L"", L"40"}}}};
+    storeParents({L"x"}, {L"x"}, {L"x"}, {L"x"}); // The edit names other parents, which exist; it writes none of them
     ASSERT_OK(Marks::updateMarkJournalMark(edit, progress, error));
     EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100, 100));
 
