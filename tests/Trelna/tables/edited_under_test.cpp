@@ -3,6 +3,8 @@
 
 #include "Trelna/tables/class_registers.h"
 #include "Trelna/tables/fees/discounts.h"
+#include "Trelna/tables/instructors.h"
+#include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/schemes_of_work.h"
@@ -186,6 +188,28 @@ const Edit edits[]{
      [](auto& error) {
          return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
                                         error);
+     }},
+    {"Instructor",
+     "Instructors01",
+     "Surname",
+     {},
+     L"The Instructor T1 no longer exists",
+     [](auto& error) {
+         return CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Stored"}, {}, error) == Inserted::all;
+     },
+     [](auto& error) {
+         return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Edited"}, false, {}, {}, error);
+     }},
+    {"GradingScheme",
+     "CoursesGrading01",
+     "PassMark",
+     {},
+     L"The Grading Scheme Junior no longer exists",
+     [](auto& error) {
+         return CGrading::insertGrading(SchemeKind::course, {L"Junior", L"Stored"}, error);
+     },
+     [](auto& error) {
+         return CGrading::updateGrading(SchemeKind::course, {L"Junior", L"Edited"}, {}, error);
      }},
 };
 

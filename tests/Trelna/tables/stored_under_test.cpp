@@ -8,7 +8,6 @@
 #include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/fees/student_invoices.h"
 #include "Trelna/tables/instructors.h"
-#include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/marks.h"
@@ -22,10 +21,7 @@
 
 namespace {
 
-const std::wstring termID = L"2026 Term 1";
-const std::wstring classID = L"2026 Form 1 Green";
-const std::wstring courseID = L"MUS";
-const std::wstring studentID = L"S1";
+using namespace sampleParents;
 
 template <class Record>
 Record feesOf(Record record)
@@ -171,23 +167,9 @@ const Store stores[]{
      }},
 };
 
-/// What another client deletes meanwhile.
-struct Gone {
-    const char* kind;
-    std::string rows;
-    std::wstring refusal;
-};
-
-const Gone parents[]{
-    {"Term", "Term03 WHERE TermID = '2026 Term 1'", L"The Term/Semester 2026 Term 1 no longer exists"},
-    {"Class", "Class06 WHERE ClassID = '2026 Form 1 Green'", L"The Class 2026 Form 1 Green no longer exists"},
-    {"Course", "Course02 WHERE CourseID = 'MUS'", L"The Course MUS no longer exists"},
-    {"Student", "Students03 WHERE StudentID = 'S1'", L"The Student S1 no longer exists"},
-};
-
 class ParentsTest : public ServerTest {
 protected:
-    ParentsTest() { storeParents({termID}, {classID}, {courseID}, {studentID}); }
+    ParentsTest() { storeAll(); }
 
     /// A refusal may come before the table has been made.
     int rowsIn(const std::string& table) { return createTextOf(table).empty() ? 0 : rowCount(table); }
@@ -204,11 +186,7 @@ TEST_P(StoredUnderTest, NothingIsStoredUnderWhatWasDeletedMeanwhileAndTheRefusal
     EXPECT_EQ(rowsIn("Receipts01") + rowsIn("Invoices01"), 0);
 
     // Once it is back, the same record is stored.
-    const auto ifGone = [&](const char* kind, const std::wstring& key) {
-        return gone.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
-    };
-    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
-                 ifGone("Student", studentID));
+    storeAgain(gone);
     ASSERT_OK(store.store(error));
     EXPECT_EQ(rowCount(store.table), 1);
 }
@@ -223,7 +201,7 @@ std::vector<std::tuple<Store, Gone>> storesUnderParents()
 {
     std::vector<std::tuple<Store, Gone>> pairs;
     for (const Store& store : stores)
-        for (const Gone& gone : parents)
+        for (const Gone& gone : deletions)
             if (store.under.contains(gone.kind))
                 pairs.emplace_back(store, gone);
     return pairs;
@@ -296,51 +274,6 @@ TEST_F(ParentsTest, AClassNamesAnewOnlyWhoExists)
         EXPECT_EQ(read.students.size(), edited.students.size());
         EXPECT_EQ(allCoursesOf(read).size(), allCoursesOf(edited).size());
         EXPECT_EQ(read.classInstructor.instructorID, edited.classInstructor.instructorID);
-    }
-}
-
-/// An edit of a record that another client deleted meanwhile changes no row, and is no success.
-TEST_F(ParentsTest, AnEditOfARecordDeletedMeanwhileIsNoSuccess)
-{
-    ASSERT_EQ(CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Obi"}, {}, error), Inserted::all);
-    const CGrading::gradingScheme scheme{.id = L"Junior", .passMark = L"50"};
-    ASSERT_OK(CGrading::insertGrading(SchemeKind::course, scheme, error));
-    const struct {
-        const char* record;
-        std::string rows;
-        std::function<bool(std::wstring& error)> edit;
-        std::wstring refusal;
-    } edits[]{
-        {"a term", "Term03",
-         [](auto& error) {
-             return CTerm::updateTerm({termID, L"2026", termID, L"13-Jan-2026", L"03-Apr-2026"}, {}, error);
-         },
-         L"The Term/Semester 2026 Term 1 no longer exists"},
-        {"a course", "Course02",
-         [](auto& error) {
-             return CCourse::updateCourse({L"Music", courseID}, {}, error);
-         },
-         L"The Course MUS no longer exists"},
-        {"a student", "Students03",
-         [](auto& error) {
-             return CStudent::updateStudent({.studentID = studentID, .name = L"Ann"}, false, {}, {}, error);
-         },
-         L"The Student S1 no longer exists"},
-        {"an instructor", "Instructors01",
-         [](auto& error) {
-             return CInstructor::updateInstructor({L"T1", L"Dr.", L"Ada", L"Obi"}, false, {}, {}, error);
-         },
-         L"The Instructor T1 no longer exists"},
-        {"a grading scheme", "CoursesGrading01",
-         [&](auto& error) { return CGrading::updateGrading(SchemeKind::course, scheme, {}, error); },
-         L"The Grading Scheme Junior no longer exists"},
-    };
-    for (const auto& [record, rows, edit, refusal] : edits) {
-        SCOPED_TRACE(record);
-        ASSERT_OK(edit(error));
-        server.sql("DELETE FROM " + rows);
-        EXPECT_FAILS_WITH(edit(error), refusal);
-        EXPECT_EQ(rowCount(rows), 0);
     }
 }
 
