@@ -113,7 +113,8 @@ bool CCourse::deleteUnusedCourse(const std::wstring& courseID, const std::wstrin
 
 bool CCourse::setCourseArchived(const std::wstring& courseID, bool archived, std::wstring& error)
 {
-    return courseID.empty() || courseTable.updateValues(courseID, {{archivedColumn, archivedText(archived)}}, error);
+    return courseID.empty() || courseTable.updateUnder({.courseID = courseID, .archived = archived}, {archivedColumn},
+                                                       {asParent(courseID)}, error);
 }
 
 bool CCourse::readCourse(const std::wstring& courseID, course& record, std::wstring& error)

@@ -104,8 +104,8 @@ bool CInstructor::deleteUnusedInstructor(const std::wstring& instructorID, uses&
 
 bool CInstructor::setInstructorArchived(const std::wstring& instructorID, bool archived, std::wstring& error)
 {
-    return instructorID.empty() ||
-           instructorTable.update({.instructorID = instructorID, .archived = archived}, {archivedColumn}, error);
+    return instructorID.empty() || instructorTable.updateUnder({.instructorID = instructorID, .archived = archived},
+                                                               {archivedColumn}, {asParent(instructorID)}, error);
 }
 
 bool CInstructor::fetchPhoto(const std::wstring& instructorID, const std::filesystem::path& targetFile,

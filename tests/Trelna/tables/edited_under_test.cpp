@@ -7,6 +7,7 @@
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
+#include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/schemes_of_work.h"
 #include "Trelna/tables/teaching_logs.h"
 #include "parents_fixture.h"
@@ -44,6 +45,11 @@ CMarkJournalMarks::journalMark markOf(const std::wstring& author)
             .Course = courseID,
             .ModifiedBy = author,
             .test = {L"MJT-1"}};
+}
+
+CStudentTermMarkComments::termComments commentsOf(const std::wstring& comment)
+{
+    return {makeTermCommentsId(termID, studentID, classID), termID, studentID, classID, comment};
 }
 
 CClassRegister::classRegister registerOf(const std::wstring& author)
@@ -116,6 +122,13 @@ const Edit edits[]{
      L"The Test MJT-1 no longer exists",
      [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), L"MJT-1", error); },
      [](auto& error) { return CMarkJournalTests::updateMarkJournalTest(testOf(L"Edited"), {}, error); }},
+    {"TermComments",
+     "StudentTermMarkComments02",
+     "ClassInstructorComments",
+     {"Term", "Class", "Student"},
+     L"The Comments of S1 no longer exists",
+     [](auto& error) { return CStudentTermMarkComments::insertTermComments(commentsOf(L"Stored"), error); },
+     [](auto& error) { return CStudentTermMarkComments::editTermComments(commentsOf(L"Edited"), {}, error); }},
     {"JournalMark",
      "MarkJournalMarks01",
      "ModifiedBy",
@@ -200,6 +213,22 @@ const Edit edits[]{
      [](auto& error) {
          return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Edited"}, false, {}, {}, error);
      }},
+    {"InstructorArchived",
+     "Instructors01",
+     "InstrInfo2",
+     {},
+     L"The Instructor T1 no longer exists",
+     [](auto& error) {
+         return CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Obi"}, {}, error) == Inserted::all;
+     },
+     [](auto& error) { return CInstructor::setInstructorArchived(L"T1", true, error); }},
+    {"CourseArchived",
+     "Course02",
+     "Other1",
+     {},
+     L"The Course MUS no longer exists",
+     {},
+     [](auto& error) { return CCourse::setCourseArchived(courseID, true, error); }},
     {"GradingScheme",
      "CoursesGrading01",
      "PassMark",

@@ -134,7 +134,7 @@ TEST_F(InstructorsTest, OnlyReadersTakeAMissingTableForAnEmptyOne)
     ASSERT_OK(CInstructor::readInstructor(L"T.1", read, error));
     ASSERT_OK(CInstructor::makeInstructorDisplayName(L"T.1", name, error));
     EXPECT_THAT(name, IsEmpty());
-    EXPECT_FAILS_WITH(CInstructor::setInstructorArchived(L"T.1", true, error), L"No such table");
+    EXPECT_FAILS_WITH(CInstructor::setInstructorArchived(L"T.1", true, error), L"The Instructor T.1 no longer exists");
 }
 
 TEST_F(InstructorsTest, AnAccountsInstructorIsNamedInOneRequest)

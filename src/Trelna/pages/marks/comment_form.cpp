@@ -118,7 +118,7 @@ void CommentForm::save() const
 
     const ProgressBar progress{page, id::progress};
     page.setProgress(id::progress, wux::busyProgress);
-    if (stored ? !CStudentTermMarkComments::updateTermComments(comments, progress, error)
+    if (stored ? !CStudentTermMarkComments::editTermComments(comments, progress, error)
                : !CStudentTermMarkComments::insertTermComments(comments, error))
         return action.fail(error);
 

@@ -289,12 +289,6 @@ bool RawTable::updateValues(const std::wstring& key, const ColumnValues& values,
     return updateColumns(reason, name(), {keyColumn(), key}, values, guard) || fail(error, toWide(reason));
 }
 
-bool RawTable::updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const
-{
-    std::string reason;
-    return updateRows(reason, name(), rows) || fail(error, toWide(reason));
-}
-
 bool RawTable::remove(const std::wstring& key, std::wstring& error) const
 {
     std::string reason;

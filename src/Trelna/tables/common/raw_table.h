@@ -91,7 +91,6 @@ public:
 
     bool updateValues(const std::wstring& key, const ColumnValues& values, std::wstring& error,
                       const Where& guard = {}) const;
-    bool updateValues(const std::vector<RowUpdate>& rows, std::wstring& error) const;
 
     /// An empty key succeeds, and nothing is sent.
     bool remove(const std::wstring& key, std::wstring& error) const;

@@ -32,11 +32,19 @@ public:
     bool insertAllUnder(const std::vector<Record>& records, const Parents& parents, std::wstring& error) const
     {
         std::vector<std::string> statements;
-        for (const Record& record : records)
-            if (!inserting(record, {}, allExist(parents), statements.emplace_back(), error))
-                return false;
         Rows none;
-        return records.empty() || runUnder(parents, {this}, std::move(statements), none, error);
+        return insertingAll(records, allExist(parents), statements, error) &&
+               (records.empty() || runUnder(parents, {this}, std::move(statements), none, error));
+    }
+
+    /// Adds a statement for each record that stores it within a transaction, only where the condition holds.
+    bool insertingAll(const std::vector<Record>& records, const Where& condition, std::vector<std::string>& statements,
+                      std::wstring& error) const
+    {
+        for (const Record& record : records)
+            if (!inserting(record, {}, condition, statements.emplace_back(), error))
+                return false;
+        return true;
     }
 
     /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
@@ -101,29 +109,26 @@ public:
                         const Parents& parents, std::wstring& error) const
     {
         std::vector<std::string> statements;
+        Rows none;
+        return updatingAll(records, names, allExist(parents), statements, error) &&
+               (records.empty() || runUnder(parents, {this}, std::move(statements), none, error));
+    }
+
+    /// Adds a statement for each record that writes the named columns of its row within a transaction, only where
+    /// the condition holds.
+    bool updatingAll(const std::vector<Record>& records, const std::vector<std::string>& names, const Where& condition,
+                     std::vector<std::string>& statements, std::wstring& error) const
+    {
         for (const Record& record : records) {
             ColumnValues values;
             std::string reason;
             if (!writeColumns(record, names, values, error))
                 return false;
             if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values,
-                                statements.emplace_back(), allExist(parents)))
+                                statements.emplace_back(), condition))
                 return fail(error, toWide(reason));
         }
-        Rows none;
-        return records.empty() || runUnder(parents, {this}, std::move(statements), none, error);
-    }
-
-    /// The same for several records: all their rows change, or none.
-    bool updateAll(const std::vector<Record>& records, const std::vector<std::string>& names, std::wstring& error) const
-    {
-        std::vector<RowUpdate> rows;
-        for (const Record& record : records) {
-            rows.push_back({{keyColumn(), keyOf(record)}});
-            if (!writeColumns(record, names, rows.back().values, error))
-                return false;
-        }
-        return updateValues(rows, error);
+        return true;
     }
 
     /// The columns that hold data, less the key and those named: what most updates write.

@@ -101,12 +101,28 @@ bool CStudentTermMarkComments::updateTermComments(const termComments& record, co
     return commentsTable.update(record, columns, error);
 }
 
-bool CStudentTermMarkComments::updateSchoolHeadComments(const std::vector<termComments>& records, std::wstring& error)
+bool CStudentTermMarkComments::editTermComments(const termComments& record, const Progress& progress,
+                                                std::wstring& error)
+{
+    const auto columns = commentsTable.dataColumnsExcept({"TermID", "StudentID", "ClassID"});
+    reportSteps(progress, 1, columns.size(), columns.size());
+    return updateStoredUnder(commentsTable, record, columns, L"The Comments of " + record.StudentID,
+                             {record.TermID, record.ClassID, {}, record.StudentID}, error);
+}
+
+bool CStudentTermMarkComments::storeSchoolHeadComments(const std::vector<termComments>& changed,
+                                                       const std::vector<termComments>& added, std::wstring& error)
 {
     std::vector<std::string> columns;
     for (const auto& column : schoolHeadColumns)
         columns.push_back(column.schema.name);
-    return commentsTable.updateAll(records, columns, error);
+    // The changed rows are stored already; the new ones need what they are stored under.
+    const Parents parents = parentsOfComments(added, false);
+    std::vector<std::string> statements;
+    Rows none;
+    return commentsTable.updatingAll(changed, columns, allExist(parents), statements, error) &&
+           commentsTable.insertingAll(added, allExist(parents), statements, error) &&
+           (statements.empty() || runUnder(parents, {&commentsTable}, std::move(statements), none, error));
 }
 
 bool CStudentTermMarkComments::deleteTermComments(const std::wstring& markID, std::wstring& error)

@@ -42,8 +42,14 @@ public:
     /// Writes both comments with their stamps, so read the row first.
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
 
-    /// Writes only the head's comments and their stamps, in one statement.
-    static bool updateSchoolHeadComments(const std::vector<termComments>& records, std::wstring& error);
+    /// The same, only while the row and its term, class and student exist, in the step that writes; see
+    /// updateStoredUnder.
+    static bool editTermComments(const termComments& record, const Progress& progress, std::wstring& error);
+
+    /// Writes only the head's comments and their stamps into the changed rows, and stores the added rows: all in one
+    /// transaction, and only while what the added rows are stored under exists.
+    static bool storeSchoolHeadComments(const std::vector<termComments>& changed,
+                                        const std::vector<termComments>& added, std::wstring& error);
 
     static bool deleteTermComments(const std::wstring& markID, std::wstring& error);
 

@@ -66,8 +66,7 @@ public:
 
     bool write(std::wstring& error) const
     {
-        const bool updated = CStudentTermMarkComments::updateSchoolHeadComments(changedRows, error);
-        return CStudentTermMarkComments::insertAllTermComments(newRows, error) && updated;
+        return CStudentTermMarkComments::storeSchoolHeadComments(changedRows, newRows, error);
     }
 
 private:

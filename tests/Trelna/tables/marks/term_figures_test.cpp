@@ -110,6 +110,19 @@ TEST_F(TermFiguresTest, AutoFillWritesTheHeadsCommentAndKeepsTheRest)
     EXPECT_EQ(commentsOf(L"S2").SchoolHeadComments, L"Good");
 }
 
+/// A student deleted meanwhile keeps the new row from being stored, and the changed rows from being changed.
+TEST_F(TermFiguresTest, AutoFillStoresAllItsCommentsOrNone)
+{
+    TermComments::termComments earlier{makeTermCommentsId(term, L"S1", east.classID), term, L"S1", east.classID};
+    earlier.SchoolHeadComments = L"Old";
+    ASSERT_OK(TermComments::insertTermComments(earlier, error));
+    server.sql("DELETE FROM Students03 WHERE StudentID = 'S2'");
+
+    EXPECT_FAILS_WITH(autoFill({L"S1", L"S2"}), L"The Student S2 no longer exists");
+    EXPECT_EQ(commentsOf(L"S1"), earlier);
+    EXPECT_THAT(commentsOf(L"S2").MarkID, IsEmpty());
+}
+
 TEST_F(TermFiguresTest, NoCommentIsWrittenFromFiguresThatCannotBeWorkedOut)
 {
     ASSERT_OK(CGrading::deleteGrading(SchemeKind::course, L"Strict", error));
