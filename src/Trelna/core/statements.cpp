@@ -259,18 +259,53 @@ bool dropTable(std::string& error, const std::string& tableName)
     return executeStatement(error, "DROP TABLE " + tableName + ";");
 }
 
+namespace {
+
+std::string rowsInto(const std::string& tableName, const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<std::string> lists;
+    for (const auto& row : rows)
+        lists.push_back(sqlList(row));
+    return "INTO " + tableName + " VALUES " + join(lists, ",") + ";";
+}
+
+} // namespace
+
 bool insertRows(std::string& error, const std::string& tableName, const std::vector<std::vector<std::string>>& rows,
                 RowOrigin origin, const std::vector<std::string>* storedColumns)
 {
     if (rows.empty())
         return true;
-    std::vector<std::string> lists;
-    for (const auto& row : rows)
-        lists.push_back(sqlList(row));
-    const std::string target = "INTO " + tableName + " VALUES " + join(lists, ",") + ";";
     if (origin == RowOrigin::carriedOver)
-        return executeStatement(error, "INSERT OR IGNORE " + target);
-    return checkInsertedValues(error, tableName, rows, storedColumns) && executeStatement(error, "INSERT " + target);
+        return executeStatement(error, "INSERT OR IGNORE " + rowsInto(tableName, rows));
+    return checkInsertedValues(error, tableName, rows, storedColumns) &&
+           executeStatement(error, buildInsertSql(tableName, rows));
+}
+
+std::string buildInsertSql(const std::string& tableName, const std::vector<std::vector<std::string>>& rows)
+{
+    return "INSERT " + rowsInto(tableName, rows);
+}
+
+namespace {
+
+/// The engine has no statement that ends a transaction on a condition, but a statement that fails ends it, undone.
+/// Of the engine's functions, abs() alone fails at will: on the smallest whole number, whose opposite has no place.
+/// The number is worked out from the condition, so that the engine cannot work it out ahead of the rows.
+constexpr std::string_view unmetError = "integer overflow";
+
+} // namespace
+
+std::string buildRequireSql(const Where& condition)
+{
+    const std::string holds = condition.condition.empty() ? "1" : condition.condition;
+    return "SELECT 1 WHERE abs(-9223372036854775807 - NOT (" + holds + ")) < 0;";
+}
+
+bool isUnmetCondition(std::wstring_view error)
+{
+    // The server's message may begin with a capital.
+    return toLowerAscii(toNarrow(std::wstring{error})).find(unmetError) != std::string::npos;
 }
 
 bool insertRow(std::string& error, const std::string& tableName, const std::vector<std::string>& values)

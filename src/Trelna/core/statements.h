@@ -72,6 +72,8 @@ public:
     /// " ON ...", the condition of a join, or nothing.
     std::string joining() const;
 
+    friend std::string buildRequireSql(const Where& condition);
+
 private:
     void add(const std::string& term, std::string_view connective);
 
@@ -146,6 +148,15 @@ bool insertRow(std::string& error, const std::string& tableName, const std::vect
 bool checkInsertedValues(std::string& error, const std::string& tableName,
                          const std::vector<std::vector<std::string>>& rows,
                          const std::vector<std::string>* storedColumns = nullptr);
+
+/// The rows in one statement, for a transaction. Each has a value for every column; the values are not checked.
+std::string buildInsertSql(const std::string& tableName, const std::vector<std::vector<std::string>>& rows);
+
+/// A statement that fails where the condition does not hold, and with it the transaction that holds it, so that what
+/// the transaction writes is kept only while the condition holds; isUnmetCondition tells its failure. It returns no
+/// row, and works out the condition once, however many statements its transaction holds.
+std::string buildRequireSql(const Where& condition);
+bool isUnmetCondition(std::wstring_view error);
 
 /// One row, stored only where the condition holds. `values` has one for each of the columns, which are those of the
 /// table in their order; a column that `computed` names takes its value from there instead.

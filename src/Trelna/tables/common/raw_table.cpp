@@ -109,6 +109,19 @@ bool RawTable::insertValues(const std::vector<std::vector<std::string>>& rows, R
     return insertRows(reason, name(), rows, origin, columns ? &*columns : nullptr) || fail(error, toWide(reason));
 }
 
+bool RawTable::checkForTransaction(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const
+{
+    // As for an insert: the stored names are read only where a value could be one, and a table that is not there yet
+    // has none.
+    if (!namesAColumn(rows))
+        return true;
+    std::string reason;
+    std::vector<std::string> stored;
+    if (!readColumnNames(stored, reason, name()) && !isMissingTableError(toWide(reason)))
+        return fail(error, toWide(reason));
+    return checkInsertedValues(reason, name(), rows, &stored) || fail(error, toWide(reason));
+}
+
 bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<ComputedColumn>& computed,
                             const Where& condition, std::string& sql, std::wstring& error) const
 {
@@ -118,17 +131,18 @@ bool RawTable::insertingSql(std::vector<std::string> row, const std::vector<Comp
         if (std::ranges::count(computed, columns.back(), &ComputedColumn::column))
             row.at(index).clear(); // not sent
     }
-    // As for an insert: the stored names are read only where a value could be one, and a table that is not there yet
-    // has none.
-    std::string reason;
-    if (namesAColumn({row})) {
-        std::vector<std::string> stored;
-        if (!readColumnNames(stored, reason, name()) && !isMissingTableError(toWide(reason)))
-            return fail(error, toWide(reason));
-        if (!checkInsertedValues(reason, name(), {row}, &stored))
-            return fail(error, toWide(reason));
-    }
+    if (!checkForTransaction({row}, error))
+        return false;
     sql = buildInsertSelectSql(name(), columns, row, computed, condition);
+    return true;
+}
+
+bool RawTable::insertingRows(const std::vector<std::vector<std::string>>& rows, std::string& sql,
+                             std::wstring& error) const
+{
+    if (!checkForTransaction(rows, error))
+        return false;
+    sql = buildInsertSql(name(), rows);
     return true;
 }
 
@@ -140,10 +154,9 @@ bool RawTable::storeRowOnce(const std::wstring& key, std::vector<std::string> ro
     // The update comes first, so that it finds no row where the insert is to store one; and the row is read by its
     // key, since the connection's last insert is another client's row when this insert stored none.
     std::string update, insert, reason;
-    const Where underParents = allExist(parents);
-    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update, underParents))
+    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update))
         return fail(error, toWide(reason));
-    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)) && underParents, insert, error))
+    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)), insert, error))
         return false;
     Rows rows;
     if (!runUnder(parents, {this}, {update, insert, buildSelectSql(name(), withKey(key), columns)}, rows, error))
@@ -217,17 +230,20 @@ std::vector<ParentsIn> byTable(const Parents& parents)
     return tables;
 }
 
-/// Names the first of the parents that the table lacks now. A read that fails, or finds them all by now, names the
-/// first of them.
-std::wstring firstGone(const ParentsIn& in)
+/// Names the first of the parents that their tables lack now, a table at a time. A read that fails, or finds them all
+/// by now, names the first of them.
+std::wstring firstGone(const std::vector<ParentsIn>& tables)
 {
-    std::vector<std::wstring> found;
-    std::wstring ignored;
-    in.table->selectColumn(in.table->keyColumn(), in.rows(), found, ignored);
-    for (const Parent* parent : in.parents)
-        if (!std::ranges::count(found, parent->key))
-            return goneText(*parent);
-    return goneText(*in.parents.front());
+    for (const ParentsIn& in : tables) {
+        std::vector<std::wstring> found;
+        std::wstring failed;
+        if (!in.table->selectColumn(in.table->keyColumn(), in.rows(), found, failed))
+            break;
+        for (const Parent* parent : in.parents)
+            if (!std::ranges::count(found, parent->key))
+                return goneText(*parent);
+    }
+    return goneText(*tables.front().parents.front());
 }
 
 } // namespace
@@ -246,25 +262,17 @@ bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::
 {
     if (parents.empty())
         return runTransaction(tables, statements, rows, error);
-    // Counted last in the same transaction, so the answer is what the statements found.
+    // The parents are counted once, after the statements, in their transaction, which is undone where one is gone:
+    // the statements need no condition of their own, and cost what they would cost without one. A table that they
+    // name is made where it is missing, as it would be without the parents.
     const auto parentTables = byTable(parents);
-    std::vector<Computed> found;
-    for (const ParentsIn& in : parentTables) {
-        found.push_back(Computed::rowCount(in.table->name(), in.rows()));
+    for (const ParentsIn& in : parentTables)
         tables.push_back(in.table);
-    }
-    statements.push_back(buildValuesSql(found));
-    if (!runTransaction(tables, statements, rows, error))
-        return false;
-    if (rows.empty())
-        return fail(error, unexpectedResults);
-    const Row presence = std::move(rows.back());
-    rows.pop_back();
-    for (std::size_t index = 0; index < parentTables.size(); ++index)
-        if (toInt(valueOf(presence, "Value" + std::to_string(index))) <
-            static_cast<int>(parentTables[index].keys.size()))
-            return fail(error, firstGone(parentTables[index]));
-    return true;
+    statements.push_back(buildRequireSql(allExist(parents)));
+    std::wstring reason;
+    if (runTransaction(tables, statements, rows, reason))
+        return true;
+    return fail(error, isUnmetCondition(reason) ? firstGone(parentTables) : reason);
 }
 
 bool RawTable::namesAColumn(const std::vector<std::vector<std::string>>& rows) const

@@ -71,6 +71,10 @@ public:
     bool insertingSql(std::vector<std::string> row, const std::vector<ComputedColumn>& computed, const Where& condition,
                       std::string& sql, std::wstring& error) const;
 
+    /// The statement that stores the rows within a transaction, their values checked as insertValues checks them.
+    /// One request when a value is the name of one of the table's columns, else none.
+    bool insertingRows(const std::vector<std::vector<std::string>>& rows, std::string& sql, std::wstring& error) const;
+
     /// Stores the row, whose key is `key`, where no row holds that key yet, with the `computed` columns worked out by
     /// the server; where one does, writes the `updated` values into that row instead. Then reads the listed columns,
     /// or all, of the row with the key into `stored`. One transaction, in one request, or three for a new table; the
@@ -126,6 +130,8 @@ protected:
 private:
     /// Whether a value is, letter case aside, the name of a column with which the table is made.
     bool namesAColumn(const std::vector<std::vector<std::string>>& rows) const;
+    /// Refuses values of rows to be stored in a transaction as insertValues does.
+    bool checkForTransaction(const std::vector<std::vector<std::string>>& rows, std::wstring& error) const;
     /// Runs the statement, made with the condition that no use has rows, and counts the uses after it.
     bool writeUnlessUsed(const std::vector<RowsOf>& uses,
                          const std::function<bool(const Where&, std::string& sql, std::string& error)>& statement,
@@ -145,13 +151,14 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);
 
-/// Holds while every parent exists: the condition of each statement that stores under them. It grows with the number
-/// of parents but not its depth, so one statement may store under a whole school's students.
+/// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
+/// a whole school's students.
 Where allExist(const Parents& parents);
 
-/// Runs the statements as runTransaction does, each made with allExist(parents) in its condition, so that they store
-/// nothing where a parent is gone, even one that another client removes meanwhile. Then that fails with "... no longer
-/// exists", naming the first parent that is gone. The rows are those of the statements.
+/// Runs the statements as runTransaction does, but keeps what they write only while every parent exists, counted once
+/// after them in the same transaction; so they store nothing where a parent is gone, even one that another client
+/// removes meanwhile. Then that fails with "... no longer exists", naming the first parent that is gone. The rows are
+/// those of the statements.
 bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
               Rows& rows, std::wstring& error);
 

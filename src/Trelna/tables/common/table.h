@@ -33,18 +33,21 @@ public:
     {
         std::vector<std::string> statements;
         Rows none;
-        return insertingAll(records, allExist(parents), statements, error) &&
+        return insertingAll(records, statements, error) &&
                (records.empty() || runUnder(parents, {this}, std::move(statements), none, error));
     }
 
-    /// Adds a statement for each record that stores it within a transaction, only where the condition holds.
-    bool insertingAll(const std::vector<Record>& records, const Where& condition, std::vector<std::string>& statements,
+    /// Adds the statement that stores the records within a transaction: one, however many they are.
+    bool insertingAll(const std::vector<Record>& records, std::vector<std::string>& statements,
                       std::wstring& error) const
     {
+        if (records.empty())
+            return true;
+        std::vector<std::vector<std::string>> rows;
         for (const Record& record : records)
-            if (!inserting(record, {}, condition, statements.emplace_back(), error))
+            if (!rowOf(record, rows.emplace_back(), error))
                 return false;
-        return true;
+        return insertingRows(rows, statements.emplace_back(), error);
     }
 
     /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
@@ -110,13 +113,12 @@ public:
     {
         std::vector<std::string> statements;
         Rows none;
-        return updatingAll(records, names, allExist(parents), statements, error) &&
+        return updatingAll(records, names, statements, error) &&
                (records.empty() || runUnder(parents, {this}, std::move(statements), none, error));
     }
 
-    /// Adds a statement for each record that writes the named columns of its row within a transaction, only where
-    /// the condition holds.
-    bool updatingAll(const std::vector<Record>& records, const std::vector<std::string>& names, const Where& condition,
+    /// Adds a statement for each record that writes the named columns of its row within a transaction.
+    bool updatingAll(const std::vector<Record>& records, const std::vector<std::string>& names,
                      std::vector<std::string>& statements, std::wstring& error) const
     {
         for (const Record& record : records) {
@@ -125,7 +127,7 @@ public:
             if (!writeColumns(record, names, values, error))
                 return false;
             if (!buildUpdateSql(reason, this->name(), {this->keyColumn(), keyOf(record)}, values,
-                                statements.emplace_back(), condition))
+                                statements.emplace_back()))
                 return fail(error, toWide(reason));
         }
         return true;

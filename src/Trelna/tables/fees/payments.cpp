@@ -110,7 +110,7 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
         payment.entryMark = generateUuidText();
     const Where thisEntry{{"Other1", payment.entryMark}};
     const Parents parents = parentsOf({{payment.termID, payment.classID, {}, payment.studentID}});
-    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(parents);
+    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
     // payment without a student, class or term counts no others, as the readers see none.

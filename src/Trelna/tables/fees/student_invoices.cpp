@@ -98,7 +98,7 @@ bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& 
 {
     // Only while its term, class and student exist.
     const Parents parents = parentsOf({{request.termID, request.classID, {}, request.studentID}});
-    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request)) && allExist(parents);
+    const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
     const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
     std::string invoiceSql, rowSql;
     Rows stored, issued;

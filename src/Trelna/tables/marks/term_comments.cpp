@@ -120,8 +120,8 @@ bool CStudentTermMarkComments::storeSchoolHeadComments(const std::vector<termCom
     const Parents parents = parentsOfComments(added, false);
     std::vector<std::string> statements;
     Rows none;
-    return commentsTable.updatingAll(changed, columns, allExist(parents), statements, error) &&
-           commentsTable.insertingAll(added, allExist(parents), statements, error) &&
+    return commentsTable.updatingAll(changed, columns, statements, error) &&
+           commentsTable.insertingAll(added, statements, error) &&
            (statements.empty() || runUnder(parents, {&commentsTable}, std::move(statements), none, error));
 }
 

@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "marks_fixture.h"
 
 using testing::ElementsAre;
@@ -127,6 +128,39 @@ TEST_F(MarksTest, AreStoredOnlyWhileTheirTermAndTheirClassExist)
     server.sql("DROP TABLE Class06");
     EXPECT_FAILS_WITH(CMarks::insertMarks(stray, {}, error), L"The Class Gone no longer exists");
     EXPECT_EQ(rowCount("Marks06"), 0);
+}
+
+/// A class's marks in one call count their parents once, however many rows they are: the request of a larger class
+/// grows with its rows, not with its rows times its students.
+TEST_F(MarksTest, OfAWholeClassCountTheirParentsOnce)
+{
+    const auto parentCountsSent = [&](const std::vector<std::wstring>& students,
+                                      const std::vector<std::wstring>& courses) {
+        std::vector<CMarks::mark> records;
+        for (const auto& student : students)
+            for (const auto& course : courses)
+                records.push_back(markOf(student, course, {{L"Paper", L"1.0", L"2.0"}}));
+        // Of each request: the first makes the table and sends the statements again.
+        std::size_t counts = 0;
+        setBeforeSending([&](const std::vector<std::string>& statements) {
+            std::size_t inRequest = 0;
+            for (const auto& sql : statements)
+                for (auto at = sql.find("count(*)"); at != std::string::npos; at = sql.find("count(*)", at + 1))
+                    ++inRequest;
+            counts = std::max(counts, inRequest);
+        });
+        EXPECT_TRUE(CMarks::insertAllMarks(records, error)) << error;
+        setBeforeSending({});
+        std::vector<std::wstring> markIDs;
+        for (const auto& record : records)
+            markIDs.push_back(record.MarkID);
+        EXPECT_TRUE(CMarks::deleteAllMarks(markIDs, error)) << error;
+        return counts;
+    };
+    const auto one = parentCountsSent({L"S1"}, {L"MUS"});
+    EXPECT_EQ(one, 4u); // the term, the class, the course and the student
+    EXPECT_EQ(parentCountsSent({L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"}, {L"MUS", L"ART", L"M"}),
+              one);
 }
 
 TEST_F(MarksTest, OnceTheirTableStandsAreStoredInTwoRequestsUnlessAValueNamesAColumn)
