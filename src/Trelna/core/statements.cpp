@@ -152,6 +152,18 @@ Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<s
     return none;
 }
 
+Where Where::asRead(const std::vector<std::string>& columns, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> stored, literals;
+    for (const auto& column : columns)
+        stored.push_back("ifnull(" + column + ", '')");
+    for (const auto& text : texts)
+        literals.push_back(sqlLiteral(text));
+    Where same;
+    same.condition = lengthsAndValues(stored) + " = " + lengthsAndValues(literals);
+    return same;
+}
+
 Where Where::rowsIn(const std::string& tableName, const Where& where, std::size_t count)
 {
     Where exactly;
@@ -192,6 +204,11 @@ Computed Computed::number(int value)
 Computed Computed::rowCount(const std::string& tableName, const Where& where)
 {
     return Computed{"(SELECT count(*) FROM " + tableName + where.clause() + ")"};
+}
+
+Computed Computed::changes()
+{
+    return Computed{"changes()"};
 }
 
 Computed Computed::after(const std::wstring& text) const

@@ -54,6 +54,10 @@ public:
     /// without a value holds an empty text. Where none are given, every row meets it.
     static Where noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
 
+    /// The row holds these texts in the columns, in their order, as a read gave them; a column without a value holds
+    /// an empty text.
+    static Where asRead(const std::vector<std::string>& columns, const std::vector<std::string>& texts);
+
     /// Exactly that many rows of the table meet the condition.
     static Where rowsIn(const std::string& tableName, const Where& where, std::size_t count);
 
@@ -98,6 +102,9 @@ public:
 
     /// How many rows of the table meet the condition.
     static Computed rowCount(const std::string& tableName, const Where& where);
+
+    /// How many rows the statement before in the transaction wrote.
+    static Computed changes();
 
     /// The text followed by this value: a key such as "ST-001 <...> 3" from its prefix and number.
     Computed after(const std::wstring& text) const;

@@ -358,6 +358,53 @@ bool RawTable::updateUnused(const std::wstring& key, const ColumnValues& values,
         counts, error);
 }
 
+bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::string>& columns,
+                              const ChangeOfRow& change, const std::wstring& absent, std::wstring& error,
+                              const std::vector<RowsOf>& uses, std::vector<int>* counts) const
+{
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        Rows rows;
+        if (!selectRows(withKey(key), rows, error, {columns}))
+            return false;
+        if (rows.empty())
+            return fail(error, absent);
+        ColumnValues values;
+        if (!change(rows.front(), values, error))
+            return false;
+        std::vector<std::string> read;
+        for (const auto& column : columns)
+            read.push_back(rows.front().contains(column) ? rows.front().at(column) : "");
+        const Where unchanged = Where::asRead(columns, read);
+
+        // Counted after the write, in the same transaction: whether it was made, and what kept it from being made.
+        Where unused;
+        std::vector<const RawTable*> tables{this};
+        std::vector<Computed> found{Computed::changes()};
+        for (const auto& [table, where] : uses) {
+            unused = unused && Where::noneIn(table->name(), where);
+            tables.push_back(table);
+            found.push_back(Computed::rowCount(table->name(), where));
+        }
+        std::string sql, reason;
+        if (!buildUpdateSql(reason, name(), {keyColumn(), key}, values, sql, unchanged && unused))
+            return fail(error, toWide(reason));
+        if (!runTransaction(tables, {sql, buildValuesSql(found)}, rows, error))
+            return false;
+        if (rows.size() != 1)
+            return fail(error, unexpectedResults);
+        std::vector<int> used;
+        for (std::size_t index = 0; index < uses.size(); ++index)
+            used.push_back(toInt(valueOf(rows.front(), "Value" + std::to_string(index + 1))));
+        const bool written = valueOf(rows.front(), "Value0") == L"1";
+        if (counts)
+            *counts = used;
+        if (written || std::ranges::any_of(used, [](int count) { return count > 0; }))
+            return true;
+    }
+    return fail(error, L"Other users changed it while it was being saved. Please try again.");
+}
+
 bool RawTable::writeUnlessUsed(const std::vector<RowsOf>& uses,
                                const std::function<bool(const Where&, std::string&, std::string&)>& statement,
                                std::vector<int>& counts, std::wstring& error) const

@@ -32,6 +32,10 @@ struct Parent {
 
 using Parents = std::vector<Parent>;
 
+/// Makes the values to write into a row from what the row holds as it is read: the change of a list that the row holds,
+/// or of some of its columns. It may refuse, and then nothing is written.
+using ChangeOfRow = std::function<bool(const Row& stored, ColumnValues& values, std::wstring& error)>;
+
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -114,6 +118,16 @@ public:
 
     /// The table's rows other than these, by the named columns as they were read: those stored or changed since.
     RowsOf rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const;
+
+    /// Writes into the row with the key what the change makes of the columns as they are stored at that moment, and
+    /// not as the caller read them before: so an entry that another client added to a list that the row holds, or a
+    /// column that another client wrote, stays. The columns are read, changed, and written in one statement only while
+    /// the row still holds what was read; where another client wrote them meanwhile, they are read and changed anew,
+    /// a few times at most. Fails with `absent` where the row is not there. With uses, as updateUnused: the row keeps
+    /// what it holds while one of them has rows, and `counts` tells them.
+    bool changeAsStored(const std::wstring& key, const std::vector<std::string>& columns, const ChangeOfRow& change,
+                        const std::wstring& absent, std::wstring& error, const std::vector<RowsOf>& uses = {},
+                        std::vector<int>* counts = nullptr) const;
 
     /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
     bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,

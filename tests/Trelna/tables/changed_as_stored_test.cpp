@@ -1,0 +1,87 @@
+// A change of a row is made to what the row holds when it is written, so that another client's write in between stays.
+
+#include "Trelna/core/executor.h"
+#include "note_table.h"
+#include "platform/system/text.h"
+#include "support/server/server_test.h"
+
+#include <algorithm>
+
+namespace {
+
+class ChangedAsStoredTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        server.sql("CREATE TABLE Notes01 (NoteID text primary key not null, Text text)");
+        server.sql("INSERT INTO Notes01 VALUES ('list', 'Dvořák 😀'), ('other', 'O''Neil')");
+    }
+
+    /// Adds a line to the note's text as it is stored.
+    bool addLine(const std::wstring& line, const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
+    {
+        const auto append = [&](const Row& stored, ColumnValues& values, std::wstring& refusal) {
+            const std::wstring text = valueOf(stored, "Text");
+            if (text.find(line) != std::wstring::npos)
+                return fail(refusal, line + L" is there already");
+            values = {{"Text", text + L"\n" + line}};
+            return true;
+        };
+        return noteTable.changeAsStored(L"list", {"Text"}, append, L"The list no longer exists", error, uses, counts);
+    }
+
+    /// As another client, just before each of the next so many updates of the note goes out.
+    void beforeEachUpdate(int times, const std::function<void(int time)>& write)
+    {
+        setBeforeSending([=, this, done = 0](const std::vector<std::string>& statements) mutable {
+            if (done < times &&
+                std::ranges::any_of(statements, [](const auto& sql) { return sql.starts_with("UPDATE Notes01"); }))
+                write(done++);
+        });
+    }
+};
+
+TEST_F(ChangedAsStoredTest, KeepsWhatAnotherClientWroteBetweenTheReadAndTheWrite)
+{
+    beforeEachUpdate(2, [&](int time) {
+        server.sql("UPDATE Notes01 SET Text = Text || char(10) || 'theirs " + std::to_string(time) + "'");
+    });
+    ASSERT_OK(addLine(L"mine"));
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "Dvořák 😀\ntheirs 0\ntheirs 1\nmine");
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'other'"), "O'Neil\ntheirs 0\ntheirs 1");
+
+    // The change is made anew to what is stored, which may refuse it.
+    beforeEachUpdate(1, [&](int) { server.sql("UPDATE Notes01 SET Text = 'mine too' WHERE NoteID = 'list'"); });
+    EXPECT_FAILS_WITH(addLine(L"mine too"), L"mine too is there already");
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "mine too");
+}
+
+TEST_F(ChangedAsStoredTest, TellsARowThatWentAndGivesUpOnOneThatKeepsChanging)
+{
+    beforeEachUpdate(1, [&](int) { server.sql("DELETE FROM Notes01 WHERE NoteID = 'list'"); });
+    EXPECT_FAILS_WITH(addLine(L"mine"), L"The list no longer exists");
+    EXPECT_EQ(rowCount("Notes01"), 1);
+
+    server.sql("INSERT INTO Notes01 VALUES ('list', NULL)");
+    beforeEachUpdate(100, [&](int time) {
+        server.sql("UPDATE Notes01 SET Text = '" + std::to_string(time) + "' WHERE NoteID = 'list'");
+    });
+    EXPECT_FAILS_WITH(addLine(L"mine"), L"Other users changed it while it was being saved. Please try again.");
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "4");
+}
+
+TEST_F(ChangedAsStoredTest, WritesNothingWhileAUseHasRows)
+{
+    const RowsOf uses{&noteTable, {{"NoteID", L"other"}}};
+    std::vector<int> counts;
+    ASSERT_OK(addLine(L"mine", {uses}, &counts));
+    EXPECT_EQ(counts, std::vector<int>{1});
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "Dvořák 😀");
+
+    server.sql("DELETE FROM Notes01 WHERE NoteID = 'other'");
+    ASSERT_OK(addLine(L"mine", {uses}, &counts));
+    EXPECT_EQ(counts, std::vector<int>{0});
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "Dvořák 😀\nmine");
+}
+
+} // namespace
