@@ -9,6 +9,19 @@
 
 namespace {
 
+/// A record whose columns different people write: two texts, and the stamp of whoever saved last.
+struct Card {
+    std::wstring cardID;
+    std::wstring front;
+    std::wstring back;
+    std::wstring savedBy;
+};
+
+const Table<Card> cardTable{"Cards",
+                            "01",
+                            {key("CardID", &Card::cardID), optional("Front", &Card::front),
+                             optional("Back", &Card::back), optional("SavedBy", &Card::savedBy)}};
+
 class ChangedAsStoredTest : public ServerTest {
 protected:
     void SetUp() override
@@ -82,6 +95,37 @@ TEST_F(ChangedAsStoredTest, WritesNothingWhileAUseHasRows)
     ASSERT_OK(addLine(L"mine", {uses}, &counts));
     EXPECT_EQ(counts, std::vector<int>{0});
     EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "Dvořák 😀\nmine");
+}
+
+/// A form that was opened before another user's save writes only what its own user changed.
+TEST_F(ChangedAsStoredTest, AnEditWritesOnlyWhatItsUserChangedAndRefusesWhereAnotherChangedTheSame)
+{
+    const Card opened{L"C1", L"Dvořák", L"O'Neil", L"ann"};
+    ASSERT_OK(cardTable.insert(opened, error));
+    const auto save = [&](Card edited) {
+        edited.savedBy = L"bob";
+        return cardTable.saveChanges(opened, edited, {"Front", "Back"}, {"SavedBy"}, L"The Card C1 no longer exists",
+                                     L"Another user changed the Card C1 meanwhile", error);
+    };
+    const auto stored = [&] { return scalar("SELECT Front || '|' || Back || '|' || SavedBy FROM Cards01"); };
+
+    server.sql("UPDATE Cards01 SET Back = 'theirs', SavedBy = 'cy'");
+    ASSERT_OK(save({L"C1", L"mine", L"O'Neil"}));
+    EXPECT_EQ(stored(), "mine|theirs|bob");
+
+    // The same column changed by both: refused, unless to the same text.
+    EXPECT_FAILS_WITH(save({L"C1", L"Dvořák", L"mine"}), L"Another user changed the Card C1 meanwhile");
+    EXPECT_EQ(stored(), "mine|theirs|bob");
+    ASSERT_OK(save({L"C1", L"mine", L"O'Neil"}));
+
+    // Nothing changed writes nothing, but still tells a card that has gone.
+    server.sql("UPDATE Cards01 SET SavedBy = 'cy'");
+    ASSERT_OK(save(opened));
+    EXPECT_EQ(stored(), "mine|theirs|cy");
+    server.sql("DELETE FROM Cards01");
+    EXPECT_FAILS_WITH(save(opened), L"The Card C1 no longer exists");
+    EXPECT_FAILS_WITH(save({L"C1", L"mine", L"O'Neil"}), L"The Card C1 no longer exists");
+    EXPECT_EQ(rowCount("Cards01"), 0);
 }
 
 } // namespace

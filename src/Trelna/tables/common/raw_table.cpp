@@ -360,7 +360,7 @@ bool RawTable::updateUnused(const std::wstring& key, const ColumnValues& values,
 
 bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::string>& columns,
                               const ChangeOfRow& change, const std::wstring& absent, std::wstring& error,
-                              const std::vector<RowsOf>& uses, std::vector<int>* counts) const
+                              const std::vector<RowsOf>& uses, std::vector<int>* counts, const Parents& parents) const
 {
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
@@ -389,7 +389,7 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
         std::string sql, reason;
         if (!buildUpdateSql(reason, name(), {keyColumn(), key}, values, sql, unchanged && unused))
             return fail(error, toWide(reason));
-        if (!runTransaction(tables, {sql, buildValuesSql(found)}, rows, error))
+        if (!runUnder(parents, tables, {sql, buildValuesSql(found)}, rows, error))
             return false;
         if (rows.size() != 1)
             return fail(error, unexpectedResults);

@@ -125,9 +125,10 @@ public:
     /// the row still holds what was read; where another client wrote them meanwhile, they are read and changed anew,
     /// a few times at most. Fails with `absent` where the row is not there. With uses, as updateUnused: the row keeps
     /// what it holds while one of them has rows, and `counts` tells them.
+    /// With parents, it writes only while every one of them exists, as runUnder does.
     bool changeAsStored(const std::wstring& key, const std::vector<std::string>& columns, const ChangeOfRow& change,
                         const std::wstring& absent, std::wstring& error, const std::vector<RowsOf>& uses = {},
-                        std::vector<int>* counts = nullptr) const;
+                        std::vector<int>* counts = nullptr, const Parents& parents = {}) const;
 
     /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
     bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,

@@ -117,6 +117,43 @@ public:
                (records.empty() || runUnder(parents, {this}, std::move(statements), none, error));
     }
 
+    /// Saves a form's edit of a record: writes into its row the named columns that the user changed from `opened`,
+    /// the record as the form read it, to `edited`, and with them the `stamps` (who changed it, and when). They are
+    /// written into the row as it is stored at that moment (see changeAsStored), so a column that the user left alone
+    /// keeps what another client wrote meanwhile. Where another client changed one of the user's columns meanwhile to
+    /// something else, nothing is written, and it fails with `changedMeanwhile`; where the row has gone, with `absent`.
+    /// Only while the parents exist; see runUnder. With nothing changed, it only tells whether the row is there.
+    bool saveChanges(const Record& opened, const Record& edited, const std::vector<std::string>& names,
+                     const std::vector<std::string>& stamps, const std::wstring& absent,
+                     const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {}) const
+    {
+        ColumnValues before, after;
+        if (!writeColumns(opened, names, before, error) || !writeColumns(edited, names, after, error))
+            return false;
+        std::vector<std::string> changed;
+        for (std::size_t index = 0; index < after.size(); ++index)
+            if (after[index].value != before[index].value)
+                changed.push_back(after[index].column);
+        const std::wstring key = keyOf(edited);
+        if (changed.empty()) {
+            Presence presence{};
+            return probeKey(key, presence, error) && (presence == Presence::present || fail(error, absent));
+        }
+        std::ranges::copy(stamps, std::back_inserter(changed));
+        const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+            Record stored{};
+            ColumnValues now;
+            if (!decode(row, stored, refusal) || !writeColumns(stored, names, now, refusal))
+                return false;
+            for (std::size_t index = 0; index < now.size(); ++index)
+                if (now[index].value != before[index].value && now[index].value != after[index].value &&
+                    std::ranges::count(changed, now[index].column))
+                    return fail(refusal, changedMeanwhile);
+            return writeColumns(edited, changed, values, refusal);
+        };
+        return changeAsStored(key, changed, applyEdit, absent, error, {}, nullptr, parents);
+    }
+
     /// Adds a statement for each record that writes the named columns of its row within a transaction.
     bool updatingAll(const std::vector<Record>& records, const std::vector<std::string>& names,
                      std::vector<std::string>& statements, std::wstring& error) const
