@@ -206,6 +206,11 @@ std::wstring goneText(const Parent& parent)
     return parent.name + L" no longer exists";
 }
 
+std::wstring changedMeanwhileText(const std::wstring& name)
+{
+    return name + L" was changed by another user meanwhile. Nothing is saved: please look at it again.";
+}
+
 namespace {
 
 /// The parents of one table, each key once.

@@ -166,6 +166,10 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);
 
+/// "... was changed by another user meanwhile": what a save tells of a record, or an entry of a list, that another user
+/// changed since the form read it, where the two changes cannot both stay. By its name: "The Stream Form 1".
+std::wstring changedMeanwhileText(const std::wstring& name);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);
