@@ -35,9 +35,10 @@ private:
         return CSchool::addProgramme(programme.name, programme.id, programme.gradingScheme, error);
     }
 
-    bool update(const Entry& programme, std::wstring& error) const override
+    bool update(const Entry& opened, const Entry& programme, std::wstring& error) const override
     {
-        return CSchool::updateProgramme(programme.name, programme.id, programme.gradingScheme, error);
+        return CSchool::updateProgramme(programme.name, programme.id, opened.gradingScheme, programme.gradingScheme,
+                                        error);
     }
 
     bool deleteUnused(const Entry& programme, bool explain, std::wstring& error) const override

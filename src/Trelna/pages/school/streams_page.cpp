@@ -44,9 +44,9 @@ private:
         return CSchool::addStream(stream.name, stream.gradingScheme, error);
     }
 
-    bool update(const Entry& stream, std::wstring& error) const override
+    bool update(const Entry& opened, const Entry& stream, std::wstring& error) const override
     {
-        return CSchool::updateStream(stream.name, stream.gradingScheme, error);
+        return CSchool::updateStream(stream.name, opened.gradingScheme, stream.gradingScheme, error);
     }
 
     /// The stream's comments stay, and come back if its name is added again.
