@@ -4,6 +4,7 @@
 #include "Trelna/core/stored_list.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/raw_table.h"
+#include "Trelna/tables/marks/grading.h"
 
 #include <algorithm>
 #include <functional>
@@ -79,7 +80,8 @@ std::vector<Programme> parseProgrammes(const std::wstring& text)
 /// Changes the school's row as it is stored at that moment; see RawTable::changeAsStored. Its key, the school's name,
 /// never changes, so it may be read first.
 bool changeSchoolRow(const std::vector<std::string>& columns, const ChangeOfRow& change, std::wstring& error,
-                     const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
+                     const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr,
+                     const Parents& parents = {})
 {
     std::vector<std::wstring> keys;
     if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
@@ -87,7 +89,7 @@ bool changeSchoolRow(const std::vector<std::string>& columns, const ChangeOfRow&
     if (keys.size() != 1)
         return fail(error, unexpectedResults);
     return schoolTable.changeAsStored(keys.front(), columns, change, goneText({.name = L"The School " + keys.front()}),
-                                      error, uses, counts);
+                                      error, uses, counts, parents);
 }
 
 template <class Entry>
@@ -97,8 +99,8 @@ using ChangeOfEntries = std::function<bool(std::vector<Entry>& entries, std::wst
 /// entries. Unless one of the uses has rows, where there are uses.
 template <class Entry>
 bool changeLines(const char* column, std::vector<Entry> (*parse)(const std::wstring&), auto head,
-                 const ChangeOfEntries<Entry>& change, std::wstring& error, const std::vector<RowsOf>& uses = {},
-                 std::vector<int>* counts = nullptr)
+                 const ChangeOfEntries<Entry>& change, std::wstring& error, const Parents& parents,
+                 const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
     const auto rewrite = [&](const Row& stored, ColumnValues& values, std::wstring& refusal) {
         std::vector<Entry> entries = parse(valueOf(stored, column));
@@ -110,19 +112,27 @@ bool changeLines(const char* column, std::vector<Entry> (*parse)(const std::wstr
         values = {{column, join(lines, L"\n")}};
         return true;
     };
-    return changeSchoolRow({column}, rewrite, error, uses, counts);
+    return changeSchoolRow({column}, rewrite, error, uses, counts, parents);
 }
 
-bool changeStreams(const ChangeOfEntries<Stream>& change, std::wstring& error, const std::vector<RowsOf>& uses = {},
-                   std::vector<int>* counts = nullptr)
+bool changeStreams(const ChangeOfEntries<Stream>& change, std::wstring& error, const Parents& parents = {},
+                   const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
-    return changeLines(streamsColumn, parseStreams, &Stream::name, change, error, uses, counts);
+    return changeLines(streamsColumn, parseStreams, &Stream::name, change, error, parents, uses, counts);
 }
 
-bool changeProgrammes(const ChangeOfEntries<Programme>& change, std::wstring& error,
+bool changeProgrammes(const ChangeOfEntries<Programme>& change, std::wstring& error, const Parents& parents = {},
                       const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
-    return changeLines(programmesColumn, parseProgrammes, &Programme::displayText, change, error, uses, counts);
+    return changeLines(programmesColumn, parseProgrammes, &Programme::displayText, change, error, parents, uses,
+                       counts);
+}
+
+Parents gradedUnder(CSchool::Scheme scheme, const std::wstring& gradingID)
+{
+    if (scheme == CSchool::Scheme::asGiven)
+        return {};
+    return {CGrading::asParent(SchemeKind::school, gradingID)};
 }
 
 /// The user's move of an entry from the scheme that the form showed to the chosen one, unless another user moved it
@@ -358,7 +368,7 @@ RowsOf CSchool::programmesOfGradingScheme(const std::wstring& gradingID)
     return {&schoolTable, Where::hasLineEnding({programmesColumn, L"$" + gradingID})};
 }
 
-bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error)
+bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error, Scheme scheme)
 {
     const auto append = [&](std::vector<stream>& streams, std::wstring& refusal) {
         if (std::ranges::count(streams, name, &stream::name))
@@ -367,11 +377,11 @@ bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID,
         return true;
     };
     return checkFitsLine(L"Stream name", name, error) && checkGradingId(gradingID, error) &&
-           changeStreams(append, error);
+           changeStreams(append, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::updateStream(const std::wstring& name, const std::wstring& openedGradingID, const std::wstring& gradingID,
-                           std::wstring& error)
+                           std::wstring& error, Scheme scheme)
 {
     const std::wstring what = L"The Stream " + name;
     const auto move = [&](std::vector<stream>& streams, std::wstring& refusal) {
@@ -379,7 +389,7 @@ bool CSchool::updateStream(const std::wstring& name, const std::wstring& openedG
         return found == streams.end() ? fail(refusal, goneText({.name = what}))
                                       : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
     };
-    return checkGradingId(gradingID, error) && changeStreams(move, error);
+    return checkGradingId(gradingID, error) && changeStreams(move, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::deleteStream(const std::wstring& name, std::wstring& error)
@@ -396,11 +406,11 @@ bool CSchool::deleteUnusedStream(const std::wstring& name, const std::vector<Row
         std::erase_if(streams, [&](const stream& entry) { return entry.name == name; });
         return true;
     };
-    return name.empty() || changeStreams(remove, error, uses, &counts);
+    return name.empty() || changeStreams(remove, error, {}, uses, &counts);
 }
 
 bool CSchool::addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                           std::wstring& error)
+                           std::wstring& error, Scheme scheme)
 {
     const auto append = [&](std::vector<programme>& programmes, std::wstring& refusal) {
         if (std::ranges::count(programmes, programmeID, &programme::id))
@@ -410,11 +420,12 @@ bool CSchool::addProgramme(const std::wstring& name, const std::wstring& program
     };
     return checkFitsProgrammeHead(L"Programme name", name, error) &&
            checkFitsProgrammeHead(L"Programme ID", programmeID, error) && checkGradingId(gradingID, error) &&
-           changeProgrammes(append, error);
+           changeProgrammes(append, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& programmeID,
-                              const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error)
+                              const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
+                              Scheme scheme)
 {
     const std::wstring what = L"The Programme " + nameWithId(name, programmeID);
     const auto move = [&](std::vector<programme>& programmes, std::wstring& refusal) {
@@ -422,7 +433,7 @@ bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& prog
         return found == programmes.end() ? fail(refusal, goneText({.name = what}))
                                          : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
     };
-    return checkGradingId(gradingID, error) && changeProgrammes(move, error);
+    return checkGradingId(gradingID, error) && changeProgrammes(move, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::deleteProgramme(const std::wstring& displayText, std::wstring& error)
@@ -439,5 +450,5 @@ bool CSchool::deleteUnusedProgramme(const std::wstring& displayText, const std::
         std::erase_if(programmes, isProgramme(textBeforeParenthesis(displayText), textInParentheses(displayText)));
         return true;
     };
-    return displayText.empty() || changeProgrammes(remove, error, uses, &counts);
+    return displayText.empty() || changeProgrammes(remove, error, {}, uses, &counts);
 }

@@ -85,12 +85,17 @@ public:
     // name and ID no parenthesis. Each change is made to the list as it is stored at that moment, so that what another
     // user added, changed or deleted meanwhile stays. Deleting one that is not there succeeds.
 
-    static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
+    /// Whether an add or a move stores its grading scheme only while the school has it: a form that offered the scheme
+    /// may be saved after another user deleted it ("The Grading Scheme Standard no longer exists").
+    enum class Scheme { asGiven, mustExist };
+
+    static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error,
+                          Scheme scheme = Scheme::asGiven);
 
     /// Moves the stream from the scheme that the user saw, `openedGradingID`, to `gradingID`. Refused where the stream
     /// has gone ("The Stream Form 1 no longer exists"), or where another user moved it meanwhile to another scheme.
     static bool updateStream(const std::wstring& name, const std::wstring& openedGradingID,
-                             const std::wstring& gradingID, std::wstring& error);
+                             const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
 
     /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::changeAsStored.
@@ -98,12 +103,12 @@ public:
                                    std::wstring& error);
 
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                             std::wstring& error);
+                             std::wstring& error, Scheme scheme = Scheme::asGiven);
 
     /// As updateStream, for the programme with that name and ID: "The Programme Science (SCI) no longer exists".
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
-                                const std::wstring& openedGradingID, const std::wstring& gradingID,
-                                std::wstring& error);
+                                const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
+                                Scheme scheme = Scheme::asGiven);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
 
     /// The same, unless one of the uses has rows.

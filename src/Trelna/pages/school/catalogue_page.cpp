@@ -280,9 +280,13 @@ void CataloguePage::saveEdited() const
     const auto entry = readForm(action);
     if (!entry)
         return;
-    // Saved into the list as it is now, so that what another user changed meanwhile stays, or refuses this.
-    if (std::wstring error; !update(openedEntry(), *entry, error))
+    // Saved into the list as it is now, so that what another user changed meanwhile stays, or refuses this. Then the
+    // list shows what the refusal is about, and the form keeps the user's choice.
+    if (std::wstring error; !update(openedEntry(), *entry, error)) {
+        std::wstring ignored;
+        reloadList(ignored);
         return action.fail(error);
+    }
 
     const Field& key = kind.fields.back();
     updateRow(page, id::list, {key.label, *entry.*key.value}, {{schemeLabel, entry->gradingScheme}});

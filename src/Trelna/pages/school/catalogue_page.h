@@ -41,6 +41,7 @@ protected:
     ~CataloguePage() = default;
 
     virtual std::vector<Entry> entriesOf(const CSchool::school& school) const = 0;
+    // Each stores the grading scheme that the form offered only while the school has it.
     virtual bool insert(const Entry& entry, std::wstring& error) const = 0;
     /// Moves the entry from the grading scheme that the Edit form opened with to the one its user chose.
     virtual bool update(const Entry& opened, const Entry& edited, std::wstring& error) const = 0;

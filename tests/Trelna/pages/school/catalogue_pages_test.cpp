@@ -239,7 +239,7 @@ TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserChangedOrDe
         EXPECT_THAT(user.click("Save").lastMessage(), isMessage(edit.title, edit.refusal));
         EXPECT_EQ(user.text("Grading Scheme"), "Senior") << "the choice stays";
         EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), edit.stored);
-        user.click("Go to previous page");
+        EXPECT_FALSE(user.click("Go to previous page").shows(edit.entry)) << "the list shows it gone";
     }
 
     // Another user moved the stream to Senior and deleted its old scheme, Junior, which this user's form still shows.
@@ -252,6 +252,24 @@ TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserChangedOrDe
                 isMessage("Saving Stream Failed", "The Stream Form 1 was changed by another user meanwhile. Nothing is "
                                                   "saved: please look at it again."));
     EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
+    EXPECT_THAT(user.click("Go to previous page").column("Grading Scheme"), ElementsAre("Senior"));
+}
+
+TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhileTheFormWasOpen)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    user.click("Streams").click("Click to add a new Stream").type("Stream name", "Form 1");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Senior", error));
+    EXPECT_THAT(user.choose("Grading Scheme", "Senior").click("Save").lastMessage(),
+                isMessage("Saving Stream Failed", "The Grading Scheme Senior no longer exists"));
+
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, {L"Senior", L"50"}, error));
+    user.click("Go to previous page").click("Go to previous page").click("Programmes");
+    user.rightClick("A").click("Edit Programme").choose("Grading Scheme", "Senior");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Senior", error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Programme Failed", "The Grading Scheme Senior no longer exists"));
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "|Level (A)$Junior");
 }
 
 TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)
