@@ -2,20 +2,25 @@
 
 #include "Trelna/tables/common/table.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using Texts = std::vector<std::wstring>;
 
 class PresetTable {
 public:
-    PresetTable(const std::string& baseName, const std::string& keyColumn, const std::string& listColumn)
+    PresetTable(const std::string& baseName, const std::string& keyColumn, const std::string& listColumn,
+                const std::wstring& listName)
         : table{baseName,
                 "01",
                 {
                     key(keyColumn, &List::schoolID),
                     required(listColumn, storedList(&List::storedTexts)),
                     spares("Other", 1, 8),
-                }}
+                }},
+          listColumn{listColumn}, listName{listName}
     {
     }
 
@@ -38,8 +43,33 @@ public:
         List list;
         if (!schoolID.empty() && !table.readOne(table.withKey(schoolID), list, error))
             return false;
-        std::ranges::transform(list.storedTexts, std::back_inserter(texts), fromStoredText);
+        texts = textsOf(list);
         return true;
+    }
+
+    bool add(const std::wstring& schoolID, const std::wstring& text, bool& added, Texts& texts,
+             const Progress& progress, std::wstring& error) const
+    {
+        added = false;
+        return change(
+            schoolID,
+            [&](Texts& stored) {
+                added = std::ranges::count(stored, text) == 0;
+                if (added)
+                    stored.push_back(text);
+            },
+            texts, progress, error);
+    }
+
+    bool remove(const std::wstring& schoolID, const Texts& removed, Texts& texts, const Progress& progress,
+                std::wstring& error) const
+    {
+        return change(
+            schoolID,
+            [&](Texts& stored) {
+                std::erase_if(stored, [&](const std::wstring& text) { return std::ranges::count(removed, text) > 0; });
+            },
+            texts, progress, error);
     }
 
     bool probe(const std::wstring& schoolID, Presence& presence, std::wstring& error) const
@@ -60,11 +90,44 @@ private:
         return list;
     }
 
+    static Texts textsOf(const List& list)
+    {
+        Texts texts;
+        std::ranges::transform(list.storedTexts, std::back_inserter(texts), fromStoredText);
+        return texts;
+    }
+
+    /// Makes the edit to the list as it is stored at that moment, and gives the list as it is then stored.
+    bool change(const std::wstring& schoolID, const std::function<void(Texts&)>& edit, Texts& texts,
+                const Progress& progress, std::wstring& error) const
+    {
+        if (schoolID.empty())
+            return false;
+        bool unchanged = false;
+        const auto apply = [&](List& list, std::wstring&) {
+            const Texts stored = textsOf(list);
+            texts = stored;
+            edit(texts);
+            list = listOf(schoolID, texts);
+            // Declining the write is how an edit that changes nothing writes nothing.
+            unchanged = texts == stored;
+            return !unchanged;
+        };
+        reportProgress(progress, {50});
+        if (!table.changeRecordAsStored(schoolID, {listColumn}, apply, goneText({.name = listName}), error) &&
+            !unchanged)
+            return false;
+        reportProgress(progress, {100});
+        return true;
+    }
+
     Table<List> table;
+    std::string listColumn;
+    std::wstring listName; ///< "The list of preset comments"
 };
 
-const PresetTable commentTable{"Comments", "CommentID", "CommentList"};
-const PresetTable reasonTable{"Reasons", "ReasonID", "ReasonList"};
+const PresetTable commentTable{"Comments", "CommentID", "CommentList", L"The list of preset comments"};
+const PresetTable reasonTable{"Reasons", "ReasonID", "ReasonList", L"The list of preset absence reasons"};
 
 } // namespace
 
@@ -77,6 +140,18 @@ bool CComments::updateCommentList(const std::wstring& schoolID, const Texts& com
                                   std::wstring& error)
 {
     return commentTable.update(schoolID, comments, progress, error);
+}
+
+bool CComments::addToCommentList(const std::wstring& schoolID, const std::wstring& comment, bool& added,
+                                 Texts& comments, const Progress& progress, std::wstring& error)
+{
+    return commentTable.add(schoolID, comment, added, comments, progress, error);
+}
+
+bool CComments::deleteFromCommentList(const std::wstring& schoolID, const Texts& deleted, Texts& comments,
+                                      const Progress& progress, std::wstring& error)
+{
+    return commentTable.remove(schoolID, deleted, comments, progress, error);
 }
 
 bool CComments::readCommentList(const std::wstring& schoolID, Texts& comments, std::wstring& error)
@@ -98,6 +173,18 @@ bool CReason::updateReasons(const std::wstring& schoolID, const Texts& reasons, 
                             std::wstring& error)
 {
     return reasonTable.update(schoolID, reasons, progress, error);
+}
+
+bool CReason::addReason(const std::wstring& schoolID, const std::wstring& reason, bool& added, Texts& reasons,
+                        const Progress& progress, std::wstring& error)
+{
+    return reasonTable.add(schoolID, reason, added, reasons, progress, error);
+}
+
+bool CReason::deleteReasons(const std::wstring& schoolID, const Texts& deleted, Texts& reasons,
+                            const Progress& progress, std::wstring& error)
+{
+    return reasonTable.remove(schoolID, deleted, reasons, progress, error);
 }
 
 bool CReason::readReasons(const std::wstring& schoolID, Texts& reasons, std::wstring& error)

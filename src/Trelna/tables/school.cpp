@@ -4,8 +4,11 @@
 #include "Trelna/core/stored_list.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/raw_table.h"
+#include "Trelna/tables/marks/grading.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 template <class Archive>
 void serialize(Archive& archive, CSchool::paymentOption& option)
@@ -18,12 +21,24 @@ namespace {
 using School = CSchool::school;
 using Stream = CSchool::stream;
 using Programme = CSchool::programme;
+using PaymentOption = CSchool::paymentOption;
+using PaymentOptions = std::vector<PaymentOption>;
 
 const RawTable schoolTable{schoolTableSchema(), MissingTable::isError};
 
-constexpr std::pair<const char*, std::wstring School::*> contactColumns[] = {
-    {"Email", &School::email},       {"Website", &School::website}, {"Address", &School::address},
-    {"PostalAd", &School::postalAd}, {"Phone1", &School::phone1},   {"Phone2", &School::phone2},
+struct ContactColumn {
+    const char* column;
+    std::wstring School::*member;
+    const wchar_t* name; ///< As the school's pages label it.
+};
+
+constexpr ContactColumn contactColumns[] = {
+    {"Email", &School::email, L"Email"},
+    {"Website", &School::website, L"Website"},
+    {"Address", &School::address, L"Physical Address"},
+    {"PostalAd", &School::postalAd, L"Postal Address"},
+    {"Phone1", &School::phone1, L"Phone 1"},
+    {"Phone2", &School::phone2, L"Phone 2"},
 };
 constexpr const char* streamsColumn = "Streams";
 constexpr const char* programmesColumn = "Programmes";
@@ -62,30 +77,73 @@ std::vector<Programme> parseProgrammes(const std::wstring& text)
     return programmes;
 }
 
+/// Changes the school's row as it is stored at that moment; see RawTable::changeAsStored. Its key, the school's name,
+/// never changes, so it may be read first.
+bool changeSchoolRow(const std::vector<std::string>& columns, const ChangeOfRow& change, std::wstring& error,
+                     const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr,
+                     const Parents& parents = {})
+{
+    std::vector<std::wstring> keys;
+    if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
+        return false;
+    if (keys.size() != 1)
+        return fail(error, unexpectedResults);
+    return schoolTable.changeAsStored(keys.front(), columns, change, goneText({.name = L"The School " + keys.front()}),
+                                      error, uses, counts, parents);
+}
+
 template <class Entry>
-/// Unless one of the uses has rows, where there are uses.
-bool writeLines(const std::wstring& schoolID, const char* column, const std::vector<Entry>& entries, auto head,
-                std::wstring& error, const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
+using ChangeOfEntries = std::function<bool(std::vector<Entry>& entries, std::wstring& refusal)>;
+
+/// Makes the change to the list of one column as it is stored, and writes the whole list back, rebuilt from its
+/// entries. Unless one of the uses has rows, where there are uses.
+template <class Entry>
+bool changeLines(const char* column, std::vector<Entry> (*parse)(const std::wstring&), auto head,
+                 const ChangeOfEntries<Entry>& change, std::wstring& error, const Parents& parents,
+                 const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
-    std::vector<std::wstring> lines;
-    for (const Entry& entry : entries)
-        lines.push_back(std::invoke(head, entry) + L"$" + entry.gradingScheme);
-    const ColumnValues values{{column, join(lines, L"\n")}};
-    return counts ? schoolTable.updateUnused(schoolID, values, uses, *counts, error)
-                  : schoolTable.updateValues(schoolID, values, error);
+    const auto rewrite = [&](const Row& stored, ColumnValues& values, std::wstring& refusal) {
+        std::vector<Entry> entries = parse(valueOf(stored, column));
+        if (!change(entries, refusal))
+            return false;
+        std::vector<std::wstring> lines;
+        for (const Entry& entry : entries)
+            lines.push_back(std::invoke(head, entry) + L"$" + entry.gradingScheme);
+        values = {{column, join(lines, L"\n")}};
+        return true;
+    };
+    return changeSchoolRow({column}, rewrite, error, uses, counts, parents);
 }
 
-bool writeStreams(const School& school, std::wstring& error, const std::vector<RowsOf>& uses = {},
-                  std::vector<int>* counts = nullptr)
+bool changeStreams(const ChangeOfEntries<Stream>& change, std::wstring& error, const Parents& parents = {},
+                   const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
-    return writeLines(school.schoolID, streamsColumn, school.streams, &Stream::name, error, uses, counts);
+    return changeLines(streamsColumn, parseStreams, &Stream::name, change, error, parents, uses, counts);
 }
 
-bool writeProgrammes(const School& school, std::wstring& error, const std::vector<RowsOf>& uses = {},
-                     std::vector<int>* counts = nullptr)
+bool changeProgrammes(const ChangeOfEntries<Programme>& change, std::wstring& error, const Parents& parents = {},
+                      const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr)
 {
-    return writeLines(school.schoolID, programmesColumn, school.programmes, &Programme::displayText, error, uses,
-                      counts);
+    return changeLines(programmesColumn, parseProgrammes, &Programme::displayText, change, error, parents, uses,
+                       counts);
+}
+
+Parents gradedUnder(CSchool::Scheme scheme, const std::wstring& gradingID)
+{
+    if (scheme == CSchool::Scheme::asGiven)
+        return {};
+    return {CGrading::asParent(SchemeKind::school, gradingID)};
+}
+
+/// The user's move of an entry from the scheme that the form showed to the chosen one, unless another user moved it
+/// meanwhile to a third.
+bool moveScheme(std::wstring& stored, const std::wstring& opened, const std::wstring& chosen, const std::wstring& name,
+                std::wstring& refusal)
+{
+    if (stored != opened && stored != chosen)
+        return fail(refusal, changedMeanwhileText(name));
+    stored = chosen;
+    return true;
 }
 
 bool checkFitsLine(const std::wstring& what, const std::wstring& text, std::wstring& error)
@@ -107,6 +165,75 @@ bool checkGradingId(const std::wstring& gradingID, std::wstring& error)
 auto isProgramme(const std::wstring& name, const std::wstring& id)
 {
     return [=](const Programme& programme) { return programme.name == name && programme.id == id; };
+}
+
+bool readPaymentOptions(const std::wstring& text, PaymentOptions& options, std::wstring& error)
+{
+    options.clear();
+    return text.empty() || loadStoredList(options, text, error);
+}
+
+/// What became of each of the options `from` in `to`: its place there, or none where it was deleted. One that is not
+/// there as it was, but whose title is, had its details changed. Titles may repeat, so each option of `to` is taken
+/// once; those not taken were added.
+struct OptionsTrace {
+    std::vector<std::optional<std::size_t>> places;
+    std::vector<std::size_t> added;
+};
+
+OptionsTrace traceOptions(const PaymentOptions& from, const PaymentOptions& to)
+{
+    OptionsTrace trace{std::vector<std::optional<std::size_t>>(from.size())};
+    std::vector<bool> taken(to.size());
+    const auto take = [&](const auto& matches) {
+        for (std::size_t i = 0; i < from.size(); ++i)
+            for (std::size_t j = 0; !trace.places[i] && j < to.size(); ++j)
+                if (!taken[j] && matches(from[i], to[j])) {
+                    trace.places[i] = j;
+                    taken[j] = true;
+                }
+    };
+    take(std::equal_to{});
+    take([](const PaymentOption& one, const PaymentOption& other) { return one.title == other.title; });
+    for (std::size_t j = 0; j < to.size(); ++j)
+        if (!taken[j])
+            trace.added.push_back(j);
+    return trace;
+}
+
+/// Makes a form's changes of the payment options, from those it `opened` with to those it `edited`, to the options as
+/// they are `stored` now, which another user may have changed meanwhile. Refuses where both changed the same option
+/// in different ways, or where the options would be too many.
+bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, const PaymentOptions& stored,
+                  PaymentOptions& merged, std::wstring& refusal)
+{
+    const OptionsTrace mine = traceOptions(opened, edited);
+    const OptionsTrace theirs = traceOptions(opened, stored);
+    const auto fate = [](const OptionsTrace& trace, std::size_t index, const PaymentOptions& options) {
+        const auto place = trace.places[index];
+        return place ? std::optional{options[*place]} : std::nullopt;
+    };
+    std::vector<std::optional<PaymentOption>> kept{stored.begin(), stored.end()};
+    for (std::size_t index = 0; index < opened.size(); ++index) {
+        const auto myOption = fate(mine, index, edited);
+        const auto theirOption = fate(theirs, index, stored);
+        if (myOption == opened[index] || myOption == theirOption)
+            continue;
+        if (theirOption != opened[index])
+            return fail(refusal, changedMeanwhileText(L"The Payment Option " + opened[index].title));
+        kept[*theirs.places[index]] = myOption;
+    }
+
+    merged.clear();
+    for (const auto& option : kept)
+        if (option)
+            merged.push_back(*option);
+    for (const std::size_t place : mine.added)
+        if (std::ranges::none_of(theirs.added, [&](std::size_t their) { return stored[their] == edited[place]; }))
+            merged.push_back(edited[place]);
+    if (!mine.added.empty() && merged.size() > CSchool::maxPaymentOptions)
+        return fail(refusal, changedMeanwhileText(L"The list of Payment Options"));
+    return true;
 }
 
 template <class Entry>
@@ -137,10 +264,9 @@ bool CSchool::readSchoolInformation(school& record, std::wstring& error)
 
     const Row& row = rows.front();
     record = {valueOf(row, schoolTable.keyColumn())};
-    for (const auto& [column, member] : contactColumns)
+    for (const auto& [column, member, name] : contactColumns)
         record.*member = valueOf(row, column);
-    if (const std::wstring options = valueOf(row, paymentOptionsColumn);
-        !options.empty() && !loadStoredList(record.paymentOptions, options, error))
+    if (!readPaymentOptions(valueOf(row, paymentOptionsColumn), record.paymentOptions, error))
         return false;
     record.streams = parseStreams(valueOf(row, streamsColumn));
     record.programmes = parseProgrammes(valueOf(row, programmesColumn));
@@ -151,7 +277,7 @@ bool CSchool::saveSchoolInformation(const school& record, bool logoChanged, cons
                                     const Progress& progress, std::wstring& error)
 {
     ColumnValues values;
-    for (const auto& [column, member] : contactColumns)
+    for (const auto& [column, member, name] : contactColumns)
         values.push_back({column, record.*member});
     if (!saveStoredList(record.paymentOptions, values.emplace_back(ColumnValue{paymentOptionsColumn}).value, error))
         return false;
@@ -164,6 +290,57 @@ bool CSchool::saveSchoolInformation(const school& record, bool logoChanged, cons
     std::wstring ignored;
     createBlobTable(ignored);
     return putFileAsBlob(logoPrefix, record.schoolID, logoFile, error);
+}
+
+bool CSchool::saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
+                                    const std::filesystem::path& logoFile, const Progress& progress, school& saved,
+                                    std::wstring& error)
+{
+    std::vector<std::string> columns;
+    bool changed = edited.paymentOptions != opened.paymentOptions;
+    for (const auto& [column, member, name] : contactColumns) {
+        columns.push_back(column);
+        changed = changed || edited.*member != opened.*member;
+    }
+    columns.push_back(paymentOptionsColumn);
+
+    school now;
+    const auto applyEdit = [&](const Row& stored, ColumnValues& values, std::wstring& refusal) {
+        now = {edited.schoolID};
+        values.clear();
+        for (const auto& [column, member, name] : contactColumns) {
+            now.*member = valueOf(stored, column);
+            if (edited.*member == opened.*member)
+                continue;
+            if (now.*member != opened.*member && now.*member != edited.*member)
+                return fail(refusal, changedMeanwhileText(L"The School's " + std::wstring{name}));
+            now.*member = edited.*member;
+            values.push_back({column, now.*member});
+        }
+        PaymentOptions storedOptions;
+        if (!readPaymentOptions(valueOf(stored, paymentOptionsColumn), storedOptions, refusal))
+            return false;
+        now.paymentOptions = storedOptions;
+        return edited.paymentOptions == opened.paymentOptions ||
+               (mergeOptions(opened.paymentOptions, edited.paymentOptions, storedOptions, now.paymentOptions,
+                             refusal) &&
+                saveStoredList(now.paymentOptions, values.emplace_back(ColumnValue{paymentOptionsColumn}).value,
+                               refusal));
+    };
+    const auto write = [&] {
+        if (!changed)
+            return readSchoolInformation(now, error);
+        return schoolTable.changeAsStored(edited.schoolID, columns, applyEdit,
+                                          goneText({.name = L"The School " + edited.schoolID}), error);
+    };
+    if (!writeWithProgress(progress, columns.size(), write))
+        return false;
+    saved = std::move(now);
+    if (!logoChanged)
+        return true;
+    std::wstring ignored;
+    createBlobTable(ignored);
+    return putFileAsBlob(logoPrefix, edited.schoolID, logoFile, error);
 }
 
 bool CSchool::fetchLogo(const std::wstring& schoolID, const std::filesystem::path& targetFile, std::wstring& error)
@@ -191,26 +368,28 @@ RowsOf CSchool::programmesOfGradingScheme(const std::wstring& gradingID)
     return {&schoolTable, Where::hasLineEnding({programmesColumn, L"$" + gradingID})};
 }
 
-bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error)
+bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error, Scheme scheme)
 {
-    school record;
-    if (!checkFitsLine(L"Stream name", name, error) || !checkGradingId(gradingID, error) ||
-        !readSchoolInformation(record, error))
-        return false;
-    if (std::ranges::count(record.streams, name, &stream::name))
-        return fail(error, L"Stream name is not unique");
-    record.streams.push_back({name, gradingID});
-    return writeStreams(record, error);
+    const auto append = [&](std::vector<stream>& streams, std::wstring& refusal) {
+        if (std::ranges::count(streams, name, &stream::name))
+            return fail(refusal, L"Stream name is not unique");
+        streams.push_back({name, gradingID});
+        return true;
+    };
+    return checkFitsLine(L"Stream name", name, error) && checkGradingId(gradingID, error) &&
+           changeStreams(append, error, gradedUnder(scheme, gradingID));
 }
 
-bool CSchool::updateStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error)
+bool CSchool::updateStream(const std::wstring& name, const std::wstring& openedGradingID, const std::wstring& gradingID,
+                           std::wstring& error, Scheme scheme)
 {
-    school record;
-    if (!checkGradingId(gradingID, error) || !readSchoolInformation(record, error))
-        return false;
-    if (const auto found = std::ranges::find(record.streams, name, &stream::name); found != record.streams.end())
-        found->gradingScheme = gradingID;
-    return writeStreams(record, error);
+    const std::wstring what = L"The Stream " + name;
+    const auto move = [&](std::vector<stream>& streams, std::wstring& refusal) {
+        const auto found = std::ranges::find(streams, name, &stream::name);
+        return found == streams.end() ? fail(refusal, goneText({.name = what}))
+                                      : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
+    };
+    return checkGradingId(gradingID, error) && changeStreams(move, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::deleteStream(const std::wstring& name, std::wstring& error)
@@ -223,39 +402,38 @@ bool CSchool::deleteUnusedStream(const std::wstring& name, const std::vector<Row
                                  std::wstring& error)
 {
     counts.assign(uses.size(), 0);
-    if (name.empty())
+    const auto remove = [&](std::vector<stream>& streams, std::wstring&) {
+        std::erase_if(streams, [&](const stream& entry) { return entry.name == name; });
         return true;
-    school record;
-    if (!readSchoolInformation(record, error))
-        return false;
-    std::erase_if(record.streams, [&](const stream& entry) { return entry.name == name; });
-    return writeStreams(record, error, uses, &counts);
+    };
+    return name.empty() || changeStreams(remove, error, {}, uses, &counts);
 }
 
 bool CSchool::addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                           std::wstring& error)
+                           std::wstring& error, Scheme scheme)
 {
-    school record;
-    if (!checkFitsProgrammeHead(L"Programme name", name, error) ||
-        !checkFitsProgrammeHead(L"Programme ID", programmeID, error) || !checkGradingId(gradingID, error) ||
-        !readSchoolInformation(record, error))
-        return false;
-    if (std::ranges::count(record.programmes, programmeID, &programme::id))
-        return fail(error, L"Programme ID is not unique");
-    record.programmes.push_back({name, programmeID, gradingID});
-    return writeProgrammes(record, error);
+    const auto append = [&](std::vector<programme>& programmes, std::wstring& refusal) {
+        if (std::ranges::count(programmes, programmeID, &programme::id))
+            return fail(refusal, L"Programme ID is not unique");
+        programmes.push_back({name, programmeID, gradingID});
+        return true;
+    };
+    return checkFitsProgrammeHead(L"Programme name", name, error) &&
+           checkFitsProgrammeHead(L"Programme ID", programmeID, error) && checkGradingId(gradingID, error) &&
+           changeProgrammes(append, error, gradedUnder(scheme, gradingID));
 }
 
-bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                              std::wstring& error)
+bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& programmeID,
+                              const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
+                              Scheme scheme)
 {
-    school record;
-    if (!checkGradingId(gradingID, error) || !readSchoolInformation(record, error))
-        return false;
-    if (const auto found = std::ranges::find_if(record.programmes, isProgramme(name, programmeID));
-        found != record.programmes.end())
-        found->gradingScheme = gradingID;
-    return writeProgrammes(record, error);
+    const std::wstring what = L"The Programme " + nameWithId(name, programmeID);
+    const auto move = [&](std::vector<programme>& programmes, std::wstring& refusal) {
+        const auto found = std::ranges::find_if(programmes, isProgramme(name, programmeID));
+        return found == programmes.end() ? fail(refusal, goneText({.name = what}))
+                                         : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
+    };
+    return checkGradingId(gradingID, error) && changeProgrammes(move, error, gradedUnder(scheme, gradingID));
 }
 
 bool CSchool::deleteProgramme(const std::wstring& displayText, std::wstring& error)
@@ -268,11 +446,9 @@ bool CSchool::deleteUnusedProgramme(const std::wstring& displayText, const std::
                                     std::vector<int>& counts, std::wstring& error)
 {
     counts.assign(uses.size(), 0);
-    if (displayText.empty())
+    const auto remove = [&](std::vector<programme>& programmes, std::wstring&) {
+        std::erase_if(programmes, isProgramme(textBeforeParenthesis(displayText), textInParentheses(displayText)));
         return true;
-    school record;
-    if (!readSchoolInformation(record, error))
-        return false;
-    std::erase_if(record.programmes, isProgramme(textBeforeParenthesis(displayText), textInParentheses(displayText)));
-    return writeProgrammes(record, error, uses, &counts);
+    };
+    return displayText.empty() || changeProgrammes(remove, error, {}, uses, &counts);
 }

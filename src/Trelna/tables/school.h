@@ -11,6 +11,9 @@ struct RowsOf; // see Trelna/tables/common/raw_table.h
 
 class CSchool {
 public:
+    /// As many payment options as invoices and receipts have room for.
+    static constexpr std::size_t maxPaymentOptions = 3;
+
     /// A cluster of classes in the same programme, such as Form 1.
     struct stream {
         std::wstring name;
@@ -56,9 +59,17 @@ public:
     static bool readSchoolInformation(school& record, std::wstring& error);
 
     /// Writes the contact details and the payment options, but not the streams and programmes. With `logoChanged`, an
-    /// absent or empty file removes the logo.
+    /// absent or empty file removes the logo. For a record made whole, such as a new school's.
     static bool saveSchoolInformation(const school& record, bool logoChanged, const std::filesystem::path& logoFile,
                                       const Progress& progress, std::wstring& error);
+
+    /// Saves a form's edit of the record that it opened with: only what its user changed, into the record as it is
+    /// stored at that moment, so that another user's change of another detail or payment option stays. Where another
+    /// user changed the same one meanwhile, it stores nothing, the logo neither, and says so. `saved` becomes the
+    /// contact details and payment options as they are then stored.
+    static bool saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
+                                      const std::filesystem::path& logoFile, const Progress& progress, school& saved,
+                                      std::wstring& error);
 
     /// Fails also when the school has no logo.
     static bool fetchLogo(const std::wstring& schoolID, const std::filesystem::path& targetFile, std::wstring& error);
@@ -71,20 +82,33 @@ public:
     static RowsOf programmesOfGradingScheme(const std::wstring& gradingID);
 
     // Streams and programmes are stored as lines of text, so a new text may hold no "$" or line feed, and a programme's
-    // name and ID no parenthesis. Changing or deleting one that is not there succeeds.
+    // name and ID no parenthesis. Each change is made to the list as it is stored at that moment, so that what another
+    // user added, changed or deleted meanwhile stays. Deleting one that is not there succeeds.
 
-    static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
-    static bool updateStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error);
+    /// Whether an add or a move stores its grading scheme only while the school has it: a form that offered the scheme
+    /// may be saved after another user deleted it ("The Grading Scheme Standard no longer exists").
+    enum class Scheme { asGiven, mustExist };
+
+    static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error,
+                          Scheme scheme = Scheme::asGiven);
+
+    /// Moves the stream from the scheme that the user saw, `openedGradingID`, to `gradingID`. Refused where the stream
+    /// has gone ("The Stream Form 1 no longer exists"), or where another user moved it meanwhile to another scheme.
+    static bool updateStream(const std::wstring& name, const std::wstring& openedGradingID,
+                             const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
 
-    /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::removeUnused.
+    /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::changeAsStored.
     static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
                                    std::wstring& error);
 
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                             std::wstring& error);
+                             std::wstring& error, Scheme scheme = Scheme::asGiven);
+
+    /// As updateStream, for the programme with that name and ID: "The Programme Science (SCI) no longer exists".
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
-                                const std::wstring& gradingID, std::wstring& error);
+                                const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
+                                Scheme scheme = Scheme::asGiven);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
 
     /// The same, unless one of the uses has rows.

@@ -1,6 +1,7 @@
 #include "Trelna/tables/preset_lists.h"
 #include "support/server/server_test.h"
 
+using namespace std::string_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -64,4 +65,59 @@ TEST_F(PresetListsTest, WithoutASchoolNothingIsSentAndOnlyTheUpdateFails)
     ASSERT_OK(CReason::readReasons(L"", texts, error));
     EXPECT_THAT(texts, IsEmpty());
     EXPECT_EQ(requestCount(), requestsBefore);
+}
+
+/// Another user adds or deletes just before this one's change is written: the change is made to the list as it is
+/// then, and both stay.
+TEST_F(PresetListsTest, AnAddOrADeleteIsMadeToTheListAsStored)
+{
+    const struct {
+        const char* table;
+        decltype(&CComments::insertCommentList) insert;
+        decltype(&CComments::readCommentList) read;
+        decltype(&CComments::updateCommentList) replace;
+        decltype(&CComments::addToCommentList) add;
+        decltype(&CComments::deleteFromCommentList) remove;
+        const wchar_t* gone;
+    } kinds[] = {
+        {"Comments01", CComments::insertCommentList, CComments::readCommentList, CComments::updateCommentList,
+         CComments::addToCommentList, CComments::deleteFromCommentList,
+         L"The list of preset comments no longer exists"},
+        {"Reasons01", CReason::insertReasons, CReason::readReasons, CReason::updateReasons, CReason::addReason,
+         CReason::deleteReasons, L"The list of preset absence reasons no longer exists"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.table);
+        const auto theirs = [&](const std::vector<std::wstring>& list) {
+            beforeTheRequestWith("UPDATE "s + kind.table,
+                                 [=, this] { require(kind.replace(school, list, {}, error), error); });
+        };
+        bool added = false;
+        EXPECT_FAILS_WITH(kind.add(school, L"Mine", added, texts, {}, error), kind.gone);
+        ASSERT_OK(kind.insert(school, {L"One", L"Two"}, error));
+
+        theirs({L"One", L"Two", L"Theirs"});
+        std::vector<int> progress;
+        const Progress record = [&](int percent) { progress.push_back(percent); };
+        ASSERT_OK(kind.add(school, L"Mine", added, texts, record, error));
+        EXPECT_TRUE(added);
+        EXPECT_THAT(texts, ElementsAre(L"One", L"Two", L"Theirs", L"Mine"));
+        EXPECT_THAT(progress, ElementsAre(50, 100));
+
+        theirs({L"One", L"Two", L"Theirs", L"Mine", L"Later"});
+        ASSERT_OK(kind.remove(school, {L"One", L"Mine"}, texts, {}, error));
+        EXPECT_THAT(texts, ElementsAre(L"Two", L"Theirs", L"Later"));
+
+        // What is there already, or gone already, writes nothing.
+        refuse("UPDATE ON "s + kind.table);
+        ASSERT_OK(kind.add(school, L"Later", added, texts, {}, error));
+        EXPECT_FALSE(added);
+        ASSERT_OK(kind.remove(school, {L"One"}, texts, {}, error));
+        stopRefusing();
+
+        std::vector<std::wstring> stored;
+        ASSERT_OK(kind.read(school, stored, error));
+        EXPECT_EQ(stored, texts);
+        EXPECT_THAT(stored, ElementsAre(L"Two", L"Theirs", L"Later"));
+    }
 }

@@ -20,7 +20,8 @@ struct PresetTab::Kind {
     decltype(&CComments::checkCommentListExists) probe;
     decltype(&CComments::readCommentList) read;
     decltype(&CComments::insertCommentList) insert;
-    decltype(&CComments::updateCommentList) update;
+    decltype(&CComments::addToCommentList) add;
+    decltype(&CComments::deleteFromCommentList) remove;
 };
 
 PresetTab PresetTab::comments(wux_raw& window)
@@ -35,7 +36,8 @@ PresetTab PresetTab::comments(wux_raw& window)
                            .probe = CComments::checkCommentListExists,
                            .read = CComments::readCommentList,
                            .insert = CComments::insertCommentList,
-                           .update = CComments::updateCommentList};
+                           .add = CComments::addToCommentList,
+                           .remove = CComments::deleteFromCommentList};
     return {window, kind};
 }
 
@@ -51,7 +53,8 @@ PresetTab PresetTab::reasons(wux_raw& window)
                            .probe = CReason::probeReasons,
                            .read = CReason::readReasons,
                            .insert = CReason::insertReasons,
-                           .update = CReason::updateReasons};
+                           .add = CReason::addReason,
+                           .remove = CReason::deleteReasons};
     return {window, kind};
 }
 
@@ -113,33 +116,22 @@ void PresetTab::handle(int command) const
     }
 }
 
-bool PresetTab::store(const Action& action, const Texts& texts) const
-{
-    const ProgressBar progress{page, id(progressBar)};
-    std::wstring error;
-    const bool stored = kind.update(schoolId, texts, progress, error);
-    return action.check(stored, error);
-}
-
 void PresetTab::addText() const
 {
     const Action action{page, L"Adding " + kind.noun + L" Failed"};
     const std::wstring text = page.editText(id(edit));
     if (text.empty())
         return action.fail(L"Please enter a " + toLower(kind.noun));
-    Texts texts;
-    if (std::wstring error; !kind.read(schoolId, texts, error))
-        return action.fail(error);
 
-    const bool isNew = std::ranges::count(texts, text) == 0;
-    if (isNew) {
-        texts.push_back(text);
-        if (!store(action, texts))
-            return;
-    }
+    // Added to the list as it is stored, so that what others added or deleted since it was shown stays.
+    const ProgressBar progress{page, id(progressBar)};
+    Texts texts;
+    bool added = false;
+    if (std::wstring error; !kind.add(schoolId, text, added, texts, progress, error))
+        return action.fail(error);
     fill(texts);
     setCountedText(page, id(edit), {});
-    action.check(isNew, L"The " + toLower(kind.noun) + L" is already in the list");
+    action.check(added, L"The " + toLower(kind.noun) + L" is already in the list");
 }
 
 void PresetTab::deleteTexts() const
@@ -149,13 +141,11 @@ void PresetTab::deleteTexts() const
     if (!confirmDeletion(page.window(), L"Delete " + kind.noun + L"s", toLower(kind.noun), selected.size()))
         return;
 
-    // The list is written whole. It is read only now, so that what others added during the question is kept.
+    const ProgressBar progress{page, id(progressBar)};
     Texts texts;
-    if (std::wstring error; !kind.read(schoolId, texts, error))
+    if (std::wstring error; !kind.remove(schoolId, selected, texts, progress, error))
         return action.fail(error);
-    std::erase_if(texts, [&](const std::wstring& text) { return std::ranges::count(selected, text) > 0; });
-    if (store(action, texts))
-        fill(texts);
+    fill(texts);
 }
 
 } // namespace options

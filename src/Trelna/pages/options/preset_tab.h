@@ -31,7 +31,6 @@ private:
     int id(Control control) const;
     void addText() const;
     void deleteTexts() const;
-    bool store(const Action& action, const Texts& texts) const;
 
     wux::Page page;
     const Kind& kind;

@@ -3,6 +3,7 @@
 #include "Trelna/tables/marks/grading.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -28,6 +29,10 @@ const std::vector<int> formControls{id::saveNew, id::saveEdited, backId};
 
 /// "$" separates the texts of a stored entry.
 const std::wstring refusedChars = CAppState::forbiddenNameChars + L"$";
+
+/// What each Edit form opened with, by the noun of its page.
+template <class Entry>
+using OpenedEntries = std::map<std::wstring, Entry>;
 
 } // namespace
 
@@ -252,11 +257,17 @@ void CataloguePage::saveNew() const
     newForm.leave();
 }
 
+CataloguePage::Entry& CataloguePage::openedEntry() const
+{
+    return stateOf(window).working<OpenedEntries<Entry>>()[kind.noun];
+}
+
 void CataloguePage::openEdit() const
 {
     const auto entry = selectedEntry(listAction(L"Reading " + kind.noun + L" Failed"));
     if (!entry || !prepareForm(editForm))
         return;
+    openedEntry() = *entry;
     for (int fieldId = id::name; const Field& field : kind.fields)
         editForm.setText(fieldId++, *entry.*field.value);
     editForm.selectComboItem(id::scheme, entry->gradingScheme);
@@ -269,8 +280,13 @@ void CataloguePage::saveEdited() const
     const auto entry = readForm(action);
     if (!entry)
         return;
-    if (std::wstring error; !update(*entry, error))
+    // Saved into the list as it is now, so that what another user changed meanwhile stays, or refuses this. Then the
+    // list shows what the refusal is about, and the form keeps the user's choice.
+    if (std::wstring error; !update(openedEntry(), *entry, error)) {
+        std::wstring ignored;
+        reloadList(ignored);
         return action.fail(error);
+    }
 
     const Field& key = kind.fields.back();
     updateRow(page, id::list, {key.label, *entry.*key.value}, {{schemeLabel, entry->gradingScheme}});

@@ -41,8 +41,10 @@ protected:
     ~CataloguePage() = default;
 
     virtual std::vector<Entry> entriesOf(const CSchool::school& school) const = 0;
+    // Each stores the grading scheme that the form offered only while the school has it.
     virtual bool insert(const Entry& entry, std::wstring& error) const = 0;
-    virtual bool update(const Entry& entry, std::wstring& error) const = 0;
+    /// Moves the entry from the grading scheme that the Edit form opened with to the one its user chose.
+    virtual bool update(const Entry& opened, const Entry& edited, std::wstring& error) const = 0;
 
     /// An entry that is in use stays. Only a user who asked for this one entry is told why.
     virtual bool deleteUnused(const Entry& entry, bool explain, std::wstring& error) const = 0;
@@ -83,6 +85,8 @@ private:
     void addFormControls(const wux::Page& form) const;
     std::optional<Entry> readForm(const Action& action) const;
     bool isNew(const wux::Page& form) const { return form.name() == newForm.name(); }
+    /// The entry as the Edit form showed it when it opened.
+    Entry& openedEntry() const;
 
     const wux::Page newForm{window, L"New " + kind.noun};
     const wux::Page editForm{window, L"Edit " + kind.noun};

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t maxOptions = 3;
 constexpr int titleLimit = 60;
 constexpr int detailsLimit = 100;
 
@@ -104,7 +103,8 @@ void PaymentOptions::addNew() const
     auto options = listed();
     if (!action.check(!option.title.empty(), L"Please enter the Title of the Payment Option") ||
         !action.check(!option.details.empty(), L"Please enter the Details of the Payment Option") ||
-        !action.check(options.size() < maxOptions, L"A maximum of 3 (three) payment options currently permitted"))
+        !action.check(options.size() < CSchool::maxPaymentOptions,
+                      L"A maximum of 3 (three) payment options currently permitted"))
         return;
     options.push_back(option);
     show(options);

@@ -32,12 +32,14 @@ private:
 
     bool insert(const Entry& programme, std::wstring& error) const override
     {
-        return CSchool::addProgramme(programme.name, programme.id, programme.gradingScheme, error);
+        return CSchool::addProgramme(programme.name, programme.id, programme.gradingScheme, error,
+                                     CSchool::Scheme::mustExist);
     }
 
-    bool update(const Entry& programme, std::wstring& error) const override
+    bool update(const Entry& opened, const Entry& programme, std::wstring& error) const override
     {
-        return CSchool::updateProgramme(programme.name, programme.id, programme.gradingScheme, error);
+        return CSchool::updateProgramme(programme.name, programme.id, opened.gradingScheme, programme.gradingScheme,
+                                        error, CSchool::Scheme::mustExist);
     }
 
     bool deleteUnused(const Entry& programme, bool explain, std::wstring& error) const override

@@ -36,6 +36,11 @@ enum : int {
 
 using School = CSchool::school;
 
+/// The record as the Edit School form showed it when it opened, from which its save tells what the user changed.
+struct OpenedSchool {
+    School record;
+};
+
 struct Contact {
     int id;
     std::wstring label;
@@ -191,6 +196,7 @@ void SchoolPage::openForm() const
         form.setEditText(contact.id, *school.*contact.value);
     editedOptions.show(school->paymentOptions);
     editedLogo.showStored(school->schoolID);
+    stateOf(window).working<OpenedSchool>().record = *school;
     form.show();
 }
 
@@ -215,14 +221,17 @@ void SchoolPage::save() const
     for (const Contact& contact : contacts)
         school.*contact.value = form.editText(contact.id);
 
+    // Only what this user changed is written, into the record as it is now: another user may have saved meanwhile.
+    const School& opened = stateOf(window).working<OpenedSchool>().record;
+    School saved;
     const ProgressBar progress{form, id::progress};
     const auto store = [&](bool logoChanged, const std::filesystem::path& logoFile, std::wstring& error) {
-        return CSchool::saveSchoolInformation(school, logoChanged, logoFile, progress, error);
+        return CSchool::saveSchoolInformation(opened, school, logoChanged, logoFile, progress, saved, error);
     };
     if (std::wstring error; !editedLogo.save(store, error))
         return action.fail(error);
 
-    showSchool(school);
+    showSchool(saved);
     showSuccess(window, {L"School Updated", L"The School Details have been updated successfully!"});
     form.leave();
 }

@@ -41,12 +41,13 @@ private:
 
     bool insert(const Entry& stream, std::wstring& error) const override
     {
-        return CSchool::addStream(stream.name, stream.gradingScheme, error);
+        return CSchool::addStream(stream.name, stream.gradingScheme, error, CSchool::Scheme::mustExist);
     }
 
-    bool update(const Entry& stream, std::wstring& error) const override
+    bool update(const Entry& opened, const Entry& stream, std::wstring& error) const override
     {
-        return CSchool::updateStream(stream.name, stream.gradingScheme, error);
+        return CSchool::updateStream(stream.name, opened.gradingScheme, stream.gradingScheme, error,
+                                     CSchool::Scheme::mustExist);
     }
 
     /// The stream's comments stay, and come back if its name is added again.

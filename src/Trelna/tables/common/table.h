@@ -154,6 +154,20 @@ public:
         return changeAsStored(key, changed, applyEdit, absent, error, {}, nullptr, parents);
     }
 
+    /// Changes the record as its row is stored at that moment, and writes the named columns of what the change made of
+    /// it; see changeAsStored. The record holds only those columns. The change may refuse, and then nothing is written.
+    bool changeRecordAsStored(const std::wstring& key, const std::vector<std::string>& names,
+                              const std::function<bool(Record& stored, std::wstring& refusal)>& change,
+                              const std::wstring& absent, std::wstring& error) const
+    {
+        const auto apply = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+            Record stored{};
+            return decode(row, stored, refusal) && change(stored, refusal) &&
+                   writeColumns(stored, names, values, refusal);
+        };
+        return changeAsStored(key, names, apply, absent, error);
+    }
+
     /// Adds a statement for each record that writes the named columns of its row within a transaction.
     bool updatingAll(const std::vector<Record>& records, const std::vector<std::string>& names,
                      std::vector<std::string>& statements, std::wstring& error) const

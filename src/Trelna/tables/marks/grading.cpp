@@ -85,13 +85,17 @@ bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& scheme, const
 {
     const auto columns = tableOf(kind).dataColumnsExcept();
     reportSteps(progress, 1, columns.size(), columns.size());
-    return tableOf(kind).updateUnder(scheme, columns, {{&tableOf(kind), scheme.id, L"The Grading Scheme " + scheme.id}},
-                                     error);
+    return tableOf(kind).updateUnder(scheme, columns, {asParent(kind, scheme.id)}, error);
 }
 
 bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error)
 {
     return tableOf(kind).remove(id, error);
+}
+
+Parent CGrading::asParent(SchemeKind kind, const std::wstring& id)
+{
+    return {&tableOf(kind), id, L"The Grading Scheme " + id};
 }
 
 bool CGrading::deleteUnusedGrading(SchemeKind kind, const std::wstring& id, const CountUses& count, bool& used,

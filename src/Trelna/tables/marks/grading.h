@@ -13,6 +13,7 @@ enum class SchemeKind {
 };
 
 struct RowsOf; // see Trelna/tables/common/raw_table.h
+struct Parent;
 
 /// A grading scheme turns a percentage into a grade and points, and names the pass mark.
 class CGrading {
@@ -41,6 +42,9 @@ public:
                               std::wstring& error);
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
+
+    /// The scheme as what a record is graded under: "The Grading Scheme Standard".
+    static Parent asParent(SchemeKind kind, const std::wstring& id);
 
     /// Deletes the scheme unless `count` finds a use, in the step that checks that none has come since; see
     /// RawTable::removeAsCounted.

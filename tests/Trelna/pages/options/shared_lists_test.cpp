@@ -73,6 +73,24 @@ TEST_F(SharedListsTest, KeepsWhatOthersAddMeanwhile)
     EXPECT_THAT(storedComments(), ElementsAre(L"Two", L"Four"));
 }
 
+TEST_F(SharedListsTest, KeepsWhatOthersAddOrDeleteAsTheListIsWritten)
+{
+    open("Marks");
+    storeComments({L"One", L"Two"});
+    beforeTheRequestWith("UPDATE Comments01", [&] { storeComments({L"One", L"Two", L"Theirs"}); });
+    EXPECT_THAT(add(commentEdit, "Mine").column("Comment"), ElementsAre("One", "Two", "Theirs", "Mine"));
+
+    beforeTheRequestWith("UPDATE Comments01", [&] { storeComments({L"Two", L"Theirs", L"Mine", L"Later"}); });
+    user.rightClick("Mine").click("Delete Comment").click("Yes");
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Two", "Theirs", "Later"));
+    EXPECT_THAT(storedComments(), ElementsAre(L"Two", L"Theirs", L"Later"));
+
+    user.click("Register");
+    beforeTheRequestWith("UPDATE Reasons01",
+                         [&] { require(CReason::updateReasons(state().schoolId, {L"Theirs"}, {}, error), error); });
+    EXPECT_THAT(add(reasonEdit, "Mine").column("Reason"), ElementsAre("Theirs", "Mine"));
+}
+
 TEST_F(SharedListsTest, ARefusedWriteLeavesTheListAndTheEdit)
 {
     open("Marks");

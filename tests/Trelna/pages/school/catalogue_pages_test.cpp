@@ -6,6 +6,7 @@
 #include "support/client/client_test.h"
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -167,6 +168,108 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeThatAClassTakesJustBeforeItsDelete
         EXPECT_TRUE(user.shows(use.entry));
     }
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AStreamOrAProgrammeAddedOrDeletedBesideAnotherUsersChangeLeavesItBe)
+{
+    const struct {
+        const char* page;
+        std::function<void()> mine;
+        std::function<void()> theirs; ///< Just before this user's change is written
+        Texts stored;
+    } cases[]{
+        {"Streams",
+         [&] {
+             user.click("Click to add a new Stream").type("Stream name", "Form 3").choose("Grading Scheme", "Junior");
+             EXPECT_EQ(user.click("Save").lastMessage().title, "Stream Saved");
+         },
+         [&] { require(CSchool::deleteStream(L"Form 1", error), error); }, Texts{"Form 2", "Form 3"}},
+        {"Streams",
+         [&] {
+             EXPECT_EQ(user.rightClick("Form 2").click("Delete Stream").click("Yes").lastMessage().title,
+                       "Stream Deleted");
+         },
+         [&] { require(CSchool::addStream(L"Form 4", L"Junior", error), error); }, Texts{"Form 3", "Form 4"}},
+        {"Programmes",
+         [&] {
+             user.click("Click to add a new Programme").type("Programme name", "Level").type("Programme ID", "B");
+             EXPECT_EQ(user.choose("Grading Scheme", "Junior").click("Save").lastMessage().title, "Programme Saved");
+         },
+         [&] { require(CSchool::addProgramme(L"Level", L"A", L"Junior", error), error); }, Texts{"A", "B"}},
+    };
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+    ASSERT_OK(CSchool::addStream(L"Form 2", L"Junior", error));
+    for (const auto& change : cases) {
+        if (user.page() != "School")
+            user.click("Go to previous page");
+        user.click(change.page);
+        beforeTheRequestWith("UPDATE School04", change.theirs);
+        change.mine();
+        const char* key = change.page == std::string{"Streams"} ? "Stream name" : "Programme ID";
+        EXPECT_THAT(user.column(key), ElementsAreArray(change.stored)) << change.page;
+    }
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"),
+              "Form 3$Junior\nForm 4$Junior|Level (A)$Junior\nLevel (B)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserChangedOrDeletedIsRefused)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+    const struct {
+        const char* page;
+        const char* entry;
+        const char* menuItem;
+        std::function<void()> theirs; ///< While this user's Edit form is open
+        const char* title;
+        const char* refusal;
+        const char* stored;
+    } cases[]{
+        {"Streams", "Form 1", "Edit Stream", [&] { require(CSchool::deleteStream(L"Form 1", error), error); },
+         "Saving Stream Failed", "The Stream Form 1 no longer exists", "|Level (A)$Junior"},
+        {"Programmes", "A", "Edit Programme", [&] { require(CSchool::deleteProgramme(L"Level (A)", error), error); },
+         "Saving Programme Failed", "The Programme Level (A) no longer exists", "|"},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.page);
+        if (user.page() != "School")
+            user.click("Go to previous page");
+        user.click(edit.page).rightClick(edit.entry).click(edit.menuItem).choose("Grading Scheme", "Senior");
+        edit.theirs();
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage(edit.title, edit.refusal));
+        EXPECT_EQ(user.text("Grading Scheme"), "Senior") << "the choice stays";
+        EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), edit.stored);
+        EXPECT_FALSE(user.click("Go to previous page").shows(edit.entry)) << "the list shows it gone";
+    }
+
+    // Another user moved the stream to Senior and deleted its old scheme, Junior, which this user's form still shows.
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+    user.click("Go to previous page").click("Streams").click("Refresh this page");
+    user.rightClick("Form 1").click("Edit Stream");
+    server.sql("UPDATE School04 SET Streams = 'Form 1$Senior'");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Junior", error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Stream Failed", "The Stream Form 1 was changed by another user meanwhile. Nothing is "
+                                                  "saved: please look at it again."));
+    EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
+    EXPECT_THAT(user.click("Go to previous page").column("Grading Scheme"), ElementsAre("Senior"));
+}
+
+TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhileTheFormWasOpen)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    user.click("Streams").click("Click to add a new Stream").type("Stream name", "Form 1");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Senior", error));
+    EXPECT_THAT(user.choose("Grading Scheme", "Senior").click("Save").lastMessage(),
+                isMessage("Saving Stream Failed", "The Grading Scheme Senior no longer exists"));
+
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, {L"Senior", L"50"}, error));
+    user.click("Go to previous page").click("Go to previous page").click("Programmes");
+    user.rightClick("A").click("Edit Programme").choose("Grading Scheme", "Senior");
+    ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Senior", error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Programme Failed", "The Grading Scheme Senior no longer exists"));
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "|Level (A)$Junior");
 }
 
 TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)

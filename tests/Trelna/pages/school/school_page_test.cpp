@@ -178,6 +178,68 @@ TEST_F(SchoolPageTest, PaymentOptionsWithOneTitleAreEditedAndDeletedApart)
                 ElementsAre(CSchool::paymentOption{L"Bank", L"A/C 22"}, CSchool::paymentOption{L"Bank", L"A/C 3"}));
 }
 
+TEST_F(SchoolPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileOfOtherDetailsAndOptions)
+{
+    user.click("Edit");
+    addOption("Bank", "A/C 1");
+    save();
+
+    user.click("Edit").type("Email", "head@hill.example");
+    user.rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save");
+    addOption("Cash", "Bursar");
+    // Another user saves the phone and a card while this form is open.
+    server.sql("UPDATE School04 SET Phone1 = '777'");
+    CSchool::school theirs = stored();
+    theirs.paymentOptions.push_back({L"Card", L"Office"});
+    ASSERT_OK(CSchool::saveSchoolInformation(theirs, false, {}, {}, error));
+    save();
+
+    EXPECT_EQ(stored().email, L"head@hill.example");
+    EXPECT_EQ(stored().phone1, L"777");
+    const auto options =
+        ElementsAre(Texts{"1", "Bank", "A/C 2"}, Texts{"2", "Card", "Office"}, Texts{"3", "Cash", "Bursar"});
+    EXPECT_THAT(user.rows(), options);
+    EXPECT_EQ(user.text("Phone 1"), "777");
+    EXPECT_THAT(user.click("Edit").rows(), options);
+}
+
+TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKeepsWhatWasTyped)
+{
+    user.click("Edit");
+    addOption("Bank", "A/C 1");
+    save();
+
+    const struct {
+        const char* name;
+        std::function<void()> mine;
+        std::string theirs;
+        const char* refusal;
+    } cases[] = {
+        {"the same detail", [&] { user.type("Phone 1", "123"); }, "Phone1 = '456'",
+         "The School's Phone 1 was changed by another user meanwhile. Nothing is saved: please look at it again."},
+        {"the same option",
+         [&] { user.rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save"); },
+         "SchoolInfo1 = ''",
+         "The Payment Option Bank was changed by another user meanwhile. Nothing is saved: please look at it again."},
+    };
+    for (const auto& [name, mine, theirs, refusal] : cases) {
+        SCOPED_TRACE(name);
+        const CSchool::school before = stored();
+        user.click("Edit").type("Email", "mine@hill.example");
+        mine();
+        chooseLogo(20, 10);
+        server.sql("UPDATE School04 SET " + theirs);
+        const CSchool::school other = stored();
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating School Failed", refusal));
+        EXPECT_EQ(user.page(), "Edit School");
+        EXPECT_EQ(user.text("Email"), "mine@hill.example");
+        EXPECT_EQ(stored(), other);
+        EXPECT_EQ(storedLogo(), "");
+        ASSERT_OK(CSchool::saveSchoolInformation(before, false, {}, {}, error));
+        user.click("Go to previous page");
+    }
+}
+
 TEST_F(SchoolPageTest, EachClearanceGetsItsOwnButtons)
 {
     ASSERT_OK(CSchool::addStream(L"Form 1", L"Standard", error));
