@@ -95,6 +95,8 @@ const std::vector<std::string> editableColumns{"ClassInstructor", "Students", "C
 const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
 const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
 const ReadOptions withPeopleAndCourses{{"ClassID", "ClassInstructor", "Students", "Courses", "StudentCourses"}};
+const ReadOptions withDetailsAndLists{{"ClassID", "ClassYear", "Stream", "ClassName", "Programme", "ClassInstructor",
+                                       "Students", "Courses", "StudentCourses"}};
 
 // In the conditions of these three, an empty value matches nothing.
 
@@ -346,12 +348,22 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
     return true;
 }
 
-bool CClass::updateClasses(const Classes& records, std::wstring& error)
+bool CClass::readClassKept(const std::wstring& classID, classInfo& record, WritesAsRead& writes, std::wstring& error)
 {
-    Parents classes;
-    for (const Class& record : records)
-        classes.push_back(asParent(record.classID));
-    return classTable.updateAllUnder(records, editableColumns, classes, error);
+    Classes classes;
+    if (!classTable.selectKept({{"ClassID", classID}}, classes, writes, error, withDetailsAndLists))
+        return false;
+    if (classes.size() != 1)
+        return fail(error, classes.empty() ? goneText(asParent(classID)) : unexpectedResults);
+    record = std::move(classes.front());
+    return true;
+}
+
+bool CClass::writingStudents(const classInfo& record, WritesAsRead& writes, std::wstring& error)
+{
+    if (!std::ranges::count(writes.tables, &classTable))
+        writes.tables.push_back(&classTable);
+    return classTable.updatingAll({record}, {"Students", "StudentCourses"}, writes.statements, error);
 }
 
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct WritesAsRead; // see Trelna/tables/common/raw_table.h
+
 /// The classes of all years: who is in each, which courses it takes and who teaches them.
 ///
 /// A missing table is an empty one, and an empty year, stream or ID matches nothing. Lists are emptied first and come
@@ -122,8 +124,13 @@ public:
     /// lists anew exist, in one step. Reports progress seven times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
-    /// The same for several classes, in one transaction: all change, or none, and only while each of them exists.
-    static bool updateClasses(const std::vector<classInfo>& records, std::wstring& error);
+    /// The class's lists, its details and its people's IDs as stored, for writes that are made only while they are
+    /// still so; see writeAsRead. Fails unless the class exists.
+    static bool readClassKept(const std::wstring& classID, classInfo& record, WritesAsRead& writes,
+                              std::wstring& error);
+
+    /// Adds the write of the students and the student courses of the record's class.
+    static bool writingStudents(const classInfo& record, WritesAsRead& writes, std::wstring& error);
 
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 
