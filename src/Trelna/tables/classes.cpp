@@ -1,6 +1,7 @@
 #include "Trelna/tables/classes.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/tables/class_changes.h"
 #include "Trelna/tables/class_people.h"
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/common/search.h"
@@ -94,7 +95,8 @@ const Table<Class> classTable{
 const std::vector<std::string> editableColumns{"ClassInstructor", "Students", "Courses", "StudentCourses"};
 const ReadOptions withStudentsOnly{{"ClassID", "ClassInstructor", "Students"}};
 const ReadOptions withCoursesOnly{{"ClassID", "ClassYear", "ClassInstructor", "Courses", "StudentCourses"}};
-const ReadOptions withPeopleAndCourses{{"ClassID", "ClassInstructor", "Students", "Courses", "StudentCourses"}};
+const ReadOptions withDetailsAndLists{{"ClassID", "ClassYear", "Stream", "ClassName", "Programme", "ClassInstructor",
+                                       "Students", "Courses", "StudentCourses"}};
 
 // In the conditions of these three, an empty value matches nothing.
 
@@ -170,6 +172,28 @@ Parents enrolled(const Class& record, const Class& stored = {})
     anew(courses(record), courses(stored), CCourse::asParent, parents);
     anew(instructors(record), instructors(stored), CInstructor::asParent, parents);
     return parents;
+}
+
+/// The lists that the change makes other than they are stored, and only those, so that the others keep the form in
+/// which they are stored. Where it changes none, the students as they are stored: a write that changes nothing.
+bool valuesOfChanges(const Class& stored, const Class& changed, const Row& row, ColumnValues& values,
+                     std::wstring& error)
+{
+    const Class before = storedPartOf(stored), after = storedPartOf(changed);
+    std::vector<std::string> columns;
+    if (after.classInstructor != before.classInstructor)
+        columns.push_back("ClassInstructor");
+    if (after.students != before.students)
+        columns.push_back("Students");
+    if (after.courses != before.courses)
+        columns.push_back("Courses");
+    if (after.studentCourses != before.studentCourses)
+        columns.push_back("StudentCourses");
+    if (columns.empty()) {
+        values = {{"Students", valueOf(row, "Students")}};
+        return true;
+    }
+    return classTable.valuesOf(changed, columns, values, error);
 }
 
 /// Hands over the one class that `complete` made of the row with that ID.
@@ -332,26 +356,66 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
 {
     if (record.classID.empty())
         return true;
-    reportProgress(progress, {14, 28});
-    Classes stored;
-    if (!selectClasses({{"ClassID", record.classID}}, stored, error, withPeopleAndCourses))
-        return false;
-    Parents parents{asParent(record.classID)};
-    if (!stored.empty())
-        std::ranges::move(enrolled(record, stored.front()), std::back_inserter(parents));
-    reportProgress(progress, {42, 57});
-    if (!classTable.updateUnder(record, editableColumns, parents, error))
+    reportProgress(progress, {14, 28, 42, 57});
+    const auto overwrite = [&](const Row& row, ColumnValues& values, Parents& parents, std::wstring& refusal) {
+        Class stored{};
+        if (!classTable.decode(row, stored, refusal))
+            return false;
+        parents = enrolled(record, stored);
+        return classTable.valuesOf(record, editableColumns, values, refusal);
+    };
+    if (!classTable.changeAsStoredUnder(record.classID, editableColumns, overwrite, goneText(asParent(record.classID)),
+                                        error))
         return false;
     reportProgress(progress, {71, 85, 100});
     return true;
 }
 
-bool CClass::updateClasses(const Classes& records, std::wstring& error)
+bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, const Progress& progress,
+                              std::wstring& error)
 {
-    Parents classes;
-    for (const Class& record : records)
-        classes.push_back(asParent(record.classID));
-    return classTable.updateAllUnder(records, editableColumns, classes, error);
+    reportProgress(progress, {14, 28, 42, 57});
+    const std::wstring absent = goneText(asParent(edited.classID));
+    if (!changesClass(opened, edited)) {
+        Presence presence{};
+        if (!classTable.probeKey(edited.classID, presence, error))
+            return false;
+        if (presence != Presence::present)
+            return fail(error, absent);
+    } else {
+        const auto applyEdit = [&](const Row& row, ColumnValues& values, Parents& parents, std::wstring& refusal) {
+            Class stored{};
+            if (!classTable.decode(row, stored, refusal))
+                return false;
+            Class changed = stored;
+            if (!applyClassChanges(opened, edited, changed, refusal))
+                return false;
+            parents = enrolled(changed, stored);
+            return valuesOfChanges(stored, changed, row, values, refusal);
+        };
+        if (!classTable.changeAsStoredUnder(edited.classID, editableColumns, applyEdit, absent, error))
+            return false;
+    }
+    reportProgress(progress, {71, 85, 100});
+    return true;
+}
+
+bool CClass::readClassKept(const std::wstring& classID, classInfo& record, WritesAsRead& writes, std::wstring& error)
+{
+    Classes classes;
+    if (!classTable.selectKept({{"ClassID", classID}}, classes, writes, error, withDetailsAndLists))
+        return false;
+    if (classes.size() != 1)
+        return fail(error, classes.empty() ? goneText(asParent(classID)) : unexpectedResults);
+    record = std::move(classes.front());
+    return true;
+}
+
+bool CClass::writingStudents(const classInfo& record, WritesAsRead& writes, std::wstring& error)
+{
+    if (!std::ranges::count(writes.tables, &classTable))
+        writes.tables.push_back(&classTable);
+    return classTable.updatingAll({record}, {"Students", "StudentCourses"}, writes.statements, error);
 }
 
 bool CClass::deleteClass(const std::wstring& classID, std::wstring& error)

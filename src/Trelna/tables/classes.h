@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct WritesAsRead; // see Trelna/tables/common/raw_table.h
+
 /// The classes of all years: who is in each, which courses it takes and who teaches them.
 ///
 /// A missing table is an empty one, and an empty year, stream or ID matches nothing. Lists are emptied first and come
@@ -118,12 +120,26 @@ public:
     /// Stores the class only while each student whom it lists exists, in one step.
     static bool insertClass(const classInfo& record, std::wstring& error);
 
-    /// Writes the instructor, the students and both kinds of course, only while the class and each student whom it
-    /// lists anew exist, in one step. Reports progress seven times.
+    /// Writes the record's instructor, students and both kinds of course over what the class holds, only while the
+    /// class and each student, course and instructor whom it names anew exist, in one step. Reports progress seven
+    /// times.
     static bool updateClass(const classInfo& record, const Progress& progress, std::wstring& error);
 
-    /// The same for several classes, in one transaction: all change, or none, and only while each of them exists.
-    static bool updateClasses(const std::vector<classInfo>& records, std::wstring& error);
+    /// Saves a form's edit of the class: makes what its user changed from `opened`, the class as the form read it, to
+    /// `edited` in the class as it is stored at that moment (see applyClassChanges), so that what another user changed
+    /// meanwhile stays; and refuses, storing nothing, where another user changed the same entry. Only while the class
+    /// and each student, course and instructor whom it names anew exist, in one step. With nothing changed, it only
+    /// tells whether the class is there. Reports progress seven times.
+    static bool saveClassChanges(const classInfo& opened, const classInfo& edited, const Progress& progress,
+                                 std::wstring& error);
+
+    /// The class's lists, its details and its people's IDs as stored, for writes that are made only while they are
+    /// still so; see writeAsRead. Fails unless the class exists.
+    static bool readClassKept(const std::wstring& classID, classInfo& record, WritesAsRead& writes,
+                              std::wstring& error);
+
+    /// Adds the write of the students and the student courses of the record's class.
+    static bool writingStudents(const classInfo& record, WritesAsRead& writes, std::wstring& error);
 
     static bool deleteClass(const std::wstring& classID, std::wstring& error);
 

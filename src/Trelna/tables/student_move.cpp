@@ -1,6 +1,7 @@
 #include "Trelna/tables/student_move.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "platform/system/failure.h"
@@ -17,9 +18,13 @@ constexpr std::size_t classSteps = 14;
 struct MarksTable {
     using Record = CMarks::mark;
     static constexpr auto read = CMarks::readMarksOfStudentInClass;
-    static constexpr auto insertAll = CMarks::moveAllMarks;
-    static constexpr auto update = CMarks::updateMarks;
-    static constexpr auto deleteAll = CMarks::deleteAllMarks;
+    static constexpr auto deleting = CMarks::deletingMarks;
+
+    static bool inserting(const std::vector<Record>& rows, const CClass::classInfo& to, WritesAsRead& writes,
+                          std::wstring& error)
+    {
+        return CMarks::movingMarks(rows, CClass::detailsOf(to), writes, error);
+    }
 
     static std::wstring keyOf(const Record& mark)
     {
@@ -27,66 +32,73 @@ struct MarksTable {
                           mark.ClassID);
     }
 
-    /// An update leaves a row's creation stamp as it is.
-    static bool isCopy(Record stored, const Record& mark)
+    /// A row that takes the place of another keeps its creation stamp, as an update would.
+    static Record replacing(const Record& stored, Record mark)
     {
-        stored.CreatedBy = mark.CreatedBy;
-        stored.DateCreated = mark.DateCreated;
-        return stored == mark;
+        mark.CreatedBy = stored.CreatedBy;
+        mark.DateCreated = stored.DateCreated;
+        return mark;
     }
 };
 
 struct CommentsTable {
     using Record = CStudentTermMarkComments::termComments;
     static constexpr auto read = CStudentTermMarkComments::readTermCommentsOfStudentInClass;
-    static constexpr auto insertAll = CStudentTermMarkComments::moveAllTermComments;
-    static constexpr auto update = CStudentTermMarkComments::updateTermComments;
-    static constexpr auto deleteAll = CStudentTermMarkComments::deleteAllTermComments;
+    static constexpr auto deleting = CStudentTermMarkComments::deletingTermComments;
+
+    static bool inserting(const std::vector<Record>& rows, const CClass::classInfo&, WritesAsRead& writes,
+                          std::wstring& error)
+    {
+        return CStudentTermMarkComments::movingTermComments(rows, writes, error);
+    }
 
     static std::wstring keyOf(const Record& row) { return makeTermCommentsId(row.TermID, row.StudentID, row.ClassID); }
-    static bool isCopy(const Record& stored, const Record& row) { return stored == row; }
+    static Record replacing(const Record&, const Record& row) { return row; }
 };
 
-/// The student's rows of one table, on their way from the old class to the new.
+/// The student's rows of one table, on their way from the old class to the new, as they are stored.
 template <class Table>
 class MovingRows {
 public:
-    bool read(const StudentMove& move, std::wstring& error)
+    bool read(const StudentMove& move, WritesAsRead& writes, std::wstring& error)
     {
         std::vector<Record> rows, there;
-        if (!Table::read(move.studentID, move.fromClassID, rows, error) ||
-            !Table::read(move.studentID, move.toClassID, there, error))
+        if (!Table::read(move.studentID, move.fromClassID, rows, error, &writes) ||
+            !Table::read(move.studentID, move.toClassID, there, error, &writes))
             return false;
         for (Record& row : rows) {
             oldKeys.push_back(row.MarkID);
             row.ClassID = move.toClassID;
             row.MarkID = Table::keyOf(row);
             const auto stored = std::ranges::find(there, row.MarkID, &Record::MarkID);
-            if (stored == there.end())
-                toInsert.push_back(row);
-            else if (!Table::isCopy(*stored, row))
-                toUpdate.push_back(row);
+            if (stored == there.end()) {
+                copies.push_back(row);
+            } else if (const Record copy = Table::replacing(*stored, row); copy != *stored) {
+                replaced.push_back(stored->MarkID);
+                copies.push_back(copy);
+            }
         }
         return true;
     }
 
     std::size_t count() const { return oldKeys.size(); }
-    bool areCopied() const { return toInsert.empty() && toUpdate.empty(); }
+    bool areCopied() const { return copies.empty(); }
 
-    bool copy(std::wstring& error) const
+    /// A row that the new class holds already under the same key gives way to the one that comes.
+    bool copying(const CClass::classInfo& to, WritesAsRead& writes, std::wstring& error) const
     {
-        return (toInsert.empty() || Table::insertAll(toInsert, error)) &&
-               std::ranges::all_of(toUpdate, [&](const Record& row) { return Table::update(row, {}, error); });
+        Table::deleting(replaced, writes);
+        return copies.empty() || Table::inserting(copies, to, writes, error);
     }
 
-    bool deleteOld(std::wstring& error) const { return Table::deleteAll(oldKeys, error); }
+    void deletingOld(WritesAsRead& writes) const { Table::deleting(oldKeys, writes); }
 
 private:
     using Record = typename Table::Record;
 
     std::vector<std::wstring> oldKeys;
-    std::vector<Record> toInsert;
-    std::vector<Record> toUpdate;
+    std::vector<Record> copies;
+    std::vector<std::wstring> replaced;
 };
 
 bool takesAsClass(const CClass::classInfo& record, const CClass::course& course)
@@ -126,37 +138,48 @@ void transferStudent(const std::wstring& studentID, CClass::classInfo& from, CCl
 
 bool moveStudent(const StudentMove& move, const Progress& progress, std::wstring& error)
 {
-    CClass::classInfo from, to;
-    MovingRows<MarksTable> marks;
-    MovingRows<CommentsTable> comments;
-    if (!CClass::readClass(move.fromClassID, from, error) || !CClass::readClass(move.toClassID, to, error) ||
-        !marks.read(move, error) || !comments.read(move, error))
-        return false;
-
-    const std::size_t rows = marks.count() + comments.count();
-    const bool inOldClass = hasStudent(from.students, move.studentID);
-    const bool inNewClass = hasStudent(to.students, move.studentID);
-    // A move that was cut off at its end has left old rows behind, and each has its exact copy in the new class.
-    const bool onlyOldRowsRemain = inNewClass && !inOldClass && rows > 0 && marks.areCopied() && comments.areCopied();
-    if (inNewClass && !onlyOldRowsRemain)
-        return fail(error, L"The Student is already listed in the destination Class");
-    if (!inNewClass && !inOldClass)
-        return fail(error, L"The Student is not listed in the current Class");
-
-    std::size_t done = 0;
+    std::size_t rows = 0, done = 0;
+    bool finishing = false;
     const auto advance = [&](std::size_t steps) {
         reportSteps(progress, done + 1, done + steps, 1 + rows + classSteps);
         done += steps;
     };
-    advance(1);
-    if (inOldClass) {
-        if (!marks.copy(error) || !comments.copy(error))
+    const auto moveAsStored = [&](WritesAsRead& writes, std::wstring& refusal) {
+        CClass::classInfo from, to;
+        MovingRows<MarksTable> marks;
+        MovingRows<CommentsTable> comments;
+        if (!CClass::readClassKept(move.fromClassID, from, writes, refusal) ||
+            !CClass::readClassKept(move.toClassID, to, writes, refusal) || !marks.read(move, writes, refusal) ||
+            !comments.read(move, writes, refusal))
             return false;
+
+        rows = marks.count() + comments.count();
+        const bool inOldClass = hasStudent(from.students, move.studentID);
+        const bool inNewClass = hasStudent(to.students, move.studentID);
+        // A move that an earlier release cut off at its end has left old rows behind, each with its exact copy in the
+        // new class.
+        finishing = inNewClass && !inOldClass && rows > 0 && marks.areCopied() && comments.areCopied();
+        if (inNewClass && !finishing)
+            return fail(refusal, L"The Student is already listed in the destination Class");
+        if (!inNewClass && !inOldClass)
+            return fail(refusal, L"The Student is not listed in the current Class");
+        if (done == 0)
+            advance(1);
+
+        if (!finishing) {
+            transferStudent(move.studentID, from, to);
+            if (!marks.copying(to, writes, refusal) || !comments.copying(to, writes, refusal) ||
+                !CClass::writingStudents(to, writes, refusal) || !CClass::writingStudents(from, writes, refusal))
+                return false;
+        }
+        marks.deletingOld(writes);
+        comments.deletingOld(writes);
+        return true;
+    };
+    if (!writeAsRead(moveAsStored, error))
+        return false;
+    if (!finishing)
         advance(rows);
-        transferStudent(move.studentID, from, to);
-        if (!CClass::updateClasses({to, from}, error))
-            return false;
-    }
-    advance(inOldClass ? classSteps : rows + classSteps);
-    return marks.deleteOld(error) && comments.deleteOld(error);
+    advance(finishing ? rows + classSteps : classSteps);
+    return true;
 }

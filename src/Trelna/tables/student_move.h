@@ -10,9 +10,11 @@ struct StudentMove {
 
 /// Moves a student to another class, with his or her courses, term marks and term comments.
 ///
-/// The marks and comments are copied, then both classes change in one statement, and only then do the old rows go. So
-/// wherever a move is cut off, the student is in exactly one of the classes and has every mark and comment there, and
-/// the same call finishes it.
+/// The marks and comments are copied, both classes change and the old rows go in one transaction, made to what is
+/// stored at that moment and only while it is as it was read: so whatever another user does meanwhile, such as move
+/// another student of the class, the student ends in exactly one of the classes with every mark and comment there, and
+/// every other entry of the two classes stays as that user left it. A move that an earlier release cut off at its end
+/// the same call finishes.
 bool moveStudent(const StudentMove& move, const Progress& progress, std::wstring& error);
 
 /// What a move does to the two records. The student keeps every course: one that the new class does not take as a

@@ -97,6 +97,61 @@ TEST_F(ChangedAsStoredTest, WritesNothingWhileAUseHasRows)
     EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "Dvořák 😀\nmine");
 }
 
+/// What a change names anew is what the row does not name as it is written, and not as it was read before.
+TEST_F(ChangedAsStoredTest, AChangeUnderWhatItNamesAnewChecksItAsTheRowIsWritten)
+{
+    server.sql("INSERT INTO Notes01 VALUES ('x', NULL)");
+    server.sql("UPDATE Notes01 SET Text = 'x' WHERE NoteID = 'list'");
+    const auto nameBoth = [&](const Row& stored, ColumnValues& values, Parents& parents, std::wstring&) {
+        const auto named = split(valueOf(stored, "Text"), L'\n');
+        for (const wchar_t* noteID : {L"x", L"other"})
+            if (!std::ranges::count(named, noteID))
+                parents.push_back({&noteTable, noteID, L"The Note " + std::wstring{noteID}});
+        values = {{"Text", L"x\nother"}};
+        return true;
+    };
+    // Another client takes x off the list and deletes it after the list was read.
+    beforeEachUpdate(1, [&](int) {
+        server.sql("UPDATE Notes01 SET Text = '' WHERE NoteID = 'list'");
+        server.sql("DELETE FROM Notes01 WHERE NoteID = 'x'");
+    });
+    EXPECT_FAILS_WITH(noteTable.changeAsStoredUnder(L"list", {"Text"}, nameBoth, L"The list no longer exists", error),
+                      L"The Note x no longer exists");
+    EXPECT_EQ(scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"), "");
+}
+
+/// Writes made of several rows go out in one transaction only while every row that they were made of is as it was read.
+TEST_F(ChangedAsStoredTest, WritesMadeOfRowsAsReadAreMadeAnewWhereOneOfThemChanges)
+{
+    int rounds = 0;
+    const auto joinAll = [&](WritesAsRead& writes, std::wstring& refusal) {
+        ++rounds;
+        std::vector<Note> notes;
+        if (!noteTable.selectKept(Where::except({"NoteID", L"list"}), notes, writes, refusal))
+            return false;
+        std::wstring text = L"list";
+        for (const auto& note : notes)
+            text += L"|" + note.text;
+        return noteTable.updatingAll({{L"list", text}}, {"Text"}, writes.statements, refusal);
+    };
+    const auto list = [&] { return scalar("SELECT Text FROM Notes01 WHERE NoteID = 'list'"); };
+
+    beforeEachUpdate(2, [&](int time) {
+        server.sql(time == 0 ? "UPDATE Notes01 SET Text = 'theirs' WHERE NoteID = 'other'"
+                             : "INSERT INTO Notes01 VALUES ('new', 'added')");
+    });
+    ASSERT_OK(writeAsRead(joinAll, error));
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(list(), "list|theirs|added");
+
+    beforeEachUpdate(100, [&](int time) {
+        server.sql("UPDATE Notes01 SET Text = '" + std::to_string(time) + "' WHERE NoteID = 'other'");
+    });
+    EXPECT_FAILS_WITH(writeAsRead(joinAll, error),
+                      L"Other users changed it while it was being saved. Please try again.");
+    EXPECT_EQ(list(), "list|theirs|added");
+}
+
 /// A form that was opened before another user's save writes only what its own user changed.
 TEST_F(ChangedAsStoredTest, AnEditWritesOnlyWhatItsUserChangedAndRefusesWhereAnotherChangedTheSame)
 {

@@ -289,6 +289,73 @@ TEST_F(ClassesTest, AreChangedInOneRequestAfterTheReadOfWhomTheyListAndDeleted)
     EXPECT_THAT(classes, ElementsAre(changed));
 }
 
+/// A form opened before another user's save makes its own user's changes to the class as it is stored by then.
+TEST_F(ClassesTest, AreSavedFromAFormAsTheyAreStoredWhenTheEditIsWritten)
+{
+    ASSERT_OK(CClass::readClass(west.classID, read, error));
+    const Class opened = read;
+    const auto teach = [](const CClass::instructor& instructor) {
+        return [=](Class& record) { record.courses.at(0).instructor = instructor; };
+    };
+    const auto takeOff = [](const CClass::student& student) {
+        return [=](Class& record) { removeStudents(record, {student.studentID}); };
+    };
+    const auto both = [](auto first, auto second) {
+        return [=](Class& record) {
+            first(record);
+            second(record);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(Class&)> mine;
+        std::function<void(Class&)> theirs; ///< Saved by another user between the read and the write.
+        bool deletesTheirs;                 ///< Then they delete the student whom they took off.
+        std::string stored;
+        std::wstring refusal;
+    } cases[]{
+        {"a student taken off beside another", both(takeOff(cyril), teach(obi)), takeOff(ann), false,
+         "S10|Maths (M)$T3\nUS$ (E$1)$T$2|S10"},
+        {"the instructor whom another gives the course", teach(obi), teach(banda), false,
+         "S2\nS10\nS1|Maths (M)$T1\nUS$ (E$1)$T$2|S1\nS10",
+         changedMeanwhileText(L"The Course Maths (M) of the Class 2026 Form 1 West")},
+        {"a student whom another takes off and deletes", teach(obi), takeOff(cyril), true,
+         "S10\nS1|Maths (M)$T3\nUS$ (E$1)$T$2|S1\nS10"},
+    };
+    const auto stored = [&] {
+        require(CClass::readClass(west.classID, read, error), error);
+        std::wstring art;
+        for (const auto& student : read.studentCourses.at(0).students)
+            art += (art.empty() ? L"" : L"\n") + student.studentID;
+        return scalar("SELECT Students || '|' || Courses FROM Class06 WHERE ClassName = 'West'") + "|" + toNarrow(art);
+    };
+    for (const auto& [what, mine, theirs, deletesTheirs, expected, refusal] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_OK(CClass::updateClass(withoutNames(west), {}, error));
+        beforeTheRequestWith("UPDATE Class06", [&, &theirs = theirs, deletes = deletesTheirs] {
+            Class other = opened;
+            theirs(other);
+            require(CClass::updateClass(withoutNames(other), {}, error) &&
+                        (!deletes || CStudent::deleteStudent(cyril.studentID, error)),
+                    error);
+        });
+        Class edited = opened;
+        mine(edited);
+        error.clear();
+        EXPECT_EQ(CClass::saveClassChanges(opened, edited, {}, error), refusal.empty());
+        EXPECT_EQ(error, refusal);
+        EXPECT_EQ(stored(), expected);
+    }
+
+    // A form that has changed nothing stores nothing, but tells a class that has gone.
+    server.sql("UPDATE Class06 SET Students = 'S2' WHERE ClassName = 'West'");
+    ASSERT_OK(CClass::saveClassChanges(opened, opened, {}, error));
+    EXPECT_EQ(scalar("SELECT Students FROM Class06 WHERE ClassName = 'West'"), "S2");
+    server.sql("DELETE FROM Class06 WHERE ClassName = 'West'");
+    EXPECT_FAILS_WITH(CClass::saveClassChanges(opened, opened, {}, error),
+                      L"The Class 2026 Form 1 West no longer exists");
+}
+
 TEST_F(ClassesTest, AreListedCountedAndSearched)
 {
     EXPECT_THAT(textsOf(CClass::readClassIds, L"2026"), ElementsAre(west.classID, east.classID));

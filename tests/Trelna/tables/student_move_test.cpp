@@ -135,6 +135,17 @@ TEST_F(StudentMoveTest, GoesNowhereWhoseClassIsDeletedMeanwhileAndTakesMarksLeft
     EXPECT_TRUE(lists(east, L"ANN"));
     require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
 
+    // The class to leave, which comments do not keep from being deleted, goes as the move writes: nothing comes.
+    require(
+        Comments::insertTermComments({makeTermCommentsId(L"T1", L"ANN", east), L"T1", L"ANN", east, L"kind"}, error),
+        error);
+    beforeTheRequestWith("UPDATE Class06", [&] { server.sql("DELETE FROM Class06 WHERE ClassName = 'East'"); });
+    EXPECT_FAILS_WITH(moveStudent(annGoesWest, {}, error), L"The Class 2026 Form 1 East no longer exists");
+    EXPECT_FALSE(lists(west, L"ANN"));
+    EXPECT_THAT(resultsOf(L"ANN", west), IsEmpty());
+    require(CClass::insertClass({east, L"2026", L"Form 1", L"East", L"OL", {}, {{L"ANN"}, {L"BOB"}}}, error), error);
+    server.sql("DELETE FROM StudentTermMarkComments02");
+
     // Marks and comments under a term and a course that have gone since go with the student.
     addResults(L"T1", L"ANN", east, L"61");
     server.sql("DELETE FROM Term03 WHERE TermID = 'T1'");
@@ -142,6 +153,30 @@ TEST_F(StudentMoveTest, GoesNowhereWhoseClassIsDeletedMeanwhileAndTakesMarksLeft
     ASSERT_OK(moveStudent(annGoesWest, {}, error));
     EXPECT_TRUE(lists(west, L"ANN"));
     EXPECT_THAT(resultsOf(L"ANN", west), SizeIs(2));
+    EXPECT_THAT(resultsOf(L"ANN", east), IsEmpty());
+}
+
+TEST_F(StudentMoveTest, OfTwoStudentsOutOfOneClassAtOnceMovesEachOnceWithAllTheirResults)
+{
+    addResults(L"T1", L"ANN", east, L"61");
+    addResults(L"T1", L"BOB", east, L"50");
+    // Another registrar moves Bob between this move's reads and its writes.
+    beforeTheRequestWith("UPDATE Class06", [&] { require(moveStudent({L"BOB", east, west}, {}, error), error); });
+    ASSERT_OK(moveStudent(annGoesWest, {}, error));
+    EXPECT_EQ(scalar("SELECT Students FROM Class06 WHERE ClassName = 'East'"), "");
+    EXPECT_EQ(scalar("SELECT Students FROM Class06 WHERE ClassName <> 'East'"), "CY\nBOB\nANN");
+    for (const wchar_t* studentID : {L"ANN", L"BOB"}) {
+        EXPECT_THAT(resultsOf(studentID, west), SizeIs(2)) << studentID;
+        EXPECT_THAT(resultsOf(studentID, east), IsEmpty()) << studentID;
+    }
+}
+
+TEST_F(StudentMoveTest, TakesAMarkThatAnInstructorEntersMeanwhile)
+{
+    addResults(L"T1", L"ANN", east, L"61");
+    beforeTheRequestWith("UPDATE Class06", [&] { addResults(L"T2", L"ANN", east, L"72"); });
+    ASSERT_OK(moveStudent(annGoesWest, {}, error));
+    EXPECT_THAT(resultsOf(L"ANN", west), UnorderedElementsAre(L"61.0", L"72.0", L"61", L"72"));
     EXPECT_THAT(resultsOf(L"ANN", east), IsEmpty());
 }
 
@@ -170,9 +205,12 @@ TEST_P(CutOffMoveTest, LosesNothingAndCanBeRepeated)
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachWrite, CutOffMoveTest,
-                         Values("INSERT ON Marks06", "UPDATE ON Marks06", "INSERT ON StudentTermMarkComments02",
-                                "UPDATE ON StudentTermMarkComments02", "UPDATE ON Class06 WHEN old.ClassName = 'East'",
-                                "UPDATE ON Class06 WHEN old.ClassName <> 'East'", "DELETE ON Marks06",
-                                "DELETE ON StudentTermMarkComments02"));
+                         Values("INSERT ON Marks06", "DELETE ON Marks06 WHEN old.ClassName <> 'East'",
+                                "INSERT ON StudentTermMarkComments02",
+                                "DELETE ON StudentTermMarkComments02 WHEN old.ClassID <> '2026 Form 1 East'",
+                                "UPDATE ON Class06 WHEN old.ClassName = 'East'",
+                                "UPDATE ON Class06 WHEN old.ClassName <> 'East'",
+                                "DELETE ON Marks06 WHEN old.ClassName = 'East'",
+                                "DELETE ON StudentTermMarkComments02 WHEN old.ClassID = '2026 Form 1 East'"));
 
 } // namespace

@@ -45,6 +45,7 @@ constexpr wux::Size buttonSize{110, 30};
 
 struct HeldClasses {
     std::map<ClassForm::Kind, CClass::classInfo> byForm;
+    std::map<ClassForm::Kind, CClass::classInfo> openedByForm;
 };
 
 std::wstring filterSettingOf(ClassForm::Kind kind)
@@ -206,6 +207,11 @@ CClass::classInfo& ClassForm::record() const
     return stateOf(page.window()).working<HeldClasses>().byForm[kind];
 }
 
+const CClass::classInfo& ClassForm::opened() const
+{
+    return stateOf(page.window()).working<HeldClasses>().openedByForm[kind];
+}
+
 void ClassForm::offer(const std::vector<std::wstring>& streams, const std::vector<std::wstring>& programmes) const
 {
     for (const auto& [combo, items] : {std::pair{id::stream, streams}, {id::programme, programmes}}) {
@@ -230,6 +236,7 @@ bool ClassForm::excludesPlacedStudents() const
 void ClassForm::fill(const CClass::classInfo& source) const
 {
     record() = source;
+    stateOf(page.window()).working<HeldClasses>().openedByForm[kind] = source;
     if (isNew()) {
         if (!page.selectComboItem(id::year, source.classYear))
             record().classYear.clear();

@@ -21,11 +21,13 @@ public:
     void restoreFilterOf(Kind form) const;
     bool excludesPlacedStudents() const;
 
-    /// Replaces all that the form holds.
+    /// Replaces all that the form holds, and what it was opened with.
     void fill(const CClass::classInfo& record) const;
 
     /// After a change, show the list that it concerns.
     CClass::classInfo& record() const;
+    /// The class as the form was filled with it: what a save tells the user's changes from.
+    const CClass::classInfo& opened() const;
     void showCourses() const;
     void showStudents() const;
 

@@ -46,7 +46,7 @@ void saveEditedClass(const ClassForm& form)
     if (!record)
         return;
     const ProgressBar progress{form.page, ClassForm::progressId};
-    if (std::wstring error; !CClass::updateClass(*record, progress, error))
+    if (std::wstring error; !CClass::saveClassChanges(form.opened(), *record, progress, error))
         return action.fail(error);
 
     wux_raw& window = form.page.window();

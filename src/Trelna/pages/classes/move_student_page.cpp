@@ -7,16 +7,15 @@
 namespace {
 
 namespace id {
-enum : int { student = 100, currentClass, destination, move, progress, status, leave };
+enum : int { student = 100, currentClass, destination, move, progress, status };
 }
 
 constexpr const wchar_t* pageName = L"Move Student";
-const std::vector<int> busyControls{id::leave, id::destination, id::move};
+const std::vector<int> busyControls{backId, id::destination, id::move};
 
 struct Mover {
     CStudent::student student;
     std::wstring classID;
-    bool classMayHaveChanged = false; ///< A move has begun to write, whether or not it came to its end.
 };
 
 void addControls(const wux::Page& page)
@@ -33,7 +32,6 @@ void addControls(const wux::Page& page)
 bool moveWithProgress(const wux::Page& page, const StudentMove& move, std::wstring& error)
 {
     const auto report = [&](int percent) {
-        stateOf(page.window()).working<Mover>().classMayHaveChanged = true;
         page.setProgress(id::progress, percent);
         page.setText(id::status, L"Moving Student " + std::to_wstring(percent) + L"% ...");
     };
@@ -49,23 +47,13 @@ void showClassAsStored(wux_raw& window, const std::wstring& classID)
     openEditClass(window, &classID);
     const ClassForm form{window, ClassForm::Kind::editClass};
     if (!form.page.isCurrent()) {
-        // Past the form: saving what it still holds would put the student in both classes.
+        // The class could not be read again: the form would still show the student who has gone.
         wux::Page{window, pageName}.leave();
         return form.page.leave();
     }
     showSelectedClassAgain(window);
     if (const ClassDetails viewed{{window, viewClassName}}; viewed.classID() == classID)
         viewed.show(form.record());
-}
-
-void leave(wux_raw& window)
-{
-    const wux::Page page{window, pageName};
-    const CBusyGuard busy{page, busyControls};
-    if (const Mover mover = stateOf(window).working<Mover>(); mover.classMayHaveChanged)
-        showClassAsStored(window, mover.classID);
-    else
-        page.leave();
 }
 
 void moveToDestination(wux_raw& window)
@@ -93,8 +81,6 @@ void moveStudentPage(wux_raw& window, int command, void*)
 {
     if (command == id::move)
         moveToDestination(window);
-    else if (command == id::leave)
-        leave(window);
 }
 
 } // namespace
@@ -113,9 +99,8 @@ void openMoveStudent(const Action& action, const std::wstring& studentID, const 
         return action.fail(error);
 
     const wux::Page page{action.page.window(), pageName};
-    PageHeader header{icon::students, Tint::students, L"Move a student from one Class to another"};
-    header.ownBackId = id::leave;
-    buildOnce(page, moveStudentPage, header, [&] { addControls(page); });
+    buildOnce(page, moveStudentPage, {icon::students, Tint::students, L"Move a student from one Class to another"},
+              [&] { addControls(page); });
     stateOf(page.window()).working<Mover>() = {student, classID};
     page.setText(id::student, student.displayName());
     page.setText(id::currentClass, classID);

@@ -6,6 +6,7 @@
 #include "platform/system/text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 std::wstring valueOf(const Row& row, const std::string& column)
@@ -201,6 +202,12 @@ bool runTransaction(const std::vector<const RawTable*>& tables, const std::vecto
     return executeTransaction(rows, reason, statements) || fail(error, toWide(reason));
 }
 
+namespace {
+
+const std::wstring changedTooOften = L"Other users changed it while it was being saved. Please try again.";
+
+} // namespace
+
 std::wstring goneText(const Parent& parent)
 {
     return parent.name + L" no longer exists";
@@ -367,6 +374,24 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
                               const ChangeOfRow& change, const std::wstring& absent, std::wstring& error,
                               const std::vector<RowsOf>& uses, std::vector<int>* counts, const Parents& parents) const
 {
+    const auto under = [&](const Row& stored, ColumnValues& values, Parents& named, std::wstring& refusal) {
+        named = parents;
+        return change(stored, values, refusal);
+    };
+    return changeRow(key, columns, under, absent, error, uses, counts);
+}
+
+bool RawTable::changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
+                                   const ChangeOfRowUnder& change, const std::wstring& absent,
+                                   std::wstring& error) const
+{
+    return changeRow(key, columns, change, absent, error, {}, nullptr);
+}
+
+bool RawTable::changeRow(const std::wstring& key, const std::vector<std::string>& columns,
+                         const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error,
+                         const std::vector<RowsOf>& uses, std::vector<int>* counts) const
+{
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         Rows rows;
@@ -375,7 +400,8 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
         if (rows.empty())
             return fail(error, absent);
         ColumnValues values;
-        if (!change(rows.front(), values, error))
+        Parents parents;
+        if (!change(rows.front(), values, parents, error))
             return false;
         std::vector<std::string> read;
         for (const auto& column : columns)
@@ -407,7 +433,46 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
         if (written || std::ranges::any_of(used, [](int count) { return count > 0; }))
             return true;
     }
-    return fail(error, L"Other users changed it while it was being saved. Please try again.");
+    return fail(error, changedTooOften);
+}
+
+bool RawTable::selectKept(const Where& where, Rows& rows, WritesAsRead& writes, std::wstring& error,
+                          const ReadOptions& options) const
+{
+    if (!selectRows(where, rows, error, options))
+        return false;
+    std::vector<std::string> columns = options.columns;
+    if (columns.empty())
+        for (const ColumnSchema& column : schema.columns)
+            columns.push_back(column.name);
+    // As many rows as were read, and none that differs from them: neither one added, nor one removed, nor one changed.
+    writes.unchanged = writes.unchanged && Where::rowsIn(name(), where, rows.size()) &&
+                       Where::noneIn(name(), where && rowsOtherThan(rows, columns).where);
+    if (!std::ranges::count(writes.tables, this))
+        writes.tables.push_back(this);
+    return true;
+}
+
+bool writeAsRead(const std::function<bool(WritesAsRead& writes, std::wstring& error)>& make, std::wstring& error)
+{
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        WritesAsRead writes;
+        if (!make(writes, error))
+            return false;
+        if (writes.statements.empty())
+            return true;
+        // First, before the writes change what was read.
+        std::vector<std::string> statements{buildRequireSql(writes.unchanged)};
+        std::ranges::move(writes.statements, std::back_inserter(statements));
+        Rows rows;
+        std::wstring reason;
+        if (runTransaction(writes.tables, statements, rows, reason))
+            return true;
+        if (!isUnmetCondition(reason))
+            return fail(error, reason);
+    }
+    return fail(error, changedTooOften);
 }
 
 bool RawTable::writeUnlessUsed(const std::vector<RowsOf>& uses,

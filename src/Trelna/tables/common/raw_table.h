@@ -36,6 +36,18 @@ using Parents = std::vector<Parent>;
 /// or of some of its columns. It may refuse, and then nothing is written.
 using ChangeOfRow = std::function<bool(const Row& stored, ColumnValues& values, std::wstring& error)>;
 
+/// The same, where what must exist for the values to be stored follows from what the row holds: such as whoever a list
+/// that the row holds names anew.
+using ChangeOfRowUnder =
+    std::function<bool(const Row& stored, ColumnValues& values, Parents& parents, std::wstring& error)>;
+
+/// What one transaction writes, made from what was read for it, and kept only while that still holds: see writeAsRead.
+struct WritesAsRead {
+    std::vector<const RawTable*> tables; ///< Those that the statements and the condition name, made where missing.
+    std::vector<std::string> statements;
+    Where unchanged; ///< What was read for them is still as it was read.
+};
+
 /// The operations on a table that need no record type. Each is one request unless it says otherwise.
 class RawTable {
 public:
@@ -130,6 +142,16 @@ public:
                         const std::wstring& absent, std::wstring& error, const std::vector<RowsOf>& uses = {},
                         std::vector<int>* counts = nullptr, const Parents& parents = {}) const;
 
+    /// As changeAsStored, but the change gives anew in each round what must exist for its values to be stored, from
+    /// what the row holds as it is read.
+    bool changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
+                             const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error) const;
+
+    /// Reads as selectRows does, and adds to the writes that the rows that `where` picks are still just those read,
+    /// each holding what it held in the columns read.
+    bool selectKept(const Where& where, Rows& rows, WritesAsRead& writes, std::wstring& error,
+                    const ReadOptions& options = {}) const;
+
     /// The same for a write into the row, such as one that takes an entry out of a list that it holds.
     bool updateUnused(const std::wstring& key, const ColumnValues& values, const std::vector<RowsOf>& uses,
                       std::vector<int>& counts, std::wstring& error) const;
@@ -143,6 +165,9 @@ protected:
                bool* found = nullptr) const;
 
 private:
+    bool changeRow(const std::wstring& key, const std::vector<std::string>& columns, const ChangeOfRowUnder& change,
+                   const std::wstring& absent, std::wstring& error, const std::vector<RowsOf>& uses,
+                   std::vector<int>* counts) const;
     /// Whether a value is, letter case aside, the name of a column with which the table is made.
     bool namesAColumn(const std::vector<std::vector<std::string>>& rows) const;
     /// Refuses values of rows to be stored in a transaction as insertValues does.
@@ -162,6 +187,12 @@ private:
 /// creates them and runs the statements once more. The rows are those of every statement, one after the other.
 bool runTransaction(const std::vector<const RawTable*>& tables, const std::vector<std::string>& statements, Rows& rows,
                     std::wstring& error);
+
+/// Runs the writes that `make` makes from what it reads, in one transaction: all of them, and only while what it read
+/// still holds (see selectKept), so that what another client writes meanwhile is neither undone nor missed. Where
+/// another client wrote it meanwhile, it reads and makes them anew, a few times at most. Without statements nothing is
+/// sent.
+bool writeAsRead(const std::function<bool(WritesAsRead& writes, std::wstring& error)>& make, std::wstring& error);
 
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);

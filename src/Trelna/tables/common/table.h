@@ -203,6 +203,15 @@ public:
         return selectRows(where, rows, error, options) && decodeAll(rows, records, error);
     }
 
+    /// As select, and adds to the writes that the rows are still as read; see RawTable::selectKept.
+    bool selectKept(const Where& where, std::vector<Record>& records, WritesAsRead& writes, std::wstring& error,
+                    const ReadOptions& options = {}) const
+    {
+        records.clear();
+        Rows rows;
+        return RawTable::selectKept(where, rows, writes, error, options) && decodeAll(rows, records, error);
+    }
+
     /// At most one row: none gives no record, and several are unexpected.
     bool find(const Where& where, std::optional<Record>& record, std::wstring& error,
               const ReadOptions& options = {}) const
@@ -258,6 +267,14 @@ public:
                     value != row.end() && !field.read(record, toWide(value->second), error))
                     return false;
         return true;
+    }
+
+    /// The texts that the named columns store for the record, in column order.
+    bool valuesOf(const Record& record, const std::vector<std::string>& names, ColumnValues& values,
+                  std::wstring& error) const
+    {
+        values.clear();
+        return writeColumns(record, names, values, error);
     }
 
     std::wstring keyOf(const Record& record) const

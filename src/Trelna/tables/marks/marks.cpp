@@ -106,10 +106,13 @@ std::wstring markIdStart(const std::wstring& termID, const std::wstring& courseT
     return termID + L" <" + courseText + L"> ";
 }
 
-bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {})
+/// With `kept`, as selectKept reads.
+bool selectMarks(const Where& where, std::vector<Mark>& marks, std::wstring& error, const ReadOptions& options = {},
+                 WritesAsRead* kept = nullptr)
 {
     std::vector<TermMarkRow> rows;
-    const bool read = marksTable.select(where, rows, error, options);
+    const bool read = kept ? marksTable.selectKept(where, rows, *kept, error, options)
+                           : marksTable.select(where, rows, error, options);
     marks.assign(rows.begin(), rows.end());
     for (auto& mark : marks)
         mark.course.papers = soundPapers(std::move(mark.course.papers));
@@ -150,14 +153,11 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
-/// What the marks are stored under; of those moved with a student, the class that they are moved to alone, so that
-/// marks that an earlier release left under a term or a course that has gone since move with them.
-Parents parentsOf(const std::vector<Mark>& marks, bool moved)
+Parents parentsOf(const std::vector<Mark>& marks)
 {
     std::vector<StoredUnder> under;
     for (const Mark& mark : marks)
-        under.push_back(moved ? StoredUnder{{}, mark.ClassID}
-                              : StoredUnder{mark.TermID, mark.ClassID, mark.course.courseID, mark.StudentID});
+        under.push_back({mark.TermID, mark.ClassID, mark.course.courseID, mark.StudentID});
     return parentsOf(under);
 }
 
@@ -205,7 +205,7 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
                                 std::wstring& error)
 {
     reportProgress(progress, {33, 66});
-    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}, false), error))
+    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}), error))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -214,13 +214,27 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
 bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, false), error);
+    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records), error);
 }
 
-bool CMarks::moveAllMarks(const std::vector<mark>& records, std::wstring& error)
+bool CMarks::movingMarks(const std::vector<mark>& records, const CClass::classDetails& ofClass, WritesAsRead& writes,
+                         std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records, true), error);
+    for (const auto& record : records)
+        rows.push_back(rowOf(record, ofClass));
+    if (!std::ranges::count(writes.tables, &marksTable))
+        writes.tables.push_back(&marksTable);
+    return marksTable.insertingAll(rows, writes.statements, error);
+}
+
+void CMarks::deletingMarks(const std::vector<std::wstring>& markIDs, WritesAsRead& writes)
+{
+    if (markIDs.empty())
+        return;
+    if (!std::ranges::count(writes.tables, &marksTable))
+        writes.tables.push_back(&marksTable);
+    writes.statements.push_back(buildDeleteSql(marksTable.name(), Where::in("MarkID", markIDs)));
 }
 
 bool CMarks::updateMarks(const mark& record, const Progress& progress, std::wstring& error)
@@ -310,11 +324,11 @@ bool CMarks::readMarkWithSlots(const std::wstring& markID, mark& record, std::ve
 }
 
 bool CMarks::readMarksOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
-                                       std::vector<mark>& records, std::wstring& error)
+                                       std::vector<mark>& records, std::wstring& error, WritesAsRead* kept)
 {
     records.clear();
     return studentID.empty() || classID.empty() ||
-           selectMarks({{"StudentID", studentID}, {"ClassID", classID}}, records, error);
+           selectMarks({{"StudentID", studentID}, {"ClassID", classID}}, records, error, {}, kept);
 }
 
 bool CMarks::readMarksOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,

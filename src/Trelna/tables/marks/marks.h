@@ -68,9 +68,15 @@ public:
     /// Stores all or none, in two requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 
-    /// The same for marks that move to another class, whose terms are as they were stored: only their classes must
-    /// exist.
-    static bool moveAllMarks(const std::vector<mark>& records, std::wstring& error);
+    /// Adds the statement that stores, within a transaction, marks that move with their student to the class, whatever
+    /// their terms and courses have become: so that marks that an earlier release left under a term or a course that
+    /// has gone since move with them. That the class exists is for the transaction to make sure of (see
+    /// CClass::readClassKept).
+    static bool movingMarks(const std::vector<mark>& records, const CClass::classDetails& ofClass, WritesAsRead& writes,
+                            std::wstring& error);
+
+    /// Adds the statement that deletes the marks within a transaction.
+    static void deletingMarks(const std::vector<std::wstring>& markIDs, WritesAsRead& writes);
 
     /// Writes the comment, the effort rating, the modification stamp and each complete paper's mark, in one statement.
     /// The row is read first, to find the slots in which those papers lie; without one nothing is written.
@@ -98,8 +104,11 @@ public:
     static bool readMarkWithSlots(const std::wstring& markID, mark& record, std::vector<MarkedPaper>& slots,
                                   std::wstring& error);
 
+    /// With `kept`, for writes that are made only while the student's marks in the class are still those read; see
+    /// writeAsRead.
     static bool readMarksOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
-                                          std::vector<mark>& records, std::wstring& error);
+                                          std::vector<mark>& records, std::wstring& error,
+                                          WritesAsRead* kept = nullptr);
 
     /// The marks of whole classes in one request; with a course text, only that course's. The records lack the four
     /// stamps. They hold every named paper with its weight as stored, which is what term reports go by.

@@ -64,14 +64,19 @@ Comments parseTermCommentsId(Comments record)
     return record;
 }
 
-/// What the comments are stored under; of those moved with a student, the class that they are moved to alone.
-Parents parentsOfComments(const std::vector<Comments>& records, bool moved)
+/// What the comments are stored under.
+Parents parentsOfComments(const std::vector<Comments>& records)
 {
     std::vector<StoredUnder> under;
     for (const Comments& record : records)
-        under.push_back(moved ? StoredUnder{{}, record.ClassID}
-                              : StoredUnder{record.TermID, record.ClassID, {}, record.StudentID});
+        under.push_back({record.TermID, record.ClassID, {}, record.StudentID});
     return parentsOf(under);
+}
+
+void addTable(WritesAsRead& writes)
+{
+    if (!std::ranges::count(writes.tables, &commentsTable))
+        writes.tables.push_back(&commentsTable);
 }
 
 } // namespace
@@ -83,12 +88,22 @@ bool CStudentTermMarkComments::insertTermComments(const termComments& record, st
 
 bool CStudentTermMarkComments::insertAllTermComments(const std::vector<termComments>& records, std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOfComments(records, false), error);
+    return commentsTable.insertAllUnder(records, parentsOfComments(records), error);
 }
 
-bool CStudentTermMarkComments::moveAllTermComments(const std::vector<termComments>& records, std::wstring& error)
+bool CStudentTermMarkComments::movingTermComments(const std::vector<termComments>& records, WritesAsRead& writes,
+                                                  std::wstring& error)
 {
-    return commentsTable.insertAllUnder(records, parentsOfComments(records, true), error);
+    addTable(writes);
+    return commentsTable.insertingAll(records, writes.statements, error);
+}
+
+void CStudentTermMarkComments::deletingTermComments(const std::vector<std::wstring>& markIDs, WritesAsRead& writes)
+{
+    if (markIDs.empty())
+        return;
+    addTable(writes);
+    writes.statements.push_back(buildDeleteSql(commentsTable.name(), Where::in("MarkID", markIDs)));
 }
 
 bool CStudentTermMarkComments::updateTermComments(const termComments& record, const Progress& progress,
@@ -117,7 +132,7 @@ bool CStudentTermMarkComments::storeSchoolHeadComments(const std::vector<termCom
     for (const auto& column : schoolHeadColumns)
         columns.push_back(column.schema.name);
     // The changed rows are stored already; the new ones need what they are stored under.
-    const Parents parents = parentsOfComments(added, false);
+    const Parents parents = parentsOfComments(added);
     std::vector<std::string> statements;
     Rows none;
     return commentsTable.updatingAll(changed, columns, statements, error) &&
@@ -146,11 +161,14 @@ bool CStudentTermMarkComments::readTermComments(const std::wstring& markID, term
 
 bool CStudentTermMarkComments::readTermCommentsOfStudentInClass(const std::wstring& studentID,
                                                                 const std::wstring& classID,
-                                                                std::vector<termComments>& records, std::wstring& error)
+                                                                std::vector<termComments>& records, std::wstring& error,
+                                                                WritesAsRead* kept)
 {
     records.clear();
+    const Where where{{"StudentID", studentID}, {"ClassID", classID}};
     return studentID.empty() || classID.empty() ||
-           commentsTable.select({{"StudentID", studentID}, {"ClassID", classID}}, records, error);
+           (kept ? commentsTable.selectKept(where, records, *kept, error)
+                 : commentsTable.select(where, records, error));
 }
 
 bool CStudentTermMarkComments::readTermCommentsOfTerm(const std::wstring& termID,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct WritesAsRead; // see Trelna/tables/common/raw_table.h
+
 /// What the class instructor and the school head write on one student's report for a term and class.
 class CStudentTermMarkComments {
 public:
@@ -35,9 +37,13 @@ public:
     /// One transaction: all are stored, or none.
     static bool insertAllTermComments(const std::vector<termComments>& records, std::wstring& error);
 
-    /// The same for comments that move to another class, whose terms are as they were stored: only their classes
-    /// must exist.
-    static bool moveAllTermComments(const std::vector<termComments>& records, std::wstring& error);
+    /// Adds the statement that stores, within a transaction, comments that move with their student to another class,
+    /// whatever their terms have become. That the class exists is for the transaction to make sure of (see
+    /// CClass::readClassKept).
+    static bool movingTermComments(const std::vector<termComments>& records, WritesAsRead& writes, std::wstring& error);
+
+    /// Adds the statement that deletes the comments within a transaction.
+    static void deletingTermComments(const std::vector<std::wstring>& markIDs, WritesAsRead& writes);
 
     /// Writes both comments with their stamps, so read the row first.
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
@@ -59,8 +65,11 @@ public:
     /// A key without a row succeeds with an emptied record; a missing table is an error.
     static bool readTermComments(const std::wstring& markID, termComments& record, std::wstring& error);
 
+    /// With `kept`, for writes that are made only while the student's comments in the class are still those read; see
+    /// writeAsRead.
     static bool readTermCommentsOfStudentInClass(const std::wstring& studentID, const std::wstring& classID,
-                                                 std::vector<termComments>& records, std::wstring& error);
+                                                 std::vector<termComments>& records, std::wstring& error,
+                                                 WritesAsRead* kept = nullptr);
 
     /// The comments of whole classes in one request.
     static bool readTermCommentsOfTerm(const std::wstring& termID, const std::vector<std::wstring>& classIDs,

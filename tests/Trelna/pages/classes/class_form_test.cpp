@@ -1,4 +1,5 @@
 #include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/student_move.h"
 #include "classes_test.h"
 
 using namespace testing;
@@ -110,6 +111,39 @@ TEST_F(ClassFormTest, AClassDeletedWhileItWasEditedIsNotReportedAsSaved)
                 isMessage("Saving Class Failed", "The Class " + cedar + " no longer exists"));
     EXPECT_EQ(user.notifications().size(), notified);
     EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + cedar + "'"), 0);
+}
+
+TEST_F(ClassFormTest, SavesItsOwnChangesToTheClassAsAnotherUserHasLeftItMeanwhile)
+{
+    const auto moveOut = [&](const wchar_t* studentID) {
+        require(moveStudent({studentID, toWide(acacia), toWide(baobab)}, {}, error), error);
+    };
+    const auto studentsOf = [&](const std::string& classID) { return studentIdsOf(stored(classID).students); };
+
+    // Another registrar moves students out while the form is open: saved as it was, or with its own changes, the form
+    // brings none of them back.
+    edit(acacia);
+    moveOut(L"ST-0001");
+    user.click("Save");
+    EXPECT_THAT(studentsOf(acacia), ElementsAre(L"ST-0002", L"ST-0003", L"ST-0004"));
+    user.rightClick(acacia).click("Edit Class").rightClick("ST-0004").click("Delete Entry").click("Yes");
+    moveOut(L"ST-0003");
+    user.click("Save");
+    EXPECT_THAT(studentsOf(acacia), ElementsAre(L"ST-0002"));
+
+    // One whom the form enrols, moved meanwhile, keeps it from being saved; it stays as it was typed.
+    const auto student = stored(acacia).students.at(0);
+    user.rightClick(acacia).click("Edit Class").rightClick("ST-0002").click("Enroll to Course");
+    chooseCourse("FRE", "T-01").click("Enroll");
+    moveOut(L"ST-0002");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The place of " + toNarrow(student.name + L" " + student.surname) +
+                                                     " (ST-0002) in the Class " + acacia + " no longer exists"));
+    EXPECT_EQ(user.page(), "Edit Class");
+    EXPECT_THAT(listedCourses(), Contains("French (FRE)"));
+    EXPECT_THAT(listedStudents(), ElementsAre("ST-0002"));
+    EXPECT_THAT(studentsOf(acacia), IsEmpty());
+    EXPECT_THAT(studentsOf(baobab), IsSupersetOf({L"ST-0001", L"ST-0002", L"ST-0003"}));
 }
 
 TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)

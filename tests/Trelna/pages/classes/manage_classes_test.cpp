@@ -180,7 +180,7 @@ TEST_F(MarkedClassesTest, MovesAStudentOfTheClassThatIsBeingEditedWhicheverIsSel
     }
 }
 
-TEST_F(MarkedClassesTest, AMoveThatWasCutOffLeavesNoFormThatWouldBringTheStudentBack)
+TEST_F(MarkedClassesTest, AMoveThatIsCutOffMovesNothingAndCostsTheFormNoneOfItsChanges)
 {
     refuse("DELETE ON Marks06");
     const auto failToMove = [&](const std::string& studentID, const std::string& destination) -> WindowDriver& {
@@ -189,19 +189,17 @@ TEST_F(MarkedClassesTest, AMoveThatWasCutOffLeavesNoFormThatWouldBringTheStudent
         return user;
     };
 
-    // A move that is refused outright costs the form none of its unsaved changes.
+    // Refused outright or cut off as it writes, a move leaves the form's unsaved changes and the marks as they were.
     edit(acacia).click("Click to delete the Class Instructor");
     EXPECT_EQ(failToMove("ST-0001", acacia).click("Go to previous page").text("Class Instructor"), "");
+    EXPECT_EQ(failToMove("ST-0001", baobab).click("Go to previous page").text("Class Instructor"), "");
+    EXPECT_EQ(marksIn(acacia), 10);
+    EXPECT_EQ(marksIn(baobab), 0);
 
-    failToMove("ST-0001", baobab).click("Go to previous page").click("Save");
-    EXPECT_THAT(studentIdsOf(stored(acacia).students), ElementsAre(L"ST-0002", L"ST-0003", L"ST-0004"));
-    EXPECT_EQ(marksIn(baobab), 10);
-
-    user.click("Click to edit the selected class");
-    failToMove("ST-0002", baobab);
-    server.stop();
-    EXPECT_EQ(user.click("Go to previous page").lastMessage().title, "Reading Class Failed");
-    EXPECT_EQ(user.page(), "Manage Classes");
+    user.click("Save");
+    const auto record = stored(acacia);
+    EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0002", L"ST-0003", L"ST-0004"));
+    EXPECT_EQ(record.classInstructor.instructorID, L"");
 }
 
 } // namespace
