@@ -199,7 +199,8 @@ const Edit edits[]{
      L"The Student S1 no longer exists",
      {},
      [](auto& error) {
-         return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
+         return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Stored"},
+                                        {.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
                                         error);
      }},
     {"Instructor",
