@@ -212,7 +212,8 @@ const Edit edits[]{
          return CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Stored"}, {}, error) == Inserted::all;
      },
      [](auto& error) {
-         return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Edited"}, false, {}, {}, error);
+         return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Stored"}, {L"T1", L"Ms.", L"Ada", L"Edited"},
+                                              false, {}, {}, error);
      }},
     {"InstructorArchived",
      "Instructors01",
