@@ -190,7 +190,7 @@ const Edit edits[]{
      L"The Course MUS no longer exists",
      {},
      [](auto& error) {
-         return CCourse::updateCourse({L"Music", courseID}, {}, error);
+         return CCourse::updateCourse({L"Music", courseID}, {L"Musik", courseID}, {}, error);
      }},
     {"Student",
      "Students03",

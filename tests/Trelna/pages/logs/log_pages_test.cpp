@@ -201,11 +201,12 @@ TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIs
 {
     const auto earlier = keep(addDays(today, -1));
     const auto current = keep(today, {present(L"ST-0001")});
-    CCourse::course course;
-    ASSERT_OK(CCourse::readCourse(L"MATH", course, error));
+    CCourse::course stored;
+    ASSERT_OK(CCourse::readCourse(L"MATH", stored, error));
+    CCourse::course course = stored;
     course.courseName = L"Maths";
     ASSERT_OK(CCourse::updateCourse(
-        course, [](int) {}, error));
+        stored, course, [](int) {}, error));
 
     signIn(SampleSchool::instructor);
     openLog(addDays(today, -1)).select(toNarrow(earlier.LogID)).click("Click to edit the selected log");
