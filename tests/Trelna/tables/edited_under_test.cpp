@@ -172,7 +172,9 @@ const Edit edits[]{
      {"Term", "Class", "Student"},
      L"The Discount of S1 no longer exists",
      [](auto& error) { return CStudentDiscount::insertStudentDiscount(discountOf(L"Stored"), error); },
-     [](auto& error) { return CStudentDiscount::updateStudentDiscount(discountOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CStudentDiscount::updateStudentDiscount(discountOf(L"Stored"), discountOf(L"Edited"), {}, error);
+     }},
     // What the others are stored under is edited too, and is no more saved once it has gone.
     {"Term",
      "Term03",
