@@ -145,7 +145,9 @@ const Edit edits[]{
          auto day = registerOf(L"Stored");
          return CClassRegister::insertClassRegister(day, error);
      },
-     [](auto& error) { return CClassRegister::updateClassRegister(registerOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CClassRegister::updateClassRegister(registerOf(L"Stored"), registerOf(L"Edited"), {}, error);
+     }},
     {"SchemeEntry",
      "SchemeOfWorkEntry01",
      "ModifiedBy",
