@@ -114,7 +114,7 @@ const Edit edits[]{
          auto log = logOf(L"Stored");
          return CLog::insertInstructorLog(log, log.LogID, error);
      },
-     [](auto& error) { return CLog::updateInstructorLog(logOf(L"Edited"), {}, error); }},
+     [](auto& error) { return CLog::updateInstructorLog(logOf(L"Stored"), logOf(L"Edited"), {}, error); }},
     {"JournalTest",
      "MarkJournalTests01",
      "Name",
