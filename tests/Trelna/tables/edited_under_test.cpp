@@ -157,7 +157,9 @@ const Edit edits[]{
          auto entry = entryOf(L"Stored");
          return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entry.entryID, error);
      },
-     [](auto& error) { return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entryOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entryOf(L"Stored"), entryOf(L"Edited"), {}, error);
+     }},
     {"SchemeCover",
      "SchemeOfWorkCover01",
      "ModifiedBy",
@@ -167,7 +169,9 @@ const Edit edits[]{
          auto cover = coverOf(L"Stored");
          return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, cover.coverID, error);
      },
-     [](auto& error) { return CSchemeOfWorkCover::updateSchemeOfWorkCover(coverOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CSchemeOfWorkCover::updateSchemeOfWorkCover(coverOf(L"Stored"), coverOf(L"Edited"), {}, error);
+     }},
     {"Discount",
      "StudentDiscount01",
      "StudentDiscountDescription",
