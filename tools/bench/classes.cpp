@@ -73,9 +73,10 @@ int main()
     require(read.students.size() == studentCount && allCoursesOf(read).size() == courseCount,
             L"The class was not read whole");
 
+    const CCourse::course opened{L"Science", L"C1"}; // as addCourses stored it
     CCourse::course course{L"Biology", L"C1"};
     course.papers.resize(CCourse::maxPapers, {L"Paper", L"100", L"6.25"});
     report("record_update_requests",
-           requestsOf([&](std::wstring& error) { return CCourse::updateCourse(course, {}, error); }));
+           requestsOf([&](std::wstring& error) { return CCourse::updateCourse(opened, course, {}, error); }));
     disconnectFromServer();
 }

@@ -89,12 +89,15 @@ bool CClassRegister::insertClassRegister(classRegister& record, std::wstring& er
     return registerTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
-bool CClassRegister::updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error)
+bool CClassRegister::updateClassRegister(const classRegister& opened, const classRegister& edited,
+                                         const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 8, 8);
-    return updateStoredUnder(
-        registerTable, record, {"Notes", "AttendanceRatio", "Attendance", "ModifiedBy", "DateModified", "Attachments"},
-        L"The Register of " + record.date + L" for " + record.classID, {record.termID, record.classID}, error);
+    // The attendance is one field, with the ratio that follows from it.
+    return saveStoredUnder(
+        registerTable, opened, edited, {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
+        {"ModifiedBy", "DateModified"}, L"The Register of " + edited.date + L" for " + edited.classID,
+        {edited.termID, edited.classID}, error);
 }
 
 bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::wstring& error)

@@ -53,9 +53,11 @@ public:
     /// Gives the record its ID, from its term, class and date.
     static bool insertClassRegister(classRegister& record, std::wstring& error);
 
-    /// Writes the notes, the attendance with its ratio, the attachments and the modification stamp, only while the
-    /// register, its term and its class exist; see updateStoredUnder.
-    static bool updateClassRegister(const classRegister& record, const Progress& progress, std::wstring& error);
+    /// Writes what the user changed of the notes, the attendance with its ratio and the attachments from `opened`, the
+    /// register as the form read it, to `edited`, with the modification stamp, into the row as it is stored: the
+    /// attendance is one field. Only while the register, its term and its class exist; see saveStoredUnder.
+    static bool updateClassRegister(const classRegister& opened, const classRegister& edited, const Progress& progress,
+                                    std::wstring& error);
 
     static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);
 

@@ -79,14 +79,23 @@ bool CCourse::insertCourse(const course& record, std::wstring& error)
     return courseTable.insert(stored, error);
 }
 
-bool CCourse::updateCourse(const course& record, const Progress& progress, std::wstring& error)
+bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error)
 {
-    if (record.courseID.empty())
+    if (edited.courseID.empty())
         return true;
     constexpr auto steps = 2 + maxPapers; // the name, the scheme and each slot
     reportSteps(progress, 1, steps, steps);
-    return courseTable.updateUnder(record, courseTable.dataColumnsExcept({archivedColumn}), {asParent(record.courseID)},
-                                   error);
+    // The papers are one list on the form, though they take three columns each.
+    FormField papers;
+    for (const auto& column : paperSlots())
+        papers.push_back(column.schema.name);
+    FormField kept = papers;
+    kept.push_back(archivedColumn); // changed only by setCourseArchived
+    auto fields = fieldsOf(courseTable.dataColumnsExcept(kept));
+    fields.push_back(papers);
+    const Parent itself = asParent(edited.courseID);
+    return courseTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself), changedMeanwhileText(itself.name),
+                                        error, {itself});
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)

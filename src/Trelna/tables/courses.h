@@ -52,9 +52,12 @@ public:
     /// A new course is never archived.
     static bool insertCourse(const course& record, std::wstring& error);
 
-    /// Writes the name, the scheme and the papers, and leaves an archived course archived. A course that another client
-    /// has deleted meanwhile is not written, and the update fails, saying so.
-    static bool updateCourse(const course& record, const Progress& progress, std::wstring& error);
+    /// Writes what the user changed of the name, the scheme and the papers from `opened`, the course as the form read
+    /// it, to `edited` into the row as it is stored, and keeps what another client wrote meanwhile to the rest; see
+    /// Table::saveFieldChanges. The papers count as one field. An archived course stays archived. A course that
+    /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
+    /// not written, and the update fails, saying so.
+    static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error);
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
 

@@ -64,14 +64,18 @@ Inserted CInstructor::insertInstructor(const instructor& record, const std::file
                                                  : Inserted::nothing;
 }
 
-bool CInstructor::updateInstructor(const instructor& record, bool photoChanged, const std::filesystem::path& photoFile,
-                                   const Progress& progress, std::wstring& error)
+bool CInstructor::updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
+                                   const std::filesystem::path& photoFile, const Progress& progress,
+                                   std::wstring& error)
 {
     const auto columns = instructorTable.dataColumnsExcept({archivedColumn});
-    return writeWithProgress(
-               progress, columns.size(),
-               [&] { return instructorTable.updateUnder(record, columns, {asParent(record.instructorID)}, error); }) &&
-           (!photoChanged || photos.store(record.instructorID, photoFile, error));
+    const Parent itself = asParent(edited.instructorID);
+    const auto write = [&] {
+        return instructorTable.saveChanges(opened, edited, columns, {}, goneText(itself),
+                                           changedMeanwhileText(itself.name), error, {itself});
+    };
+    return writeWithProgress(progress, columns.size(), write) &&
+           (!photoChanged || photos.store(edited.instructorID, photoFile, error));
 }
 
 bool CInstructor::deleteInstructor(const std::wstring& instructorID, std::wstring& error)

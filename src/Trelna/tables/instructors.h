@@ -70,8 +70,13 @@ public:
 
     static Inserted insertInstructor(const instructor& record, const std::filesystem::path& photoFile,
                                      std::wstring& error);
-    static bool updateInstructor(const instructor& record, bool photoChanged, const std::filesystem::path& photoFile,
-                                 const Progress& progress, std::wstring& error);
+    /// Writes what the user changed from `opened`, the instructor as the form read it, to `edited` into the row as it
+    /// is stored, and keeps what another client wrote meanwhile to the rest; see Table::saveChanges. An instructor whom
+    /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
+    /// not written, nor is the photo, and the update fails, saying so. The photo is stored after the row, in a request
+    /// of its own.
+    static bool updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
+                                 const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error);
 
     /// The photo stays.
     static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);

@@ -79,6 +79,7 @@ const auto coverTable = itemTable<Cover>("SchemeOfWorkCover", key("CoverID", &Co
 const std::vector<std::string> editedEntryColumns{"StartDate", "EndDate",    "WeekNumber",
                                                   "EntryData", "ModifiedBy", "DateModified"};
 const std::vector<std::string> editedCoverColumns{"CoverData", "ModifiedBy", "DateModified"};
+const std::vector<std::string> editStamps{"ModifiedBy", "DateModified"};
 
 template <class Item>
 bool readItemsOfScheme(const Table<Item>& table, const std::wstring& termID, const std::wstring& classID,
@@ -152,11 +153,13 @@ bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstri
                                 parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
-bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& record, const Progress& progress, std::wstring& error)
+bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& opened, const Entry& edited, const Progress& progress,
+                                                 std::wstring& error)
 {
     reportSteps(progress, 1, 7, 7);
-    return updateStoredUnder(entryTable, record, editedEntryColumns, L"The Scheme Entry " + record.entryID,
-                             {record.termID, record.classID, record.courseID}, error);
+    return saveStoredUnder(entryTable, opened, edited, {{"StartDate"}, {"EndDate"}, {"WeekNumber"}, {"EntryData"}},
+                           editStamps, L"The Scheme Entry " + edited.entryID,
+                           {edited.termID, edited.classID, edited.courseID}, error);
 }
 
 bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
@@ -235,11 +238,13 @@ bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstri
                                 parentsOf({{sent.termID, sent.classID, sent.courseID}}));
 }
 
-bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& record, const Progress& progress, std::wstring& error)
+bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& opened, const Cover& edited, const Progress& progress,
+                                                 std::wstring& error)
 {
     reportSteps(progress, 1, 4, 4);
-    return updateStoredUnder(coverTable, record, editedCoverColumns, L"The Scheme Cover " + record.coverID,
-                             {record.termID, record.classID, record.courseID}, error);
+    return saveStoredUnder(coverTable, opened, edited, {{"CoverData"}}, editStamps,
+                           L"The Scheme Cover " + edited.coverID, {edited.termID, edited.classID, edited.courseID},
+                           error);
 }
 
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)

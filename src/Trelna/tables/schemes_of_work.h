@@ -49,7 +49,8 @@ struct SchemeContent {
 };
 
 /// What covers and entries have in common. Of these, an update writes only the modification stamp, and only while the
-/// record, its term, its class and its course exist; see updateStoredUnder.
+/// record, its term, its class and its course exist. It writes what the user changed from `opened`, the record as the
+/// editor read it, to `edited`, into the row as it is stored; see saveStoredUnder.
 struct SchemeItem : ChangeStamps {
     std::wstring year;
     std::wstring termID;
@@ -92,7 +93,8 @@ public:
     /// record that key. An entry that a Save whose reply was lost stored under that key already is not stored again:
     /// it takes the record's dates, week, fields and modification stamp, as an update would. One request.
     static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error);
-    static bool updateSchemeOfWorkEntry(const weekEntry& record, const Progress& progress, std::wstring& error);
+    static bool updateSchemeOfWorkEntry(const weekEntry& opened, const weekEntry& edited, const Progress& progress,
+                                        std::wstring& error);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
 
     /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was.
@@ -142,7 +144,8 @@ public:
     /// takes the record's content and modification stamp, as an update would. One request. That a scheme has only one
     /// cover is for the caller to see to.
     static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error);
-    static bool updateSchemeOfWorkCover(const schemeOfWorkCover& record, const Progress& progress, std::wstring& error);
+    static bool updateSchemeOfWorkCover(const schemeOfWorkCover& opened, const schemeOfWorkCover& edited,
+                                        const Progress& progress, std::wstring& error);
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
 
     /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was.

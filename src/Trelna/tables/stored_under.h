@@ -31,3 +31,20 @@ bool updateStoredUnder(const Table<Record>& table, const Record& record, const s
     std::ranges::move(parentsOf({under}), std::back_inserter(parents));
     return table.updateUnder(record, columns, parents, error);
 }
+
+/// Saves a form's edit of the record, from `opened` as the form read it to `edited` (see Table::saveFieldChanges), only
+/// while what it is stored under exists, as updateStoredUnder writes. The refusals name the record by `name`: that it
+/// no longer exists, or that another user changed a field of it that this user changed too.
+template <class Record>
+bool saveStoredUnder(const Table<Record>& table, const Record& opened, const Record& edited,
+                     const std::vector<FormField>& fields, const std::vector<std::string>& stamps,
+                     const std::wstring& name, const StoredUnder& under, std::wstring& error)
+{
+    const std::wstring key = table.keyOf(edited);
+    if (key.empty())
+        return true;
+    Parents parents{{&table, key, name}};
+    std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+    return table.saveFieldChanges(opened, edited, fields, stamps, goneText(parents.front()), changedMeanwhileText(name),
+                                  error, parents);
+}

@@ -159,13 +159,24 @@ bool CStudent::insertStudents(const std::vector<student>& records, std::wstring&
     return studentTable.insertAll(records, error);
 }
 
-bool CStudent::updateStudent(const student& record, bool photoChanged, const std::filesystem::path& photoFile,
-                             const Progress& progress, std::wstring& error)
+bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
+                             const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error)
 {
-    const auto columns = studentTable.dataColumnsExcept();
-    const auto write = [&] { return studentTable.updateUnder(record, columns, {asParent(record.studentID)}, error); };
-    return writeWithProgress(progress, columns.size(), write) &&
-           (!photoChanged || photos.store(record.studentID, photoFile, error));
+    // The enrolments are one list on the form, though they take nine columns: one of them, changed by two users at
+    // once, is changed in the list as a whole.
+    FormField enrolments;
+    for (const auto& slot : slotColumns)
+        enrolments.insert(enrolments.end(), {slot.programme, slot.startDate, slot.endDate});
+    auto fields = fieldsOf(studentTable.dataColumnsExcept(enrolments));
+    fields.push_back(enrolments);
+
+    const Parent itself = asParent(edited.studentID);
+    const auto write = [&] {
+        return studentTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself),
+                                             changedMeanwhileText(itself.name), error, {itself});
+    };
+    return writeWithProgress(progress, studentTable.dataColumnsExcept().size(), write) &&
+           (!photoChanged || photos.store(edited.studentID, photoFile, error));
 }
 
 bool CStudent::deleteStudent(const std::wstring& studentID, std::wstring& error)

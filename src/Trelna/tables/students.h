@@ -70,10 +70,13 @@ public:
     /// One statement, and no photos: all the students are stored, or none.
     static bool insertStudents(const std::vector<student>& records, std::wstring& error);
 
-    /// A student whom another client has deleted meanwhile is not written, nor is the photo, and the update fails,
-    /// saying so.
-    static bool updateStudent(const student& record, bool photoChanged, const std::filesystem::path& photoFile,
-                              const Progress& progress, std::wstring& error);
+    /// Writes what the user changed from `opened`, the student as the form read it, to `edited` into the row as it is
+    /// stored, and keeps what another client wrote meanwhile to the rest; see Table::saveFieldChanges. The enrolments
+    /// count as one field. A student whom another client has deleted meanwhile, or whose field that this user changed
+    /// another client has changed too, is not written, nor is the photo, and the update fails, saying so. The photo is
+    /// stored after the row, in a request of its own.
+    static bool updateStudent(const student& opened, const student& edited, bool photoChanged,
+                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error);
 
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);

@@ -39,6 +39,12 @@ const std::vector<std::string> editedColumns{"LessonTitle", "LessonLocation", "L
                                              "Description", "ModifiedBy",     "DateModified",    "AttendanceRatio",
                                              "Attendance",  "Attachments"};
 
+/// The same as a form changes them: the attendance is one field, with the ratio that follows from it.
+const std::vector<FormField> editedFields{{"LessonTitle"},   {"LessonLocation"}, {"LessonStartTime"},
+                                          {"LessonEndTime"}, {"Description"},    {"Attendance", "AttendanceRatio"},
+                                          {"Attachments"}};
+const std::vector<std::string> editedStamps{"ModifiedBy", "DateModified"};
+
 const RawTable oldLogTable{{"InstructorLog01"}, MissingTable::isEmpty};
 
 bool isIncomplete(const CLog::lessonDay& day)
@@ -75,11 +81,11 @@ bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstr
                               parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
-bool CLog::updateInstructorLog(const log& record, const Progress& progress, std::wstring& error)
+bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error)
 {
     reportSteps(progress, 1, 12, 12);
-    return updateStoredUnder(logTable, record, editedColumns, L"The Log " + record.LogID,
-                             {record.TermID, record.ClassID, record.CourseID}, error);
+    return saveStoredUnder(logTable, opened, edited, editedFields, editedStamps, L"The Log " + edited.LogID,
+                           {edited.TermID, edited.ClassID, edited.CourseID}, error);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

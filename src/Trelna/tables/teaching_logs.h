@@ -62,9 +62,12 @@ public:
     /// as it was, and its own key and number are never used.
     static bool insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error);
 
-    /// A log stays in its lesson day, and keeps its number, its category and its creation stamp. It is written only
-    /// while it, its term, its class and its course exist; see updateStoredUnder.
-    static bool updateInstructorLog(const log& record, const Progress& progress, std::wstring& error);
+    /// Writes what the user changed from `opened`, the log as the form read it, to `edited`, with the modification
+    /// stamp, into the row as it is stored; the register is one field. A log stays in its lesson day, and keeps its
+    /// number, its category and its creation stamp. It is written only while it, its term, its class and its course
+    /// exist; see saveStoredUnder.
+    static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress,
+                                    std::wstring& error);
 
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
 

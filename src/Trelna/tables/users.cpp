@@ -1,5 +1,6 @@
 #include "Trelna/tables/users.h"
 
+#include "Trelna/core/executor.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/table.h"
 #include "platform/system/digests.h"
@@ -56,6 +57,29 @@ bool readUsers(const Where& where, std::vector<CUser::user>& users, std::wstring
     return true;
 }
 
+/// Stores the new password's digest in one statement, only while the account's row meets the guard, and fails where
+/// it stored nothing: because the account is gone, or, with a guard, because another user changed what it guards. A
+/// missing table is no table made, as for the other operations. One request.
+bool storePassword(const std::wstring& userID, const std::wstring& newPassword, const Where& guard, std::wstring& error)
+{
+    std::string update, reason;
+    if (!buildUpdateSql(reason, userTable.name(), {"UserID", userID}, {{"Password", digestOf(newPassword)}}, update,
+                        guard))
+        return fail(error, toWide(reason));
+    const std::string found =
+        buildValuesSql({Computed::changes(), Computed::rowCount(userTable.name(), userTable.withKey(userID))});
+    Rows rows;
+    if (!executeTransaction(rows, reason, {update, found}))
+        return fail(error, toWide(reason));
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    if (valueOf(rows.front(), "Value0") == L"1")
+        return true;
+    const Parent account{&userTable, userID, L"The User " + userID};
+    return fail(error,
+                valueOf(rows.front(), "Value1") == L"0" ? goneText(account) : changedMeanwhileText(account.name));
+}
+
 CUser::credentials compareCredentials(const std::wstring& userID, const std::wstring& password,
                                       const wchar_t* mismatchText, std::wstring& error)
 {
@@ -84,12 +108,15 @@ bool CUser::deleteUser(const std::wstring& userID, std::wstring& error)
 bool CUser::changePassword(const std::wstring& userID, const std::wstring& oldPassword, const std::wstring& newPassword,
                            std::wstring& error)
 {
-    return checkCredentials(userID, oldPassword, error) && setPassword(userID, newPassword, error);
+    // The old password is checked again as the new one is written, so that an Administrator who sets another one in
+    // between keeps it.
+    return checkCredentials(userID, oldPassword, error) &&
+           storePassword(userID, newPassword, {{"Password", digestOf(oldPassword)}}, error);
 }
 
 bool CUser::setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error)
 {
-    return userTable.updateValues(userID, {{"Password", digestOf(newPassword)}}, error);
+    return storePassword(userID, newPassword, {}, error);
 }
 
 bool CUser::checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error)

@@ -33,10 +33,13 @@ public:
                            const std::wstring& userInstructorID, std::wstring& error);
     static bool deleteUser(const std::wstring& userID, std::wstring& error);
 
+    /// Stores the new password only while the old one is still the account's, in the statement that stores it: where
+    /// another user, such as an Administrator, set another one since the old one was checked, it keeps that one and
+    /// fails, saying so. Two requests.
     static bool changePassword(const std::wstring& userID, const std::wstring& oldPassword,
                                const std::wstring& newPassword, std::wstring& error);
 
-    /// Asks for no proof of the old password.
+    /// Asks for no proof of the old password. Fails, saying so, where another user has deleted the account meanwhile.
     static bool setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error);
 
     static bool checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error);

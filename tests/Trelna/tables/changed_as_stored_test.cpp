@@ -183,4 +183,34 @@ TEST_F(ChangedAsStoredTest, AnEditWritesOnlyWhatItsUserChangedAndRefusesWhereAno
     EXPECT_EQ(rowCount("Cards01"), 0);
 }
 
+/// Where a list takes two columns, a form's edit of it is one change, and a Save of nothing still tells who saved last.
+TEST_F(ChangedAsStoredTest, AnEditByFieldsTakesAListOfColumnsWholeAndStampsASaveOfNothing)
+{
+    const Card opened{L"C1", L"Dvořák", L"O'Neil", L"ann"};
+    ASSERT_OK(cardTable.insert(opened, error));
+    const auto save = [&](Card edited) {
+        edited.savedBy = L"bob";
+        return cardTable.saveFieldChanges(opened, edited, {{"Front", "Back"}}, {"SavedBy"},
+                                          L"The Card C1 no longer exists",
+                                          L"Another user changed the Card C1 meanwhile", error);
+    };
+    const auto stored = [&] { return scalar("SELECT Front || '|' || Back || '|' || SavedBy FROM Cards01"); };
+
+    // Another client's change of one column of the list meets this one's change of the other.
+    server.sql("UPDATE Cards01 SET Back = 'theirs', SavedBy = 'cy'");
+    EXPECT_FAILS_WITH(save({L"C1", L"mine", L"O'Neil"}), L"Another user changed the Card C1 meanwhile");
+    EXPECT_EQ(stored(), "Dvořák|theirs|cy");
+
+    // A list left as it opened keeps theirs, and the stamp says who saved.
+    ASSERT_OK(save(opened));
+    EXPECT_EQ(stored(), "Dvořák|theirs|bob");
+    server.sql("UPDATE Cards01 SET Back = 'O''Neil'");
+    ASSERT_OK(save({L"C1", L"mine", L"O'Neil"}));
+    EXPECT_EQ(stored(), "mine|O'Neil|bob");
+
+    server.sql("DELETE FROM Cards01");
+    EXPECT_FAILS_WITH(save(opened), L"The Card C1 no longer exists");
+    EXPECT_EQ(rowCount("Cards01"), 0);
+}
+
 } // namespace

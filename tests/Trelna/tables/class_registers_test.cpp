@@ -62,7 +62,7 @@ TEST_F(ClassRegistersTest, AreStoredOncePerDayReadChangedAndDeleted)
     Register changed{{.modifiedBy = L"bob", .dateModified = L"modified"}, wednesday.registerID};
     std::vector<int> progress;
     const Progress record = [&](int percent) { progress.push_back(percent); };
-    ASSERT_OK(CClassRegister::updateClassRegister(changed, record, error));
+    ASSERT_OK(CClassRegister::updateClassRegister(wednesday, changed, record, error));
     EXPECT_THAT(progress, ElementsAre(12, 25, 37, 50, 62, 75, 87, 100));
 
     for (const auto kept : std::initializer_list<std::wstring Register::*>{

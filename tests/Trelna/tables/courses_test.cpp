@@ -91,16 +91,17 @@ TEST_F(CoursesTest, KeepSixteenPapersThatHaveANameAndATotal)
     EXPECT_FALSE(read.archived);
 }
 
-TEST_F(CoursesTest, AnUpdateIsOneRequestThatEmptiesUnusedSlotsAndKeepsTheArchiveState)
+TEST_F(CoursesTest, AnUpdateReadsAndWritesOnceThatEmptiesUnusedSlotsAndKeepsTheArchiveState)
 {
     insertAll();
     ASSERT_OK(CCourse::setCourseArchived(maths.courseID, true, error));
+    ASSERT_OK(CCourse::readCourse(maths.courseID, read, error));
     CCourse::course changed{L"Algebra", maths.courseID, L"", false, {{L"Only", L"80.0", L""}}};
 
     const auto requestsBefore = requestCount();
-    ASSERT_OK(CCourse::updateCourse({}, progress, error));
-    ASSERT_OK(CCourse::updateCourse(changed, progress, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    ASSERT_OK(CCourse::updateCourse({}, {}, progress, error));
+    ASSERT_OK(CCourse::updateCourse(read, changed, progress, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 2u);
     EXPECT_THAT(percentages, ElementsAre(5, 11, 16, 22, 27, 33, 38, 44, 50, 55, 61, 66, 72, 77, 83, 88, 94, 100));
 
     changed.archived = true;

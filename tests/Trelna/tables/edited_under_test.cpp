@@ -114,7 +114,7 @@ const Edit edits[]{
          auto log = logOf(L"Stored");
          return CLog::insertInstructorLog(log, log.LogID, error);
      },
-     [](auto& error) { return CLog::updateInstructorLog(logOf(L"Edited"), {}, error); }},
+     [](auto& error) { return CLog::updateInstructorLog(logOf(L"Stored"), logOf(L"Edited"), {}, error); }},
     {"JournalTest",
      "MarkJournalTests01",
      "Name",
@@ -145,7 +145,9 @@ const Edit edits[]{
          auto day = registerOf(L"Stored");
          return CClassRegister::insertClassRegister(day, error);
      },
-     [](auto& error) { return CClassRegister::updateClassRegister(registerOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CClassRegister::updateClassRegister(registerOf(L"Stored"), registerOf(L"Edited"), {}, error);
+     }},
     {"SchemeEntry",
      "SchemeOfWorkEntry01",
      "ModifiedBy",
@@ -155,7 +157,9 @@ const Edit edits[]{
          auto entry = entryOf(L"Stored");
          return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entry.entryID, error);
      },
-     [](auto& error) { return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entryOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entryOf(L"Stored"), entryOf(L"Edited"), {}, error);
+     }},
     {"SchemeCover",
      "SchemeOfWorkCover01",
      "ModifiedBy",
@@ -165,14 +169,18 @@ const Edit edits[]{
          auto cover = coverOf(L"Stored");
          return CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, cover.coverID, error);
      },
-     [](auto& error) { return CSchemeOfWorkCover::updateSchemeOfWorkCover(coverOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CSchemeOfWorkCover::updateSchemeOfWorkCover(coverOf(L"Stored"), coverOf(L"Edited"), {}, error);
+     }},
     {"Discount",
      "StudentDiscount01",
      "StudentDiscountDescription",
      {"Term", "Class", "Student"},
      L"The Discount of S1 no longer exists",
      [](auto& error) { return CStudentDiscount::insertStudentDiscount(discountOf(L"Stored"), error); },
-     [](auto& error) { return CStudentDiscount::updateStudentDiscount(discountOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CStudentDiscount::updateStudentDiscount(discountOf(L"Stored"), discountOf(L"Edited"), {}, error);
+     }},
     // What the others are stored under is edited too, and is no more saved once it has gone.
     {"Term",
      "Term03",
@@ -190,7 +198,7 @@ const Edit edits[]{
      L"The Course MUS no longer exists",
      {},
      [](auto& error) {
-         return CCourse::updateCourse({L"Music", courseID}, {}, error);
+         return CCourse::updateCourse({L"Music", courseID}, {L"Musik", courseID}, {}, error);
      }},
     {"Student",
      "Students03",
@@ -199,7 +207,8 @@ const Edit edits[]{
      L"The Student S1 no longer exists",
      {},
      [](auto& error) {
-         return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
+         return CStudent::updateStudent({.studentID = studentID, .name = L"Pupil", .surname = L"Stored"},
+                                        {.studentID = studentID, .name = L"Pupil", .surname = L"Edited"}, false, {}, {},
                                         error);
      }},
     {"Instructor",
@@ -211,7 +220,8 @@ const Edit edits[]{
          return CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Stored"}, {}, error) == Inserted::all;
      },
      [](auto& error) {
-         return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Edited"}, false, {}, {}, error);
+         return CInstructor::updateInstructor({L"T1", L"Ms.", L"Ada", L"Stored"}, {L"T1", L"Ms.", L"Ada", L"Edited"},
+                                              false, {}, {}, error);
      }},
     {"InstructorArchived",
      "Instructors01",

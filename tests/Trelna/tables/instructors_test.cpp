@@ -54,12 +54,13 @@ TEST_F(InstructorsTest, AreArchivedByNeitherAnInsertNorAnUpdate)
     add(novak);
     ASSERT_OK(CInstructor::setInstructorArchived(novak.instructorID, true, error));
 
+    const auto stored = novak;
     novak.surname = L"Dvořák";
     std::vector<int> progress;
     const Progress recordProgress = [&](int percent) { progress.push_back(percent); };
     const auto requestsBefore = requestCount();
-    ASSERT_OK(CInstructor::updateInstructor(novak, false, {}, recordProgress, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    ASSERT_OK(CInstructor::updateInstructor(stored, novak, false, {}, recordProgress, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 2u);
     EXPECT_THAT(progress, ElementsAre(11, 22, 33, 44, 55, 66, 77, 88, 100));
 
     novak.archived = true;
@@ -78,7 +79,7 @@ TEST_F(InstructorsTest, HavePhotosOfTheirOwnThatOutliveThem)
 {
     add(smith, scratchFile(L"photo", "smith"));
     add(novak, scratchFile(L"photo", "old"));
-    ASSERT_OK(CInstructor::updateInstructor(novak, true, scratchFile(L"photo", "novak"), {}, error));
+    ASSERT_OK(CInstructor::updateInstructor(novak, novak, true, scratchFile(L"photo", "novak"), {}, error));
     ASSERT_OK(CInstructor::deleteInstructor(smith.instructorID, error));
     EXPECT_EQ(scalar("SELECT group_concat(key || '=' || value) FROM blobs"), "instr$T.1=smith,instr$T.2=novak");
 

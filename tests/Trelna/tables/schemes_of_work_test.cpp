@@ -68,7 +68,7 @@ TEST_F(SchemesOfWorkTest, AnEditedEntryKeepsItsPlaceAndCreationStamp)
     EXPECT_THAT(toNarrow(expected.entryID), MatchesRegex("SCHENT-[0-9A-F]{8}-[0-9A-F]"));
 
     const Entries::weekEntry edit{onlyEditStamp, expected.entryID, L"10-Feb-2020", L"14-Feb-2020", L"Week 4"};
-    ASSERT_OK(Entries::updateSchemeOfWorkEntry(edit, record, error));
+    ASSERT_OK(Entries::updateSchemeOfWorkEntry(expected, edit, record, error));
     EXPECT_THAT(progress, ElementsAre(14, 28, 42, 57, 71, 85, 100));
 
     expected = {music, edit.entryID, edit.startDate, edit.endDate, edit.weekNumber};
@@ -87,8 +87,9 @@ TEST_F(SchemesOfWorkTest, AnEditedCoverKeepsItsPlaceAndCreationStamp)
     auto expected = insertedCover(music);
     EXPECT_THAT(toNarrow(expected.coverID), MatchesRegex("SCHCVR-[0-9A-F]{8}-[0-9A-F]"));
 
+    const auto stored = expected;
     expected.data = {L"Text", "plain"};
-    ASSERT_OK(Covers::updateSchemeOfWorkCover({onlyEditStamp, expected.coverID, expected.data}, record, error));
+    ASSERT_OK(Covers::updateSchemeOfWorkCover(stored, {onlyEditStamp, expected.coverID, expected.data}, record, error));
     EXPECT_THAT(progress, ElementsAre(25, 50, 75, 100));
 
     expected.modifiedBy = L"bob";

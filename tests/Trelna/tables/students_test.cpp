@@ -135,15 +135,15 @@ TEST_F(StudentsTest, HaveEachFieldInItsColumn)
     EXPECT_EQ(read, numbered);
 }
 
-TEST_F(StudentsTest, AreChangedInOneRequestAndDeleted)
+TEST_F(StudentsTest, AreChangedInOneReadAndOneWriteAndDeleted)
 {
     ASSERT_OK(CStudent::insertStudents({{L"S2", L"Tom", L"", L"Hill"}, {L"S1"}}, error));
     zoe.enrolmentSlots[2] = inScience(L"01-Jan-2020", L"");
     std::vector<int> progress;
     const Progress recordProgress = [&](int percent) { progress.push_back(percent); };
     const auto requestsBefore = requestCount();
-    ASSERT_OK(CStudent::updateStudent(zoe, false, {}, recordProgress, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+    ASSERT_OK(CStudent::updateStudent({L"S1"}, zoe, false, {}, recordProgress, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 2u);
     EXPECT_THAT(progress, ElementsAre(3, 6, 9, 12, 16, 19, 22, 25, 29, 32, 35, 38, 41, 45, 48, 51, 54, 58, 61, 64, 67,
                                       70, 74, 77, 80, 83, 87, 90, 93, 96, 100));
 
@@ -196,13 +196,13 @@ TEST_F(StudentsTest, NeverShareAPhotoForHavingSimilarIds)
     const std::wstring ids[] = {L"2024.01", L"2024.02", L"2024/03", L"2025/03", L"ř'1"};
     for (const auto& id : ids)
         addWithPhoto(id, toNarrow(id));
-    ASSERT_OK(CStudent::updateStudent({L"2024.01"}, false, {}, {}, error));
+    ASSERT_OK(CStudent::updateStudent({L"2024.01"}, {L"2024.01"}, false, {}, {}, error));
     for (const auto& id : ids)
         EXPECT_EQ(photoOf(id), toNarrow(id));
 
     ASSERT_OK(CStudent::deleteStudent(L"2024.02", error));
     ASSERT_OK(CStudent::deleteStudent(L"ř'1", error));
-    ASSERT_OK(CStudent::updateStudent({L"2025/03"}, true, scratchPath(L"absent"), {}, error));
+    ASSERT_OK(CStudent::updateStudent({L"2025/03"}, {L"2025/03"}, true, scratchPath(L"absent"), {}, error));
     EXPECT_EQ(scalar("SELECT group_concat(key) FROM blobs"), "stud$2024.01,stud$2024/03");
 }
 

@@ -75,7 +75,7 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
     changed.LogID = stored.LogID;
     std::vector<int> progress;
     const Progress record = [&](int percent) { progress.push_back(percent); };
-    ASSERT_OK(CLog::updateInstructorLog(changed, record, error));
+    ASSERT_OK(CLog::updateInstructorLog(stored, changed, record, error));
     EXPECT_THAT(progress, ElementsAre(8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91, 100));
 
     ASSERT_OK(CLog::readInstructorLog(stored.LogID, read, error));

@@ -1,4 +1,5 @@
 #include "Trelna/tables/users.h"
+#include "platform/system/digests.h"
 #include "support/scratch.h"
 #include "support/server/server_test.h"
 
@@ -95,6 +96,25 @@ TEST_F(UsersTest, ChangeTheirPasswordOnlyWithTheOldOne)
     ASSERT_OK(CUser::checkCredentials(L"zed", L"secret", error));
 }
 
+/// An Administrator sets Amy's password, or deletes her account, between the check of her old password and the store of
+/// her new one; or before setting it himself.
+TEST_F(UsersTest, AChangeOfOnesPasswordKeepsWhatAnAdministratorDidMeanwhile)
+{
+    addUsers();
+    const std::string reset = "UPDATE User02 SET Password = '" + passwordDigest(L"reset") + "' WHERE UserID = 'amy'";
+    beforeTheRequestWith("UPDATE User02", [&] { server.sql(reset); });
+    EXPECT_FAILS_WITH(CUser::changePassword(L"amy", L"secret", L"new", error),
+                      L"The User amy was changed by another user meanwhile. Nothing is saved");
+    ASSERT_OK(CUser::checkCredentials(L"amy", L"reset", error));
+
+    beforeTheRequestWith("UPDATE User02", [&] { server.sql("DELETE FROM User02 WHERE UserID = 'amy'"); });
+    EXPECT_FAILS_WITH(CUser::changePassword(L"amy", L"reset", L"new", error), L"The User amy no longer exists");
+    EXPECT_FAILS_WITH(CUser::setPassword(L"amy", L"new", error), L"The User amy no longer exists");
+    EXPECT_EQ(rowCount("User02"), 3);
+    ASSERT_OK(CUser::setPassword(L"zed", L"new", error));
+    ASSERT_OK(CUser::checkCredentials(L"zed", L"new", error));
+}
+
 TEST_F(UsersTest, ALostConnectionIsNeitherAWrongPasswordNorASchoolWithoutUsers)
 {
     addUsers();
@@ -119,4 +139,5 @@ TEST_F(UsersTest, OnlyListsAndCountsTakeAMissingTableForAnEmptyOne)
     EXPECT_EQ(count, 0);
     EXPECT_FAILS_WITH(CUser::checkCredentials(L"amy", L"secret", error), L"No such table");
     EXPECT_FAILS_WITH(CUser::checkUserExists(L"amy", error), L"No such table");
+    EXPECT_FAILS_WITH(CUser::setPassword(L"amy", L"secret", error), L"No such table");
 }

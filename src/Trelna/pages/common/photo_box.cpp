@@ -1,9 +1,12 @@
 #include "Trelna/pages/common/photo_box.h"
 
+#include "Trelna/core/blob_store.h"
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/school.h"
 #include "Trelna/tables/students.h"
+#include "platform/system/digests.h"
+#include "platform/system/failure.h"
 #include "platform/system/files.h"
 #include "platform/system/uuid.h"
 
@@ -43,6 +46,18 @@ Change& pendingChange(const wux::Page& page, int id)
 {
     using ChangesOfBoxes = std::map<std::pair<std::wstring, int>, Change>;
     return stateOf(page.window()).working<ChangesOfBoxes>()[{page.name(), id}];
+}
+
+/// The picture that a box showed as stored, by its owner and the digest of its file: empty where there was none.
+struct ShownPicture {
+    std::wstring ownerId;
+    std::wstring digest;
+};
+
+ShownPicture& shownPicture(const wux::Page& page, int id)
+{
+    using PicturesOfBoxes = std::map<std::pair<std::wstring, int>, ShownPicture>;
+    return stateOf(page.window()).working<PicturesOfBoxes>()[{page.name(), id}];
 }
 
 /// A name in the run's temporary folder. The file goes with this object.
@@ -93,7 +108,10 @@ void PhotoBox::showStored(const std::wstring& ownerId) const
 {
     clear();
     const WorkFile file{page};
-    if (std::wstring ignored; kind.fetch(ownerId, file.path, ignored) && !page.setPicture(id, file.path))
+    std::wstring ignored;
+    const bool fetched = kind.fetch(ownerId, file.path, ignored);
+    shownPicture(page, id) = {ownerId, fetched ? sha1FileHex(file.path) : L""};
+    if (fetched && !page.setPicture(id, file.path))
         clear();
 }
 
@@ -125,11 +143,31 @@ void PhotoBox::remove() const
     pendingChange(page, id) = Change::removed;
 }
 
-bool PhotoBox::save(const Store& store, std::wstring& error) const
+bool PhotoBox::storedAsShown(bool& same, std::wstring& error) const
+{
+    const ShownPicture& shown = shownPicture(page, id);
+    const WorkFile file{page};
+    std::wstring reason;
+    const bool fetched = kind.fetch(shown.ownerId, file.path, reason);
+    if (!fetched && !isMissingBlobError(reason))
+        return fail(error, reason);
+    same = (fetched ? sha1FileHex(file.path) : L"") == shown.digest;
+    return true;
+}
+
+bool PhotoBox::save(const Store& store, std::wstring& error, const std::wstring& changedMeanwhile) const
 {
     Change& change = pendingChange(page, id);
     const WorkFile file{page};
     const bool chosen = change == Change::chosen;
+    // The store has no write that holds only while the picture is as read, so it is looked at just before.
+    if (change != Change::none && !changedMeanwhile.empty()) {
+        bool same = true;
+        if (!storedAsShown(same, error))
+            return false;
+        if (!same)
+            return fail(error, changedMeanwhile);
+    }
     if (chosen && !page.window().saveImage(page.name(), id, file.path, kind.format, kind.size, error))
         return false;
     if (!store(change != Change::none, chosen ? file.path : std::filesystem::path{}, error))

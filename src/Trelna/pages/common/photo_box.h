@@ -32,9 +32,11 @@ public:
     /// Stores the record with its picture. The file lasts for the call, and the empty path stands for no picture.
     using Store = std::function<bool(bool changed, const std::filesystem::path& file, std::wstring& error)>;
 
-    /// Fails without calling `store` when a chosen picture cannot be written. After any failure the change is still
-    /// pending, so that the next try stores it.
-    bool save(const Store& store, std::wstring& error) const;
+    /// Fails without calling `store` when a chosen picture cannot be written. With a `changedMeanwhile` text, it fails
+    /// with that text, again without calling `store`, where the user changed the picture and another user has stored
+    /// another one since the box showed it (showStored), so that a save does not undo a picture that someone else was
+    /// told is saved. After any failure the change is still pending, so that the next try stores it.
+    bool save(const Store& store, std::wstring& error, const std::wstring& changedMeanwhile = {}) const;
 
     using Insert = std::function<Inserted(const std::filesystem::path& file, std::wstring& error)>;
 
@@ -42,6 +44,9 @@ public:
     bool saveNew(const Insert& insert, std::wstring& error) const;
 
 private:
+    /// Whether the store holds the picture that showStored showed, as far as one more fetch can tell.
+    bool storedAsShown(bool& same, std::wstring& error) const;
+
     wux::Page page;
     int id;
     const PhotoKind& kind;

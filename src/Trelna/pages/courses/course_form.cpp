@@ -212,12 +212,14 @@ void saveEditedCourse(wux_raw& window)
 {
     const wux::Page page{window, editPageName};
     const Action action{page, savingFailed, busyWhileSaving};
-    const auto course = readForm(action, stateOf(window).working<EditedCourse>().stored);
+    CCourse::course& opened = stateOf(window).working<EditedCourse>().stored;
+    const auto course = readForm(action, opened);
     if (!course)
         return;
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error; !CCourse::updateCourse(*course, progress, error))
+    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error))
         return action.fail(error);
+    opened = *course;
 
     notifySuccess(window,
                   {L"Update Successful", L"The Course " + courseTextOf(*course) + L" has been updated successfully!"});

@@ -44,6 +44,12 @@ const std::vector<int> inputs{id::kind,      id::fixedAmount, id::percent,     i
                               id::classFlag, id::studentFlag, id::description, id::save};
 const std::vector<int> flags{id::streamFlag, id::classFlag, id::studentFlag};
 
+/// The discount as the page read it, a fresh one where the student had none: a save writes only what the user changed
+/// since, also into one that another user stored meanwhile.
+struct OpenedDiscount {
+    Discount discount;
+};
+
 /// Whom the discount is for: the Fees page's choice.
 struct DiscountChoice {
     FeesChoice fees;
@@ -166,6 +172,7 @@ void DiscountPage::open() const
         return;
     if (std::wstring error; !readOnlyFor(state, *choice, readOnly, error))
         return action.fail(error);
+    stateOf(window).working<OpenedDiscount>().discount = discount;
 
     buildOnce(page, studentDiscountPage, {icon::menuDiscount, Tint::fees, L"Manage a Student's discount options"},
               [this] { addControls(); });
@@ -274,7 +281,8 @@ void DiscountPage::save() const
             return action.fail(error);
     } else {
         const ProgressBar progress{page, id::progress};
-        if (std::wstring error; !CStudentDiscount::updateStudentDiscount(discount, progress, error))
+        const Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
+        if (std::wstring error; !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error))
             return action.fail(error);
     }
     const auto& student = choice->student;

@@ -51,13 +51,15 @@ FeeStructure forChoice(FeeStructure fees, const StructureChoice& choice)
 }
 
 template <class Record>
-auto readAs(bool (*read)(const std::wstring&, Record&, std::wstring&))
+auto readAs(bool (*read)(const std::wstring&, Record&, std::wstring&, Record*))
 {
-    return [read](const std::wstring& key, FeeStructure& fees, std::wstring& error) {
-        Record record;
-        if (!read(key, record, error))
+    return [read](const std::wstring& key, FeeStructure& fees, std::wstring& error, FeeStructure* asStored) {
+        Record record, stored;
+        if (!read(key, record, error, &stored))
             return false;
         fees = record;
+        if (asStored)
+            *asStored = stored;
         return true;
     };
 }
@@ -90,10 +92,11 @@ auto removeUninherited(bool (*removeUnused)(const std::wstring&, const std::vect
 }
 
 /// The currency of the structure that a new one inherits from, which must exist.
-bool inheritedCurrency(const std::wstring& key,
-                       const std::function<bool(const std::wstring&, FeeStructure&, std::wstring&)>& read,
-                       bool (*probe)(const std::wstring&, Presence&, std::wstring&), const std::wstring& missing,
-                       std::optional<std::wstring>& currency, std::wstring& error)
+bool inheritedCurrency(
+    const std::wstring& key,
+    const std::function<bool(const std::wstring&, FeeStructure&, std::wstring&, FeeStructure*)>& read,
+    bool (*probe)(const std::wstring&, Presence&, std::wstring&), const std::wstring& missing,
+    std::optional<std::wstring>& currency, std::wstring& error)
 {
     Presence presence{};
     FeeStructure fees;
@@ -101,7 +104,7 @@ bool inheritedCurrency(const std::wstring& key,
         return false;
     if (presence != Presence::present)
         return fail(error, missing);
-    if (!read(key, fees, error))
+    if (!read(key, fees, error, nullptr))
         return false;
     currency = fees.currency;
     return true;
@@ -364,8 +367,10 @@ const StructureLevel& streamLevel()
                 return Fees::insertStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder}, error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
-                return Fees::updateStreamFeeStructure({forChoice(fees, choice), choice.key, choice.holder}, progress,
+            [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
+               const Progress& progress, std::wstring& error) {
+                return Fees::updateStreamFeeStructure({forChoice(opened, choice), choice.key, choice.holder},
+                                                      {forChoice(edited, choice), choice.key, choice.holder}, progress,
                                                       error);
             },
         .remove = removeUninherited(Fees::deleteUnusedStreamFeeStructure, CClassFeeStructure::structuresOfStream),
@@ -414,9 +419,11 @@ const StructureLevel& classLevel()
                     {streamStructureOf(choice)}, error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
+            [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
+               const Progress& progress, std::wstring& error) {
                 return Fees::updateClassFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
+                    {forChoice(opened, choice), choice.key, choice.holder, choice.classInfo.stream},
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
             },
         .remove = removeUninherited(Fees::deleteUnusedClassFeeStructure, CStudentFeeStructure::structuresOfClass),
         .chooseDeletions = chooseClassDeletions,
@@ -464,9 +471,11 @@ const StructureLevel& studentLevel()
                     error);
             },
         .update =
-            [](const StructureChoice& choice, const FeeStructure& fees, const Progress& progress, std::wstring& error) {
+            [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
+               const Progress& progress, std::wstring& error) {
                 return Fees::updateStudentFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, progress, error);
+                    {forChoice(opened, choice), choice.key, choice.holder, choice.studentID},
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error);
             },
         .remove =
             [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,

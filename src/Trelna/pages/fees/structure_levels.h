@@ -59,9 +59,13 @@ struct StructureLevel {
     std::function<bool(const StructureChoice&, std::optional<std::wstring>& currency, std::wstring& error)> inherited;
 
     std::function<bool(const std::wstring& key, Presence&, std::wstring& error)> probe;
-    std::function<bool(const std::wstring& key, FeeStructure&, std::wstring& error)> read;
+    /// With `asStored`, also the structure as it is stored, before its instalments are planned anew for the term.
+    std::function<bool(const std::wstring& key, FeeStructure&, std::wstring& error, FeeStructure* asStored)> read;
     std::function<bool(const StructureChoice&, const FeeStructure&, std::wstring& error)> insert;
-    std::function<bool(const StructureChoice&, const FeeStructure&, const Progress&, std::wstring& error)> update;
+    /// Saves what the user changed from `opened`, the structure as it was stored when the editor read it.
+    std::function<bool(const StructureChoice&, const FeeStructure& opened, const FeeStructure& edited, const Progress&,
+                       std::wstring& error)>
+        update;
     /// Deletes the holder's structure unless structures of the level below inherit from it, checked in the statement
     /// that deletes, and gives their number as it found them: 0 where it deleted.
     std::function<bool(const std::wstring& termID, const std::wstring& holder, const std::wstring& key, int& inheriting,

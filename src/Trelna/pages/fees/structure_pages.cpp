@@ -25,6 +25,7 @@ struct EditorState {
     int itemCount = 0;
     CTerm::term term;
     std::vector<FeeStructure::paymentItem> instalments;
+    FeeStructure opened; ///< As stored when the Edit page read it, or last saved it: a save writes what changed since.
 };
 
 struct EditorStates {
@@ -386,7 +387,7 @@ void Editor::openEdit() const
         return action.fail(error);
     if (!action.check(presence == Presence::present, L"The Fee Structure could not be read from the database."))
         return;
-    if (std::wstring error; !level.read(choice->key, fees, error))
+    if (std::wstring error; !level.read(choice->key, fees, error, &state.opened))
         return action.fail(error);
 
     build();
@@ -497,8 +498,9 @@ void Editor::save() const
             return action.fail(error);
     } else {
         const ProgressBar progress{page, editor::progress};
-        if (std::wstring error; !level.update(*choice, *fees, progress, error))
+        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error))
             return action.fail(error);
+        state.opened = *fees;
     }
     notifySuccess(window, {L"Fee Structure Saved", L"Fee structure was saved successfully!"});
     // Payments and invoices go by the Fees page's figures, which this has changed.
@@ -528,7 +530,7 @@ void showStructure(const StructureLevel& level, wux_raw& window)
             action.fail(level.noStructure);
         return;
     }
-    if (std::wstring error; !level.read(choice->key, fees, error))
+    if (std::wstring error; !level.read(choice->key, fees, error, nullptr))
         return action.fail(error);
 
     buildOnce(page, level.procedure, {icon::streamFees, Tint::fees, level.viewDescription}, [&] {

@@ -30,14 +30,21 @@ std::optional<Instructor> readRequestedInstructor(const wux::Page& page, const v
     return readStoredInstructor(action, *instructorID);
 }
 
-bool update(const Action& action, const PhotoBox& photo, const Instructor& instructor)
+/// The instructor as the Edit Instructor page read it, or last saved it: a save writes only what the user changed
+/// since.
+struct EditedInstructor {
+    Instructor opened;
+};
+
+bool update(const Action& action, const PhotoBox& photo, const Instructor& opened, const Instructor& edited)
 {
     const ProgressBar progress{action.page, id::progress};
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CInstructor::updateInstructor(instructor, changed, file, progress, error);
+        return CInstructor::updateInstructor(opened, edited, changed, file, progress, error);
     };
     std::wstring error;
-    return photo.save(store, error) || action.check(false, error);
+    return photo.save(store, error, changedMeanwhileText(CInstructor::asParent(edited.instructorID).name)) ||
+           action.check(false, error);
 }
 
 } // namespace
@@ -79,6 +86,7 @@ void openEditInstructor(wux_raw& window, const void* instructorID)
     form.build();
     form.setFields(*instructor);
     form.photo.showStored(instructor->instructorID);
+    stateOf(window).working<EditedInstructor>().opened = *instructor;
     form.page.show();
 }
 
@@ -87,8 +95,10 @@ void saveEditedInstructor(wux_raw& window)
     const auto form = InstructorForm::forEditedInstructor(window);
     const Action action = form.beginSaving(L"Updating Instructor Failed");
     const auto instructor = form.read(action);
-    if (!instructor || !update(action, form.photo, *instructor))
+    Instructor& opened = stateOf(window).working<EditedInstructor>().opened;
+    if (!instructor || !update(action, form.photo, opened, *instructor))
         return;
+    opened = *instructor;
 
     InstructorTab::active(window).rename(*instructor);
     const std::wstring name = nameWithId(instructor->name + L" " + instructor->surname, instructor->instructorID);

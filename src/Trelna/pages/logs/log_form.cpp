@@ -277,6 +277,7 @@ void LogForm::openStored(const std::wstring& logID) const
     const std::wstring stamp = currentTimeStampText();
 
     build();
+    logWorkOf(window).openedLog = log;
     attachments() = log.attachments;
     if (withAttachments)
         listAttachments(page, at(formId::attachments), log.attachments);
@@ -346,37 +347,39 @@ void LogForm::viewCourse() const
 
 std::optional<CLog::log> LogForm::readForm(const Action& action) const
 {
-    CLog::log log{.LogID = editing() ? page.text(at(formId::logID)) : L"",
-                  .TermID = page.text(at(formId::term)),
-                  .ClassID = page.text(at(formId::classText)),
-                  .Description = page.editText(at(formId::description)),
-                  .CourseID = textInParentheses(page.text(at(formId::course))),
-                  .LessonTitle = page.editText(at(formId::title)),
-                  .LessonDate = page.text(at(formId::lessonDate)),
-                  .LessonStartTime = timeToText(page.time(at(formId::startTime))),
-                  .LessonEndTime = timeToText(page.time(at(formId::endTime))),
-                  .LessonLocation = page.editText(at(formId::location)),
-                  .attachments = attachments()};
+    // An edit changes the log as the form read it; a new one belongs where the form's choice put it.
+    CLog::log log = editing() ? logWorkOf(window).openedLog
+                              : CLog::log{.TermID = page.text(at(formId::term)),
+                                          .ClassID = page.text(at(formId::classText)),
+                                          .CourseID = textInParentheses(page.text(at(formId::course))),
+                                          .LessonDate = page.text(at(formId::lessonDate))};
+    log.Description = page.editText(at(formId::description));
+    log.LessonTitle = page.editText(at(formId::title));
+    log.LessonStartTime = timeToText(page.time(at(formId::startTime)));
+    log.LessonEndTime = timeToText(page.time(at(formId::endTime)));
+    log.LessonLocation = page.editText(at(formId::location));
+    log.attachments = attachments();
     // The name and the time shown since the form was opened.
-    log.createdBy = page.text(at(formId::createdBy));
-    log.dateCreated = page.text(at(formId::created));
     log.modifiedBy = page.text(at(formId::modifiedBy));
     log.dateModified = page.text(at(formId::modified));
 
     std::wstring error;
-    CClass::classInfo classRecord;
-    if (!CClass::readClass(log.ClassID, classRecord, error))
-        return action.refuse(error);
-    log.Year = classRecord.classYear;
-    log.ProgrammeID = textInParentheses(classRecord.programme);
-    log.StreamID = classRecord.stream;
+    if (!editing()) {
+        log.createdBy = page.text(at(formId::createdBy));
+        log.dateCreated = page.text(at(formId::created));
+        CClass::classInfo classRecord;
+        if (!CClass::readClass(log.ClassID, classRecord, error))
+            return action.refuse(error);
+        log.Year = classRecord.classYear;
+        log.ProgrammeID = textInParentheses(classRecord.programme);
+        log.StreamID = classRecord.stream;
+    }
 
     // A switch that cannot be read must not store the log without its register.
     bool registerOn = false;
     if (!window.getToggleButton(page.name(), at(formId::enable), registerOn, error))
         return action.refuse(error);
-    if (registerOn)
-        log.attendance = lists.attendance();
+    log.attendance = registerOn ? lists.attendance() : std::vector<AttendanceEntry>{};
     log.AttendanceRatio = attendanceRatio(log.attendance);
     return log;
 }
@@ -401,8 +404,10 @@ void LogForm::save() const
     } else {
         {
             const ProgressBar progress{page, at(formId::progress)};
-            if (std::wstring error; !CLog::updateInstructorLog(*log, progress, error))
+            CLog::log& opened = logWorkOf(window).openedLog;
+            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error))
                 return action.fail(error);
+            opened = *log;
         }
         window.notX({.title = L"Update Successful",
                      .text = L"Log " + log->LogID + L" has been updated successfully!",

@@ -119,6 +119,8 @@ struct LogWork {
     /// Made as the form opens and sent with each of its Saves, so that a Save pressed again after its reply was lost
     /// finds the log that the first one stored.
     std::wstring addedLogID;
+    /// The log as the Edit Log form read it, or last saved it: a save writes only what the user changed since.
+    CLog::log openedLog;
 };
 
 inline LogWork& logWorkOf(wux_raw& window)

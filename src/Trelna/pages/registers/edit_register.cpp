@@ -153,6 +153,7 @@ void EditRegisterPage::open(const void* data) const
     buildOnce(page, classRegisterPage,
               {icon::classRegister, Tint::classRegister, L"Edit a Class Register that tracks Student attendance"},
               [this] { addControls(); });
+    work.openedRegister = record;
     work.editedAttachments = record.attachments;
     if (withAttachments)
         listAttachments(page, id::editAttachments, record.attachments);
@@ -173,11 +174,8 @@ void EditRegisterPage::save() const
 {
     const Action action{page, L"Saving Register Failed", {id::save, backId}};
     RegisterWork& work = workOf(window);
-    // The register as the page opened it, which the update finds again only while it, its term and its class exist.
-    CClassRegister::classRegister record{.registerID = work.editedRegisterId,
-                                         .termID = page.text(id::editTerm),
-                                         .classID = page.text(id::editClass),
-                                         .date = page.text(id::editDate)};
+    // The register as the page opened it, with what the user changed.
+    CClassRegister::classRegister record = work.openedRegister;
     record.notes = page.editText(id::editNotes);
     // The name and the time shown since the page was opened.
     record.modifiedBy = page.text(id::editModifiedBy);
@@ -187,9 +185,10 @@ void EditRegisterPage::save() const
     record.attendanceRatio = attendanceRatio(record.attendance);
     {
         const ProgressBar progress{page, id::progress};
-        if (std::wstring error; !CClassRegister::updateClassRegister(record, progress, error))
+        if (std::wstring error; !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error))
             return action.fail(error);
     }
+    work.openedRegister = record;
     window.notX(
         {.title = L"Update Successful", .text = L"Register has been updated successfully!", .icon = icon::success});
     if (window.previousPage() == pageName::classRegister)

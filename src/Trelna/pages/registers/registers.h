@@ -96,6 +96,8 @@ struct RegisterWork {
     std::vector<FileAttachment> shownAttachments;
     std::wstring editedRegisterId;
     std::vector<FileAttachment> editedAttachments;
+    /// The register as the Edit page read it, or last saved it: a save writes only what the user changed since.
+    CClassRegister::classRegister openedRegister;
 };
 
 inline RegisterWork& workOf(wux_raw& window)

@@ -302,6 +302,9 @@ void SchemePages::openCoverEditor(const Action& action, const std::wstring& cove
     editor.setText(id::editorTemplate, cover.templateID);
     editor.setText(id::editorRecordId, cover.coverID);
     editor.setRichText(id::coverText, cover.data.contentType == L"RTF" ? cover.data.content : std::string{});
+    if (std::wstring error; !window.richEditRTFGet(editor.name(), id::coverText, state().shownCover, error))
+        return action.fail(error);
+    state().openedCover = cover;
     editor.show();
 }
 
@@ -338,6 +341,11 @@ void SchemePages::openEntryEditor(const Action& action, const std::wstring& entr
     }
     if (const auto& fieldIds = state().editorFieldMap[editor.name()]; !fieldIds.empty())
         editor.showTab(fieldIds.begin()->second.fieldName);
+    const auto shown = readFields(action, editor);
+    if (!shown)
+        return;
+    state().shownFields = *shown;
+    state().openedEntry = entry;
     editor.show();
 }
 
@@ -463,22 +471,26 @@ void SchemePages::saveEditedCover() const
 {
     const wux::Page editor{window, editCoverPageName};
     const Action action{editor, L"Editing Entry Failed", {id::saveEditedCover, id::coverText}};
-    Cover cover;
     const auto coverID = readText(action, id::editorRecordId);
-    if (!coverID || !action.check(!coverID->empty(), L"Cover ID missing") || !readPlace(action, cover))
+    if (!coverID || !action.check(!coverID->empty(), L"Cover ID missing"))
         return;
-    cover.coverID = *coverID;
+    Cover& opened = state().openedCover;
+    Cover cover = opened;
+    std::string content;
     std::wstring error;
-    if (!window.richEditRTFGet(editor.name(), id::coverText, cover.data.content, error))
+    if (!window.richEditRTFGet(editor.name(), id::coverText, content, error))
         return action.fail(error);
-    cover.data.contentType = L"RTF";
+    if (content != state().shownCover)
+        cover.data = {L"RTF", content};
     if (!stamp(window, cover, false, error))
         return action.fail(error);
     {
         const ProgressBar progress{editor, id::progress};
-        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(cover, progress, error))
+        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(opened, cover, progress, error))
             return action.fail(error);
     }
+    opened = cover;
+    state().shownCover = content;
     afterEdit(editor, {L"Cover Saved", L"The cover has been saved successfully to the database!"});
 }
 
@@ -486,24 +498,28 @@ void SchemePages::saveEditedEntry() const
 {
     const wux::Page editor{window, state().editEntryPageName};
     const Action action{editor, L"Saving Scheme Entry Failed", {id::saveEditedEntry}};
-    Entry entry;
     const auto entryID = readText(action, id::editorRecordId);
-    if (!entryID || !action.check(!entryID->empty(), L"Entry ID missing") || !readPlace(action, entry) ||
-        !readSpan(action, editor, entry))
+    if (!entryID || !action.check(!entryID->empty(), L"Entry ID missing"))
         return;
-    entry.entryID = *entryID;
+    Entry& opened = state().openedEntry;
+    Entry entry = opened;
+    if (!readSpan(action, editor, entry))
+        return;
     auto fields = readFields(action, editor);
     if (!fields)
         return;
-    entry.entryData = std::move(*fields);
+    if (*fields != state().shownFields)
+        entry.entryData = *fields;
     std::wstring error;
     if (!stamp(window, entry, false, error))
         return action.fail(error);
     {
         const ProgressBar progress{editor, id::progress};
-        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(entry, progress, error))
+        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error))
             return action.fail(error);
     }
+    opened = entry;
+    state().shownFields = std::move(*fields);
     afterEdit(editor, {L"Entry Saved", L"The entry has been saved successfully to the database!"});
 }
 

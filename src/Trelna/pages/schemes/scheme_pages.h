@@ -107,6 +107,13 @@ struct SchemeState {
     std::wstring newEntryID;
     std::wstring editEntryPageName;
     CTerm::term editEntryTerm;
+    /// The cover and the entry as their edit editors read them, or last saved them, and what those editors gave of
+    /// their texts as they opened: a rich text is written anew as it is read, so one that the user did not change is
+    /// told by that. A save writes only what the user changed.
+    Cover openedCover;
+    std::string shownCover;
+    Entry openedEntry;
+    std::vector<CSchemeOfWorkEntry::schemeOfWorkEntry> shownFields;
 
     struct ViewedField {
         std::wstring description;

@@ -149,12 +149,13 @@ bool StudentForm::insert(const Action& action, const Student& student) const
     return photo.saveNew(std::bind_front(CStudent::insertStudent, student), error) || action.check(false, error);
 }
 
-bool StudentForm::update(const Action& action, const Student& student) const
+bool StudentForm::update(const Action& action, const Student& opened, const Student& edited) const
 {
     const ProgressBar progress{page, id::progress};
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CStudent::updateStudent(student, changed, file, progress, error);
+        return CStudent::updateStudent(opened, edited, changed, file, progress, error);
     };
     std::wstring error;
-    return photo.save(store, error) || action.check(false, error);
+    return photo.save(store, error, changedMeanwhileText(CStudent::asParent(edited.studentID).name)) ||
+           action.check(false, error);
 }

@@ -30,7 +30,8 @@ public:
 
     /// True once the student is stored, even if the photo is not. The user hears of either failure.
     bool insert(const Action& action, const CStudent::student& student) const;
-    bool update(const Action& action, const CStudent::student& student) const;
+    /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
+    bool update(const Action& action, const CStudent::student& opened, const CStudent::student& edited) const;
 
     const wux::Page page;
     const EnrolmentEditor enrolmentEditor;

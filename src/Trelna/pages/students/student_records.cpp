@@ -18,6 +18,11 @@ struct Additions {
     bool studentListChanged = false;
 };
 
+/// The student as the Edit Student page read it, or last saved it: a save writes only what the user changed since.
+struct EditedStudent {
+    CStudent::student opened;
+};
+
 /// The student whose ID another page has sent, if the user may see that student.
 std::optional<CStudent::student> readRequestedStudent(const Action& action, const void* data)
 {
@@ -79,6 +84,7 @@ void openEditStudent(wux_raw& window, const void* studentID)
         return;
     buildForm(form, studentHeader(L"Make changes to a Student's profile"));
     form.fill(*student);
+    stateOf(window).working<EditedStudent>().opened = *student;
     form.page.show();
 }
 
@@ -87,8 +93,10 @@ void saveEditedStudent(wux_raw& window)
     const auto form = StudentForm::forEditedStudent(window);
     const Action action = form.beginSaving(L"Updating Student Failed");
     const auto student = form.read(action);
-    if (!student || !form.update(action, *student))
+    CStudent::student& opened = stateOf(window).working<EditedStudent>().opened;
+    if (!student || !form.update(action, opened, *student))
         return;
+    opened = *student;
 
     const StudentList list{window};
     list.rename(*student);

@@ -5,6 +5,21 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
+#include <map>
+
+/// The columns of one field of a form. Most fields have one; a list that a record keeps in several columns, such as a
+/// student's enrolments or a course's papers, is one field, so that it counts as changed, and is written, as a whole.
+using FormField = std::vector<std::string>;
+
+/// Each of the columns a field of its own.
+inline std::vector<FormField> fieldsOf(const std::vector<std::string>& columns)
+{
+    std::vector<FormField> fields;
+    for (const auto& column : columns)
+        fields.push_back({column});
+    return fields;
+}
 
 /// A table as data: its columns are listed once, and the CREATE text, the insert, the update and the readers follow.
 template <class Record>
@@ -127,31 +142,18 @@ public:
                      const std::vector<std::string>& stamps, const std::wstring& absent,
                      const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {}) const
     {
-        ColumnValues before, after;
-        if (!writeColumns(opened, names, before, error) || !writeColumns(edited, names, after, error))
-            return false;
-        std::vector<std::string> changed;
-        for (std::size_t index = 0; index < after.size(); ++index)
-            if (after[index].value != before[index].value)
-                changed.push_back(after[index].column);
-        const std::wstring key = keyOf(edited);
-        if (changed.empty()) {
-            Presence presence{};
-            return probeKey(key, presence, error) && (presence == Presence::present || fail(error, absent));
-        }
-        std::ranges::copy(stamps, std::back_inserter(changed));
-        const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
-            Record stored{};
-            ColumnValues now;
-            if (!decode(row, stored, refusal) || !writeColumns(stored, names, now, refusal))
-                return false;
-            for (std::size_t index = 0; index < now.size(); ++index)
-                if (now[index].value != before[index].value && now[index].value != after[index].value &&
-                    std::ranges::count(changed, now[index].column))
-                    return fail(refusal, changedMeanwhile);
-            return writeColumns(edited, changed, values, refusal);
-        };
-        return changeAsStored(key, changed, applyEdit, absent, error, {}, nullptr, parents);
+        return saveEdit(opened, edited, fieldsOf(names), stamps, false, absent, changedMeanwhile, error, parents);
+    }
+
+    /// The same by fields, where a field may be a list that the row keeps in several columns (see FormField), and
+    /// with the `stamps` written also where the user changed nothing, so that a Save still tells who saved last. A
+    /// field counts as changed, by the user or by another client, where any of its columns did; it is then written
+    /// whole, and refused where the other client made it something else.
+    bool saveFieldChanges(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
+                          const std::vector<std::string>& stamps, const std::wstring& absent,
+                          const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {}) const
+    {
+        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents);
     }
 
     /// Changes the record as its row is stored at that moment, and writes the named columns of what the change made of
@@ -285,6 +287,62 @@ public:
     }
 
 private:
+    using ValuesByColumn = std::map<std::string, std::wstring>;
+
+    bool valuesOf(const Record& record, const std::vector<std::string>& names, ValuesByColumn& values,
+                  std::wstring& error) const
+    {
+        ColumnValues written;
+        if (!writeColumns(record, names, written, error))
+            return false;
+        for (auto& [column, value] : written)
+            values[column] = std::move(value);
+        return true;
+    }
+
+    static bool differ(const FormField& field, const ValuesByColumn& one, const ValuesByColumn& other)
+    {
+        return std::ranges::any_of(field,
+                                   [&](const std::string& column) { return one.at(column) != other.at(column); });
+    }
+
+    bool saveEdit(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
+                  const std::vector<std::string>& stamps, bool stampsAlone, const std::wstring& absent,
+                  const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents) const
+    {
+        std::vector<std::string> names;
+        for (const FormField& field : fields)
+            std::ranges::copy(field, std::back_inserter(names));
+        ValuesByColumn before, after;
+        if (!valuesOf(opened, names, before, error) || !valuesOf(edited, names, after, error))
+            return false;
+        std::vector<FormField> changed;
+        std::vector<std::string> columns;
+        for (const FormField& field : fields)
+            if (differ(field, before, after)) {
+                changed.push_back(field);
+                std::ranges::copy(field, std::back_inserter(columns));
+            }
+        const std::wstring key = keyOf(edited);
+        if (changed.empty() && (!stampsAlone || stamps.empty())) {
+            Presence presence{};
+            return probeKey(key, presence, error) && (presence == Presence::present || fail(error, absent));
+        }
+        const std::vector<std::string> changedColumns = columns;
+        std::ranges::copy(stamps, std::back_inserter(columns));
+        const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+            Record stored{};
+            ValuesByColumn now;
+            if (!decode(row, stored, refusal) || !valuesOf(stored, changedColumns, now, refusal))
+                return false;
+            for (const FormField& field : changed)
+                if (differ(field, now, before) && differ(field, now, after))
+                    return fail(refusal, changedMeanwhile);
+            return writeColumns(edited, columns, values, refusal);
+        };
+        return changeAsStored(key, columns, applyEdit, absent, error, {}, nullptr, parents);
+    }
+
     static TableSchema schemaOf(std::string name, const Columns<Record>& columns)
     {
         TableSchema schema{std::move(name)};

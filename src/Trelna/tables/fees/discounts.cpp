@@ -46,15 +46,16 @@ bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std:
                                         error);
 }
 
-bool CStudentDiscount::updateStudentDiscount(const studentDiscount& record, const Progress& progress,
-                                             std::wstring& error)
+bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
+                                             const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {14, 28, 42, 57, 71, 85, 100});
     const auto changeable =
         discountTable.dataColumnsExcept({"StudentDiscountYear", "StudentDiscountTermID", "StudentDiscountClassID",
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
-    return updateStoredUnder(discountTable, record, changeable, L"The Discount of " + record.studentID,
-                             {record.termID, record.classID, {}, record.studentID}, error);
+    return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
+                           L"The Discount of " + edited.studentID,
+                           {edited.termID, edited.classID, {}, edited.studentID}, error);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

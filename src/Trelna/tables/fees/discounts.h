@@ -30,9 +30,11 @@ public:
 
     static bool insertStudentDiscount(const studentDiscount& record, std::wstring& error);
 
-    /// Year, term, class, student and currency never change. Written only while the discount, its term, its class and
-    /// its student exist; see updateStoredUnder.
-    static bool updateStudentDiscount(const studentDiscount& record, const Progress& progress, std::wstring& error);
+    /// Writes what the user changed from `opened`, the discount as the page read it (a fresh record where there was
+    /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency
+    /// never change. Written only while the discount, its term, its class and its student exist.
+    static bool updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
+                                      const Progress& progress, std::wstring& error);
 
     /// A key without a row fails. An empty key or a missing table leaves the record as it was.
     static bool readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error);

@@ -90,18 +90,20 @@ public:
         return this->insertAllUnder({record}, parents, error);
     }
 
-    /// Only while the row and what it is stored under exist, so that an edit of a structure that has gone meanwhile is
-    /// no success.
-    bool updateFees(const Record& record, const std::wstring& holder, const StoredUnder& under,
+    /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
+    /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
+    /// has gone meanwhile is no success.
+    bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
                     const Progress& progress, std::wstring& error) const
     {
         reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
-        Parents parents{asParent(this->keyOf(record), holder)};
+        Parents parents{asParent(this->keyOf(edited), holder)};
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
-        return this->updateUnder(record, feeColumnNames, parents, error);
+        return this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
+                                 changedMeanwhileText(parents.front().name), error, parents);
     }
 
-    bool read(const std::wstring& id, Record& record, std::wstring& error) const
+    bool read(const std::wstring& id, Record& record, std::wstring& error, Record* asStored) const
     {
         record.fixedFeeItems.clear();
         record.paymentItems.clear();
@@ -114,6 +116,8 @@ public:
         CTerm::term term;
         if (!CTerm::readTerm(stored.termID, term, error))
             return false;
+        if (asStored)
+            *asStored = stored;
         followTerm(stored, term);
         record = std::move(stored);
         return true;
@@ -189,10 +193,10 @@ bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& rec
     return streamFeeTable.insertUnder(record, {record.termID}, {}, error);
 }
 
-bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
-                                                   std::wstring& error)
+bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
+                                                   const Progress& progress, std::wstring& error)
 {
-    return streamFeeTable.updateFees(record, record.stream, {record.termID}, progress, error);
+    return streamFeeTable.updateFees(opened, edited, edited.stream, {edited.termID}, progress, error);
 }
 
 bool CStreamFeeStructure::deleteStreamFeeStructure(const std::wstring& key, std::wstring& error)
@@ -207,9 +211,9 @@ bool CStreamFeeStructure::deleteUnusedStreamFeeStructure(const std::wstring& key
 }
 
 bool CStreamFeeStructure::readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record,
-                                                 std::wstring& error)
+                                                 std::wstring& error, streamFeeStructure* asStored)
 {
-    return streamFeeTable.read(key, record, error);
+    return streamFeeTable.read(key, record, error, asStored);
 }
 
 bool CStreamFeeStructure::probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)
@@ -244,10 +248,10 @@ bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record
     return classFeeTable.insertUnder(record, {record.termID, record.classID}, addsTo, error);
 }
 
-bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& record, const Progress& progress,
-                                                 std::wstring& error)
+bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
+                                                 const Progress& progress, std::wstring& error)
 {
-    return classFeeTable.updateFees(record, record.classID, {record.termID, record.classID}, progress, error);
+    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error);
 }
 
 bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)
@@ -261,9 +265,10 @@ bool CClassFeeStructure::deleteUnusedClassFeeStructure(const std::wstring& key, 
     return classFeeTable.removeUnused(key, uses, counts, error);
 }
 
-bool CClassFeeStructure::readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error)
+bool CClassFeeStructure::readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error,
+                                               classFeeStructure* asStored)
 {
-    return classFeeTable.read(key, record, error);
+    return classFeeTable.read(key, record, error, asStored);
 }
 
 bool CClassFeeStructure::probeClassFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)
@@ -299,11 +304,12 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
     return studentFeeTable.insertUnder(record, {record.termID, record.classID, {}, record.studentID}, addsTo, error);
 }
 
-bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
+bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
+                                                     const studentFeeStructure& edited, const Progress& progress,
                                                      std::wstring& error)
 {
-    return studentFeeTable.updateFees(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
-                                      progress, error);
+    return studentFeeTable.updateFees(opened, edited, edited.studentID,
+                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)
@@ -312,9 +318,9 @@ bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, st
 }
 
 bool CStudentFeeStructure::readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record,
-                                                   std::wstring& error)
+                                                   std::wstring& error, studentFeeStructure* asStored)
 {
-    return studentFeeTable.read(key, record, error);
+    return studentFeeTable.read(key, record, error, asStored);
 }
 
 bool CStudentFeeStructure::probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error)

@@ -13,12 +13,15 @@ struct Parent;
 
 // A term's fees are set at three levels, which add up: the stream, the class and the single student. The three modules
 // behave alike:
-// - An update writes the fees and the instalments. Key, year, term, holder and currency never change. It is made only
-//   while the structure and what it is stored under exist, in the step that writes.
+// - An update writes what the user changed of the fees and the instalments, from the structure as it was stored when
+//   the form read it (a reader's `asStored`) to the edited one, into the row as it is stored now: see
+//   Table::saveChanges. Key, year, term, holder and currency never change. It is made only while the structure and
+//   what it is stored under exist, in the step that writes.
 // - The structures that inherit from a stream's or a class's are uses that its delete may check, in the statement that
 //   deletes it, so that none is added meanwhile.
 // - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an
-//   earlier release stored them), in the record and not in the table.
+//   earlier release stored them), in the record and not in the table. `asStored`, when given, gets the record before
+//   that, which is what an update compares with the row.
 // - Reading a key without a row fails, so callers probe first. An empty key or a missing table only empties the
 //   record's two lists.
 
@@ -32,13 +35,14 @@ public:
     };
 
     static bool insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error);
-    static bool updateStreamFeeStructure(const streamFeeStructure& record, const Progress& progress,
-                                         std::wstring& error);
+    static bool updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
+                                         const Progress& progress, std::wstring& error);
     static bool deleteStreamFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedStreamFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
                                                std::vector<int>& counts, std::wstring& error);
-    static bool readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record, std::wstring& error);
+    static bool readStreamFeeStructure(const std::wstring& key, streamFeeStructure& record, std::wstring& error,
+                                       streamFeeStructure* asStored = nullptr);
     static bool probeStreamFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countStreamFeeStructuresOfTerm(const std::wstring& termID, int& count, std::wstring& error);
 
@@ -63,12 +67,14 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its stream's.
     static bool insertClassFeeStructure(const classFeeStructure& record, const std::vector<Parent>& addsTo,
                                         std::wstring& error);
-    static bool updateClassFeeStructure(const classFeeStructure& record, const Progress& progress, std::wstring& error);
+    static bool updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
+                                        const Progress& progress, std::wstring& error);
     static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
                                               std::vector<int>& counts, std::wstring& error);
-    static bool readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error);
+    static bool readClassFeeStructure(const std::wstring& key, classFeeStructure& record, std::wstring& error,
+                                      classFeeStructure* asStored = nullptr);
     static bool probeClassFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countClassFeeStructuresOfStream(const std::wstring& termID, const std::wstring& stream, int& count,
                                                 std::wstring& error);
@@ -95,10 +101,11 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its class's.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,
                                           std::wstring& error);
-    static bool updateStudentFeeStructure(const studentFeeStructure& record, const Progress& progress,
-                                          std::wstring& error);
+    static bool updateStudentFeeStructure(const studentFeeStructure& opened, const studentFeeStructure& edited,
+                                          const Progress& progress, std::wstring& error);
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
-    static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error);
+    static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error,
+                                        studentFeeStructure* asStored = nullptr);
     static bool probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);
     static bool countStudentFeeStructuresOfClass(const std::wstring& termID, const std::wstring& classID, int& count,
                                                  std::wstring& error);

@@ -162,6 +162,31 @@ TEST_F(CourseFormTest, EditingKeepsAndCountsThePapersAfterTheEighth)
     EXPECT_EQ(storedWeights(L"ART").back(), L"5.0");
 }
 
+/// Another user saves Biology while its Edit page is open here. The papers are one list.
+TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedThePapers)
+{
+    addScheme();
+    ASSERT_OK(CCourse::insertCourse(
+        {L"Biology", L"BIO", L"Craft", false, {{L"Theory", L"80", L"62.5"}, {L"Lab", L"40", L"37.5"}}}, error));
+    openEdit("BIO");
+    user.type("Paper 2 name", "Practical");
+    server.sql("UPDATE Course02 SET CourseGradingScheme = ''");
+    user.click("Save");
+    EXPECT_EQ(stored(L"BIO").gradingScheme, L"");
+    EXPECT_EQ(stored(L"BIO").papers.at(1).name, L"Practical");
+
+    user.click("Click to edit the selected Course").type("Paper 1 name", "Written");
+    server.sql("UPDATE Course02 SET PaperTotal02 = 50");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed",
+                          "The Course BIO was changed by another user meanwhile. Nothing is saved: please look at it "
+                          "again."));
+    EXPECT_EQ(user.page(), "Edit Course");
+    EXPECT_EQ(user.text("Paper 1 name"), "Written");
+    EXPECT_EQ(stored(L"BIO").papers.at(0).name, L"Theory");
+    EXPECT_EQ(stored(L"BIO").papers.at(1).total, L"50.0");
+}
+
 TEST_F(CourseFormTest, SavesOnceTheServerIsBack)
 {
     openNew();

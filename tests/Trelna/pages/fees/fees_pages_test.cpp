@@ -473,6 +473,47 @@ TEST_F(FeesPagesTest, AnEditOfAStructureDeletedMeanwhileIsNotReportedAsSaved)
     }
 }
 
+/// Another user saves the class's structure while its editor is open here. The structure was stored without the term's
+/// dates, so the editor shows its instalments planned anew.
+TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+{
+    storeStreamStructure();
+    storeClassStructure(classInfo.classID);
+    const std::wstring key = feeStructureKey(school.termIDs[0], classInfo.classID);
+    const auto theirEdit = [&](const std::function<void(FeeStructure&)>& change) {
+        CClassFeeStructure::classFeeStructure shown, stored;
+        ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+        auto edited = stored;
+        change(edited);
+        ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, edited, {}, error));
+    };
+    const auto storedFees = [&] {
+        CClassFeeStructure::classFeeStructure stored;
+        EXPECT_TRUE(CClassFeeStructure::readClassFeeStructure(key, stored, error)) << toNarrow(error);
+        return stored;
+    };
+
+    openFees().rightClick(classID()).click("Edit Class Fee Structure");
+    user.toggle("Split Fixed Items", true);
+    setSplit(2);
+    theirEdit([](FeeStructure& fees) { fees.fixedFeeItems[0].description = L"Excursion"; });
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(storedFees().fixedFeeItems.front().description, L"Excursion");
+    EXPECT_EQ(storedFees().paymentItems.size(), 2U);
+
+    openFees().rightClick(classID()).click("Edit Class Fee Structure");
+    user.type(byId(editor::itemAmount), "90");
+    theirEdit([](FeeStructure& fees) { fees.fixedFeeItems[0].amount = L"80"; });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage(savingFailed, "The Fee Structure of Class " + classID() +
+                                            " was changed by another user meanwhile. Nothing is saved: please look "
+                                            "at it again."));
+    EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    EXPECT_EQ(user.text(byId(editor::itemAmount)), "90");
+    EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"80");
+}
+
 } // namespace
 
 /// The stream's structure, and one of their own for the first two students, stored without the windows.
@@ -535,6 +576,41 @@ TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
     user.type("e.g. 20", "100").click("Save");
     EXPECT_EQ(rowCount("StudentDiscount01"), 1);
     EXPECT_DOUBLE_EQ(state().fees.combinedFees.find(classInfo.students[2].studentID)->totalFees, 900);
+}
+
+/// Another user stores the student's discount while the page is open here, then changes it.
+TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+{
+    const auto& student = classInfo.students[2].studentID;
+    CStudentDiscount::studentDiscount theirs{.studentDiscountID =
+                                                 studentFeeKey(school.termIDs[0], classInfo.classID, student),
+                                             .year = classInfo.classYear,
+                                             .termID = school.termIDs[0],
+                                             .classID = classInfo.classID,
+                                             .studentID = student,
+                                             .currency = L"US$",
+                                             .description = L"Sibling"};
+    const auto stored = [&] {
+        return scalar("SELECT StudentDiscountType || ' ' || StudentDiscountFixed || ' ' || StudentDiscountDescription "
+                      "FROM StudentDiscount01");
+    };
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150");
+    ASSERT_OK(CStudentDiscount::insertStudentDiscount(theirs, error));
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "fixed 150 Sibling");
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.type("e.g. 20", "100");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "The Discount of " + studentID(2) +
+                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_EQ(user.text("e.g. 20"), "100");
+    EXPECT_EQ(stored(), "fixed 120 Sibling");
 }
 
 TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)

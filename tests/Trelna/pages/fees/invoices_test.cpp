@@ -67,8 +67,9 @@ TEST_F(InvoicesTest, AreEmailedToEveryGuardianWithAnAddress)
 {
     CStudent::student third;
     require(CStudent::readStudent(classInfo.students[2].studentID, third, error), error);
-    third.guardianEmail.clear();
-    require(CStudent::updateStudent(third, false, {}, {}, error), error);
+    CStudent::student withoutEmail = third;
+    withoutEmail.guardianEmail.clear();
+    require(CStudent::updateStudent(third, withoutEmail, false, {}, {}, error), error);
     pay(0, 570.30); // paid in full, up to the residue of adding the items
     pay(1, 100);
 

@@ -217,4 +217,25 @@ TEST_F(EditInstructorTest, TheSearchOpensTheViewAndTheForm)
     EXPECT_EQ(user.click("Save").page(), "Search");
 }
 
+/// Another user saves Ann while her Edit page is open here.
+TEST_F(EditInstructorTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+{
+    const std::string annsRow = "WHERE InstructorID = '../A'";
+    edit("Ann").type("Surname", "Yang");
+    server.sql("UPDATE Instructors01 SET Email = 'ann@theirs.example' " + annsRow);
+    user.click("Save");
+    EXPECT_EQ(stored(ann.instructorID).surname + L" " + stored(ann.instructorID).email, L"Yang ann@theirs.example");
+
+    edit("Ann").type("Email", "ann@mine.example");
+    choosePhoto('a');
+    server.sql("UPDATE Instructors01 SET Email = 'yang@theirs.example' " + annsRow);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Instructor Failed", "The Instructor ../A was changed by another user meanwhile. "
+                                                        "Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.page(), "Edit Instructor");
+    EXPECT_EQ(user.text("Email"), "ann@mine.example");
+    EXPECT_EQ(stored(ann.instructorID).email, L"yang@theirs.example");
+    EXPECT_EQ(storedPhoto(ann.instructorID), annsPhoto);
+}
+
 } // namespace

@@ -201,11 +201,12 @@ TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIs
 {
     const auto earlier = keep(addDays(today, -1));
     const auto current = keep(today, {present(L"ST-0001")});
-    CCourse::course course;
-    ASSERT_OK(CCourse::readCourse(L"MATH", course, error));
+    CCourse::course stored;
+    ASSERT_OK(CCourse::readCourse(L"MATH", stored, error));
+    CCourse::course course = stored;
     course.courseName = L"Maths";
     ASSERT_OK(CCourse::updateCourse(
-        course, [](int) {}, error));
+        stored, course, [](int) {}, error));
 
     signIn(SampleSchool::instructor);
     openLog(addDays(today, -1)).select(toNarrow(earlier.LogID)).click("Click to edit the selected log");
@@ -258,6 +259,32 @@ TEST_F(LogPagesTest, AnEditIsNotReportedAsSavedOnceItsTermOrTheLogItselfHasGone)
     refused("The Log " + toNarrow(log.LogID) + " no longer exists");
     EXPECT_EQ(rowCount("InstructorLog02"), 0);
     EXPECT_EQ(user.notifications().size(), notified);
+}
+
+/// Another user saves the log while it is edited here.
+TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+{
+    const auto log = keep(today);
+    const auto edit = [&] { user.select(toNarrow(log.LogID)).click("Click to edit the selected log"); };
+    openLog();
+    edit();
+    user.type("Lesson Title", "Fractions again");
+    server.sql("UPDATE InstructorLog02 SET Description = 'Halves and quarters'");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle + L", " + stored(log.LogID).Description,
+              L"Fractions again, Halves and quarters");
+
+    edit();
+    user.type("Lesson Title", "Decimals");
+    server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Percentages'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The Log " + toNarrow(log.LogID) +
+                                                   " was changed by another user meanwhile. Nothing is saved: please "
+                                                   "look at it again."));
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Decimals");
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Percentages");
 }
 
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
@@ -324,13 +351,14 @@ TEST_F(LogPagesTest, StudentsWhoseRecordsAreGoneKeepTheirLinesAndAreToldOfOncePe
 
 TEST_F(LogPagesTest, ALongDescriptionRunsOntoFurtherPagesOfThePreview)
 {
-    auto log = keep(today);
+    const auto stored = keep(today);
+    auto log = stored;
     std::wstring description;
     for (int line = 0; line < 120; ++line)
         description += L"Line " + std::to_wstring(line) + L" of the lesson's description.\n";
     log.Description = description;
     ASSERT_OK(CLog::updateInstructorLog(
-        log, [](int) {}, error));
+        stored, log, [](int) {}, error));
     openLog().rightClick(toNarrow(log.LogID)).click("Preview Log");
     EXPECT_TRUE(user.shows("1 of 3") || user.shows("1 of 2")) << user.screen();
     user.click("Next Page");

@@ -265,8 +265,11 @@ TEST_F(MarksFormTest, MarksStoredButNotReadBackLeaveTheFormAsItWas)
 
 TEST_F(MarksFormTest, CopesWithAPaperOutOfNothingAndWithoutAScheme)
 {
+    CCourse::course stored;
+    ASSERT_OK(CCourse::readCourse(L"MATH", stored, error));
     ASSERT_OK(CCourse::updateCourse(
-        {L"Mathematics", L"MATH", {}, false, {{L"Paper 1", L"0", L"40"}, {L"Paper 2", L"100", L"60"}}}, {}, error));
+        stored, {L"Mathematics", L"MATH", {}, false, {{L"Paper 1", L"0", L"40"}, {L"Paper 2", L"100", L"60"}}}, {},
+        error));
     chooseMaths(1);
     openNew();
     EXPECT_TRUE(typeMarks("0", "100").shows("60.0% [Grade C, 3 Points]"));

@@ -77,7 +77,10 @@ TEST_F(OfflineMarksTest, ImportsNothingWhenAnythingFails)
 
 TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)
 {
+    CCourse::course stored;
+    ASSERT_OK(CCourse::readCourse(L"MATH", stored, error));
     ASSERT_OK(CCourse::updateCourse(
+        stored,
         {L"Mathematics", L"MATH", L"", false, {{L"Paper 1, written", L"80", L"40"}, {L"Paper 2", L"100", L"60"}}}, {},
         error));
     const auto again = scratchPath(L"again.csv");

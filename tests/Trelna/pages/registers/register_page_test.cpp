@@ -175,6 +175,32 @@ TEST_F(RegisterPageTest, AnEditIsNotReportedAsSavedOnceTheRegisterOrItsTermHasGo
     EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001"), absent(L"ST-0002")}));
 }
 
+/// Another user saves the register while it is edited here. Its attendance is one list.
+TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheAttendance)
+{
+    keep(today, {present(L"ST-0001"), present(L"ST-0002"), present(L"ST-0003")});
+    openRegister().click("Edit").select("ST-0002").click("Move to absent list");
+    server.sql("UPDATE ClassRegister01 SET Notes = 'Fire drill'");
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    auto record = stored(today);
+    EXPECT_EQ(record.attendance, (std::vector{present(L"ST-0001"), present(L"ST-0003"), absent(L"ST-0002")}));
+    EXPECT_EQ(record.notes + L" " + record.modifiedBy, L"Fire drill admin");
+
+    user.click("Edit").click("Register").select("ST-0001").click("Move to absent list");
+    auto theirs = record;
+    theirs.attendance.back().status.reason = L"Dentist";
+    ASSERT_OK(CClassRegister::updateClassRegister(record, theirs, {}, error));
+    const auto notified = user.notifications().size();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Register Failed",
+                          "The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.page(), "Edit Class Register");
+    EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002", "ST-0001"));
+    EXPECT_EQ(stored(today).attendance, theirs.attendance);
+    EXPECT_EQ(user.notifications().size(), notified);
+}
+
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
 {
     keep(today, {present(L"ST-0001")});

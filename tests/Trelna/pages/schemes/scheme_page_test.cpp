@@ -208,6 +208,50 @@ TEST_F(SchemePageTest, AnEditIsNotSavedOnceItsTermHasGoneAndKeepsWhatWasTyped)
     EXPECT_EQ(user.notifications().size(), notified);
 }
 
+/// Another user saves the entry, or the cover, while it is edited here. An entry's fields are one text.
+TEST_F(SchemePageTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheText)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
+    writeEntry(0, "Counting");
+    const auto theirEdit = [&](const std::string& from, const std::string& to) {
+        auto stored = entries().front();
+        auto theirs = stored;
+        auto& content = theirs.entryData.front().data.content;
+        content.replace(content.find(from), from.size(), to);
+        ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    };
+
+    user.select("Week 1").click("Click to edit the selected entry");
+    const Date start = addDays(storedDate(term.termStart), 7);
+    user.pickDate("End Date", addDays(start, 4)).pickDate("Start Date", start);
+    theirEdit("Counting", "Adding");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(entries().front().weekNumber, L"Week 2");
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Adding"));
+
+    const std::string refusal = " was changed by another user meanwhile. Nothing is saved: please look at it again.";
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Adding up");
+    theirEdit("Adding", "Taking away");
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Saving Scheme Entry Failed", "The Scheme Entry " + toNarrow(entries().front().entryID) + refusal));
+    EXPECT_TRUE(user.shows("Adding up"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Taking away"));
+
+    user.click("Go to previous page").select("Week 0").click("Click to edit the selected entry");
+    user.type("Cover", "Plan changed");
+    auto cover = covers().front();
+    auto theirs = cover;
+    theirs.data.content = "{\\rtf1 Their plan}";
+    ASSERT_OK(CSchemeOfWorkCover::updateSchemeOfWorkCover(cover, theirs, {}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Entry Failed", "The Scheme Cover " + toNarrow(cover.coverID) + refusal));
+    EXPECT_EQ(user.text("Cover"), "Plan changed");
+    EXPECT_EQ(covers().front().data.content, theirs.data.content);
+}
+
 TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack)
 {
     openScheme();

@@ -25,10 +25,11 @@ protected:
 
     void changeStudent(const std::wstring& studentID, const std::function<void(CStudent::student&)>& change)
     {
-        CStudent::student record;
-        require(CStudent::readStudent(studentID, record, error), error);
+        CStudent::student stored;
+        require(CStudent::readStudent(studentID, stored, error), error);
+        CStudent::student record = stored;
         change(record);
-        require(CStudent::updateStudent(record, false, {}, {}, error), error);
+        require(CStudent::updateStudent(stored, record, false, {}, {}, error), error);
     }
 
     void storeLogo()

@@ -258,4 +258,48 @@ TEST_F(EditStudentTest, NothingOfOneStudentReachesTheNext)
     EXPECT_EQ(storedPhoto(annID), annsPhoto);
 }
 
+/// Another user saves Ann while her Edit page is open here.
+TEST_F(EditStudentTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+{
+    const std::string ann = "WHERE StudentID = '../A'";
+    edit("Ann").type("Nationality", "Slovak");
+    server.sql("UPDATE Students03 SET Email = 'ann@theirs.example' " + ann);
+    server.sql("UPDATE blobs SET value = 'theirs' WHERE key = 'stud$../A'");
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Students") << user.lastMessage().text;
+    EXPECT_EQ(stored(annID).nationality + L" " + stored(annID).email, L"Slovak ann@theirs.example");
+    EXPECT_EQ(storedPhoto(annID), "theirs");
+
+    const std::string refusal = "The Student ../A was changed by another user meanwhile. Nothing is saved: please "
+                                "look at it again.";
+    const auto refused = [&](const char* typed) {
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Student Failed", refusal));
+        EXPECT_EQ(user.page(), "Edit Student");
+        EXPECT_EQ(user.text("Nationality"), typed);
+        EXPECT_EQ(stored(annID).nationality, L"Czech");
+        EXPECT_EQ(storedPhoto(annID), "theirs");
+    };
+    // The same field.
+    edit("Li").type("Nationality", "Polish");
+    server.sql("UPDATE Students03 SET Nationality = 'Czech' " + ann);
+    refused("Polish");
+
+    // The enrolments are one list: a new one here, a changed date there.
+    user.click("Go to previous page");
+    edit("Li");
+    enrol("Craft (C)");
+    server.sql("UPDATE Students03 SET ProgrammeEndDate = '31-Dec-2030' " + ann);
+    refused("Czech");
+    EXPECT_EQ(stored(annID).enrolmentSlots[1], Enrolment{});
+
+    // A photo chosen here, after another was stored there.
+    user.click("Go to previous page");
+    edit("Li");
+    choosePhoto('a');
+    server.sql("UPDATE blobs SET value = 'theirs again' WHERE key = 'stud$../A'");
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Student Failed", refusal));
+    EXPECT_EQ(storedPhoto(annID), "theirs again");
+    EXPECT_TRUE(showsPhoto());
+}
+
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(DiscountsTest, AnUpdateKeepsTheCurrency)
                             L"Sister's"};
     std::vector<int> progress;
     ASSERT_OK(updateStudentDiscount(
-        changed, [&](int percent) { progress.push_back(percent); }, error));
+        discount, changed, [&](int percent) { progress.push_back(percent); }, error));
     EXPECT_THAT(progress, ElementsAre(14, 28, 42, 57, 71, 85, 100));
     EXPECT_EQ(storedWords(), "percentage false true true");
 

@@ -129,8 +129,8 @@ TEST_F(FeeStructuresTest, AnUpdateWritesTheFeesInOneStatementAndKeepsTheCurrency
     std::vector<int> progress;
     const auto requestsBefore = requestCount();
     ASSERT_OK(updateClassFeeStructure(
-        changed, [&](int percent) { progress.push_back(percent); }, error));
-    EXPECT_EQ(requestCount() - requestsBefore, 1u);
+        ofClass, changed, [&](int percent) { progress.push_back(percent); }, error));
+    EXPECT_EQ(requestCount() - requestsBefore, 2u) << "The row as it is stored, and one statement that writes it";
     EXPECT_THAT(progress, ElementsAre(11, 22, 33, 44, 55, 66, 77, 88, 100));
 
     ASSERT_OK(readClassFeeStructure(ofClass.classFeeStructID, readClass, error));
@@ -273,12 +273,14 @@ TEST_F(FeeStructuresTest, AStructureIsAddedOnlyToOneThatExistsAndThatOneIsDelete
 TEST_F(FeeStructuresTest, AnEditNeedsNotTheStructureThatItAddedTo)
 {
     insertAllLevels();
+    const auto storedClass = ofClass;
+    const auto storedStudent = ofStudent;
     server.sql("DELETE FROM StreamFeeStructure01");
     ofClass.fixedFeeItems = {{L"Edited", L"1"}};
-    ASSERT_OK(updateClassFeeStructure(ofClass, {}, error));
+    ASSERT_OK(updateClassFeeStructure(storedClass, ofClass, {}, error));
     server.sql("DELETE FROM ClassFeeStructure01");
     ofStudent.fixedFeeItems = {{L"Edited", L"2"}};
-    ASSERT_OK(updateStudentFeeStructure(ofStudent, {}, error));
+    ASSERT_OK(updateStudentFeeStructure(storedStudent, ofStudent, {}, error));
 
     ASSERT_OK(readStudentFeeStructure(ofStudent.studentFeeStructID, readStudent, error));
     EXPECT_EQ(readStudent, ofStudent);
@@ -312,11 +314,14 @@ TEST_P(EditedFeeStructureTest, IsNoSuccessWhereTheStructureOrWhatItIsStoredUnder
 {
     const GoneWhileEdited& gone = GetParam();
     insertAllLevels();
+    const auto storedStream = ofStream;
+    const auto storedClass = ofClass;
+    const auto storedStudent = ofStudent;
     ofStream.fixedFeeItems = ofClass.fixedFeeItems = ofStudent.fixedFeeItems = {{L"Edited", L"1"}};
     const std::pair<std::string, std::function<bool()>> levels[]{
-        {"StreamFeeStructure01", [&] { return updateStreamFeeStructure(ofStream, {}, error); }},
-        {"ClassFeeStructure01", [&] { return updateClassFeeStructure(ofClass, {}, error); }},
-        {"StudentFeeStructure01", [&] { return updateStudentFeeStructure(ofStudent, {}, error); }},
+        {"StreamFeeStructure01", [&] { return updateStreamFeeStructure(storedStream, ofStream, {}, error); }},
+        {"ClassFeeStructure01", [&] { return updateClassFeeStructure(storedClass, ofClass, {}, error); }},
+        {"StudentFeeStructure01", [&] { return updateStudentFeeStructure(storedStudent, ofStudent, {}, error); }},
     };
     const auto& [table, edit] = levels[gone.level];
 
