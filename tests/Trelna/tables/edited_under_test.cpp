@@ -128,7 +128,12 @@ const Edit edits[]{
      {"Term", "Class", "Student"},
      L"The Comments of S1 no longer exists",
      [](auto& error) { return CStudentTermMarkComments::insertTermComments(commentsOf(L"Stored"), error); },
-     [](auto& error) { return CStudentTermMarkComments::editTermComments(commentsOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         CStudentTermMarkComments::termComments saved;
+         return CStudentTermMarkComments::saveComment(commentsOf(L"Stored"), true,
+                                                      CStudentTermMarkComments::Writer::classInstructor, L"Edited",
+                                                      L"admin", saved, {}, error);
+     }},
     {"JournalMark",
      "MarkJournalMarks01",
      "ModifiedBy",
