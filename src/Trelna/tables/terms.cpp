@@ -226,6 +226,23 @@ bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, 
     return year.empty() || termTable.select({{"TermYear", year}}, terms, error);
 }
 
+bool CTerm::readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
+                                  RowsOf& unchanged, std::wstring& error)
+{
+    Rows rows;
+    Term term;
+    if (!termTable.selectRows(termTable.withKey(termID), rows, error, {{"MarkJournalIntervals"}}))
+        return false;
+    if (rows.empty())
+        return fail(error, goneText(asParent(termID)));
+    if (!termTable.decode(rows.front(), term, error))
+        return false;
+    intervals = std::move(term.markJournalIntervals);
+    unchanged = {&termTable, termTable.withKey(termID) &&
+                                 Where::asRead({"MarkJournalIntervals"}, {rows.front()["MarkJournalIntervals"]})};
+    return true;
+}
+
 bool CTerm::checkDateInTerm(const std::wstring& termID, const Date& date, bool& inTerm, term& record,
                             std::wstring& error)
 {

@@ -79,6 +79,11 @@ public:
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
 
+    /// The term's intervals as they are stored now, and the term's row while it still holds them so: what is stored in
+    /// one step with a count of those rows is stored under an interval that nobody has taken out meanwhile.
+    static bool readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
+                                      RowsOf& unchanged, std::wstring& error);
+
     /// The first and the last day lie within the term. The term that was read is handed over too.
     static bool checkDateInTerm(const std::wstring& termID, const Date& date, bool& inTerm, term& record,
                                 std::wstring& error);

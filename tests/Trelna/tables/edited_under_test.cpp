@@ -120,7 +120,7 @@ const Edit edits[]{
      "Name",
      {"Term", "Class", "Course"},
      L"The Test MJT-1 no longer exists",
-     [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), L"MJT-1", error); },
+     [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), {}, L"MJT-1", error); },
      [](auto& error) { return CMarkJournalTests::updateMarkJournalTest(testOf(L"Edited"), {}, error); }},
     {"TermComments",
      "StudentTermMarkComments02",

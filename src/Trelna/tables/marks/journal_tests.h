@@ -36,10 +36,15 @@ public:
     /// "MJT-" and ten characters: the key of a new test, which its form makes once as it opens.
     static std::wstring makeMarkJournalTestId();
 
-    /// Stores the test under `testID`, the key that its form made (a new one when it is empty); the record's own is not
+    /// Stores the test under `testID`, the key that its form made (a new one when it is empty), in the interval of its
+    /// term that has the name: the first of that name in the term's list. The record's own key and interval are not
     /// used. A test that a Save whose reply was lost stored under that key already is not stored again: it takes the
-    /// record's name, description, type, date and papers, as an update would. One request.
-    static bool insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error);
+    /// record's name, description, type, date and papers, as an update would. The interval is an entry of the term's
+    /// list, so the test is stored only while that list is as it was read, in the same step; where another user changed
+    /// it meanwhile, it is read anew, and where it has no interval of the name, the test is refused, naming it. Two
+    /// requests. Without a name, one request, and the test belongs to no interval.
+    static bool insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
+                                      const std::wstring& testID, std::wstring& error);
 
     /// Writes the name, description, type, date and papers, only while the test, its term, its class and its course
     /// exist; see updateStoredUnder.
