@@ -121,7 +121,9 @@ const Edit edits[]{
      {"Term", "Class", "Course"},
      L"The Test MJT-1 no longer exists",
      [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), {}, L"MJT-1", error); },
-     [](auto& error) { return CMarkJournalTests::updateMarkJournalTest(testOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CMarkJournalTests::updateMarkJournalTest(testOf(L"Stored"), testOf(L"Edited"), {}, error);
+     }},
     {"TermComments",
      "StudentTermMarkComments02",
      "ClassInstructorComments",

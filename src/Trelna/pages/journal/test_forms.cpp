@@ -21,6 +21,11 @@ struct AddedTest {
     std::wstring testID;
 };
 
+/// The test that the Edit Test page opened on: its Save writes what the user changed from there.
+struct EditedTest {
+    CMarkJournalTests::journalTest opened;
+};
+
 /// The ids of a row of papers; the headings are row 0.
 int paperId(std::size_t row, int column)
 {
@@ -285,6 +290,8 @@ void openPickedTest(wux_raw& window, Kind kind)
         form.updateIntervalWarning();
     }
     form.showPapers(papersAsShown(test.papers));
+    if (kind == Kind::editing)
+        stateOf(window).working<EditedTest>().opened = test;
     form.page.show();
 }
 
@@ -348,7 +355,8 @@ void saveEditedTest(wux_raw& window)
     if (!test)
         return;
     const ProgressBar progress{form.page, id::testProgress};
-    if (std::wstring error; !CMarkJournalTests::updateMarkJournalTest(*test, progress, error))
+    if (std::wstring error;
+        !CMarkJournalTests::updateMarkJournalTest(stateOf(window).working<EditedTest>().opened, *test, progress, error))
         return action.fail(error);
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", L"Changes to " + test->Name + L" have been saved successfully!"});

@@ -87,11 +87,14 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
     return fail(error, L"Other users changed it while it was being saved. Please try again.");
 }
 
-bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)
+bool CMarkJournalTests::updateMarkJournalTest(const journalTest& opened, const journalTest& edited,
+                                              const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    return updateStoredUnder(testsTable, test, editedColumns, L"The Test " + test.TestID,
-                             {test.TermID, test.ClassID, test.CourseID}, error);
+    const std::wstring name = L"The Test " + opened.TestID;
+    return testsTable.saveChanges(opened, edited, editedColumns, {}, goneText({&testsTable, opened.TestID, name}),
+                                  changedMeanwhileText(name), error,
+                                  parentsOf({{opened.TermID, opened.ClassID, opened.CourseID}}));
 }
 
 bool CMarkJournalTests::readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error)

@@ -46,9 +46,12 @@ public:
     static bool insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
                                       const std::wstring& testID, std::wstring& error);
 
-    /// Writes the name, description, type, date and papers, only while the test, its term, its class and its course
-    /// exist; see updateStoredUnder.
-    static bool updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error);
+    /// Saves the Edit Test form, which opened on `opened`: writes those of the name, description, type, date and papers
+    /// that its user changed into the test as it is stored at that moment, so that what another user changed of the
+    /// rest meanwhile stays; see Table::saveChanges. Refused where another user changed one of the same meanwhile, and,
+    /// naming it, where the test, its term, its class or its course has gone.
+    static bool updateMarkJournalTest(const journalTest& opened, const journalTest& edited, const Progress& progress,
+                                      std::wstring& error);
 
     /// An empty ID or a missing table succeeds and leaves the record as it was.
     static bool readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error);

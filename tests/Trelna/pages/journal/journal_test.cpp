@@ -375,6 +375,26 @@ TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
     EXPECT_THAT(storedTests(), IsEmpty());
 }
 
+TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSame)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
+    server.sql("UPDATE MarkJournalTests01 SET Description = 'Theirs'");
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(storedTests().at(0).Name, L"Quiz One");
+    EXPECT_EQ(storedTests().at(0).Description, L"Theirs");
+
+    user.rightClick("Quiz One").click("Edit Test").type("Test name", "Quiz 1");
+    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Test Failed", "The Test " + toNarrow(testID) +
+                                                    " was changed by another user meanwhile. Nothing is saved: please "
+                                                    "look at it again."));
+    EXPECT_EQ(user.text("Test name"), "Quiz 1");
+    EXPECT_EQ(storedTests().at(0).Name, L"Their quiz");
+}
+
 TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});

@@ -54,7 +54,7 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     EXPECT_EQ(tests[0], quiz);
 
     const Tests::journalTest edit{.TestID = quiz.TestID, .Date = L"d", .Name = L"n", .Type = L"t", .Description = L"x"};
-    ASSERT_OK(Tests::updateMarkJournalTest(edit, progress, error));
+    ASSERT_OK(Tests::updateMarkJournalTest(quiz, edit, progress, error));
     EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100));
     ASSERT_OK(Tests::readMarkJournalTest(quiz.TestID, one, error));
     EXPECT_EQ(one,
