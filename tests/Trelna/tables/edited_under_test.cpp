@@ -255,7 +255,7 @@ const Edit edits[]{
          return CGrading::insertGrading(SchemeKind::course, {L"Junior", L"Stored"}, error);
      },
      [](auto& error) {
-         return CGrading::updateGrading(SchemeKind::course, {L"Junior", L"Edited"}, {}, error);
+         return CGrading::updateGrading(SchemeKind::course, {L"Junior", L"Stored"}, {L"Junior", L"Edited"}, {}, error);
      }},
 };
 
