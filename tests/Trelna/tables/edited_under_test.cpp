@@ -142,7 +142,9 @@ const Edit edits[]{
      {"Term", "Class", "Course", "Student"},
      L"The Mark of S1 in the Test MJT-1 no longer exists",
      [](auto& error) { return CMarkJournalMarks::insertMarkJournalMark(markOf(L"Stored"), {}, error); },
-     [](auto& error) { return CMarkJournalMarks::updateMarkJournalMark(markOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CMarkJournalMarks::updateMarkJournalMark(markOf(L"Stored"), markOf(L"Edited"), {}, error);
+     }},
     {"Register",
      "ClassRegister01",
      "ModifiedBy",

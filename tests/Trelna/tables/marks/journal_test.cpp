@@ -101,7 +101,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
                                   L"x",   L"Good", L"x", L"x",
                                   L"bob", L"now",  L"2", {L"Q", {{L"A", L"1", L"2", L"60"}, {L"B", L"1", L"", L"40"}}}};
     storeParents({L"x"}, {L"x"}, {L"x"}, {L"x"}); // The edit names other parents, which exist; it writes none of them
-    ASSERT_OK(Marks::updateMarkJournalMark(edit, progress, error));
+    ASSERT_OK(Marks::updateMarkJournalMark(read, edit, progress, error));
     EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100, 100));
 
     // A paper without a total keeps its place, but its weight does not make up the 100.
@@ -123,6 +123,26 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
     ASSERT_OK(Marks::deleteMarkJournalMark(mark.MarkID, error));
     ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
     EXPECT_EQ(read, Marks::journalMark{});
+}
+
+/// Two users edit the same mark, each from the mark as it was before either saved.
+TEST_F(MarkJournalTest, AnEditOfMarksThatAnotherUserChangedMeanwhileIsNotSaved)
+{
+    ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
+    auto theirs = mark, mine = mark;
+    theirs.test.papers[0].mark = L"3";
+    mine.test.papers[0].mark = L"5";
+    ASSERT_OK(Marks::updateMarkJournalMark(mark, theirs, {}, error));
+    EXPECT_FAILS_WITH(Marks::updateMarkJournalMark(mark, mine, {}, error),
+                      L"The Mark of S in the Test Q was changed by another user meanwhile");
+    ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+    EXPECT_EQ(read.test, theirs.test);
+
+    // The same change, and one made to the marks as they are now, are saved.
+    ASSERT_OK(Marks::updateMarkJournalMark(mark, theirs, {}, error));
+    ASSERT_OK(Marks::updateMarkJournalMark(theirs, mine, {}, error));
+    ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+    EXPECT_EQ(read.test, mine.test);
 }
 
 TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
