@@ -46,7 +46,7 @@ void addTests(const SampleSchool& school, int tests)
                                                           .Name = L"Test " + std::to_wstring(number),
                                                           .Type = L"Test",
                                                           .papers = {{L"Written", L"20", L"100"}}},
-                                                         {}, error),
+                                                         L"Mark Set 1", {}, error),
                 error);
     std::vector<CMarkJournalTests::journalTest> stored;
     require(CMarkJournalTests::readMarkJournalTests(termID, L"MJI-1", classID, L"MATH", stored, error), error);

@@ -38,7 +38,7 @@ void addJournal(const SampleSchool& school)
                      .Name = L"Fractions " + std::to_wstring(number + 1),
                      .Type = types[number],
                      .papers = {{L"Written", L"20", L"100"}}},
-                    {}, error),
+                    term.markJournalIntervals[0].intervalName, {}, error),
                 error);
     }
     std::vector<CMarkJournalTests::journalTest> tests;

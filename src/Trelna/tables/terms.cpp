@@ -2,6 +2,8 @@
 
 #include "Trelna/tables/common/upgrade.h"
 
+#include <algorithm>
+
 template <class Archive>
 void serialize(Archive& archive, CTerm::markJournalInterval& interval)
 {
@@ -29,6 +31,94 @@ const Table<Term> termTable{"Term",
 
 const Table<Term> oldTermTable{"Term", "02", termColumns};
 
+using Interval = CTerm::markJournalInterval;
+using IntervalsChange = std::function<bool(const Term& stored, Term& changed, std::wstring& refusal)>;
+
+/// What the user calls an interval: "The Mark Journal Interval Mark Set 1".
+std::wstring nameOf(const Interval& interval)
+{
+    return L"The Mark Journal Interval " + interval.intervalName;
+}
+
+std::wstring intervalGone(const std::wstring& termID, const Interval& interval)
+{
+    return goneText({&termTable, termID, nameOf(interval)});
+}
+
+/// Interval names are compared with the letters A to Z folded, and every other character as it is.
+std::wstring foldedName(std::wstring name)
+{
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return name;
+}
+
+/// Refuses a name that another interval of the list has.
+bool checkNameFree(const std::vector<Interval>& intervals, const Interval& named, std::wstring& refusal)
+{
+    const bool taken = std::ranges::any_of(intervals, [&](const Interval& other) {
+        return other.intervalID != named.intervalID && foldedName(other.intervalName) == foldedName(named.intervalName);
+    });
+    return !taken || fail(refusal, L"Mark Journal Interval name is not unique");
+}
+
+/// The stored interval that a form showed; none, refused, where another user took it out or changed it since.
+Interval* findAsShown(const std::wstring& termID, std::vector<Interval>& intervals, const Interval& shown,
+                      std::wstring& refusal)
+{
+    const auto stored = std::ranges::find(intervals, shown.intervalID, &Interval::intervalID);
+    if (stored == intervals.end())
+        fail(refusal, intervalGone(termID, shown));
+    else if (*stored != shown)
+        fail(refusal, changedMeanwhileText(nameOf(shown)));
+    else
+        return &*stored;
+    return nullptr;
+}
+
+/// Writes what the change makes of the term's dates and intervals as they are stored at that moment.
+bool changeTerm(const std::wstring& termID, const IntervalsChange& change, Term& written, const Progress& progress,
+                std::wstring& error)
+{
+    reportProgress(progress, {25, 50, 75});
+    const auto apply = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+        Term stored{.termID = termID};
+        std::wstring intervals;
+        if (!termTable.decode(row, stored, refusal))
+            return false;
+        Term changed = stored;
+        if (!change(stored, changed, refusal) || !saveStoredList(changed.markJournalIntervals, intervals, refusal))
+            return false;
+        values = {{"TermStart", changed.termStart}, {"TermEnd", changed.termEnd}, {"MarkJournalIntervals", intervals}};
+        written = std::move(changed);
+        return true;
+    };
+    if (!termTable.changeAsStored(termID, {"TermYear", "TermName", "TermStart", "TermEnd", "MarkJournalIntervals"},
+                                  apply, goneText(CTerm::asParent(termID)), error))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
+
+/// One of the term's dates, as the user changed it or as it is stored.
+bool takeDate(std::wstring Term::*date, const Term& opened, const Term& edited, const Term& stored, Term& changed,
+              std::wstring& refusal)
+{
+    if (edited.*date == opened.*date)
+        return true;
+    if (stored.*date != opened.*date && stored.*date != edited.*date)
+        return fail(refusal, changedMeanwhileText(L"The Term/Semester " + opened.termID));
+    changed.*date = edited.*date;
+    return true;
+}
+
+bool liesWithin(const Interval& interval, const Term& term)
+{
+    return isDateNotAfter(storedDate(term.termStart), storedDate(interval.startDate)) &&
+           isDateNotAfter(storedDate(interval.endDate), storedDate(term.termEnd));
+}
+
 } // namespace
 
 bool CTerm::insertTerm(const term& record, std::wstring& error)
@@ -41,6 +131,71 @@ bool CTerm::updateTerm(const term& record, const Progress& progress, std::wstrin
     reportProgress(progress, {25, 50, 75, 100});
     return termTable.updateUnder(record, {"TermStart", "TermEnd", "MarkJournalIntervals"}, {asParent(record.termID)},
                                  error);
+}
+
+bool CTerm::saveTermDates(const term& opened, const term& edited, term& written, const Progress& progress,
+                          std::wstring& error)
+{
+    const auto takeDates = [&](const Term& stored, Term& changed, std::wstring& refusal) {
+        if (!takeDate(&Term::termStart, opened, edited, stored, changed, refusal) ||
+            !takeDate(&Term::termEnd, opened, edited, stored, changed, refusal))
+            return false;
+        // The form kept its dates around the intervals that it read; those added or moved since may not fit them.
+        const bool fits = stored.markJournalIntervals == opened.markJournalIntervals ||
+                          std::ranges::all_of(stored.markJournalIntervals,
+                                              [&](const Interval& interval) { return liesWithin(interval, changed); });
+        return fits || fail(refusal, changedMeanwhileText(L"The Term/Semester " + opened.termID));
+    };
+    return changeTerm(opened.termID, takeDates, written, progress, error);
+}
+
+bool CTerm::addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
+                        const Progress& progress, std::wstring& error)
+{
+    const auto add = [&](const Term&, Term& changed, std::wstring& refusal) {
+        auto& intervals = changed.markJournalIntervals;
+        if (!checkNameFree(intervals, interval, refusal))
+            return false;
+        if (const auto stored = std::ranges::find(intervals, interval.intervalID, &Interval::intervalID);
+            stored != intervals.end())
+            *stored = interval;
+        else
+            intervals.push_back(interval);
+        return true;
+    };
+    return changeTerm(termID, add, written, progress, error);
+}
+
+bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& opened,
+                         const markJournalInterval& edited, term& written, const Progress& progress,
+                         std::wstring& error)
+{
+    const auto edit = [&](const Term&, Term& changed, std::wstring& refusal) {
+        auto& intervals = changed.markJournalIntervals;
+        // Another user who made the same change meanwhile is no hindrance.
+        if (std::ranges::count(intervals, edited) > 0)
+            return true;
+        Interval* const stored = findAsShown(termID, intervals, opened, refusal);
+        if (!stored || !checkNameFree(intervals, edited, refusal))
+            return false;
+        *stored = edited;
+        return true;
+    };
+    return changeTerm(termID, edit, written, progress, error);
+}
+
+bool CTerm::deleteIntervals(const std::wstring& termID, const std::vector<markJournalInterval>& shown, term& written,
+                            const Progress& progress, std::wstring& error)
+{
+    const auto remove = [&](const Term&, Term& changed, std::wstring& refusal) {
+        auto& intervals = changed.markJournalIntervals;
+        for (const Interval& interval : shown)
+            if (!findAsShown(termID, intervals, interval, refusal))
+                return false;
+        std::erase_if(intervals, [&](const Interval& stored) { return std::ranges::count(shown, stored) > 0; });
+        return true;
+    };
+    return changeTerm(termID, remove, written, progress, error);
 }
 
 bool CTerm::deleteTerm(const std::wstring& termID, std::wstring& error)
@@ -69,6 +224,23 @@ bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, 
 {
     terms.clear();
     return year.empty() || termTable.select({{"TermYear", year}}, terms, error);
+}
+
+bool CTerm::readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
+                                  RowsOf& unchanged, std::wstring& error)
+{
+    Rows rows;
+    Term term;
+    if (!termTable.selectRows(termTable.withKey(termID), rows, error, {{"MarkJournalIntervals"}}))
+        return false;
+    if (rows.empty())
+        return fail(error, goneText(asParent(termID)));
+    if (!termTable.decode(rows.front(), term, error))
+        return false;
+    intervals = std::move(term.markJournalIntervals);
+    unchanged = {&termTable, termTable.withKey(termID) &&
+                                 Where::asRead({"MarkJournalIntervals"}, {rows.front()["MarkJournalIntervals"]})};
+    return true;
 }
 
 bool CTerm::checkDateInTerm(const std::wstring& termID, const Date& date, bool& inTerm, term& record,

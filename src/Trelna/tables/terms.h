@@ -40,6 +40,32 @@ public:
     /// meanwhile is not written, and the update fails, saying so.
     static bool updateTerm(const term& record, const Progress& progress, std::wstring& error);
 
+    // The changes of a form, each made to the term as it is stored at that moment, in one step, so that what another
+    // user changed meanwhile stays. `written` becomes the term as the change left it. A term that has gone fails with
+    // "The Term/Semester ... no longer exists".
+
+    /// Saves the Edit Term form, which opened on `opened`: writes the dates that its user changed, and keeps the other
+    /// as it is stored. Refused where another user changed the same date to another meanwhile, or changed the
+    /// intervals so that they no longer lie within the new dates.
+    static bool saveTermDates(const term& opened, const term& edited, term& written, const Progress& progress,
+                              std::wstring& error);
+
+    /// Adds the interval to the list. One that a save whose reply was lost stored already, under the same ID, takes its
+    /// values. Refused where another interval has its name, letters A to Z folded.
+    static bool addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
+                            const Progress& progress, std::wstring& error);
+
+    /// The interval that the form opened on takes the edited name and dates. Refused, naming it, where another user
+    /// deleted it meanwhile or changed it to something else; and where another interval has the new name.
+    static bool editInterval(const std::wstring& termID, const markJournalInterval& opened,
+                             const markJournalInterval& edited, term& written, const Progress& progress,
+                             std::wstring& error);
+
+    /// Takes the intervals, as the list showed them, out of the list. Refused, naming it, where another user deleted or
+    /// changed one of them meanwhile; then none is taken out.
+    static bool deleteIntervals(const std::wstring& termID, const std::vector<markJournalInterval>& shown,
+                                term& written, const Progress& progress, std::wstring& error);
+
     static bool deleteTerm(const std::wstring& termID, std::wstring& error);
 
     /// Deletes the term unless one of the uses has rows, in one step; see RawTable::removeUnused.
@@ -52,6 +78,11 @@ public:
     /// An empty ID succeeds and leaves the record as it was; one without a term fails with "... no longer exists".
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
+
+    /// The term's intervals as they are stored now, and the term's row while it still holds them so: what is stored in
+    /// one step with a count of those rows is stored under an interval that nobody has taken out meanwhile.
+    static bool readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
+                                      RowsOf& unchanged, std::wstring& error);
 
     /// The first and the last day lie within the term. The term that was read is handed over too.
     static bool checkDateInTerm(const std::wstring& termID, const Date& date, bool& inTerm, term& record,

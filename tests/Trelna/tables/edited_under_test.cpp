@@ -120,22 +120,31 @@ const Edit edits[]{
      "Name",
      {"Term", "Class", "Course"},
      L"The Test MJT-1 no longer exists",
-     [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), L"MJT-1", error); },
-     [](auto& error) { return CMarkJournalTests::updateMarkJournalTest(testOf(L"Edited"), {}, error); }},
+     [](auto& error) { return CMarkJournalTests::insertMarkJournalTest(testOf(L"Stored"), {}, L"MJT-1", error); },
+     [](auto& error) {
+         return CMarkJournalTests::updateMarkJournalTest(testOf(L"Stored"), testOf(L"Edited"), {}, error);
+     }},
     {"TermComments",
      "StudentTermMarkComments02",
      "ClassInstructorComments",
      {"Term", "Class", "Student"},
      L"The Comments of S1 no longer exists",
      [](auto& error) { return CStudentTermMarkComments::insertTermComments(commentsOf(L"Stored"), error); },
-     [](auto& error) { return CStudentTermMarkComments::editTermComments(commentsOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         CStudentTermMarkComments::termComments saved;
+         return CStudentTermMarkComments::saveComment(commentsOf(L"Stored"), true,
+                                                      CStudentTermMarkComments::Writer::classInstructor, L"Edited",
+                                                      L"admin", saved, {}, error);
+     }},
     {"JournalMark",
      "MarkJournalMarks01",
      "ModifiedBy",
      {"Term", "Class", "Course", "Student"},
      L"The Mark of S1 in the Test MJT-1 no longer exists",
      [](auto& error) { return CMarkJournalMarks::insertMarkJournalMark(markOf(L"Stored"), {}, error); },
-     [](auto& error) { return CMarkJournalMarks::updateMarkJournalMark(markOf(L"Edited"), {}, error); }},
+     [](auto& error) {
+         return CMarkJournalMarks::updateMarkJournalMark(markOf(L"Stored"), markOf(L"Edited"), {}, error);
+     }},
     {"Register",
      "ClassRegister01",
      "ModifiedBy",
@@ -248,7 +257,7 @@ const Edit edits[]{
          return CGrading::insertGrading(SchemeKind::course, {L"Junior", L"Stored"}, error);
      },
      [](auto& error) {
-         return CGrading::updateGrading(SchemeKind::course, {L"Junior", L"Edited"}, {}, error);
+         return CGrading::updateGrading(SchemeKind::course, {L"Junior", L"Stored"}, {L"Junior", L"Edited"}, {}, error);
      }},
 };
 

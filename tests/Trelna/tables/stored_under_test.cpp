@@ -73,7 +73,7 @@ const Store stores[]{
      {"Term", "Class", "Course"},
      [](auto& error) {
          return CMarkJournalTests::insertMarkJournalTest({.TermID = termID, .ClassID = classID, .CourseID = courseID},
-                                                         {}, error);
+                                                         {}, {}, error);
      }},
     {"JournalMark",
      "MarkJournalMarks01",

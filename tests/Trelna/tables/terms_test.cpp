@@ -114,3 +114,154 @@ TEST_F(TermsTest, AnUpgradeThatWasCutOffGoesOnAndKeepsEveryRow)
     ASSERT_OK(probeOldTermTable(old, error));
     EXPECT_EQ(old, Presence::absent);
 }
+
+namespace {
+
+using Interval = CTerm::markJournalInterval;
+
+/// A term whose form opened on two intervals, while another user changes it before this client's write lands.
+class TermChangesTest : public TermsTest {
+protected:
+    void SetUp() override { ASSERT_OK(CTerm::insertTerm(opened, error)); }
+
+    /// Just before this client writes the term, another user leaves it as `theirs` is.
+    void meanwhile(const CTerm::term& theirs)
+    {
+        server.sql("DELETE FROM Term03 WHERE TermID = 'Theirs'");
+        require(
+            CTerm::insertTerm(
+                {L"Theirs", L"2099", L"Theirs", theirs.termStart, theirs.termEnd, theirs.markJournalIntervals}, error),
+            error);
+        beforeTheRequestWith("UPDATE Term03", [this] {
+            server.sql("UPDATE Term03 SET (TermStart, TermEnd, MarkJournalIntervals) = (SELECT TermStart, TermEnd, "
+                       "MarkJournalIntervals FROM Term03 WHERE TermID = 'Theirs') WHERE TermID = '2016 Spring'");
+        });
+    }
+
+    CTerm::term stored()
+    {
+        require(CTerm::readTerm(opened.termID, read, error), error);
+        return read;
+    }
+
+    CTerm::term withIntervals(std::vector<Interval> intervals) const
+    {
+        auto term = opened;
+        term.markJournalIntervals = std::move(intervals);
+        return term;
+    }
+
+    const Interval a{L"A", L"Set A", L"01-Feb-2016", L"01-Mar-2016"};
+    const Interval b{L"B", L"Set B", L"01-Mar-2016", L"01-Apr-2016"};
+    const Interval c{L"C", L"Set C", L"01-Apr-2016", L"30-Apr-2016"};
+    const CTerm::term opened{L"2016 Spring", L"2016", L"Spring", L"01-Feb-2016", L"30-Apr-2016", {a, b}};
+    CTerm::term written;
+};
+
+} // namespace
+
+TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
+{
+    const Interval renamed{L"B", L"Set B2", L"01-Mar-2016", L"20-Mar-2016"};
+    const Interval theirB{L"B", L"Their B", L"01-Mar-2016", L"01-Apr-2016"};
+    const Interval theirD{L"D", L"set c", L"01-Apr-2016", L"30-Apr-2016"};
+    const auto add = [&](std::wstring& error) { return CTerm::addInterval(opened.termID, c, written, {}, error); };
+    const auto edit = [&](std::wstring& error) {
+        return CTerm::editInterval(opened.termID, b, renamed, written, {}, error);
+    };
+    const auto remove = [&](const std::vector<Interval>& shown) {
+        return [&, shown](std::wstring& error) {
+            return CTerm::deleteIntervals(opened.termID, shown, written, {}, error);
+        };
+    };
+    const struct {
+        const char* what;
+        std::vector<Interval> theirs;
+        std::function<bool(std::wstring& error)> ours;
+        std::vector<Interval> kept;
+        std::wstring refusal;
+    } cases[]{
+        {"two adds", {a, b, theirD}, add, {a, b, theirD}, L"Mark Journal Interval name is not unique"},
+        {"an add beside theirs",
+         {a, b, {L"D", L"Set D", L"01-Apr-2016", L"05-Apr-2016"}},
+         add,
+         {a, b, {L"D", L"Set D", L"01-Apr-2016", L"05-Apr-2016"}, c}},
+        {"an edit beside their add", {a, b, c}, edit, {a, renamed, c}},
+        {"a delete beside their add", {a, b, c}, remove({a}), {b, c}},
+        {"the same edit", {a, renamed}, edit, {a, renamed}},
+        {"an edit of one that they changed",
+         {a, theirB},
+         edit,
+         {a, theirB},
+         L"The Mark Journal Interval Set B was changed by another user meanwhile"},
+        {"an edit of one that they deleted", {a}, edit, {a}, L"The Mark Journal Interval Set B no longer exists"},
+        {"a delete of one that they deleted",
+         {b},
+         remove({a, b}),
+         {b},
+         L"The Mark Journal Interval Set A no longer exists"},
+        {"a delete of one that they changed",
+         {a, theirB},
+         remove({b}),
+         {a, theirB},
+         L"The Mark Journal Interval Set B was changed by another user meanwhile"},
+    };
+    for (const auto& [what, theirs, ours, kept, refusal] : cases) {
+        ASSERT_OK(CTerm::updateTerm(opened, {}, error));
+        meanwhile(withIntervals(theirs));
+        error.clear();
+        EXPECT_EQ(ours(error), refusal.empty()) << what;
+        EXPECT_THAT(error, testing::StartsWith(refusal)) << what;
+        EXPECT_EQ(stored(), withIntervals(kept)) << what;
+        if (refusal.empty()) {
+            EXPECT_EQ(written, withIntervals(kept)) << what;
+        }
+    }
+}
+
+TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
+{
+    const auto withDates = [](CTerm::term term, const std::wstring& start, const std::wstring& end) {
+        term.termStart = start;
+        term.termEnd = end;
+        return term;
+    };
+    const CTerm::term theirEnd = withDates(opened, L"01-Feb-2016", L"25-Apr-2016");
+    const Interval shortC{L"C", L"Set C", L"01-Apr-2016", L"20-Apr-2016"};
+    const CTerm::term thirdInterval = withIntervals({a, b, {L"C", L"Set C", L"01-Apr-2016", L"28-Apr-2016"}});
+    const struct {
+        const char* what;
+        CTerm::term theirs;
+        CTerm::term ours;
+        CTerm::term kept;
+        bool refused;
+    } cases[]{
+        {"another date", theirEnd, withDates(opened, L"02-Feb-2016", L"30-Apr-2016"),
+         withDates(opened, L"02-Feb-2016", L"25-Apr-2016")},
+        {"the same date to another", theirEnd, withDates(opened, L"01-Feb-2016", L"20-Apr-2016"), theirEnd, true},
+        {"the same date to the same", theirEnd, theirEnd, theirEnd},
+        {"an interval beside", withIntervals({a, b, shortC}), withDates(opened, L"01-Feb-2016", L"25-Apr-2016"),
+         withDates(withIntervals({a, b, shortC}), L"01-Feb-2016", L"25-Apr-2016")},
+        {"an interval past the new end", thirdInterval, withDates(opened, L"01-Feb-2016", L"27-Apr-2016"),
+         thirdInterval, true},
+        {"an interval within the new end", thirdInterval, withDates(opened, L"01-Feb-2016", L"28-Apr-2016"),
+         withDates(thirdInterval, L"01-Feb-2016", L"28-Apr-2016")},
+    };
+    for (const auto& [what, theirs, ours, kept, refused] : cases) {
+        ASSERT_OK(CTerm::updateTerm(opened, {}, error));
+        meanwhile(theirs);
+        error.clear();
+        EXPECT_EQ(CTerm::saveTermDates(opened, ours, written, {}, error), !refused) << what;
+        EXPECT_EQ(error, refused ? L"The Term/Semester 2016 Spring was changed by another user meanwhile. Nothing is "
+                                   L"saved: please look at it again."
+                                 : L"")
+            << what;
+        EXPECT_EQ(stored(), kept) << what;
+    }
+
+    server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'");
+    EXPECT_FAILS_WITH(CTerm::saveTermDates(opened, theirEnd, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_FAILS_WITH(CTerm::addInterval(opened.termID, c, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+}

@@ -22,6 +22,13 @@ struct GradeCounts {
 
 enum class Mode { add, edit };
 
+/// The schemes that the Edit pages opened on: a Save writes over what they read, and nothing else.
+struct OpenedSchemes {
+    CGrading::gradingScheme school, course;
+
+    CGrading::gradingScheme& of(SchemeKind kind) { return kind == SchemeKind::school ? school : course; }
+};
+
 class SchemeEditor {
 public:
     SchemeEditor(wux_raw& window, SchemeKind kind, Mode mode) : window{window}, kind{kind}, isNew{mode == Mode::add} {}
@@ -155,7 +162,8 @@ void SchemeEditor::insert(const Action& action, const CGrading::gradingScheme& s
 void SchemeEditor::update(const Action& action, const CGrading::gradingScheme& scheme) const
 {
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error; !CGrading::updateGrading(kind, scheme, progress, error))
+    if (std::wstring error;
+        !CGrading::updateGrading(kind, stateOf(window).working<OpenedSchemes>().of(kind), scheme, progress, error))
         return action.fail(error);
 
     SchemeList::of(window, kind).showSelected();
@@ -191,6 +199,7 @@ void openEditScheme(wux_raw& window, SchemeKind kind, const CGrading::gradingSch
     const SchemeEditor editor{window, kind, Mode::edit};
     editor.build();
     editor.fill(scheme);
+    stateOf(window).working<OpenedSchemes>().of(kind) = scheme;
     editor.show();
 }
 

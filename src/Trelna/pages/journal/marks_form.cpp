@@ -192,8 +192,10 @@ void JournalMarksForm::save() const
 
     const ProgressBar progress{page, id::marksProgress};
     // An edit stores only while the mark and all that it belongs to exist, and says which has gone.
-    const auto store = isNew ? CMarkJournalMarks::insertMarkJournalMark : CMarkJournalMarks::updateMarkJournalMark;
-    if (!store(mark, progress, error))
+    CMarkJournalMarks::journalMark opened = mark;
+    opened.test.papers = shownPapers;
+    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error)
+              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error))
         return action.fail(error);
     JournalPage{page.window()}.showMarks();
     showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"

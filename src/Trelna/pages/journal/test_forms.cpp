@@ -21,6 +21,11 @@ struct AddedTest {
     std::wstring testID;
 };
 
+/// The test that the Edit Test page opened on: its Save writes what the user changed from there.
+struct EditedTest {
+    CMarkJournalTests::journalTest opened;
+};
+
 /// The ids of a row of papers; the headings are row 0.
 int paperId(std::size_t row, int column)
 {
@@ -201,24 +206,18 @@ std::optional<CMarkJournalTests::journalTest> TestForm::read(const Action& actio
     test.Date = dateToText(date);
     test.Description = page.editText(id::testDescription);
     test.TermID = page.text(id::testTerm);
-    const std::wstring intervalName = page.text(id::testInterval);
+    // The test is stored in the interval of this name that the term holds as it is stored.
     if (!action.check(!test.TermID.empty(), L"Please enter the Term") ||
-        !action.check(!intervalName.empty(), L"Please enter the Mark Journal Interval"))
+        !action.check(!page.text(id::testInterval).empty(), L"Please enter the Mark Journal Interval"))
         return std::nullopt;
-
-    CTerm::term term;
-    std::wstring error;
-    if (!CTerm::readTerm(test.TermID, term, error))
-        return action.refuse(error);
     test.Year = yearOfDateText(test.Date);
     if (!action.check(!test.Year.empty(), L"Year could not be determined"))
         return std::nullopt;
-    const auto* interval = firstIntervalNamed(term, intervalName);
-    test.MarkJournalIntervalID = interval ? interval->intervalID : L"";
 
     test.ClassID = page.text(id::testClass);
     if (!action.check(!test.ClassID.empty(), L"Please enter the Class"))
         return std::nullopt;
+    std::wstring error;
     CClass::classInfo record;
     if (!CClass::readClass(test.ClassID, record, error))
         return action.refuse(error);
@@ -291,6 +290,8 @@ void openPickedTest(wux_raw& window, Kind kind)
         form.updateIntervalWarning();
     }
     form.showPapers(papersAsShown(test.papers));
+    if (kind == Kind::editing)
+        stateOf(window).working<EditedTest>().opened = test;
     form.page.show();
 }
 
@@ -328,8 +329,8 @@ void saveNewTest(wux_raw& window)
     const auto test = form.read(action);
     if (!test)
         return;
-    if (std::wstring error;
-        !CMarkJournalTests::insertMarkJournalTest(*test, stateOf(window).working<AddedTest>().testID, error))
+    if (std::wstring error; !CMarkJournalTests::insertMarkJournalTest(
+            *test, form.page.text(id::testInterval), stateOf(window).working<AddedTest>().testID, error))
         return action.fail(error);
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", test->Name + L" has been added successfully to the Mark Journal Interval"});
@@ -354,7 +355,8 @@ void saveEditedTest(wux_raw& window)
     if (!test)
         return;
     const ProgressBar progress{form.page, id::testProgress};
-    if (std::wstring error; !CMarkJournalTests::updateMarkJournalTest(*test, progress, error))
+    if (std::wstring error;
+        !CMarkJournalTests::updateMarkJournalTest(stateOf(window).working<EditedTest>().opened, *test, progress, error))
         return action.fail(error);
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", L"Changes to " + test->Name + L" have been saved successfully!"});

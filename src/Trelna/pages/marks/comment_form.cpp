@@ -6,6 +6,8 @@ namespace id = marksId;
 
 namespace {
 
+using Writer = CStudentTermMarkComments::Writer;
+
 /// What sets the class instructor's page apart from the head's.
 struct Commenter {
     using Field = std::wstring TermComments::*;
@@ -14,7 +16,8 @@ struct Commenter {
     const wchar_t* description;
     const wchar_t* savedLead;
     int shownCommentId, shownSavedId; ///< On the tab.
-    Field comment, createdBy, dateCreated, modifiedBy, dateModified;
+    Writer writer;
+    Field comment, dateModified;
 };
 
 constexpr Commenter classInstructor{L"Class Instructor's Comments",
@@ -22,10 +25,8 @@ constexpr Commenter classInstructor{L"Class Instructor's Comments",
                                     L"Class Instructor Comments last saved by: ",
                                     id::instructorComment,
                                     id::instructorSaved,
+                                    Writer::classInstructor,
                                     &TermComments::ClassInstructorComments,
-                                    &TermComments::ClassInstructorCreatedBy,
-                                    &TermComments::ClassInstructorDateCreated,
-                                    &TermComments::ClassInstructorModifiedBy,
                                     &TermComments::ClassInstructorDateModified};
 
 constexpr Commenter schoolHead{L"School Head's Comments",
@@ -33,14 +34,15 @@ constexpr Commenter schoolHead{L"School Head's Comments",
                                L"School Head's Comments last saved by: ",
                                id::headComment,
                                id::headSaved,
+                               Writer::schoolHead,
                                &TermComments::SchoolHeadComments,
-                               &TermComments::SchoolHeadCreatedBy,
-                               &TermComments::SchoolHeadDateCreated,
-                               &TermComments::SchoolHeadModifiedBy,
                                &TermComments::SchoolHeadDateModified};
 
+/// The student's marks, and the row as the form opened on it: its Save writes what the user changed from there.
 struct CommentInHand {
     OverallMarks overall;
+    TermComments opened;
+    bool stored = false;
 };
 
 class CommentForm {
@@ -53,9 +55,8 @@ public:
 private:
     void addControls() const;
     void save() const;
-    void write(TermComments& comments, const std::wstring& text, const std::wstring& author) const;
 
-    OverallMarks& overall() const { return stateOf(page.window()).working<CommentInHand>().overall; }
+    CommentInHand& held() const { return stateOf(page.window()).working<CommentInHand>(); }
 
     const wux::Page page;
     const Commenter& who;
@@ -73,7 +74,7 @@ void CommentForm::open() const
     if (!presets)
         return;
 
-    overall() = shown->overall;
+    held() = {shown->overall, shown->comments, shown->stored};
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); }, marksHeader(who.description),
         [this] { addControls(); });
@@ -93,38 +94,24 @@ void CommentForm::addControls() const
     form.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Add Comment to database"}, id::progress);
 }
 
-void CommentForm::write(TermComments& comments, const std::wstring& text, const std::wstring& author) const
-{
-    comments.*who.comment = text;
-    comments.*who.modifiedBy = author;
-    comments.*who.dateModified = currentTimeStampText();
-    if ((comments.*who.dateCreated).empty()) {
-        comments.*who.createdBy = author;
-        comments.*who.dateCreated = comments.*who.dateModified;
-    }
-}
-
 void CommentForm::save() const
 {
     const Action action{page, L"Capturing Comments Failed", {id::save, backId}};
     const std::wstring text = comment.text();
-    // The row is read anew, since the other comment in it may have changed while the form was open.
-    TermComments comments;
-    bool stored = false;
     std::wstring author, error;
-    if (!readAuthor(stateOf(page.window()), author, error) || !readTermCommentsOf(overall(), comments, stored, error))
+    if (!readAuthor(stateOf(page.window()), author, error))
         return action.fail(error);
-    write(comments, text, author);
 
     const ProgressBar progress{page, id::progress};
     page.setProgress(id::progress, wux::busyProgress);
-    if (stored ? !CStudentTermMarkComments::editTermComments(comments, progress, error)
-               : !CStudentTermMarkComments::insertTermComments(comments, error))
+    TermComments saved;
+    if (!CStudentTermMarkComments::saveComment(held().opened, held().stored, who.writer, text, author, saved, progress,
+                                               error))
         return action.fail(error);
 
     const wux::Page tab = manageMarks(page.window());
     tab.setText(who.shownCommentId, text);
-    tab.setText(who.shownSavedId, lastSavedLine(who.savedLead, author, comments.*who.dateModified));
+    tab.setText(who.shownSavedId, lastSavedLine(who.savedLead, author, saved.*who.dateModified));
     notifySuccess(page.window(), {L"Comments Saved", L"The comments have been saved successfully!"});
     page.leave();
 }

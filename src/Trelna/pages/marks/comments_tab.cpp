@@ -34,8 +34,7 @@ bool confirmAutoFill(wux_raw& window, std::size_t count)
                                 (count == 1 ? L"student" : counted(count, L"student")) + L"?"});
 }
 
-} // namespace
-
+/// The student's row. One that is not stored yet comes with its key filled in.
 bool readTermCommentsOf(const OverallMarks& overall, TermComments& comments, bool& stored, std::wstring& error)
 {
     const std::wstring& studentID = overall.student.studentID;
@@ -48,6 +47,8 @@ bool readTermCommentsOf(const OverallMarks& overall, TermComments& comments, boo
     comments = stored ? *row : TermComments{markID, overall.termID, studentID, overall.classID};
     return true;
 }
+
+} // namespace
 
 CommentsTab::CommentsTab(wux_raw& window)
     : page{manageMarks(window)}, chooser{page, {id::commentsYear, id::commentsTerm, id::commentsClass}},
@@ -180,7 +181,7 @@ std::optional<CommentsTab::Shown> CommentsTab::loadSelectedStudent(const Action&
     page.setText(id::headComment, comments.SchoolHeadComments);
     page.setText(id::headSaved, lastSavedLine(L"Head Comments last saved by: ", comments.SchoolHeadModifiedBy,
                                               comments.SchoolHeadDateModified));
-    return Shown{std::move(overall), std::move(comments)};
+    return Shown{std::move(overall), std::move(comments), stored};
 }
 
 void CommentsTab::autoFillHeadComments() const

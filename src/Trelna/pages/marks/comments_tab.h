@@ -7,15 +7,13 @@
 
 using TermComments = CStudentTermMarkComments::termComments;
 
-/// The student's row. One that is not stored yet comes with its key filled in.
-bool readTermCommentsOf(const OverallMarks& overall, TermComments& comments, bool& stored, std::wstring& error);
-
 /// The tab of Manage Marks on which class instructors and the head see overall marks. A handle, like the page.
 class CommentsTab {
 public:
     struct Shown {
         OverallMarks overall;
-        TermComments comments;
+        TermComments comments; ///< The new record for the student where none is stored.
+        bool stored = false;
     };
 
     explicit CommentsTab(wux_raw& window);

@@ -67,23 +67,6 @@ bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, Mark
            (!held.mark.MarkID.empty() || fail(error, noStoredMarks));
 }
 
-/// An update of a mark that somebody has deleted meanwhile would succeed, and store nothing.
-bool updateStoredMark(const CMarks::mark& mark, const Progress& progress, std::wstring& error)
-{
-    Presence stored{};
-    return CMarks::updateMarksIfStored(mark, progress, stored, error) &&
-           (stored == Presence::present || fail(error, noStoredMarks));
-}
-
-/// Whether an update guarded by the slots as the form read them finds its row: one that holds the same papers in the
-/// same slots. What else the row holds may since have been written again by somebody else, whose write then stands.
-bool sameSlots(const std::vector<MarkedPaper>& stored, const std::vector<MarkedPaper>& read)
-{
-    return std::ranges::equal(stored, read, [](const MarkedPaper& first, const MarkedPaper& second) {
-        return first.name == second.name && first.total == second.total;
-    });
-}
-
 class MarksForm {
 public:
     MarksForm(wux_raw& window, bool isNew) : page{window, isNew ? L"New Marks" : L"Edit Marks"}, isNew{isNew} {}
@@ -96,7 +79,6 @@ private:
     void fill(const CClass::student& student, const CommentBox::Presets& presets) const;
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
-    bool showStored(const CMarks::mark& mark, const Progress& progress, std::wstring& error) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
 
@@ -181,29 +163,16 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
-                : CMarks::updateMarksInSlots(mark, held().slots, progress, error)))
+                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error)))
         return action.fail(error);
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
-    if (!showStored(mark, progress, error)) {
+    if (!MarksTab{page.window()}.showSaved(held().choice, mark, held().scheme, error)) {
         page.show();
         return action.fail(error);
     }
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
-}
-
-/// The list with the saved mark, as its refresh reads it. An edit whose row the refresh shows has other papers now than
-/// when the form opened, or has gone, was not written: it is written again into the row as it stands now.
-bool MarksForm::showStored(const CMarks::mark& mark, const Progress& progress, std::wstring& error) const
-{
-    const MarksTab tab{page.window()};
-    std::vector<MarkedPaper> storedSlots;
-    if (!tab.showSaved(held().choice, mark, held().scheme, storedSlots, error))
-        return false;
-    return isNew || sameSlots(storedSlots, held().slots) ||
-           (updateStoredMark(mark, progress, error) &&
-            tab.showSaved(held().choice, mark, held().scheme, storedSlots, error));
 }
 
 void MarksForm::handle(int command) const

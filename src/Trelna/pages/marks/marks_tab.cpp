@@ -171,8 +171,7 @@ bool MarksTab::markExisting(const ClassChoice& choice, std::wstring& error) cons
 }
 
 bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
-                         const std::optional<CGrading::gradingScheme>& scheme, std::vector<MarkedPaper>& storedSlots,
-                         std::wstring& error) const
+                         const std::optional<CGrading::gradingScheme>& scheme, std::wstring& error) const
 {
     const auto selected = page.selectedRows(id::list);
     const auto student = selected.size() == 1 ? std::optional{studentOf(selected.front())} : std::nullopt;
@@ -187,7 +186,6 @@ bool MarksTab::showSaved(const ClassChoice& choice, const CMarks::mark& saved,
     const bool read = CMarks::readCourseOfClass(choice.termID, choice.classID, choice.courseText,
                                                 student ? student->studentID : L"", course, error);
     students.setExists(existsRule(read, course.markedStudentIDs, takersOf(course.studentCourses, choice.courseText)));
-    storedSlots = course.shown.MarkID == saved.MarkID ? course.shownSlots : std::vector<MarkedPaper>{};
     if (!read || !student || course.shown.MarkID.empty()) {
         showDetails(false);
         return read;

@@ -41,11 +41,9 @@ public:
     /// The same after a mark was saved, in one request: only the "Exists" cells that differ from the table change, and
     /// the details show the selected student's mark, graded under the scheme that the form went by where it had one.
     /// The saved mark shows before the request goes, so that it is drawn while the server reads; what the table gives
-    /// then changes only what somebody else has changed meanwhile. The slots of the saved mark's row as the table
-    /// gives them stay empty where the row is not the one shown, or is not there.
+    /// then changes only what somebody else has changed meanwhile.
     bool showSaved(const ClassChoice& choice, const CMarks::mark& saved,
-                   const std::optional<CGrading::gradingScheme>& scheme, std::vector<MarkedPaper>& storedSlots,
-                   std::wstring& error) const;
+                   const std::optional<CGrading::gradingScheme>& scheme, std::wstring& error) const;
 
     const wux::Page page;
     const ClassChooser chooser;

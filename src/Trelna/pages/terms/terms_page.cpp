@@ -109,22 +109,6 @@ std::wstring dayCountText(const Date& start, const Date& end)
     return counted(static_cast<std::size_t>(std::max(0, daysBetween(start, end))), L"day");
 }
 
-/// Interval names are compared with the letters A to Z folded, and every other character as it is.
-std::wstring foldedName(std::wstring name)
-{
-    for (wchar_t& c : name)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    return name;
-}
-
-bool isNameTaken(const CTerm::term& term, const std::wstring& name, const std::wstring& exceptID = {})
-{
-    return std::ranges::any_of(term.markJournalIntervals, [&](const CTerm::markJournalInterval& interval) {
-        return interval.intervalID != exceptID && foldedName(interval.intervalName) == foldedName(name);
-    });
-}
-
 /// Where a new interval starts: where the latest other one ends, or at the start of the term. The new one itself is
 /// stored already when its form's Save lost its reply.
 Date latestEnd(const CTerm::term& term, const std::wstring& exceptID = {})
@@ -161,6 +145,16 @@ std::pair<Date, Date> roomOf(const CTerm::term& term, const CTerm::markJournalIn
 /// save pressed again after its reply was lost finds the interval that the first one stored.
 struct AddedInterval {
     std::wstring intervalID;
+};
+
+/// The term that the Edit Term form opened on, and the interval that the Edit Interval form opened on: their saves
+/// change what the user changed from these, in the term as it is stored by then.
+struct EditedTerm {
+    CTerm::term opened;
+};
+
+struct EditedInterval {
+    CTerm::markJournalInterval opened;
 };
 
 const CTerm::markJournalInterval* findInterval(const CTerm::term& term, const std::wstring& intervalID)
@@ -387,6 +381,7 @@ void TermsPage::openEditTerm() const
     editForm.setText(id::name, term->termName);
     setStoredDate(editForm, id::start, term->termStart);
     setStoredDate(editForm, id::end, term->termEnd);
+    stateOf(window).working<EditedTerm>().opened = *term;
     editForm.show();
 }
 
@@ -418,21 +413,20 @@ void TermsPage::keepDatesAroundIntervals() const
 void TermsPage::saveEditedTerm() const
 {
     const Action action{editForm, L"Saving Term/Semester Failed", formControls};
-    auto term = readEditedTerm(action);
-    if (!term)
-        return;
-    if (editForm.date(id::start).year != storedDate(term->termStart).year ||
-        editForm.date(id::end).year != storedDate(term->termEnd).year)
+    const CTerm::term& opened = stateOf(window).working<EditedTerm>().opened;
+    if (editForm.date(id::start).year != storedDate(opened.termStart).year ||
+        editForm.date(id::end).year != storedDate(opened.termEnd).year)
         return action.fail(L"Changing the year when editing a term is currently not permitted");
-    if (!readDates(action, *term))
+    CTerm::term edited = opened;
+    if (!readDates(action, edited))
         return;
     const ProgressBar progress{editForm, id::progress};
-    if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
+    CTerm::term term;
+    if (std::wstring error; !CTerm::saveTermDates(opened, edited, term, progress, error))
         return action.fail(error);
 
-    updateRow(page, id::list, {L"Term", term->termID},
-              {{L"Start Date", term->termStart}, {L"End Date", term->termEnd}});
-    showDetailsOf(*term);
+    updateRow(page, id::list, {L"Term", term.termID}, {{L"Start Date", term.termStart}, {L"End Date", term.termEnd}});
+    showDetailsOf(term);
     showSuccess(window, {L"Term/Semester Updated", L"The term/semester has been updated successfully!"});
     editForm.leave();
 }
@@ -552,29 +546,19 @@ void TermsPage::keepNewEnd() const
 void TermsPage::saveNewInterval() const
 {
     const Action action{addIntervalForm, L"Adding Interval Failed", {id::saveNewInterval, backId}};
-    auto term = readIntervalTerm(action, addIntervalForm);
-    if (!term)
-        return;
     const CTerm::markJournalInterval interval{
         stateOf(window).working<AddedInterval>().intervalID, addIntervalForm.editText(id::intervalName),
         dateToText(addIntervalForm.date(id::newStart)), dateToText(addIntervalForm.date(id::newEnd))};
-    // The interval that this form's first save stored, whose reply was lost, is no other: it takes the form's values.
-    if (!action.check(!interval.intervalName.empty(), L"Please name the Mark Journal Interval") ||
-        !action.check(!isNameTaken(*term, interval.intervalName, interval.intervalID),
-                      L"Mark Journal Interval name is not unique"))
+    if (!action.check(!interval.intervalName.empty(), L"Please name the Mark Journal Interval"))
         return;
-    auto& intervals = term->markJournalIntervals;
-    if (const auto stored = std::ranges::find(intervals, interval.intervalID, &CTerm::markJournalInterval::intervalID);
-        stored != intervals.end())
-        *stored = interval;
-    else
-        intervals.push_back(interval);
     const ProgressBar progress{addIntervalForm, id::intervalProgress};
-    if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
+    CTerm::term term;
+    if (std::wstring error;
+        !CTerm::addInterval(addIntervalForm.text(id::intervalTerm), interval, term, progress, error))
         return action.fail(error);
 
-    showDetailsOf(*term);
-    notifySuccess(window, {L"Term/Semester Updated", term->termID + L" has been updated successfully!"});
+    showDetailsOf(term);
+    notifySuccess(window, {L"Term/Semester Updated", term.termID + L" has been updated successfully!"});
     addIntervalForm.leave();
 }
 
@@ -602,6 +586,7 @@ void TermsPage::openEditInterval() const
     setStoredDate(editIntervalForm, id::editedStart, interval->startDate);
     setStoredDate(editIntervalForm, id::editedEnd, interval->endDate);
     showDays(editIntervalForm, id::editedStart, id::editedEnd);
+    stateOf(window).working<EditedInterval>().opened = *interval;
     editIntervalForm.show();
 }
 
@@ -638,28 +623,21 @@ void TermsPage::keepEditedEnd() const
 void TermsPage::saveEditedInterval() const
 {
     const Action action{editIntervalForm, L"Editing Interval Failed", {id::saveEditedInterval, backId}};
-    auto term = readIntervalTerm(action, editIntervalForm);
-    if (!term)
+    const CTerm::markJournalInterval& opened = stateOf(window).working<EditedInterval>().opened;
+    const CTerm::markJournalInterval edited{
+        editIntervalForm.text(id::intervalID), editIntervalForm.editText(id::intervalName),
+        dateToText(editIntervalForm.date(id::editedStart)), dateToText(editIntervalForm.date(id::editedEnd))};
+    if (!action.check(!edited.intervalID.empty(), L"Mark Journal Interval ID missing") ||
+        !action.check(!edited.intervalName.empty(), L"Mark Journal Interval name missing"))
         return;
-    const std::wstring intervalID = editIntervalForm.text(id::intervalID);
-    const std::wstring name = editIntervalForm.editText(id::intervalName);
-    if (!action.check(!intervalID.empty(), L"Mark Journal Interval ID missing") ||
-        !action.check(!name.empty(), L"Mark Journal Interval name missing") ||
-        !action.check(!isNameTaken(*term, name, intervalID), L"Mark Journal Interval name is not unique"))
-        return;
-    // Saving an interval that is gone would store nothing, and say that it had.
-    const auto stored =
-        std::ranges::find(term->markJournalIntervals, intervalID, &CTerm::markJournalInterval::intervalID);
-    if (!action.check(stored != term->markJournalIntervals.end(), missingInterval))
-        return;
-    *stored = {intervalID, name, dateToText(editIntervalForm.date(id::editedStart)),
-               dateToText(editIntervalForm.date(id::editedEnd))};
     const ProgressBar progress{editIntervalForm, id::intervalProgress};
-    if (std::wstring error; !CTerm::updateTerm(*term, progress, error))
+    CTerm::term term;
+    if (std::wstring error;
+        !CTerm::editInterval(editIntervalForm.text(id::intervalTerm), opened, edited, term, progress, error))
         return action.fail(error);
 
-    showDetailsOf(*term);
-    notifySuccess(window, {L"Term/Semester Updated", term->termID + L" has been updated successfully!"});
+    showDetailsOf(term);
+    notifySuccess(window, {L"Term/Semester Updated", term.termID + L" has been updated successfully!"});
     editIntervalForm.leave();
 }
 
@@ -668,20 +646,19 @@ void TermsPage::deleteIntervals() const
     const Action action{page, L"Deleting Interval Failed", listControls};
     if (!stateOf(window).mayManageRecords())
         return action.fail(noClearance);
-    CTerm::term term;
-    if (std::wstring error; !CTerm::readTerm(page.text(id::shownTerm), term, error))
-        return action.fail(error);
     const auto intervalIDs = someKeys(action, id::intervals, L"Mark Journal Interval");
     const bool one = intervalIDs.size() == 1;
     if (intervalIDs.empty() ||
         !confirm(window, {L"Delete Interval", one ? L"Are you sure you would like to delete the Interval?"
                                                   : L"Are you sure you would like to delete the Intervals?"}))
         return;
-    std::erase_if(term.markJournalIntervals, [&](const auto& interval) {
-        return std::ranges::find(intervalIDs, interval.intervalID) != intervalIDs.end();
-    });
+    // As the list shows them: the question may stay open while another user changes the list.
+    std::vector<CTerm::markJournalInterval> shown;
+    for (const auto& row : page.selectedRows(id::intervals))
+        shown.push_back({row.text(L"ID"), row.text(L"Name"), row.text(L"Start Date"), row.text(L"End Date")});
     const ProgressBar progress{page, id::intervalBar};
-    if (std::wstring error; !CTerm::updateTerm(term, progress, error))
+    CTerm::term term;
+    if (std::wstring error; !CTerm::deleteIntervals(page.text(id::shownTerm), shown, term, progress, error))
         return action.fail(error);
     showDetailsOf(term);
     notifySuccess(window,

@@ -80,12 +80,16 @@ bool CGrading::insertGrading(SchemeKind kind, const gradingScheme& scheme, std::
     return tableOf(kind).insert(scheme, error);
 }
 
-bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& scheme, const Progress& progress,
-                             std::wstring& error)
+bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
+                             const Progress& progress, std::wstring& error)
 {
     const auto columns = tableOf(kind).dataColumnsExcept();
     reportSteps(progress, 1, columns.size(), columns.size());
-    return tableOf(kind).updateUnder(scheme, columns, {asParent(kind, scheme.id)}, error);
+    // The scheme is one field: its bands rise one above the other, so that taking in part another user's change of
+    // them could make a scheme that neither of them meant.
+    const Parent itself = asParent(kind, edited.id);
+    return tableOf(kind).saveFieldChanges(opened, edited, {columns}, {}, goneText(itself),
+                                          changedMeanwhileText(itself.name), error);
 }
 
 bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error)

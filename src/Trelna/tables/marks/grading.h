@@ -38,8 +38,11 @@ public:
 
     /// Both refuse a "$" in a grade or in points.
     static bool insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error);
-    static bool updateGrading(SchemeKind kind, const gradingScheme& scheme, const Progress& progress,
-                              std::wstring& error);
+
+    /// Saves the edit of a scheme from `opened`, as its form read it, to `edited`, as one whole: refused where another
+    /// user changed the scheme meanwhile, or deleted it.
+    static bool updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
+                              const Progress& progress, std::wstring& error);
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
 

@@ -75,16 +75,34 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
     return true;
 }
 
-bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error)
+bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& opened, const journalMark& edited,
+                                              const Progress& progress, std::wstring& error)
 {
-    if (record.MarkID.empty())
+    if (edited.MarkID.empty())
         return true;
-    auto columns = editableMarkColumns();
-    columns.push_back("Marks");
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    if (!updateStoredUnder(journalTable, JournalRow{record}, columns,
-                           L"The Mark of " + record.StudentID + L" in the Test " + record.test.testID,
-                           {record.Term, record.ClassID, record.Course, record.StudentID}, error))
+    const std::wstring name = L"The Mark of " + edited.StudentID + L" in the Test " + edited.test.testID;
+    // The papers are compared as every reader gives them, which is how the form read them.
+    const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+        JournalRow stored{};
+        std::wstring marks;
+        if (!journalTable.decode(row, stored, refusal))
+            return false;
+        clearUnsoundWeights(stored.test.papers, isHundred);
+        if (stored.test != opened.test && stored.test != edited.test)
+            return fail(refusal, changedMeanwhileText(name));
+        if (!saveStoredList(edited.test, marks, refusal))
+            return false;
+        values = {{"Comments", edited.Comments},
+                  {"ModifiedBy", edited.ModifiedBy},
+                  {"DateModified", edited.DateModified},
+                  {"EffortRating", edited.EffortRating},
+                  {"Marks", marks}};
+        return true;
+    };
+    if (!journalTable.changeAsStored(edited.MarkID, {"Marks"}, applyEdit,
+                                     goneText({&journalTable, edited.MarkID, name}), error, {}, nullptr,
+                                     parentsOf({{edited.Term, edited.ClassID, edited.Course, edited.StudentID}})))
         return false;
     reportProgress(progress, {100});
     return true;

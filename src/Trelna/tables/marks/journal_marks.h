@@ -35,9 +35,12 @@ public:
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
 
-    /// Writes the comment, the effort rating, the modification stamp and the papers, only while the mark, its term, its
-    /// class, its course and its student exist; see updateStoredUnder.
-    static bool updateMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
+    /// Saves an edit of the mark from `opened`, as its form read it, to `edited`: writes the comment, the effort
+    /// rating, the modification stamp and the papers into the row as it is stored at that moment. Refused where another
+    /// user changed the papers meanwhile to others, and, naming it, where the mark, its term, its class, its course or
+    /// its student has gone.
+    static bool updateMarkJournalMark(const journalMark& opened, const journalMark& edited, const Progress& progress,
+                                      std::wstring& error);
 
     static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);
 

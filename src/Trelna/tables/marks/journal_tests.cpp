@@ -3,6 +3,9 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
+#include "Trelna/tables/terms.h"
+
+#include <algorithm>
 
 template <class Archive>
 void serialize(Archive& archive, CMarkJournalTests::paper& paper)
@@ -42,19 +45,56 @@ std::wstring CMarkJournalTests::makeMarkJournalTestId()
     return makeRecordId(L"MJT-");
 }
 
-bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error)
+bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
+                                              const std::wstring& testID, std::wstring& error)
 {
     journalTest sent = test, stored;
     sent.TestID = testID.empty() ? makeMarkJournalTestId() : testID;
-    return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error,
-                                parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
+    sent.MarkJournalIntervalID.clear();
+    const Parents parents = parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}});
+    if (intervalName.empty())
+        return testsTable.storeOnce(sent, {}, editedColumns, {"TestID"}, stored, error, parents);
+
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<CTerm::markJournalInterval> intervals;
+        RowsOf unchanged;
+        if (!CTerm::readIntervalsAsStored(sent.TermID, intervals, unchanged, error))
+            return false;
+        const auto interval = std::ranges::find(intervals, intervalName, &CTerm::markJournalInterval::intervalName);
+        if (interval == intervals.end())
+            return fail(error, L"The Mark Journal Interval " + intervalName + L" no longer exists");
+        sent.MarkJournalIntervalID = interval->intervalID;
+
+        // A test stored already, by a Save whose reply was lost, takes the values; otherwise the test is stored where
+        // the list still holds its interval. The count after them tells whether it did.
+        const Where listAsRead = Where::rowsIn(unchanged.table->name(), unchanged.where, 1);
+        std::vector<std::string> statements;
+        std::string insert;
+        Rows rows;
+        if (!testsTable.updatingAll({sent}, editedColumns, statements, error) ||
+            !testsTable.inserting(sent, {},
+                                  Where::noneIn(testsTable.name(), testsTable.withKey(sent.TestID)) && listAsRead,
+                                  insert, error))
+            return false;
+        statements.push_back(std::move(insert));
+        statements.push_back(buildValuesSql({Computed::rowCount(unchanged.table->name(), unchanged.where)}));
+        if (!runUnder(parents, {&testsTable}, std::move(statements), rows, error))
+            return false;
+        if (rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1")
+            return true;
+    }
+    return fail(error, L"Other users changed it while it was being saved. Please try again.");
 }
 
-bool CMarkJournalTests::updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error)
+bool CMarkJournalTests::updateMarkJournalTest(const journalTest& opened, const journalTest& edited,
+                                              const Progress& progress, std::wstring& error)
 {
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
-    return updateStoredUnder(testsTable, test, editedColumns, L"The Test " + test.TestID,
-                             {test.TermID, test.ClassID, test.CourseID}, error);
+    const std::wstring name = L"The Test " + opened.TestID;
+    return testsTable.saveChanges(opened, edited, editedColumns, {}, goneText({&testsTable, opened.TestID, name}),
+                                  changedMeanwhileText(name), error,
+                                  parentsOf({{opened.TermID, opened.ClassID, opened.CourseID}}));
 }
 
 bool CMarkJournalTests::readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error)

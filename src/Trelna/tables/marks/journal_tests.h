@@ -36,14 +36,22 @@ public:
     /// "MJT-" and ten characters: the key of a new test, which its form makes once as it opens.
     static std::wstring makeMarkJournalTestId();
 
-    /// Stores the test under `testID`, the key that its form made (a new one when it is empty); the record's own is not
+    /// Stores the test under `testID`, the key that its form made (a new one when it is empty), in the interval of its
+    /// term that has the name: the first of that name in the term's list. The record's own key and interval are not
     /// used. A test that a Save whose reply was lost stored under that key already is not stored again: it takes the
-    /// record's name, description, type, date and papers, as an update would. One request.
-    static bool insertMarkJournalTest(const journalTest& test, const std::wstring& testID, std::wstring& error);
+    /// record's name, description, type, date and papers, as an update would. The interval is an entry of the term's
+    /// list, so the test is stored only while that list is as it was read, in the same step; where another user changed
+    /// it meanwhile, it is read anew, and where it has no interval of the name, the test is refused, naming it. Two
+    /// requests. Without a name, one request, and the test belongs to no interval.
+    static bool insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
+                                      const std::wstring& testID, std::wstring& error);
 
-    /// Writes the name, description, type, date and papers, only while the test, its term, its class and its course
-    /// exist; see updateStoredUnder.
-    static bool updateMarkJournalTest(const journalTest& test, const Progress& progress, std::wstring& error);
+    /// Saves the Edit Test form, which opened on `opened`: writes those of the name, description, type, date and papers
+    /// that its user changed into the test as it is stored at that moment, so that what another user changed of the
+    /// rest meanwhile stays; see Table::saveChanges. Refused where another user changed one of the same meanwhile, and,
+    /// naming it, where the test, its term, its class or its course has gone.
+    static bool updateMarkJournalTest(const journalTest& opened, const journalTest& edited, const Progress& progress,
+                                      std::wstring& error);
 
     /// An empty ID or a missing table succeeds and leaves the record as it was.
     static bool readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error);

@@ -161,6 +161,67 @@ Parents parentsOf(const std::vector<Mark>& marks)
     return parentsOf(under);
 }
 
+/// A value of a mark that the user changed, with the text that the form opened on.
+struct Change {
+    std::string column;
+    std::wstring before;
+    std::wstring after;
+    bool isNumber = false;
+
+    /// Numbers are compared as numbers: the form shows "40.0" as it is read back, and takes "40" as it is typed.
+    bool holds(const std::wstring& value, const std::wstring& text) const
+    {
+        return value == text || (isNumber && !value.empty() && !text.empty() && toDouble(value) == toDouble(text));
+    }
+};
+
+std::vector<std::size_t> completeSlotsOf(const std::vector<MarkedPaper>& slots)
+{
+    std::vector<std::size_t> complete;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot)
+        if (isCompletePaper(slots[slot]))
+            complete.push_back(slot);
+    return complete;
+}
+
+/// Whether the slots hold the same papers, in the same order, however they lie.
+bool samePapers(const std::vector<MarkedPaper>& slots, const std::vector<MarkedPaper>& others)
+{
+    const auto papersOf = [](const std::vector<MarkedPaper>& in) {
+        std::vector<std::pair<std::wstring, std::wstring>> papers;
+        for (const std::size_t slot : completeSlotsOf(in))
+            papers.emplace_back(in[slot].name, in[slot].total);
+        return papers;
+    };
+    return papersOf(slots) == papersOf(others);
+}
+
+/// What the user changed from `opened` to `edited`, the papers' marks in the columns of the slots that hold them.
+std::vector<Change> changesOf(const Mark& opened, const Mark& edited, const std::vector<MarkedPaper>& slots)
+{
+    std::vector<Change> changes;
+    for (const auto& [column, text] : {std::pair{"Comments", &Mark::Comments}, {"EffortRating", &Mark::EffortRating}})
+        if (edited.*text != opened.*text)
+            changes.push_back({column, opened.*text, edited.*text});
+    const auto complete = completeSlotsOf(slots);
+    const auto& before = opened.course.papers;
+    const auto& after = edited.course.papers;
+    for (std::size_t paper = 0; paper < complete.size() && paper < before.size() && paper < after.size(); ++paper)
+        if (Change change{paperMark.nameIn(complete[paper]), before[paper].mark, after[paper].mark, true};
+            !change.holds(change.before, change.after))
+            changes.push_back(std::move(change));
+    return changes;
+}
+
+/// The changes, with who made them and when.
+ColumnValues valuesOf(const std::vector<Change>& changes, const Mark& edited)
+{
+    ColumnValues values{{"ModifiedBy", edited.ModifiedBy}, {"DateModified", edited.DateModified}};
+    for (const Change& change : changes)
+        values.push_back({change.column, change.after});
+    return values;
+}
+
 bool countMarks(const ColumnValue& condition, int& count, std::wstring& error)
 {
     count = 0;
@@ -272,24 +333,55 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
     return true;
 }
 
-bool CMarks::updateMarksInSlots(const mark& record, const std::vector<MarkedPaper>& slots, const Progress& progress,
-                                std::wstring& error)
+bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
+                             const Progress& progress, std::wstring& error)
 {
-    if (record.MarkID.empty())
-        return true;
-    // Which slots hold a complete paper is all that the placing of the marks goes by.
-    auto columns = editableMarkColumns();
+    const Parent itself{&marksTable, edited.MarkID,
+                        L"The Mark of " + edited.StudentID + L" in " +
+                            nameWithId(edited.course.courseName, edited.course.courseID)};
+    const auto changes = changesOf(opened, edited, slots);
+    reportSteps(progress, 1, changes.size() + 2, changes.size() + 3);
+
+    // Most often nobody else has written the row since the form read it: then the changes go straight in.
     ColumnValues papersAsRead;
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        if (isCompletePaper(slots[slot]))
-            columns.push_back(paperMark.nameIn(slot));
         papersAsRead.push_back({paperName.nameIn(slot), slots[slot].name});
         papersAsRead.push_back({paperTotal.nameIn(slot), slots[slot].total});
     }
-    reportSteps(progress, 1, columns.size(), columns.size() + 1);
-    TermMarkRow changed{record};
-    changed.course.papers = withMarksOf(record.course.papers, slots);
-    if (!marksTable.update(changed, columns, error, Where{papersAsRead}))
+    Where asRead{papersAsRead};
+    for (const Change& change : changes)
+        asRead = asRead && Where::asRead({change.column}, {toNarrow(change.before)});
+    std::string update, reason;
+    Rows rows;
+    if (!buildUpdateSql(reason, marksTable.name(), {marksTable.keyColumn(), edited.MarkID}, valuesOf(changes, edited),
+                        update, asRead))
+        return fail(error, toWide(reason));
+    if (!runUnder({itself}, {&marksTable}, {update, buildValuesSql({Computed::changes()})}, rows, error))
+        return false;
+    const bool written = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";
+
+    // Otherwise the changes are made to the row as it is now: its papers may lie in other slots, and another user's
+    // change of the same value refuses them.
+    const auto applyChanges = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+        TermMarkRow stored;
+        if (!marksTable.decode(row, stored, refusal))
+            return false;
+        const auto changesNow = changesOf(opened, edited, stored.course.papers);
+        const bool kept =
+            samePapers(stored.course.papers, slots) && std::ranges::all_of(changesNow, [&](const Change& change) {
+                const std::wstring now = valueOf(row, change.column);
+                return change.holds(now, change.before) || change.holds(now, change.after);
+            });
+        if (!kept)
+            return fail(refusal, changedMeanwhileText(itself.name));
+        values = valuesOf(changesNow, edited);
+        return true;
+    };
+    std::vector<std::string> columns{"Comments", "EffortRating"};
+    for (std::size_t slot = 0; slot < maxPapers; ++slot)
+        for (const PaperColumn& part : {paperName, paperMark, paperTotal})
+            columns.push_back(part.nameIn(slot));
+    if (!written && !marksTable.changeAsStored(edited.MarkID, columns, applyChanges, goneText(itself), error))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -385,7 +477,6 @@ bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& c
         if (!marksTable.decode(row, stored, error))
             return false;
         course.shown = stored;
-        course.shownSlots = stored.course.papers;
         course.shown.course.papers = soundPapers(std::move(course.shown.course.papers));
     }
     return true;

@@ -52,7 +52,6 @@ public:
         std::set<std::wstring> markedStudentIDs;
         std::vector<CClass::studentCourse> studentCourses; ///< Of the class, by the students' IDs alone.
         mark shown;                                        ///< As readMark gives it; empty when the student has none.
-        std::vector<MarkedPaper> shownSlots;               ///< As readMarkWithSlots gives them.
     };
 
     // Marks are stored only while their term and their class exist, checked as they are stored; otherwise nothing is
@@ -86,10 +85,14 @@ public:
     static bool updateMarksIfStored(const mark& record, const Progress& progress, Presence& stored,
                                     std::wstring& error);
 
-    /// The same write without the read, into the slots as readMarkWithSlots gave them, in one request. A row whose
-    /// slots no longer hold those papers, or no row, is left as it is: only reading the row back tells.
-    static bool updateMarksInSlots(const mark& record, const std::vector<MarkedPaper>& slots, const Progress& progress,
-                                   std::wstring& error);
+    /// Saves an edit of a mark from `opened`, read with the row's `slots` as readMarkWithSlots gave them, to `edited`:
+    /// writes the comment, the effort rating and the papers' marks that the user changed, with the modification stamp,
+    /// into the row as it is stored at that moment, so that what the user left alone keeps what another user wrote
+    /// meanwhile. One request, unless another user wrote the row meanwhile. Refused, naming it, where another user
+    /// deleted the mark meanwhile ("The Mark of S1 in Music (MUS) no longer exists"), or changed one of the same
+    /// values, or the papers, to another.
+    static bool saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
+                                const Progress& progress, std::wstring& error);
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 

@@ -2,26 +2,77 @@
 
 #include "Trelna/tables/common/upgrade.h"
 #include "Trelna/tables/stored_under.h"
+#include "platform/system/dates.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 using Comments = CStudentTermMarkComments::termComments;
 
-const Columns<Comments> classInstructorColumns{
-    required("ClassInstructorComments", &Comments::ClassInstructorComments),
-    required("ClassInstructorCreatedBy", &Comments::ClassInstructorCreatedBy),
-    required("ClassInstructorDateCreated", &Comments::ClassInstructorDateCreated),
-    required("ClassInstructorModifiedBy", &Comments::ClassInstructorModifiedBy),
-    required("ClassInstructorDateModified", &Comments::ClassInstructorDateModified),
+/// The five columns of one writer's comment.
+struct Group {
+    std::string prefix;
+    std::wstring Comments::*comment;
+    std::wstring Comments::*createdBy;
+    std::wstring Comments::*dateCreated;
+    std::wstring Comments::*modifiedBy;
+    std::wstring Comments::*dateModified;
+    const wchar_t* title; ///< Whose comment, as the user calls it.
+
+    Columns<Comments> columns() const
+    {
+        return {required(prefix + "Comments", comment), required(prefix + "CreatedBy", createdBy),
+                required(prefix + "DateCreated", dateCreated), required(prefix + "ModifiedBy", modifiedBy),
+                required(prefix + "DateModified", dateModified)};
+    }
+
+    /// Of the last writing, and of the first.
+    ColumnValues lastWriting(const Comments& record) const
+    {
+        return {{prefix + "Comments", record.*comment},
+                {prefix + "ModifiedBy", record.*modifiedBy},
+                {prefix + "DateModified", record.*dateModified}};
+    }
+
+    ColumnValues firstWriting(const Comments& record) const
+    {
+        return {{prefix + "CreatedBy", record.*createdBy}, {prefix + "DateCreated", record.*dateCreated}};
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& column : columns())
+            names.push_back(column.schema.name);
+        return names;
+    }
 };
 
-const Columns<Comments> schoolHeadColumns{
-    required("SchoolHeadComments", &Comments::SchoolHeadComments),
-    required("SchoolHeadCreatedBy", &Comments::SchoolHeadCreatedBy),
-    required("SchoolHeadDateCreated", &Comments::SchoolHeadDateCreated),
-    required("SchoolHeadModifiedBy", &Comments::SchoolHeadModifiedBy),
-    required("SchoolHeadDateModified", &Comments::SchoolHeadDateModified),
-};
+const Group classInstructor{"ClassInstructor",
+                            &Comments::ClassInstructorComments,
+                            &Comments::ClassInstructorCreatedBy,
+                            &Comments::ClassInstructorDateCreated,
+                            &Comments::ClassInstructorModifiedBy,
+                            &Comments::ClassInstructorDateModified,
+                            L"Class Instructor's"};
+
+const Group schoolHead{"SchoolHead",
+                       &Comments::SchoolHeadComments,
+                       &Comments::SchoolHeadCreatedBy,
+                       &Comments::SchoolHeadDateCreated,
+                       &Comments::SchoolHeadModifiedBy,
+                       &Comments::SchoolHeadDateModified,
+                       L"Head's"};
+
+const Group& groupOf(CStudentTermMarkComments::Writer writer)
+{
+    return writer == CStudentTermMarkComments::Writer::classInstructor ? classInstructor : schoolHead;
+}
+
+const Columns<Comments> classInstructorColumns = classInstructor.columns();
+const Columns<Comments> schoolHeadColumns = schoolHead.columns();
 
 const Table<Comments> commentsTable{"StudentTermMarkComments",
                                     "02",
@@ -79,7 +130,93 @@ void addTable(WritesAsRead& writes)
         writes.tables.push_back(&commentsTable);
 }
 
+/// The student's row itself, which an edit of it needs.
+Parent asParent(const Comments& record)
+{
+    return {&commentsTable, record.MarkID, L"The Comments of " + record.StudentID};
+}
+
+/// Stores the row where there is none with its key yet, and tells whether it did. Only while its parents exist.
+bool insertIfAbsent(const Comments& record, const Parents& parents, bool& inserted, std::wstring& error)
+{
+    std::string insert;
+    Rows rows;
+    if (!commentsTable.inserting(record, {}, Where::noneIn(commentsTable.name(), commentsTable.withKey(record.MarkID)),
+                                 insert, error) ||
+        !runUnder(parents, {&commentsTable}, {insert, buildValuesSql({Computed::changes()})}, rows, error))
+        return false;
+    inserted = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";
+    return true;
+}
+
+/// The statements that write the head's comment into the record's row, if it is there; the first writing's stamps only
+/// where the row has none yet.
+bool writingHeadComment(const Comments& record, std::vector<std::string>& statements, std::wstring& error)
+{
+    std::string reason;
+    const ColumnValue key{commentsTable.keyColumn(), record.MarkID};
+    return (buildUpdateSql(reason, commentsTable.name(), key, schoolHead.lastWriting(record),
+                           statements.emplace_back()) &&
+            buildUpdateSql(reason, commentsTable.name(), key, schoolHead.firstWriting(record),
+                           statements.emplace_back(), {{"SchoolHeadDateCreated", L""}})) ||
+           fail(error, toWide(reason));
+}
+
 } // namespace
+
+void CStudentTermMarkComments::writeComment(termComments& record, Writer writer, const std::wstring& comment,
+                                            const std::wstring& author, const std::wstring& timeStamp)
+{
+    const Group& group = groupOf(writer);
+    record.*group.comment = comment;
+    record.*group.modifiedBy = author;
+    record.*group.dateModified = timeStamp;
+    if ((record.*group.dateCreated).empty()) {
+        record.*group.createdBy = author;
+        record.*group.dateCreated = timeStamp;
+    }
+}
+
+bool CStudentTermMarkComments::saveComment(const termComments& opened, bool stored, Writer writer,
+                                           const std::wstring& comment, const std::wstring& author, termComments& saved,
+                                           const Progress& progress, std::wstring& error)
+{
+    const Group& group = groupOf(writer);
+    const std::wstring timeStamp = currentTimeStampText();
+    const Parents parents = parentsOfComments({opened});
+    reportProgress(progress, {33, 66});
+    if (!stored) {
+        termComments added{opened.MarkID, opened.TermID, opened.StudentID, opened.ClassID};
+        writeComment(added, writer, comment, author, timeStamp);
+        bool inserted = false;
+        if (!insertIfAbsent(added, parents, inserted, error))
+            return false;
+        if (inserted) {
+            saved = added;
+            reportProgress(progress, {100});
+            return true;
+        }
+    }
+    // Another user's comment of the same writer is kept from being overwritten unseen; the other writer's is not read.
+    const auto write = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
+        termComments now{opened.MarkID, opened.TermID, opened.StudentID, opened.ClassID};
+        if (!commentsTable.decode(row, now, refusal))
+            return false;
+        if (now.*group.comment != opened.*group.comment && now.*group.comment != comment)
+            return fail(refusal,
+                        changedMeanwhileText(L"The " + std::wstring{group.title} + L" comment of " + opened.StudentID));
+        writeComment(now, writer, comment, author, timeStamp);
+        values = group.lastWriting(now);
+        std::ranges::move(group.firstWriting(now), std::back_inserter(values));
+        saved = now;
+        return true;
+    };
+    if (!commentsTable.changeAsStored(opened.MarkID, group.names(), write, goneText(asParent(opened)), error, {},
+                                      nullptr, parents))
+        return false;
+    reportProgress(progress, {100});
+    return true;
+}
 
 bool CStudentTermMarkComments::insertTermComments(const termComments& record, std::wstring& error)
 {
@@ -116,28 +253,28 @@ bool CStudentTermMarkComments::updateTermComments(const termComments& record, co
     return commentsTable.update(record, columns, error);
 }
 
-bool CStudentTermMarkComments::editTermComments(const termComments& record, const Progress& progress,
-                                                std::wstring& error)
-{
-    const auto columns = commentsTable.dataColumnsExcept({"TermID", "StudentID", "ClassID"});
-    reportSteps(progress, 1, columns.size(), columns.size());
-    return updateStoredUnder(commentsTable, record, columns, L"The Comments of " + record.StudentID,
-                             {record.TermID, record.ClassID, {}, record.StudentID}, error);
-}
-
 bool CStudentTermMarkComments::storeSchoolHeadComments(const std::vector<termComments>& changed,
                                                        const std::vector<termComments>& added, std::wstring& error)
 {
-    std::vector<std::string> columns;
-    for (const auto& column : schoolHeadColumns)
-        columns.push_back(column.schema.name);
-    // The changed rows are stored already; the new ones need what they are stored under.
-    const Parents parents = parentsOfComments(added);
+    // The changed rows must still be there, and the new ones need what they are stored under.
+    Parents parents = parentsOfComments(added);
     std::vector<std::string> statements;
+    for (const termComments& record : changed) {
+        parents.push_back(asParent(record));
+        if (!writingHeadComment(record, statements, error))
+            return false;
+    }
+    for (const termComments& record : added) {
+        std::string insert;
+        if (!commentsTable.inserting(
+                record, {}, Where::noneIn(commentsTable.name(), commentsTable.withKey(record.MarkID)), insert, error))
+            return false;
+        statements.push_back(std::move(insert));
+        if (!writingHeadComment(record, statements, error))
+            return false;
+    }
     Rows none;
-    return commentsTable.updatingAll(changed, columns, statements, error) &&
-           commentsTable.insertingAll(added, statements, error) &&
-           (statements.empty() || runUnder(parents, {&commentsTable}, std::move(statements), none, error));
+    return statements.empty() || runUnder(parents, {&commentsTable}, std::move(statements), none, error);
 }
 
 bool CStudentTermMarkComments::deleteTermComments(const std::wstring& markID, std::wstring& error)

@@ -29,8 +29,26 @@ public:
         bool operator==(const termComments&) const = default;
     };
 
+    /// Whose comment: each writes only his or her own, with its stamps.
+    enum class Writer { classInstructor, schoolHead };
+
+    /// Puts the writer's comment into the record with who wrote it and when, and with the stamps of the first writing
+    /// where the record has none yet.
+    static void writeComment(termComments& record, Writer writer, const std::wstring& comment,
+                             const std::wstring& author, const std::wstring& timeStamp);
+
     // Comments are stored only while their term and their class exist, checked as they are stored; otherwise nothing
     // is stored, and the error names the one that is gone.
+
+    /// Saves the comment that the writer typed into a form that opened on `opened`, which was `stored` then or is the
+    /// new record for the student. It writes that comment and its stamps alone, into the student's row as it is stored
+    /// at that moment, so that the other writer's comment stays; without a row it stores one, or writes into the one
+    /// that another user stored meanwhile. Refused, naming it, where the row that the form opened on has gone, or where
+    /// another user changed the same comment meanwhile to another text. Only while the term, the class and the student
+    /// exist. `saved` becomes the record with the writer's comment as written.
+    static bool saveComment(const termComments& opened, bool stored, Writer writer, const std::wstring& comment,
+                            const std::wstring& author, termComments& saved, const Progress& progress,
+                            std::wstring& error);
 
     static bool insertTermComments(const termComments& record, std::wstring& error);
 
@@ -48,12 +66,10 @@ public:
     /// Writes both comments with their stamps, so read the row first.
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
 
-    /// The same, only while the row and its term, class and student exist, in the step that writes; see
-    /// updateStoredUnder.
-    static bool editTermComments(const termComments& record, const Progress& progress, std::wstring& error);
-
-    /// Writes only the head's comments and their stamps into the changed rows, and stores the added rows: all in one
-    /// transaction, and only while what the added rows are stored under exists.
+    /// Writes only the head's comment and its stamps into the changed rows, and stores the added rows: all in one
+    /// transaction, only while the changed rows and what the added rows are stored under exist. An added row that
+    /// another user stored meanwhile takes the head's comment as a changed one does; so does the first writing's stamp,
+    /// only where a row has none yet.
     static bool storeSchoolHeadComments(const std::vector<termComments>& changed,
                                         const std::vector<termComments>& added, std::wstring& error);
 

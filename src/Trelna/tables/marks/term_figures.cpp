@@ -32,13 +32,8 @@ double figureOf(const CMarks::termSummary& summary, const CStreamAutoFillComment
 
 Comments withHeadComment(Comments record, const std::wstring& comment, const std::wstring& writer)
 {
-    record.SchoolHeadComments = comment;
-    record.SchoolHeadModifiedBy = writer + L" [autofill]";
-    record.SchoolHeadDateModified = currentTimeStampText();
-    if (record.SchoolHeadDateCreated.empty()) {
-        record.SchoolHeadCreatedBy = record.SchoolHeadModifiedBy;
-        record.SchoolHeadDateCreated = record.SchoolHeadDateModified;
-    }
+    CStudentTermMarkComments::writeComment(record, CStudentTermMarkComments::Writer::schoolHead, comment,
+                                           writer + L" [autofill]", currentTimeStampText());
     return record;
 }
 

@@ -138,6 +138,31 @@ TEST_P(EitherKindTest, EditsASchemeOnceTheServerIsBack)
     EXPECT_TRUE(user.shows("45-100"));
 }
 
+/// A scheme's bands hold together, so an edit is not mixed with another user's of the same scheme.
+TEST_P(EitherKindTest, AnEditOfASchemeThatAnotherUserChangedMeanwhileIsNotSaved)
+{
+    store({junior, passFail});
+    openList().select("Pass or Fail").click(edit);
+    user.type("Upper limit of grade 1", "45");
+    const std::string base = kind == SchemeKind::school ? "Grading" : "CoursesGrading";
+    const auto anotherUserSets = [&](const std::string& values) {
+        server.sql("UPDATE " + base + (kind == SchemeKind::school ? "05" : "01") + " SET " + values + " WHERE " + base +
+                   "ID = 'Pass or Fail'");
+    };
+    anotherUserSets("PassMark = '55'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Grading Scheme Failed", "The Grading Scheme Pass or Fail was changed by another user "
+                                                          "meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.text("Upper limit of grade 1"), "45");
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", passFail.bands}));
+
+    // Where the other user made the same change, it is saved.
+    user.click(back).rightClick("Pass or Fail").click("Edit Scheme").type("Upper limit of grade 1", "45");
+    anotherUserSets(base + "Info01 = '45$Fail$'");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", {{{45, L"Fail"}, {100, L"Pass"}}}}));
+}
+
 TEST_P(EitherKindTest, ASchemeWithoutAFirstGradeCannotBeSavedAsItIs)
 {
     store({{L"Broken", L"50", {{{50, L""}, {100, L"Pass"}}}}});

@@ -60,7 +60,7 @@ protected:
                                                           .Name = name,
                                                           .Type = L"Quiz",
                                                           .papers = std::move(papers)},
-                                                         {}, error),
+                                                         L"Mark Set 1", {}, error),
                 error);
         std::vector<CMarkJournalTests::journalTest> tests;
         require(CMarkJournalTests::readMarkJournalTests(termID(), L"MJI-1", classID(), L"MATH", tests, error), error);
@@ -340,7 +340,7 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
 {
     // Of another term, so that the table is there for the slow write.
     require(CTerm::insertTerm({L"Another", L"1999", L"Another", L"11-Jan-1999", L"02-Apr-1999"}, error) &&
-                CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, error),
+                CMarkJournalTests::insertMarkJournalTest({.TermID = L"Another"}, {}, {}, error),
             error);
     open();
     chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
@@ -359,6 +359,40 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     typePaper(1, "Written", "20");
     user.click("Add");
     EXPECT_THAT(storedTests(), SizeIs(2));
+}
+
+TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
+{
+    open();
+    chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
+    typePaper(1, "Written", "20");
+    CTerm::term term, written;
+    ASSERT_OK(CTerm::readTerm(termID(), term, error));
+    ASSERT_OK(CTerm::deleteIntervals(termID(), {term.markJournalIntervals.at(0)}, written, {}, error));
+    EXPECT_THAT(user.click("Add").lastMessage(),
+                isMessage("Saving Test Failed", "The Mark Journal Interval Mark Set 1 no longer exists"));
+    EXPECT_EQ(user.text("Test name"), "Halves");
+    EXPECT_THAT(storedTests(), IsEmpty());
+}
+
+TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSame)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
+    server.sql("UPDATE MarkJournalTests01 SET Description = 'Theirs'");
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(storedTests().at(0).Name, L"Quiz One");
+    EXPECT_EQ(storedTests().at(0).Description, L"Theirs");
+
+    user.rightClick("Quiz One").click("Edit Test").type("Test name", "Quiz 1");
+    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Test Failed", "The Test " + toNarrow(testID) +
+                                                    " was changed by another user meanwhile. Nothing is saved: please "
+                                                    "look at it again."));
+    EXPECT_EQ(user.text("Test name"), "Quiz 1");
+    EXPECT_EQ(storedTests().at(0).Name, L"Their quiz");
 }
 
 TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)

@@ -126,6 +126,43 @@ TEST_F(CommentsTest, WritesEachCommentWithoutTouchingTheOther)
     EXPECT_EQ(third.SchoolHeadComments, L"An excellent result");
 }
 
+/// The class instructor saves while the head saves hers: each comment stays.
+TEST_F(CommentsTest, ACommentSavedBesideTheOthersKeepsIt)
+{
+    const std::string row = "WHERE StudentID = 'ST-0001' AND TermID = '" + term(2) + "'";
+    const auto headComment = [&] { return scalar("SELECT SchoolHeadComments FROM StudentTermMarkComments02 " + row); };
+    chooseClass(2).rightClick("ST-0001").click(instructorsComment).type("Comment", "Mine");
+    // The head stores the student's first comment just before this one.
+    beforeTheRequestWith("INSERT INTO StudentTermMarkComments02", [&] {
+        server.sql("INSERT INTO StudentTermMarkComments02 VALUES ('" +
+                   toNarrow(makeTermCommentsId(toWide(term(2)), L"ST-0001", school.classIDs[0])) + "', '" + term(2) +
+                   "', 'ST-0001', '" + classID(1) +
+                   "', '', '', '', '', '', '', 'Hers', 'head', 'then', 'head', 'then', '', '', '', '')");
+    });
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(stored(2, L"ST-0001").ClassInstructorComments, L"Mine");
+    EXPECT_EQ(headComment(), "Hers");
+
+    // She saves hers between this save's read of the row and its write.
+    user.rightClick("ST-0001").click(instructorsComment).type("Comment", "Mine again");
+    beforeTheRequestWith("UPDATE StudentTermMarkComments02", [&] {
+        server.sql("UPDATE StudentTermMarkComments02 SET SchoolHeadComments = 'Hers again' " + row);
+    });
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(stored(2, L"ST-0001").ClassInstructorComments, L"Mine again");
+    EXPECT_EQ(headComment(), "Hers again");
+
+    // Another head changes the same comment while this form is open.
+    user.rightClick("ST-0001").click("Head's comment").type("Comment", "Mine");
+    server.sql("UPDATE StudentTermMarkComments02 SET SchoolHeadComments = 'Theirs' " + row);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Comments Failed", "The Head's comment of ST-0001 was changed by another user "
+                                                       "meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(headComment(), "Theirs");
+    EXPECT_THAT(user.layoutProblems(), IsEmpty());
+}
+
 TEST_F(CommentsTest, OpensOnTheSelectedStudentWhoeverThePaneShows)
 {
     state().doubleClickForSettings = true;

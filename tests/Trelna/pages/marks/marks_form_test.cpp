@@ -94,6 +94,25 @@ TEST_F(MarksFormTest, AnEditOfPapersMovedMeanwhileIsStoredWhereTheyLieNow)
     EXPECT_EQ(scalar("SELECT PaperMark01 || '|' || PaperMark02 || '|' || PaperMark03 FROM Marks06"), "40.0||80.0");
 }
 
+// What the user leaves alone keeps what another user wrote while the form was open.
+TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrRefusesWhereItIsTheSame)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").type("Comment", "Mine").click("Save").click(editMarks).type("Paper 2", "80");
+    server.sql("UPDATE Marks06 SET Comments = 'Theirs', PaperMark01 = 50");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_EQ(scalar("SELECT Comments || '|' || PaperMark01 || '|' || PaperMark02 FROM Marks06"), "Theirs|50.0|80.0");
+
+    user.click(editMarks).type("Paper 2", "70");
+    server.sql("UPDATE Marks06 SET PaperMark02 = 75");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Marks Failed", "The Mark of ST-0001 in Mathematics (MATH) was changed by another "
+                                                   "user meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.text("Paper 2"), "70");
+    EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "75.0");
+}
+
 // Somebody who writes the mark between the Save's update and its refresh has the last word.
 TEST_F(MarksFormTest, AWriteThatFollowsTheUpdateOfAnEditStands)
 {
@@ -212,7 +231,7 @@ TEST_F(MarksFormTest, KeepsWhatWasTypedUntilItIsSaved)
     }
 
     server.sql("DELETE FROM Marks06");
-    EXPECT_EQ(user.click("Save").lastMessage().text, "There are no marks in the database for the current selection");
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The Mark of ST-0001 in Mathematics (MATH) no longer exists");
 }
 
 TEST_F(MarksFormTest, MarksAreNotStoredUnderATermOrAClassThatWentWhileTheyWereTyped)

@@ -29,6 +29,23 @@ protected:
 
     WindowDriver& openAdd() { return user.rightClick(termID).click("Add Mark Journal Interval"); }
 
+    /// Another user, who leaves the term with these intervals: at once, or just before this client's next write of
+    /// the term.
+    void anotherUserStores(std::vector<CTerm::markJournalInterval> intervals, bool beforeTheNextWrite = false)
+    {
+        std::wstring ignored;
+        CTerm::deleteTerm(L"Theirs", ignored);
+        require(CTerm::insertTerm({L"Theirs", L"2099", L"Theirs", L"", L"", std::move(intervals)}, error), error);
+        const auto store = [this] {
+            server.sql("UPDATE Term03 SET MarkJournalIntervals = (SELECT MarkJournalIntervals FROM Term03 WHERE "
+                       "TermID = 'Theirs') WHERE TermID = '2022 Term 1'");
+        };
+        if (beforeTheNextWrite)
+            beforeTheRequestWith("UPDATE Term03", store);
+        else
+            store();
+    }
+
     std::vector<CTerm::markJournalInterval> stored()
     {
         CTerm::term term;
@@ -128,6 +145,40 @@ TEST_F(IntervalsTest, DeletingSomeKeepsTheOthersInOrder)
     EXPECT_EQ(user.notifications().back().title, "Intervals Deleted");
     EXPECT_THAT(user.column("ID", "Days"), ElementsAre("MJI-2"));
     EXPECT_EQ(stored(), (std::vector<CTerm::markJournalInterval>{{L"MJI-2", L"B", L"20-Jan-2022", L"30-Jan-2022"}}));
+}
+
+/// Each of these works on the term as it is stored when it saves, not as its page read it.
+TEST_F(IntervalsTest, AnotherUsersIntervalsStayAndThoseThatTheyDeletedAreNotSaved)
+{
+    const CTerm::markJournalInterval first{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"};
+    const CTerm::markJournalInterval second{L"MJI-2", L"Mark Set 2", L"09-Feb-2022", L"11-Mar-2022"};
+    const CTerm::markJournalInterval theirs{L"MJI-3", L"Mark Set 3", L"11-Mar-2022", L"08-Apr-2022"};
+    addTerm({first, second});
+
+    // While the question is open, another user adds an interval.
+    openTerm().rightClick("Mark Set 2").click("Delete Mark Journal Interval");
+    anotherUserStores({first, second, theirs});
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Interval Deleted");
+    EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Mark Set 1", "Mark Set 3"));
+    EXPECT_EQ(stored(), (std::vector{first, theirs}));
+
+    // While the form is open, another user deletes the interval: it is not brought back.
+    user.rightClick("Mark Set 3").click("Edit Mark Journal Interval").type("Mark Journal Interval Name", "Mine");
+    anotherUserStores({first});
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Interval Failed", "The Mark Journal Interval Mark Set 3 no longer exists"));
+    EXPECT_EQ(user.text("Mark Journal Interval Name"), "Mine");
+    EXPECT_EQ(stored(), (std::vector{first}));
+
+    // Between the read and the write of a save of the term's dates, another user adds an interval.
+    user.click("Go to previous page").select(termID).rightClick(termID).click("Edit Term/Semester");
+    user.pickDate(endField, {9, 4, 2022});
+    anotherUserStores({first, theirs}, true);
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Updated");
+    EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Mark Set 1", "Mark Set 3"));
+    EXPECT_EQ(stored(), (std::vector{first, theirs}));
+    EXPECT_EQ(scalar("SELECT TermEnd FROM Term03 WHERE TermID = '2022 Term 1'"), "09-Apr-2022");
 }
 
 TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)

@@ -60,7 +60,7 @@ TEST_F(GradingTest, EachKindIsStoredChangedAndDeletedApart)
     const CGrading::gradingScheme changed{standard.id, L"40", {{{100, L"P"}}}};
     std::vector<int> reported;
     const Progress progress = [&](int percent) { reported.push_back(percent); };
-    ASSERT_OK(CGrading::updateGrading(SchemeKind::course, changed, progress, error));
+    ASSERT_OK(CGrading::updateGrading(SchemeKind::course, standard, changed, progress, error));
     EXPECT_THAT(reported, ElementsAre(5, 11, 17, 23, 29, 35, 41, 47, 52, 58, 64, 70, 76, 82, 88, 94, 100));
     ASSERT_OK(CGrading::readGrading(SchemeKind::course, standard.id, read, error));
     EXPECT_EQ(read, changed);
@@ -91,7 +91,8 @@ TEST_F(GradingTest, RefusesTheSeparatorInAGradeOrInPoints)
     EXPECT_FAILS_WITH(CGrading::insertGrading(SchemeKind::school, {L"S", L"50", {{{100, L"A$B"}}}}, error), L"\"$\"");
     ASSERT_OK(CGrading::insertGrading(SchemeKind::school, standard, error));
     EXPECT_FAILS_WITH(
-        CGrading::updateGrading(SchemeKind::school, {standard.id, L"1", {{{100, L"A", L"$"}}}}, {}, error), L"\"$\"");
+        CGrading::updateGrading(SchemeKind::school, standard, {standard.id, L"1", {{{100, L"A", L"$"}}}}, {}, error),
+        L"\"$\"");
     ASSERT_OK(CGrading::readAllGradings(SchemeKind::school, all, error));
     EXPECT_THAT(all, ElementsAre(standard));
 }

@@ -19,8 +19,10 @@ protected:
     {
         MarksFixture::SetUp();
         storeParents({L"T"}, {L"C"}, {}, {L"S"});
+        ASSERT_OK(CTerm::updateTerm({L"T", L"2026", L"T", L"12-Jan-2026", L"03-Apr-2026", {interval}}, {}, error));
     }
 
+    const CTerm::markJournalInterval interval{L"I", L"Set I", L"12-Jan-2026", L"03-Apr-2026"};
     Tests::journalTest quiz{L"unused", L"T",           L"2026",    L"I",    L"C",      L"Form 1",
                             L"MUS",    L"01-Feb-2026", L"€ quiz'", L"Quiz", L"Scales", {{L"ř", L"5", L""}}};
     Marks::journalMark mark{L"key", L"T", L"S", east.classID, L"MUS", L"Dobře",
@@ -38,8 +40,8 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
 
     auto elsewhere = quiz;
     elsewhere.MarkJournalIntervalID = L"";
-    for (const auto& test : {quiz, quiz, elsewhere})
-        ASSERT_OK(Tests::insertMarkJournalTest(test, {}, error));
+    for (const auto& [test, interval] : {std::pair{quiz, L"Set I"}, {quiz, L"Set I"}, {elsewhere, L""}})
+        ASSERT_OK(Tests::insertMarkJournalTest(test, interval, {}, error));
     EXPECT_THAT(scalar("SELECT TestID FROM MarkJournalTests01"), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
     EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error), unexpectedResults);
 
@@ -52,7 +54,7 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     EXPECT_EQ(tests[0], quiz);
 
     const Tests::journalTest edit{.TestID = quiz.TestID, .Date = L"d", .Name = L"n", .Type = L"t", .Description = L"x"};
-    ASSERT_OK(Tests::updateMarkJournalTest(edit, progress, error));
+    ASSERT_OK(Tests::updateMarkJournalTest(quiz, edit, progress, error));
     EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100));
     ASSERT_OK(Tests::readMarkJournalTest(quiz.TestID, one, error));
     EXPECT_EQ(one,
@@ -63,13 +65,13 @@ TEST_F(MarkJournalTest, ATestSentAgainUnderItsFormsKeyIsStoredOnceWithItsLastVal
 {
     const std::wstring testID = Tests::makeMarkJournalTestId();
     EXPECT_THAT(toNarrow(testID), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
-    ASSERT_OK(Tests::insertMarkJournalTest(quiz, testID, error));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, L"Set I", testID, error));
     auto again = quiz;
     again.Name = L"Scales quiz";
     again.papers = {{L"Major", L"10", L"50"}, {L"Minor", L"10", L"50"}};
-    ASSERT_OK(Tests::insertMarkJournalTest(again, testID, error));
+    ASSERT_OK(Tests::insertMarkJournalTest(again, L"Set I", testID, error));
     // And a test of the same values from a form opened anew is another test.
-    ASSERT_OK(Tests::insertMarkJournalTest(again, Tests::makeMarkJournalTestId(), error));
+    ASSERT_OK(Tests::insertMarkJournalTest(again, L"Set I", Tests::makeMarkJournalTestId(), error));
 
     std::vector<Tests::journalTest> tests;
     ASSERT_OK(Tests::readMarkJournalTests(L"T", L"I", L"C", L"MUS", tests, error));
@@ -99,7 +101,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
                                   L"x",   L"Good", L"x", L"x",
                                   L"bob", L"now",  L"2", {L"Q", {{L"A", L"1", L"2", L"60"}, {L"B", L"1", L"", L"40"}}}};
     storeParents({L"x"}, {L"x"}, {L"x"}, {L"x"}); // The edit names other parents, which exist; it writes none of them
-    ASSERT_OK(Marks::updateMarkJournalMark(edit, progress, error));
+    ASSERT_OK(Marks::updateMarkJournalMark(read, edit, progress, error));
     EXPECT_THAT(reported, ElementsAre(16, 33, 50, 66, 83, 100, 100));
 
     // A paper without a total keeps its place, but its weight does not make up the 100.
@@ -121,6 +123,26 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
     ASSERT_OK(Marks::deleteMarkJournalMark(mark.MarkID, error));
     ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
     EXPECT_EQ(read, Marks::journalMark{});
+}
+
+/// Two users edit the same mark, each from the mark as it was before either saved.
+TEST_F(MarkJournalTest, AnEditOfMarksThatAnotherUserChangedMeanwhileIsNotSaved)
+{
+    ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
+    auto theirs = mark, mine = mark;
+    theirs.test.papers[0].mark = L"3";
+    mine.test.papers[0].mark = L"5";
+    ASSERT_OK(Marks::updateMarkJournalMark(mark, theirs, {}, error));
+    EXPECT_FAILS_WITH(Marks::updateMarkJournalMark(mark, mine, {}, error),
+                      L"The Mark of S in the Test Q was changed by another user meanwhile");
+    ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+    EXPECT_EQ(read.test, theirs.test);
+
+    // The same change, and one made to the marks as they are now, are saved.
+    ASSERT_OK(Marks::updateMarkJournalMark(mark, theirs, {}, error));
+    ASSERT_OK(Marks::updateMarkJournalMark(theirs, mine, {}, error));
+    ASSERT_OK(Marks::readMarkJournalMark(mark.MarkID, read, error));
+    EXPECT_EQ(read.test, mine.test);
 }
 
 TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
@@ -146,9 +168,45 @@ TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
     }
 }
 
+/// The interval is an entry of the term's list, which another user changes between the store's read of it and its
+/// write.
+TEST_F(MarkJournalTest, ATestIsStoredOnlyInAnIntervalThatTheTermStillHolds)
+{
+    const CTerm::markJournalInterval other{L"J", L"Set J", L"12-Jan-2026", L"03-Apr-2026"};
+    const struct {
+        const char* what;
+        std::vector<CTerm::markJournalInterval> theirs;
+        std::wstring refusal;
+    } cases[]{
+        {"another interval beside", {interval, other}},
+        {"the interval taken out", {other}, L"The Mark Journal Interval Set I no longer exists"},
+        {"none of the name from the first", {}, L"The Mark Journal Interval Set I no longer exists"},
+    };
+    for (const auto& [what, theirs, refusal] : cases) {
+        server.sql("DELETE FROM Term03 WHERE TermID = 'Theirs'");
+        ASSERT_OK(CTerm::insertTerm({L"Theirs", L"2099", L"Theirs", L"", L"", theirs}, error));
+        const auto takeTheirs = [this] {
+            server.sql("UPDATE Term03 SET MarkJournalIntervals = (SELECT MarkJournalIntervals FROM Term03 WHERE TermID "
+                       "= 'Theirs') WHERE TermID = 'T'");
+        };
+        if (theirs.empty())
+            takeTheirs();
+        else
+            beforeTheRequestWith("INSERT INTO MarkJournalTests01", takeTheirs);
+        error.clear();
+        EXPECT_EQ(Tests::insertMarkJournalTest(quiz, L"Set I", {}, error), refusal.empty()) << what;
+        EXPECT_EQ(error, refusal) << what;
+        EXPECT_EQ(scalar("SELECT group_concat(MarkJournalIntervalID) FROM MarkJournalTests01"),
+                  refusal.empty() ? "I" : "")
+            << what;
+        server.sql("DELETE FROM MarkJournalTests01");
+        ASSERT_OK(CTerm::updateTerm({L"T", L"2026", L"T", L"12-Jan-2026", L"03-Apr-2026", {interval}}, {}, error));
+    }
+}
+
 TEST_F(MarkJournalTest, HasItsStoredForm)
 {
-    ASSERT_OK(Tests::insertMarkJournalTest(quiz, {}, error));
+    ASSERT_OK(Tests::insertMarkJournalTest(quiz, L"Set I", {}, error));
     EXPECT_EQ(createTextOf("MarkJournalTests01"),
               "CREATE TABLE MarkJournalTests01(TestID text primary key not null, TermID text not null, "
               "Year text not null, MarkJournalIntervalID text not null, ClassID text not null, StreamID text not null, "

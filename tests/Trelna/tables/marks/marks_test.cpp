@@ -78,6 +78,54 @@ TEST_F(MarksTest, AChangedMarkStaysWithItsPaperBehindEmptyAndIncompleteSlots)
     }
 }
 
+/// Another user writes the mark between the moment that its form read it and its Save.
+TEST_F(MarksTest, AnEditWritesWhatItsUserChangedIntoTheRowAsStored)
+{
+    music.Comments = L"Stored";
+    ASSERT_OK(CMarks::insertMarks(music, {}, error));
+    std::vector<MarkedPaper> slots;
+    CMarks::mark opened;
+    ASSERT_OK(CMarks::readMarkWithSlots(music.MarkID, opened, slots, error));
+    auto edited = opened;
+    edited.course.papers[1].mark = L"9";  // as typed, where "7.5" was shown
+    edited.course.papers[0].mark = L"30"; // "30.0" as typed again
+    edited.ModifiedBy = L"bob";
+    const std::string mark = "SELECT Comments || '|' || PaperMark01 || '|' || PaperMark02 || '|' || ModifiedBy FROM "
+                             "Marks06";
+    const struct {
+        const char* what;
+        std::string theirs;
+        std::string kept;
+        std::size_t requests; ///< One write, or else a read and what it makes of the row
+        std::wstring refusal;
+    } cases[]{
+        {"nothing", "", "Stored|30.0|9.0|bob", 1},
+        {"another value", "Comments = 'Theirs', PaperMark01 = 31", "Theirs|31.0|9.0|bob", 1},
+        {"the same value alike", "PaperMark02 = 9", "Stored|30.0|9.0|bob", 3},
+        {"the same value", "PaperMark02 = 8", "Stored|30.0|8.0|cy", 2,
+         L"The Mark of S1 in Dvořák's MUS (MUS) was changed by another user meanwhile"},
+        {"the papers", "PaperName02 = 'Aural'", "Stored|30.0|7.5|cy", 2,
+         L"The Mark of S1 in Dvořák's MUS (MUS) was changed by another user meanwhile"},
+    };
+    for (const auto& [what, theirs, kept, requests, refusal] : cases) {
+        server.sql("UPDATE Marks06 SET Comments = 'Stored', PaperMark01 = 30, PaperMark02 = 7.5, PaperName02 = 'Oral', "
+                   "ModifiedBy = 'cy'");
+        if (!theirs.empty())
+            server.sql("UPDATE Marks06 SET " + theirs);
+        const auto requestsBefore = requestCount();
+        error.clear();
+        EXPECT_EQ(CMarks::saveMarkChanges(opened, edited, slots, {}, error), refusal.empty()) << what;
+        EXPECT_THAT(error, testing::StartsWith(refusal)) << what;
+        EXPECT_EQ(scalar(mark), kept) << what;
+        EXPECT_EQ(requestCount() - requestsBefore, requests) << what;
+    }
+
+    server.sql("DELETE FROM Marks06");
+    EXPECT_FAILS_WITH(CMarks::saveMarkChanges(opened, edited, slots, {}, error),
+                      L"The Mark of S1 in Dvořák's MUS (MUS) no longer exists");
+    EXPECT_EQ(rowCount("Marks06"), 0);
+}
+
 TEST_F(MarksTest, HaveTheirStoredForm)
 {
     ASSERT_OK(CMarks::insertMarks(markOf(L"S1", L"M", {{L"", L"1", L"2", L"3"}, {L"B", L"4", L"5"}}), {}, error));

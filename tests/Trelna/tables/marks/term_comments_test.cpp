@@ -68,6 +68,55 @@ TEST_F(TermCommentsTest, AreStoredReadChangedAndDeleted)
     EXPECT_EQ(read, TermComments::termComments{});
 }
 
+/// Another user writes the row just before this client writes its comment into it.
+TEST_F(TermCommentsTest, EachWriterSavesHisOrHerOwnCommentIntoTheRowAsStored)
+{
+    using Writer = TermComments::Writer;
+    const std::string theirRow = "INSERT INTO StudentTermMarkComments02 VALUES ('T1 <S9> C2', 'T1', 'S9', 'C2', "
+                                 "'Theirs', 'cy', 'b', 'cy', 'd', '', '', '', '', '', '', '', '', '', '')";
+    const struct {
+        const char* what;
+        bool stored; ///< When the form opened on `first`; else there was no row
+        std::string theirs;
+        Writer writer;
+        std::wstring refusal;
+        std::string kept; ///< The two comments, each with who wrote it first
+    } cases[]{
+        {"the head beside the instructor", true,
+         "UPDATE StudentTermMarkComments02 SET ClassInstructorComments = 'Theirs'", Writer::schoolHead, L"",
+         "Theirs|a|Mine|e"},
+        {"the instructor beside the head", true, "UPDATE StudentTermMarkComments02 SET SchoolHeadComments = 'Theirs'",
+         Writer::classInstructor, L"", "Mine|a|Theirs|e"},
+        {"the same comment", true, "UPDATE StudentTermMarkComments02 SET ClassInstructorComments = 'Theirs'",
+         Writer::classInstructor, L"The Class Instructor's comment of S9 was changed by another user meanwhile",
+         "Theirs|a|Agreed|e"},
+        {"the same comment alike", true, "UPDATE StudentTermMarkComments02 SET SchoolHeadComments = 'Mine'",
+         Writer::schoolHead, L"", "Jiří's best|a|Mine|e"},
+        {"a first comment beside the other's first", false, theirRow, Writer::schoolHead, L"", "Theirs|cy|Mine|me"},
+        {"a first comment beside another first", false, theirRow, Writer::classInstructor,
+         L"The Class Instructor's comment of S9 was changed by another user meanwhile", "Theirs|cy||"},
+    };
+    ASSERT_OK(TermComments::insertTermComments(first, error));
+    for (const auto& [what, stored, theirs, writer, refusal, kept] : cases) {
+        server.sql("DELETE FROM StudentTermMarkComments02");
+        ASSERT_TRUE(!stored || TermComments::insertTermComments(first, error)) << error;
+        // Between the form's read of the row and its write, or before its first comment is stored.
+        beforeTheRequestWith(stored ? "UPDATE StudentTermMarkComments02" : "INSERT INTO StudentTermMarkComments02",
+                             [&, theirs = theirs] { server.sql(theirs); });
+        const TermComments::termComments opened =
+            stored ? first : TermComments::termComments{first.MarkID, L"T1", L"S9", L"C2"};
+        TermComments::termComments saved;
+        error.clear();
+        EXPECT_EQ(TermComments::saveComment(opened, stored, writer, L"Mine", L"me", saved, {}, error), refusal.empty())
+            << what;
+        EXPECT_THAT(error, testing::StartsWith(refusal)) << what;
+        EXPECT_EQ(scalar("SELECT ClassInstructorComments || '|' || ClassInstructorCreatedBy || '|' || "
+                         "SchoolHeadComments || '|' || SchoolHeadCreatedBy FROM StudentTermMarkComments02"),
+                  kept)
+            << what;
+    }
+}
+
 TEST_F(TermCommentsTest, HaveTheirStoredForm)
 {
     ASSERT_OK(TermComments::insertTermComments(first, error));

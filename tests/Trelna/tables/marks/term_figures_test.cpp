@@ -2,6 +2,7 @@
 #include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/marks/term_figures.h"
 #include "marks_fixture.h"
+#include "platform/system/text.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -121,6 +122,34 @@ TEST_F(TermFiguresTest, AutoFillStoresAllItsCommentsOrNone)
     EXPECT_FAILS_WITH(autoFill({L"S1", L"S2"}), L"The Student S2 no longer exists");
     EXPECT_EQ(commentsOf(L"S1"), earlier);
     EXPECT_THAT(commentsOf(L"S2").MarkID, IsEmpty());
+}
+
+/// Between the auto-fill's read of the rows and its write, another user stores a row that it was to add, or deletes one
+/// that it was to change.
+TEST_F(TermFiguresTest, AutoFillWritesTheHeadsCommentIntoTheRowsAsStored)
+{
+    ASSERT_OK(TermComments::insertTermComments(
+        {makeTermCommentsId(term, L"S1", east.classID), term, L"S1", east.classID, L"Tries"}, error));
+    const auto beforeTheWrite = [&](const std::string& theirs) {
+        beforeTheRequestWith("INSERT INTO StudentTermMarkComments02", [this, theirs] { server.sql(theirs); });
+    };
+    beforeTheWrite("INSERT INTO StudentTermMarkComments02 VALUES ('" +
+                   toNarrow(makeTermCommentsId(term, L"S2", east.classID)) + "', '" + toNarrow(term) + "', 'S2', '" +
+                   toNarrow(east.classID) +
+                   "', 'Theirs', 'cy', 'then', 'cy', 'then', '', 'Hers', 'her', 'long ago', 'her', 'long ago', '', '', "
+                   "'', '')");
+    ASSERT_OK(autoFill({L"S1", L"S2"}));
+    const auto theirs = commentsOf(L"S2");
+    EXPECT_EQ(theirs.ClassInstructorComments, L"Theirs");
+    EXPECT_EQ(theirs.SchoolHeadComments, L"Weak");
+    EXPECT_EQ(theirs.SchoolHeadModifiedBy, L"head [autofill]");
+    EXPECT_EQ(theirs.SchoolHeadCreatedBy + L", " + theirs.SchoolHeadDateCreated, L"her, long ago");
+    EXPECT_EQ(commentsOf(L"S1").SchoolHeadComments, L"Good");
+
+    server.sql("DELETE FROM StudentTermMarkComments02 WHERE StudentID = 'S2'");
+    beforeTheWrite("DELETE FROM StudentTermMarkComments02 WHERE StudentID = 'S1'");
+    EXPECT_FAILS_WITH(autoFill({L"S1", L"S2"}), L"The Comments of S1 no longer exists");
+    EXPECT_EQ(rowCount("StudentTermMarkComments02"), 0);
 }
 
 TEST_F(TermFiguresTest, NoCommentIsWrittenFromFiguresThatCannotBeWorkedOut)
