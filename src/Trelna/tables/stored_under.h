@@ -16,6 +16,15 @@ struct StoredUnder {
 /// The records' parents, each once: the terms, the classes, the courses, then the students.
 Parents parentsOf(const std::vector<StoredUnder>& records);
 
+/// The record's own row, by `name`, and then what it is stored under: what an edit of it needs to find.
+inline Parents rowAndParents(const RawTable& table, const std::wstring& key, const std::wstring& name,
+                             const StoredUnder& under)
+{
+    Parents parents{{&table, key, name}};
+    std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+    return parents;
+}
+
 /// Writes the named columns of the record's row only while that row and what it is stored under exist, in one
 /// transaction, so that an edit of a record that another client has deleted meanwhile, or whose term, class, course or
 /// student it has deleted, stores nothing and is no success. The refusal names the first of them that is gone, the
@@ -25,11 +34,7 @@ bool updateStoredUnder(const Table<Record>& table, const Record& record, const s
                        const std::wstring& name, const StoredUnder& under, std::wstring& error)
 {
     const std::wstring key = table.keyOf(record);
-    if (key.empty())
-        return true;
-    Parents parents{{&table, key, name}};
-    std::ranges::move(parentsOf({under}), std::back_inserter(parents));
-    return table.updateUnder(record, columns, parents, error);
+    return key.empty() || table.updateUnder(record, columns, rowAndParents(table, key, name, under), error);
 }
 
 /// Saves a form's edit of the record, from `opened` as the form read it to `edited` (see Table::saveFieldChanges), only
@@ -43,8 +48,7 @@ bool saveStoredUnder(const Table<Record>& table, const Record& opened, const Rec
     const std::wstring key = table.keyOf(edited);
     if (key.empty())
         return true;
-    Parents parents{{&table, key, name}};
-    std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+    const Parents parents = rowAndParents(table, key, name, under);
     return table.saveFieldChanges(opened, edited, fields, stamps, goneText(parents.front()), changedMeanwhileText(name),
                                   error, parents);
 }
