@@ -1722,7 +1722,11 @@ TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfT
                " s; the other used " + std::to_string(secondsOf(otherUsed)) + " s meanwhile, in statements of up to " +
                std::to_string(secondsOf(statement)) + " s";
     };
-    EXPECT_GE(otherUsed, share - statement) << figures();
+    // At the low end, the light one stands by the other's last statement, and the other by the costliest of its last
+    // few (rule 4): the light one goes once the other stands beyond it, which may be short of as much by as far as
+    // that costliest ran beyond the last. On a busy machine one statement runs 0.8 s and the next 1.4 s, so that is
+    // less than one of them, and no more.
+    EXPECT_GT(otherUsed, charged - statement) << figures();
     EXPECT_LT(otherUsed, share + 2 * statement) << figures();
     // It waits for nothing but the other's turns, which go on from the end of the long one.
     EXPECT_LT(light, share + statement + ownTime) << figures();
