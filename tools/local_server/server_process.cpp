@@ -1,15 +1,24 @@
 #include "local_server/server_process.h"
 
 #include "platform/system/file_descriptor.h"
+#include "platform/system/text.h"
 #include "processes/processes.h"
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace {
+
+std::filesystem::path logFile(const TempFolder& folder)
+{
+    return folder.file(L"activity.log");
+}
 
 [[noreturn]] void serve(const LocalServer::Options& options, const TempFolder& folder, int report,
                         rlim_t openFiles) noexcept
@@ -20,12 +29,24 @@ namespace {
         require(setrlimit(RLIMIT_NOFILE, &limit) == 0, L"Cannot limit the open files");
     }
     setenv("TMPDIR", folder.path().c_str(), 1); // so that the parent can clear up after a kill
-    const LocalServer server{options};
+    // Open before the server starts, as one of its own files, so that the descriptors that it holds stay as many.
+    std::ofstream log{logFile(folder)};
+    LocalServer server{options};
     const ConnectionSettings settings = server.clientSettings();
     std::filesystem::copy_file(settings.caCertFile, folder.file(L"ca.crt"));
     require(write(report, &settings.port, sizeof settings.port) > 0, L"The parent has gone");
-    while (true)
-        pause();
+    CServerState& state = server.state();
+    for (std::size_t written = 0;; std::this_thread::sleep_for(std::chrono::milliseconds{20})) {
+        std::vector<CServerState::logEntry> entries;
+        {
+            const std::lock_guard lock{state.stateLock};
+            entries.assign(state.activityLog.begin() + static_cast<std::ptrdiff_t>(written), state.activityLog.end());
+        }
+        written += entries.size();
+        for (const auto& entry : entries)
+            log << toNarrow(entry.event) << '\n';
+        log.flush();
+    }
 }
 
 } // namespace
@@ -51,4 +72,13 @@ void ServerProcess::kill()
     if (signalOwn(pid, SIGKILL))
         waitpid(pid, nullptr, 0);
     pid = 0;
+}
+
+std::vector<std::string> ServerProcess::log() const
+{
+    std::vector<std::string> events;
+    std::ifstream file{logFile(folder)};
+    for (std::string line; std::getline(file, line);)
+        events.push_back(line);
+    return events;
 }

@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 /// A LocalServer in a process of its own, to be killed or measured. It forks, so make it before any thread.
 class ServerProcess {
 public:
@@ -19,6 +22,10 @@ public:
 
     pid_t id() const { return pid; }
     const ConnectionSettings& clientSettings() const { return settings; }
+
+    /// The events of the server's activity log, oldest first, as its process has written them out by now: it does so
+    /// every few milliseconds, to a file that it holds open from its start.
+    std::vector<std::string> log() const;
 
 private:
     TempFolder folder{L"ServerProcess_"};

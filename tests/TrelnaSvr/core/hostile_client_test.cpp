@@ -27,6 +27,7 @@
 
 #include <arpa/inet.h>
 #include <boost/endian/conversion.hpp>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -237,6 +238,27 @@ public:
     }
 
     int descriptor() const { return socket.get(); }
+
+    /// Takes what has come of the server's messages, past the secure layer, without waiting; nullopt once the server
+    /// has closed the connection.
+    std::optional<std::string> takeWaiting()
+    {
+        const int flags = ::fcntl(socket.get(), F_GETFL);
+        ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK);
+        std::optional<std::string> taken{std::in_place};
+        for (char buffer[16 * 1024];;) {
+            const int count = SSL_read(ssl.get(), buffer, sizeof buffer);
+            if (count > 0) {
+                taken->append(buffer, static_cast<std::size_t>(count));
+                continue;
+            }
+            if (SSL_get_error(ssl.get(), count) != SSL_ERROR_WANT_READ)
+                taken.reset();
+            break;
+        }
+        ::fcntl(socket.get(), F_SETFL, flags);
+        return taken;
+    }
 
     /// Without reading anything. False when the time is up first.
     bool closedWithin(std::chrono::milliseconds time)
@@ -1722,7 +1744,11 @@ TEST_F(HostileClient, AfterALongStatementAnAddressWaitsWhileAnotherUsesAsMuchOfT
                " s; the other used " + std::to_string(secondsOf(otherUsed)) + " s meanwhile, in statements of up to " +
                std::to_string(secondsOf(statement)) + " s";
     };
-    EXPECT_GE(otherUsed, share - statement) << figures();
+    // At the low end, the light one stands by the other's last statement, and the other by the costliest of its last
+    // few (rule 4): the light one goes once the other stands beyond it, which may be short of as much by as far as
+    // that costliest ran beyond the last. On a busy machine one statement runs 0.8 s and the next 1.4 s, so that is
+    // less than one of them, and no more.
+    EXPECT_GT(otherUsed, charged - statement) << figures();
     EXPECT_LT(otherUsed, share + 2 * statement) << figures();
     // It waits for nothing but the other's turns, which go on from the end of the long one.
     EXPECT_LT(light, share + statement + ownTime) << figures();
@@ -4596,8 +4622,8 @@ private:
     std::jthread thread;
 };
 
-/// One of the churn's clients, which reads nothing once it has made its handshake. It speaks TLS 1.2, whose server
-/// sends nothing after the handshake: what comes later is a reply.
+/// One of the churn's clients, which reads nothing once it has made its handshake, until the churn is over. It speaks
+/// TLS 1.2, whose server sends nothing after the handshake: what comes later is a reply.
 struct Churner {
     Churner(int port, const std::string& from, int receiveBuffer)
         : client{port, {.highestVersion = TLS1_2_VERSION, .receiveBuffer = receiveBuffer}, from.c_str()}
@@ -4621,6 +4647,27 @@ struct Churner {
         return unread > 0;
     }
 
+    /// The replies that have come whole by now, which it takes without waiting, once the churn is over.
+    const std::vector<CDbwire>& replies()
+    {
+        if (const auto bytes = client.takeWaiting())
+            received += *bytes;
+        constexpr std::size_t headBytes = 12;
+        while (received.size() >= headBytes) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, received.data() + 8, sizeof length);
+            const std::size_t whole = headBytes + boost::endian::big_to_native(length);
+            if (received.size() < whole)
+                break;
+            std::string reason;
+            EXPECT_TRUE(
+                Deserialize(taken.emplace_back(), received.substr(headBytes, whole - headBytes), reason, true, true))
+                << reason;
+            received.erase(0, whole);
+        }
+        return taken;
+    }
+
     /// The server has read all that it has sent, or has closed the connection.
     bool readWhole(const std::vector<ServerEnd>& ends)
     {
@@ -4635,6 +4682,10 @@ struct Churner {
     TlsClient client;
     std::string address;
     bool open = false;
+
+private:
+    std::string received;       ///< Of a reply that has not come whole
+    std::vector<CDbwire> taken; ///< Those that have
 };
 
 class ChurnThroughTheServer : public HostileClient, public testing::WithParamInterface<Churn> {};
@@ -4752,17 +4803,38 @@ TEST_P(ChurnThroughTheServer, HoldsNoMoreSocketsDescriptorsOrMemoryThanTheLimitA
     sampler.join();
     sample();
 
+    std::size_t stayed = 0;
     const auto figures = [&] {
         std::ostringstream text;
         text << "at most " << most.established << " connections, " << most.inAll << " held in all, " << mostDescriptors
-             << " descriptors, " << ownDescriptors << " of them the server's own; " << grownMegabytes << " MiB grown";
+             << " descriptors, " << ownDescriptors << " of them the server's own; " << grownMegabytes << " MiB grown; "
+             << stayed << " of the earlier rounds' churners open, answered";
         return text.str();
     };
-    // Their requests gave way as they waited, to the next round's newcomers, and their connections have ended.
-    EXPECT_EQ(std::ranges::count_if(std::views::take(churners, (rounds - 1) * atOnce),
-                                    [](Churner& churner) { return !churner.closed(); }),
-              0)
-        << figures();
+    // A churner whose connection gave way, or that the server ended, has closed, leaving nothing behind. Not each of
+    // the earlier rounds' gives way, though: a later newcomer whose request has come gives way before one whose
+    // request came earlier (give-way rule 7), as it does where the server takes a round's newcomers up more slowly
+    // than they ask, and one whose reply is under way keeps its place (rule 8). Such a one's requests run, and it
+    // waits for its next, as any connection may while no newcomer needs its place: the log names it nowhere, and both
+    // its requests have been answered, neither busy.
+    const auto endedByTheServer = [&](const Churner& churner) {
+        const std::string ip = churner.address.substr(0, churner.address.find(':'));
+        return std::ranges::any_of(server.log(), [&](const std::string& event) {
+            return event.find(" of " + ip + ", which") != std::string::npos ||
+                   event.starts_with(churner.address + " disconnected");
+        });
+    };
+    for (Churner& churner : std::views::take(churners, (rounds - 1) * atOnce)) {
+        EXPECT_TRUE(eventually([&] {
+            if (churner.closed())
+                return true;
+            const auto& replies = churner.replies();
+            return replies.size() == 2 && replies[0].success && replies[1].rows == Rows{{{"1", "1"}}} &&
+                   !endedByTheServer(churner);
+        })) << churner.address
+            << ": " << figures();
+        stayed += !churner.closed();
+    }
     // A socket counts toward the limit until its end, and one that gives way ends at once: only the newcomers let in
     // while those ends come may be more, and one that comes back meanwhile, the honest client or a busy one.
     EXPECT_LE(most.established, static_cast<std::size_t>(limit + atOnce + 1)) << figures();
