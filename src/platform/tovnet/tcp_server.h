@@ -4,6 +4,7 @@
 #include "platform/tovnet/traffic.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -89,6 +90,9 @@ public:
         network_traffic traffic;
         /// How long its messages and replies have waited for room, in all: nothing while each found room at once.
         std::chrono::steady_clock::duration room_waited{};
+        /// How many bytes of the receive budget the message that it is receiving holds, its uncounted first ones
+        /// included: what it has read of it and room for the next piece.
+        std::size_t receiving_room = 0;
     };
 
     /// So many handlers work at once, half of them at most for one IP address. A handler reads a request (onReceive)

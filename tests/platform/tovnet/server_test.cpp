@@ -420,8 +420,12 @@ TEST_F(NetworkTest, AMessageThatFindsNoRoomWaitsForItAndIsAnsweredBusyIfNoneCome
         ASSERT_EQ(holder.receive(12 + 2), header(identification, 1, 2) + "hi");
         const std::string held((1 << 20) + (64 << 10), 'h');
         holder.send(header(identification, 1, held.size()) + held.substr(0, 1 << 20));
-        ASSERT_TRUE(
-            eventually([&] { return clients().size() == 1 && clients()[0].traffic.in == 12 + 2 + 12 + (1 << 20); }));
+        // Read so far, and holding room for the rest: the count of its bytes moves before the room is taken.
+        ASSERT_TRUE(eventually([&] {
+            const auto listed = clients();
+            return listed.size() == 1 && listed[0].traffic.in == 12 + 2 + 12 + (1 << 20) &&
+                   listed[0].receiving_room == held.size();
+        }));
         const std::string holderAddress = clients()[0].address;
 
         RawClient waiting{server->port()};
@@ -484,6 +488,8 @@ TEST_F(NetworkTest, ARequestThatGivesWayEndsItsConnectionAsTheLastToHoldItLetsGo
     std::atomic<bool> gone = false;
     const HookedWhileRunning hooked{*server, HandlerGate::withdrawnJobPosted,
                                     [&] { eventually([&] { return gone.load(); }); }};
+    std::atomic<int> jobsWaiting = 0;
+    const HookedWhileRunning counted{*server, HandlerGate::jobWaits, [&] { ++jobsWaiting; }};
     auto params = serverParams();
     params.connection_limit = tcp::server::max_handlers / 2 + 1;
     std::string error;
@@ -496,8 +502,7 @@ TEST_F(NetworkTest, ARequestThatGivesWayEndsItsConnectionAsTheLastToHoldItLetsGo
     ASSERT_TRUE(eventually([&] { return script.held == tcp::server::max_handlers / 2; }));
     RawClient waiting{server->port(), "127.0.0.2"};
     waiting.send(header(identification, 2, 4) + "wait");
-    network_traffic traffic;
-    ASSERT_TRUE(eventually([&] { return server->traffic(traffic), traffic.in == (holders.size() + 1) * (12 + 4); }));
+    ASSERT_TRUE(eventually([&] { return jobsWaiting == 1; }));
 
     // A newcomer of another address takes its place.
     RawClient newcomer{server->port()};

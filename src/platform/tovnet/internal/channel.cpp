@@ -137,6 +137,7 @@ public:
     }
 
     bool holdsRoom() const { return share.bytes() > MessageBudget::uncountedBytes; }
+    std::size_t roomHeld() const { return share.bytes(); }
 
     void shutDown()
     {
@@ -348,6 +349,11 @@ void Channel::shutDown()
 bool Channel::holdsRoom() const
 {
     return stream->holdsRoom();
+}
+
+std::size_t Channel::roomHeld() const
+{
+    return stream->roomHeld();
 }
 
 int Channel::descriptor() const

@@ -51,6 +51,9 @@ public:
 
     /// Whether the message being read holds any of the budget. Any thread may ask.
     bool holdsRoom() const;
+    /// How many bytes of the budget the message being read holds, its uncounted first ones included. Any thread may
+    /// ask.
+    std::size_t roomHeld() const;
 
     static constexpr std::chrono::milliseconds roomWait{10'000};
 

@@ -142,7 +142,8 @@ std::vector<tcp::server::client_info> Roster::clients() const
             connected.push_back({.address = peers[index]->address,
                                  .traffic = peers[index]->traffic.read(),
                                  .room_waited = peers[index]->pace.roomWaited() +
-                                                Pace::Clock::duration{peers[index]->replyRoomWaited}});
+                                                Pace::Clock::duration{peers[index]->replyRoomWaited},
+                                 .receiving_room = peers[index]->channel.roomHeld()});
     return connected;
 }
 
