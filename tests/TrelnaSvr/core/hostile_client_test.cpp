@@ -48,6 +48,7 @@
 #include <latch>
 #include <list>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <ranges>
@@ -1399,12 +1400,20 @@ const std::string shortStatement =
 /// the client program does, on a thread of its own, and counts the replies.
 class Repeater {
 public:
-    Repeater(int port, const std::string& from, const std::string& sql, Clock::duration pause = {})
-        : thread{[this, port, from, sql, pause](const std::stop_token& stop) {
+    /// A reply with the error `ran` counts as one that ran too: a statement stopped at the limit used its turns whole.
+    Repeater(int port, const std::string& from, const std::string& sql, Clock::duration pause = {},
+             const std::string& ran = {})
+        : thread{[this, port, from, sql, pause, ran](const std::stop_token& stop) {
               TlsClient client{port, {}, from.c_str()};
-              if (!client.handshake())
+              if (!client.handshake()) {
+                  setLast("no handshake");
                   return;
-              while (!stop.stop_requested() && client.query(sql).value_or(CDbwire{}).success) {
+              }
+              while (!stop.stop_requested()) {
+                  const CDbwire reply = client.query(sql).value_or(CDbwire{.error = "no reply"});
+                  setLast(reply.success ? "" : reply.error);
+                  if (!reply.success && (ran.empty() || reply.error != ran))
+                      return;
                   ++answered;
                   std::this_thread::sleep_for(pause);
               }
@@ -1414,7 +1423,22 @@ public:
 
     std::atomic<int> answered = 0;
 
+    /// The error of the last reply, if it had one.
+    std::string last() const
+    {
+        const std::scoped_lock lock{mutex};
+        return lastError;
+    }
+
 private:
+    void setLast(const std::string& error)
+    {
+        const std::scoped_lock lock{mutex};
+        lastError = error;
+    }
+
+    mutable std::mutex mutex;
+    std::string lastError;
     std::jthread thread;
 };
 
@@ -4185,8 +4209,8 @@ TEST_P(LongStatementsAtOnce, EachLightRequestAfterThemWaitsForItsOwnLongOneOnceB
     std::optional<Repeater> heavy;
     if (test.heavyAddress) {
         ASSERT_TRUE(madeKnown(port, heavyIp.c_str()));
-        heavy.emplace(port, heavyIp, longStatement);
-        ASSERT_TRUE(eventually([&] { return heavy->answered > 0; }));
+        heavy.emplace(port, heavyIp, longStatement, 0s, CDatabase::timedOutText(limit));
+        ASSERT_TRUE(eventually([&] { return heavy->answered > 0; })) << heavy->last();
     }
 
     // Each client is known by its light request, which it sends again after its long one.
@@ -4725,19 +4749,32 @@ TEST_P(ChurnThroughTheServer, HoldsNoMoreSocketsDescriptorsOrMemoryThanTheLimitA
         [&] { return std::ranges::all_of(busy, [](const KeepsTheDatabaseBusy& one) { return one.answered > 0; }); }));
 
     // A school's computer at work throughout, of an address of its own. As the client program does, it connects again
-    // where its connection was closed between its requests to let a newcomer in.
+    // where its connection was closed between its requests to let a newcomer in, and as its user does, it asks again
+    // where it was told that the server is busy: its request, the last to come, gives way to a busy address that comes
+    // back (give-way rule 7), and that one's to it. That ends as the statement under way does, within the limit: then
+    // its address, which has used next to nothing, goes before theirs (turn rule 2), and a request that runs keeps its
+    // place.
     std::optional<TlsClient> honest;
     const auto askHonestly = [&] {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto start = Clock::now();
+        int tries = 0;
+        std::string last;
+        while (Clock::now() - start < CDatabase::defaultStatementTimeLimit + ownTime) {
+            ++tries;
             if (!honest && !honest.emplace(port).handshake()) {
                 honest.reset();
+                last = "no handshake";
                 continue;
             }
-            if (const auto reply = honest->query("SELECT 1 AS one"))
-                return reply->rows == Rows{{{"one", "1"}}};
+            const auto reply = honest->query("SELECT 1 AS one");
+            if (reply && reply->rows == Rows{{{"one", "1"}}})
+                return testing::AssertionSuccess();
+            if (reply && reply->error != serverBusyText)
+                return testing::AssertionFailure() << reply->error;
+            last = reply ? reply->error : "closed";
             honest.reset();
         }
-        return false;
+        return testing::AssertionFailure() << "not answered in " << tries << " tries, the last: " << last;
     };
     ASSERT_TRUE(askHonestly());
     // The database, its engine, the listener, the event loop: all but the connections' sockets.
