@@ -137,13 +137,14 @@ std::vector<tcp::server::client_info> Roster::clients() const
     const std::lock_guard lock{mutex};
     const std::vector<bool> hungUp = whoHungUp();
     std::vector<tcp::server::client_info> connected;
-    for (std::size_t index = 0; index < peers.size(); ++index)
-        if (peers[index]->established && !hungUp[index])
-            connected.push_back({.address = peers[index]->address,
-                                 .traffic = peers[index]->traffic.read(),
-                                 .room_waited = peers[index]->pace.roomWaited() +
-                                                Pace::Clock::duration{peers[index]->replyRoomWaited},
-                                 .receiving_room = peers[index]->channel.roomHeld()});
+    for (std::size_t index = 0; index < peers.size(); ++index) {
+        const Peer& peer = *peers[index];
+        if (peer.established && !hungUp[index])
+            connected.push_back({.address = peer.address,
+                                 .traffic = peer.traffic.read(),
+                                 .room_waited = peer.pace.roomWaited() + Pace::Clock::duration{peer.replyRoomWaited},
+                                 .receiving_room = peer.channel.roomHeld()});
+    }
     return connected;
 }
 
