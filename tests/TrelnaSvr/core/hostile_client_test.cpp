@@ -4753,17 +4753,19 @@ TEST_P(ChurnThroughTheServer, HoldsNoMoreSocketsDescriptorsOrMemoryThanTheLimitA
     // where it was told that the server is busy: its request, the last to come, gives way to a busy address that comes
     // back (give-way rule 7), and that one's to it. That ends as the statement under way does, within the limit: then
     // its address, which has used next to nothing, goes before theirs (turn rule 2), and a request that runs keeps its
-    // place.
+    // place. Refused, it connects again at the program's next check of its connection, a second later.
     std::optional<TlsClient> honest;
+    constexpr auto reconnectInterval = 1s;
     const auto askHonestly = [&] {
         const auto start = Clock::now();
         int tries = 0;
         std::string last;
-        while (Clock::now() - start < CDatabase::defaultStatementTimeLimit + ownTime) {
+        while (Clock::now() - start < CDatabase::defaultStatementTimeLimit + reconnectInterval + ownTime) {
             ++tries;
             if (!honest && !honest.emplace(port).handshake()) {
                 honest.reset();
                 last = "no handshake";
+                std::this_thread::sleep_for(reconnectInterval);
                 continue;
             }
             const auto reply = honest->query("SELECT 1 AS one");
