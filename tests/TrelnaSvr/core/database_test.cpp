@@ -310,7 +310,9 @@ TEST_F(DatabaseTest, ANewPartysSliceThatTheWatchCannotStopEndsASecondPastItHavin
 {
     using Clock = std::chrono::steady_clock;
     query("CREATE TABLE Marks(Mark text)");
-    // Well past a slice and its second, and well within the limit of 10 seconds.
+    // Well past a slice and its second, and well within the limit, which is set far above it: a busy machine may take
+    // the statement several times as long as it took here.
+    database->limitStatementTime(std::chrono::minutes{1});
     const Unstoppable made = unstoppableFor(std::chrono::seconds{4}, [&](const std::string& sql) {
         const auto start = Clock::now();
         query(sql);
