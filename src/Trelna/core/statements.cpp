@@ -419,3 +419,11 @@ bool isMissingTableError(std::wstring_view error)
 {
     return contains(error, L"No such table");
 }
+
+bool isDuplicateKeyError(std::wstring_view error)
+{
+    // Older engines said "column X is not unique".
+    const std::string text = toLowerAscii(toNarrow(std::wstring{error}));
+    return text.find("unique constraint failed") != std::string::npos ||
+           text.find("is not unique") != std::string::npos;
+}

@@ -203,3 +203,7 @@ bool deleteRows(std::string& error, const std::string& tableName, const Where& w
 
 /// A table comes into being with its first row, so most readers take this error for an empty table.
 bool isMissingTableError(std::wstring_view error);
+
+/// A store refused because a row with its key, or its unique values, is there already. The engine's text is for this
+/// test only: no user reads it.
+bool isDuplicateKeyError(std::wstring_view error);

@@ -218,6 +218,19 @@ std::wstring changedMeanwhileText(const std::wstring& name)
     return name + L" was changed by another user meanwhile. Nothing is saved: please look at it again.";
 }
 
+std::wstring storedMeanwhileText(const std::wstring& name)
+{
+    return name + L" was stored by another user meanwhile";
+}
+
+std::wstring fieldChangedMeanwhileText(const std::wstring& field, const std::wstring& name, const std::wstring& stored)
+{
+    const std::wstring record = name.starts_with(L"The ") ? L"the " + name.substr(4) : name;
+    const std::wstring change = stored.empty() ? L" was emptied by another user meanwhile"
+                                               : L" was changed by another user meanwhile to \"" + stored + L"\"";
+    return L"The " + field + L" of " + record + change + L". Nothing is saved: Save again to store what you typed.";
+}
+
 namespace {
 
 /// The parents of one table, each key once.

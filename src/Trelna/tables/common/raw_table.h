@@ -201,6 +201,16 @@ std::wstring goneText(const Parent& parent);
 /// changed since the form read it, where the two changes cannot both stay. By its name: "The Stream Form 1".
 std::wstring changedMeanwhileText(const std::wstring& name);
 
+/// "... was stored by another user meanwhile": what a store tells where another user stored the same record, by its
+/// key, while the form was open. The page then shows the stored record.
+std::wstring storedMeanwhileText(const std::wstring& name);
+
+/// What a save tells where another user changed a field that this user changed too, naming the field as the page
+/// labels it and what is stored there now: "The Surname of the Student Ann Lee (ST-0001) was changed by another user
+/// meanwhile to "Banda". ..." The form then keeps what was typed and takes the stored record as the one it opened with,
+/// so that a second Save writes the user's value.
+std::wstring fieldChangedMeanwhileText(const std::wstring& field, const std::wstring& name, const std::wstring& stored);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);
