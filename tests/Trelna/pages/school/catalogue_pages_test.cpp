@@ -343,6 +343,19 @@ TEST_F(CataloguePagesTest, AStreamOfTheNameThatThisFormDidNotSendAsItIsStoredIsS
     }
 }
 
+TEST_F(CataloguePagesTest, AProgrammeOfTheIDThatAnotherUserStoredUnderAnotherNameIsStillRefused)
+{
+    user.click("Programmes").click("Click to add a new Programme").type("Programme name", "Level");
+    user.type("Programme ID", "A").choose("Grading Scheme", "Junior");
+    loseTheReplyTo("UPDATE ON School04",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme Failed"); });
+    // Another user gives the ID to a programme of their own.
+    ASSERT_OK(CSchool::deleteProgramme(L"Level (A)", error));
+    ASSERT_OK(CSchool::addProgramme(L"Other", L"A", L"Junior", error));
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Programme Failed", "Programme ID is not unique"));
+    EXPECT_EQ(scalar("SELECT Programmes FROM School04"), "Other (A)$Junior");
+}
+
 TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)
 {
     openStreams({L"Form 1"});
