@@ -89,8 +89,8 @@ public:
     /// may be saved after another user deleted it ("The Grading Scheme Standard no longer exists").
     enum class Scheme { asGiven, mustExist };
 
-    /// Refused where a stream has the name ("Stream name is not unique"); sent again, not where that stream is the one
-    /// sent, with its grading scheme.
+    /// Refused where a stream has the name ("Stream name is not unique"), unless the add is sent again and that stream
+    /// holds its grading scheme: it is then the one that the first try stored, and the list stays as it is.
     static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error,
                           Scheme scheme = Scheme::asGiven, Sending sending = Sending::first);
 
@@ -104,8 +104,8 @@ public:
     static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
                                    std::wstring& error);
 
-    /// Refused where a programme has the ID ("Programme ID is not unique"); sent again, not where that programme is the
-    /// one sent, with its name and grading scheme.
+    /// Refused where a programme has the ID ("Programme ID is not unique"), unless the add is sent again and that
+    /// programme holds its name and grading scheme, as addStream.
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
                              std::wstring& error, Scheme scheme = Scheme::asGiven, Sending sending = Sending::first);
 
