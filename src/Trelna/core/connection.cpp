@@ -21,6 +21,7 @@ struct CServerConnection {
     ConnectionSettings settings;
     std::string userName;
     std::size_t requests = 0;
+    std::size_t unanswered = 0;
     bool waiting = false;
 };
 thread_local CServerConnection connection;
@@ -124,6 +125,12 @@ std::size_t requestCount()
     return connection.requests;
 }
 
+std::size_t unansweredCount()
+{
+    const std::lock_guard lock{connection.connectionLock};
+    return connection.unanswered;
+}
+
 std::string connectionUser()
 {
     const std::lock_guard lock{connection.connectionLock};
@@ -146,5 +153,8 @@ bool exchangeWithServer(const std::string& request, std::string& reply, std::str
         return false;
     ++connection.requests;
     const int wait = std::max(connection.settings.sendReceiveTimeOut, leastWait);
-    return client->send_data(request, reply, wait, keepAlive, error);
+    if (client->send_data(request, reply, wait, keepAlive, error))
+        return true;
+    ++connection.unanswered;
+    return false;
 }

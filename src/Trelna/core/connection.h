@@ -37,6 +37,10 @@ libtov::tovnet::network_traffic connectionTraffic();
 /// The requests sent since the program started.
 std::size_t requestCount();
 
+/// Those of them whose reply never came: the network failed, not the server, which may have run them all the same.
+/// A request that the server refused has its reply, and is not among them.
+std::size_t unansweredCount();
+
 // For the exchanges.
 
 std::string connectionUser();

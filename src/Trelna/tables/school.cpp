@@ -162,6 +162,13 @@ bool checkGradingId(const std::wstring& gradingID, std::wstring& error)
     return checkFitsLine(L"Grading scheme name", gradingID, error);
 }
 
+/// An entry of the name that an add finds stored is what that add stored before, whose reply was lost, where it was
+/// sent again and the entry holds what it sends. The list is then left as it is.
+bool isResent(Sending sending, bool storedAsSent)
+{
+    return sending == Sending::again && storedAsSent;
+}
+
 auto isProgramme(const std::wstring& name, const std::wstring& id)
 {
     return [=](const Programme& programme) { return programme.name == name && programme.id == id; };
@@ -368,11 +375,12 @@ RowsOf CSchool::programmesOfGradingScheme(const std::wstring& gradingID)
     return {&schoolTable, Where::hasLineEnding({programmesColumn, L"$" + gradingID})};
 }
 
-bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error, Scheme scheme)
+bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error, Scheme scheme,
+                        Sending sending)
 {
     const auto append = [&](std::vector<stream>& streams, std::wstring& refusal) {
-        if (std::ranges::count(streams, name, &stream::name))
-            return fail(refusal, L"Stream name is not unique");
+        if (const auto stored = std::ranges::find(streams, name, &stream::name); stored != streams.end())
+            return isResent(sending, stored->gradingScheme == gradingID) || fail(refusal, L"Stream name is not unique");
         streams.push_back({name, gradingID});
         return true;
     };
@@ -410,11 +418,12 @@ bool CSchool::deleteUnusedStream(const std::wstring& name, const std::vector<Row
 }
 
 bool CSchool::addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                           std::wstring& error, Scheme scheme)
+                           std::wstring& error, Scheme scheme, Sending sending)
 {
     const auto append = [&](std::vector<programme>& programmes, std::wstring& refusal) {
-        if (std::ranges::count(programmes, programmeID, &programme::id))
-            return fail(refusal, L"Programme ID is not unique");
+        if (const auto stored = std::ranges::find(programmes, programmeID, &programme::id); stored != programmes.end())
+            return isResent(sending, stored->name == name && stored->gradingScheme == gradingID) ||
+                   fail(refusal, L"Programme ID is not unique");
         programmes.push_back({name, programmeID, gradingID});
         return true;
     };

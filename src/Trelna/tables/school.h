@@ -89,8 +89,10 @@ public:
     /// may be saved after another user deleted it ("The Grading Scheme Standard no longer exists").
     enum class Scheme { asGiven, mustExist };
 
+    /// Refused where a stream has the name ("Stream name is not unique"), unless the add is sent again and that stream
+    /// holds its grading scheme: it is then the one that the first try stored, and the list stays as it is.
     static bool addStream(const std::wstring& name, const std::wstring& gradingID, std::wstring& error,
-                          Scheme scheme = Scheme::asGiven);
+                          Scheme scheme = Scheme::asGiven, Sending sending = Sending::first);
 
     /// Moves the stream from the scheme that the user saw, `openedGradingID`, to `gradingID`. Refused where the stream
     /// has gone ("The Stream Form 1 no longer exists"), or where another user moved it meanwhile to another scheme.
@@ -102,8 +104,10 @@ public:
     static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,
                                    std::wstring& error);
 
+    /// Refused where a programme has the ID ("Programme ID is not unique"), unless the add is sent again and that
+    /// programme holds its name and grading scheme, as addStream.
     static bool addProgramme(const std::wstring& name, const std::wstring& programmeID, const std::wstring& gradingID,
-                             std::wstring& error, Scheme scheme = Scheme::asGiven);
+                             std::wstring& error, Scheme scheme = Scheme::asGiven, Sending sending = Sending::first);
 
     /// As updateStream, for the programme with that name and ID: "The Programme Science (SCI) no longer exists".
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,

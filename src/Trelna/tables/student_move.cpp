@@ -159,12 +159,16 @@ bool moveStudent(const StudentMove& move, const Progress& progress, std::wstring
         // A move that an earlier release cut off at its end has left old rows behind, each with its exact copy in the
         // new class.
         finishing = inNewClass && !inOldClass && rows > 0 && marks.areCopied() && comments.areCopied();
-        if (inNewClass && !finishing)
+        // A move sent again after its reply was lost finds the student where its first try put him.
+        const bool movedBefore = move.sending == Sending::again && inNewClass && !inOldClass && rows == 0;
+        if (inNewClass && !finishing && !movedBefore)
             return fail(refusal, L"The Student is already listed in the destination Class");
         if (!inNewClass && !inOldClass)
             return fail(refusal, L"The Student is not listed in the current Class");
         if (done == 0)
             advance(1);
+        if (movedBefore)
+            return true;
 
         if (!finishing) {
             transferStudent(move.studentID, from, to);

@@ -6,6 +6,9 @@ struct StudentMove {
     std::wstring studentID;
     std::wstring fromClassID;
     std::wstring toClassID;
+    /// Sent again, a student found in the new class and no longer in the old, with none of his rows left there, is
+    /// where the first try moved him: the move is done, and writes nothing.
+    Sending sending = Sending::first;
 };
 
 /// Moves a student to another class, with his or her courses, term marks and term comments.

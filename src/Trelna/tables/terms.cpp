@@ -185,12 +185,15 @@ bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& 
 }
 
 bool CTerm::deleteIntervals(const std::wstring& termID, const std::vector<markJournalInterval>& shown, term& written,
-                            const Progress& progress, std::wstring& error)
+                            const Progress& progress, std::wstring& error, Sending sending)
 {
     const auto remove = [&](const Term&, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
+        const auto isGone = [&](const Interval& interval) {
+            return std::ranges::count(intervals, interval.intervalID, &Interval::intervalID) == 0;
+        };
         for (const Interval& interval : shown)
-            if (!findAsShown(termID, intervals, interval, refusal))
+            if (!(sending == Sending::again && isGone(interval)) && !findAsShown(termID, intervals, interval, refusal))
                 return false;
         std::erase_if(intervals, [&](const Interval& stored) { return std::ranges::count(shown, stored) > 0; });
         return true;

@@ -62,9 +62,11 @@ public:
                              std::wstring& error);
 
     /// Takes the intervals, as the list showed them, out of the list. Refused, naming it, where another user deleted or
-    /// changed one of them meanwhile; then none is taken out.
+    /// changed one of them meanwhile; then none is taken out. Sent again, one that has gone is one that the first try
+    /// took out.
     static bool deleteIntervals(const std::wstring& termID, const std::vector<markJournalInterval>& shown,
-                                term& written, const Progress& progress, std::wstring& error);
+                                term& written, const Progress& progress, std::wstring& error,
+                                Sending sending = Sending::first);
 
     static bool deleteTerm(const std::wstring& termID, std::wstring& error);
 

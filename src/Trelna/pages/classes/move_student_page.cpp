@@ -2,6 +2,7 @@
 #include "Trelna/pages/classes/class_form.h"
 #include "Trelna/pages/classes/class_pages.h"
 #include "Trelna/pages/common/form.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/tables/student_move.h"
 
 namespace {
@@ -71,7 +72,13 @@ void moveToDestination(wux_raw& window)
     const std::wstring route = L" from '" + move.fromClassID + L"' to '" + move.toClassID + L"'";
     if (!confirm(window, {L"Move Student", L"Are you sure you would like to move " + name + route + L"?"}))
         return;
-    if (std::wstring error; !moveWithProgress(page, move, error))
+    const ResentSave save{window, pageName, {move.studentID, move.fromClassID, move.toClassID}};
+    const auto send = [&](Sending sending, std::wstring& error) {
+        StudentMove sent = move;
+        sent.sending = sending;
+        return moveWithProgress(page, sent, error);
+    };
+    if (std::wstring error; !save.run(send, error))
         return action.fail(error);
     showClassAsStored(window, move.fromClassID);
     notifySuccess(window, {L"Move Successful", name + L" was moved successfully" + route + L"!"});

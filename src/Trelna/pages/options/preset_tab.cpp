@@ -1,5 +1,6 @@
 #include "Trelna/pages/options/preset_tab.h"
 
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/options/options_page.h"
 #include "Trelna/tables/preset_lists.h"
 #include "platform/system/text.h"
@@ -125,13 +126,18 @@ void PresetTab::addText() const
 
     // Added to the list as it is stored, so that what others added or deleted since it was shown stays.
     const ProgressBar progress{page, id(progressBar)};
+    const ResentSave save{page.window(), L"Preset " + kind.noun + L"s", {text}};
     Texts texts;
     bool added = false;
-    if (std::wstring error; !kind.add(schoolId, text, added, texts, progress, error))
+    const auto add = [&](Sending, std::wstring& error) {
+        return kind.add(schoolId, text, added, texts, progress, error);
+    };
+    if (std::wstring error; !save.run(add, error))
         return action.fail(error);
     fill(texts);
     setCountedText(page, id(edit), {});
-    action.check(added, L"The " + toLower(kind.noun) + L" is already in the list");
+    // The text that an add sent again finds in the list is the one that its first try stored.
+    action.check(added || save.sending() == Sending::again, L"The " + toLower(kind.noun) + L" is already in the list");
 }
 
 void PresetTab::deleteTexts() const

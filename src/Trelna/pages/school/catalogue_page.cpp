@@ -1,5 +1,6 @@
 #include "Trelna/pages/school/catalogue_page.h"
 
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/tables/marks/grading.h"
 
 #include <algorithm>
@@ -250,7 +251,11 @@ void CataloguePage::saveNew() const
     const auto entry = readForm(action);
     if (!entry)
         return;
-    if (std::wstring error; !insert(*entry, error) || !reloadList(error))
+    const ResentSave save{window, newForm.name(), {entry->name, entry->id, entry->gradingScheme}};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return insert(*entry, sending, error) && reloadList(error);
+    };
+    if (std::wstring error; !save.run(store, error))
         return action.fail(error);
     showSuccess(window, {kind.noun + L" Saved", L"The " + kind.noun + L" has been saved successfully!"});
     newForm.setEditText(id::name, {});

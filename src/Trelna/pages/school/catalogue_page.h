@@ -41,8 +41,9 @@ protected:
     ~CataloguePage() = default;
 
     virtual std::vector<Entry> entriesOf(const CSchool::school& school) const = 0;
-    // Each stores the grading scheme that the form offered only while the school has it.
-    virtual bool insert(const Entry& entry, std::wstring& error) const = 0;
+    // Each stores the grading scheme that the form offered only while the school has it. An entry sent again finds
+    // what its first try stored: see ResentSave.
+    virtual bool insert(const Entry& entry, Sending sending, std::wstring& error) const = 0;
     /// Moves the entry from the grading scheme that the Edit form opened with to the one its user chose.
     virtual bool update(const Entry& opened, const Entry& edited, std::wstring& error) const = 0;
 

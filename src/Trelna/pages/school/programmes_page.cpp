@@ -30,10 +30,10 @@ private:
         return entries;
     }
 
-    bool insert(const Entry& programme, std::wstring& error) const override
+    bool insert(const Entry& programme, Sending sending, std::wstring& error) const override
     {
         return CSchool::addProgramme(programme.name, programme.id, programme.gradingScheme, error,
-                                     CSchool::Scheme::mustExist);
+                                     CSchool::Scheme::mustExist, sending);
     }
 
     bool update(const Entry& opened, const Entry& programme, std::wstring& error) const override

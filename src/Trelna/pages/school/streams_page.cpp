@@ -39,9 +39,9 @@ private:
         return entries;
     }
 
-    bool insert(const Entry& stream, std::wstring& error) const override
+    bool insert(const Entry& stream, Sending sending, std::wstring& error) const override
     {
-        return CSchool::addStream(stream.name, stream.gradingScheme, error, CSchool::Scheme::mustExist);
+        return CSchool::addStream(stream.name, stream.gradingScheme, error, CSchool::Scheme::mustExist, sending);
     }
 
     bool update(const Entry& opened, const Entry& stream, std::wstring& error) const override

@@ -1,6 +1,7 @@
 #include "Trelna/core/statements.h"
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/lists.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/fees/fee_structures.h"
@@ -656,9 +657,17 @@ void TermsPage::deleteIntervals() const
     std::vector<CTerm::markJournalInterval> shown;
     for (const auto& row : page.selectedRows(id::intervals))
         shown.push_back({row.text(L"ID"), row.text(L"Name"), row.text(L"Start Date"), row.text(L"End Date")});
+    const std::wstring termID = page.text(id::shownTerm);
+    std::vector<std::wstring> sent{termID};
+    for (const auto& [intervalID, name, start, end] : shown)
+        sent.insert(sent.end(), {intervalID, name, start, end});
+    const ResentSave save{window, L"Delete Mark Journal Intervals", sent};
     const ProgressBar progress{page, id::intervalBar};
     CTerm::term term;
-    if (std::wstring error; !CTerm::deleteIntervals(page.text(id::shownTerm), shown, term, progress, error))
+    const auto remove = [&](Sending sending, std::wstring& error) {
+        return CTerm::deleteIntervals(termID, shown, term, progress, error, sending);
+    };
+    if (std::wstring error; !save.run(remove, error))
         return action.fail(error);
     showDetailsOf(term);
     notifySuccess(window,

@@ -50,3 +50,7 @@ inline bool writeWithProgress(const Progress& progress, std::size_t columns, con
 }
 
 inline constexpr const wchar_t* unexpectedResults = L"Unexpected results from database query";
+
+/// Whether a store is one that its form sent before without hearing back, so that what it finds stored just as it sends
+/// it may be what its first try stored: that is then no refusal, and nothing is stored twice.
+enum class Sending { first, again };

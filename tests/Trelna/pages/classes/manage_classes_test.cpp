@@ -1,5 +1,6 @@
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/tables/marks/marks.h"
+#include "Trelna/tables/student_move.h"
 #include "Trelna/tables/users.h"
 #include "classes_test.h"
 
@@ -178,6 +179,38 @@ TEST_F(MarkedClassesTest, MovesAStudentOfTheClassThatIsBeingEditedWhicheverIsSel
         EXPECT_THAT(user.column("Student ID", "Student ID"), ElementsAre("ST-0002", "ST-0003", "ST-0004"));
         user.click("Go to previous page");
     }
+}
+
+TEST_F(MarkedClassesTest, AMoveWhoseReplyWasLostIsReportedWhenPressedAgainAndMovesOnce)
+{
+    edit(acacia).rightClick("ST-0001").click("Move Student to Another Class").choose("Move To:", baobab);
+    loseTheReplyTo("UPDATE ON Class06 WHEN new.ClassID = '" + baobab + "'",
+                   [&] { EXPECT_EQ(user.click("Move").click("Yes").lastMessage().title, "Moving Student Failed"); });
+    EXPECT_EQ(user.page(), "Move Student");
+
+    user.click("Move").click("Yes");
+    EXPECT_THAT(user.notifications().back(), isMessage("Move Successful", "Zoë O'Brien was moved successfully from '" +
+                                                                              acacia + "' to '" + baobab + "'!"));
+    EXPECT_EQ(user.page(), "Edit Class");
+    EXPECT_THAT(user.column("Student ID", "Student ID"), ElementsAre("ST-0002", "ST-0003", "ST-0004"));
+    EXPECT_EQ(std::ranges::count(studentIdsOf(stored(baobab).students), L"ST-0001"), 1);
+    EXPECT_EQ(marksIn(baobab), 10);
+    EXPECT_EQ(marksIn(acacia), 0);
+}
+
+TEST_F(MarkedClassesTest, AStudentWhomAnotherUserMovedMeanwhileIsStillRefusedAsListedThere)
+{
+    // This form's move of another student, whose reply was lost, makes this one no move sent again.
+    edit(acacia).rightClick("ST-0002").click("Move Student to Another Class").choose("Move To:", baobab);
+    loseTheReplyTo("UPDATE ON Class06 WHEN new.ClassID = '" + baobab + "'",
+                   [&] { user.click("Move").click("Yes").lastMessage(); });
+    user.click("Go to previous page").rightClick("ST-0001").click("Move Student to Another Class");
+    user.choose("Move To:", baobab);
+    require(moveStudent({L"ST-0001", toWide(acacia), toWide(baobab)}, {}, error), error);
+    EXPECT_THAT(user.click("Move").click("Yes").lastMessage(),
+                isMessage("Moving Student Failed", "The Student is already listed in the destination Class"));
+    EXPECT_EQ(user.page(), "Move Student");
+    EXPECT_EQ(marksIn(baobab), 10);
 }
 
 TEST_F(MarkedClassesTest, AMoveThatIsCutOffMovesNothingAndCostsTheFormNoneOfItsChanges)

@@ -1,5 +1,6 @@
 #include "Trelna/tables/preset_lists.h"
 #include "Trelna/tables/schemes_of_work.h"
+#include "platform/system/text.h"
 #include "support/client/client_test.h"
 
 using testing::ElementsAre;
@@ -103,6 +104,53 @@ TEST_F(SharedListsTest, ARefusedWriteLeavesTheListAndTheEdit)
 
     stopRefusing();
     EXPECT_THAT(user.click("Add").column("Comment"), ElementsAre("One", "Two"));
+}
+
+TEST_F(SharedListsTest, AnAddWhoseReplyWasLostIsDoneWhenPressedAgainAndStoresTheTextOnce)
+{
+    const struct {
+        const char* tab;
+        const char* edit;
+        const char* column;
+        const char* table;
+    } tabs[]{
+        {"Marks", commentEdit, "Comment", "Comments01"},
+        {"Register", reasonEdit, "Reason", "Reasons01"},
+    };
+    open("Marks");
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        const std::string noun = toNarrow(toLower(toWide(tab.column)));
+        user.click(tab.tab).type(tab.edit, "Away");
+        WindowDriver::Message lost;
+        loseTheReplyTo(std::string{"UPDATE ON "} + tab.table, [&] { lost = user.click("Add").lastMessage(); });
+        EXPECT_EQ(lost.title, "Adding " + std::string{tab.column} + " Failed");
+        EXPECT_EQ(user.text(tab.edit), "Away");
+
+        EXPECT_FALSE(user.click("Add").messageOpen());
+        EXPECT_EQ(user.text(tab.edit), "");
+        EXPECT_THAT(user.column(tab.column), ElementsAre("Away"));
+
+        // Answered, the add is over: the same text once more is another one.
+        EXPECT_THAT(add(tab.edit, "Away").lastMessage().text, "The " + noun + " is already in the list");
+        EXPECT_EQ(scalar(std::string{"SELECT count(*) FROM "} + tab.table), "1");
+    }
+    EXPECT_THAT(storedComments(), ElementsAre(L"Away"));
+    std::vector<std::wstring> reasons;
+    ASSERT_OK(CReason::readReasons(state().schoolId, reasons, error));
+    EXPECT_THAT(reasons, ElementsAre(L"Away"));
+}
+
+TEST_F(SharedListsTest, AnAddAfterALostReplyOfAnotherTextIsStillRefusedWhereTheTextIsThere)
+{
+    open("Marks");
+    user.type(commentEdit, "Mine");
+    loseTheReplyTo("UPDATE ON Comments01",
+                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Comment Failed"); });
+    storeComments({L"Mine", L"Theirs"});
+    EXPECT_THAT(add(commentEdit, "Theirs").lastMessage(),
+                isMessage("Adding Comment Failed", "The comment is already in the list"));
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Mine", "Theirs"));
 }
 
 TEST_F(SharedListsTest, OpensDespiteADamagedListButNotWithoutTheServer)

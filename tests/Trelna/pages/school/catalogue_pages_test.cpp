@@ -272,6 +272,90 @@ TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhil
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "|Level (A)$Junior");
 }
 
+TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedAgainAndStoredOnce)
+{
+    const struct {
+        const char* page;
+        const char* noun;
+        std::vector<std::pair<const char*, const char*>> fields;
+    } cases[]{
+        {"Streams", "Stream", {{"Stream name", "Form 1"}}},
+        {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.page);
+        const std::string noun = kind.noun;
+        user.click(kind.page).click("Click to add a new " + noun);
+        for (const auto& [field, text] : kind.fields)
+            user.type(field, text);
+        user.choose("Grading Scheme", "Junior");
+        loseTheReplyTo("UPDATE ON School04",
+                       [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving " + noun + " Failed"); });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(noun + " Saved", "The " + noun + " has been saved successfully!"));
+        EXPECT_EQ(user.page(), kind.page);
+        EXPECT_EQ(user.rows().size(), 1u);
+        user.click("Go to previous page");
+    }
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AStreamOfTheNameThatThisFormDidNotSendAsItIsStoredIsStillRefused)
+{
+    const auto loseTheReply = [&] {
+        loseTheReplyTo("UPDATE ON School04",
+                       [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Stream Failed"); });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile; ///< Between this form's first Save and the one that is refused
+        const char* stored;
+    } cases[]{
+        {"Form 1", // another user's, stored as this form's one Save is written
+         [&] {
+             beforeTheRequestWith("UPDATE School04",
+                                  [&] { require(CSchool::addStream(L"Form 1", L"Junior", error), error); });
+         },
+         "Form 1$Junior"},
+        {"Form 2", // this form's, which another user moved to another scheme after the reply was lost
+         [&] {
+             loseTheReply();
+             require(CSchool::updateStream(L"Form 2", L"Junior", L"Senior", error), error);
+         },
+         "Form 2$Senior"},
+        {"Form 3", // this form's, sent again with another scheme
+         [&] {
+             loseTheReply();
+             user.choose("Grading Scheme", "Senior");
+         },
+         "Form 3$Junior"},
+    };
+    user.click("Streams").click("Click to add a new Stream");
+    std::string stored;
+    for (const auto& add : cases) {
+        SCOPED_TRACE(add.name);
+        user.type("Stream name", add.name).choose("Grading Scheme", "Junior");
+        add.meanwhile();
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Stream Failed", "Stream name is not unique"));
+        EXPECT_EQ(user.text("Stream name"), add.name) << "what was typed stays";
+        stored += (stored.empty() ? "" : "\n") + std::string{add.stored};
+        EXPECT_EQ(scalar("SELECT Streams FROM School04"), stored);
+    }
+}
+
+TEST_F(CataloguePagesTest, AProgrammeOfTheIDThatAnotherUserStoredUnderAnotherNameIsStillRefused)
+{
+    user.click("Programmes").click("Click to add a new Programme").type("Programme name", "Level");
+    user.type("Programme ID", "A").choose("Grading Scheme", "Junior");
+    loseTheReplyTo("UPDATE ON School04",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme Failed"); });
+    // Another user gives the ID to a programme of their own.
+    ASSERT_OK(CSchool::deleteProgramme(L"Level (A)", error));
+    ASSERT_OK(CSchool::addProgramme(L"Other", L"A", L"Junior", error));
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Programme Failed", "Programme ID is not unique"));
+    EXPECT_EQ(scalar("SELECT Programmes FROM School04"), "Other (A)$Junior");
+}
+
 TEST_F(CataloguePagesTest, HeadCommentsRiseToAHundred)
 {
     openStreams({L"Form 1"});

@@ -203,6 +203,25 @@ TEST_F(SchoolPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileOfOtherDetailsAndO
     EXPECT_THAT(user.click("Edit").rows(), options);
 }
 
+TEST_F(SchoolPageTest, ASaveWhoseReplyWasLostMakesItsChangesOfTheOptionsOnceWhenSavedAgain)
+{
+    user.click("Edit");
+    addOption("Bank", "A/C 1");
+    addOption("Cash", "Bursar");
+    save();
+
+    user.click("Edit").rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save");
+    user.rightClick("Bursar").click("Delete Payment Option").click("Yes");
+    addOption("Card", "Office");
+    loseTheReplyTo("UPDATE ON School04",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Updating School Failed"); });
+    save();
+    const auto options = ElementsAre(Texts{"1", "Bank", "A/C 2"}, Texts{"2", "Card", "Office"});
+    EXPECT_THAT(user.rows(), options);
+    EXPECT_THAT(stored().paymentOptions,
+                ElementsAre(CSchool::paymentOption{L"Bank", L"A/C 2"}, CSchool::paymentOption{L"Card", L"Office"}));
+}
+
 TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKeepsWhatWasTyped)
 {
     user.click("Edit");

@@ -147,6 +147,34 @@ TEST_F(IntervalsTest, DeletingSomeKeepsTheOthersInOrder)
     EXPECT_EQ(stored(), (std::vector<CTerm::markJournalInterval>{{L"MJI-2", L"B", L"20-Jan-2022", L"30-Jan-2022"}}));
 }
 
+TEST_F(IntervalsTest, ADeleteWhoseReplyWasLostIsReportedDoneWhenMadeAgainButAnotherUsersIsNot)
+{
+    const CTerm::markJournalInterval a{L"MJI-1", L"A", L"10-Jan-2022", L"20-Jan-2022"};
+    const CTerm::markJournalInterval b{L"MJI-2", L"B", L"20-Jan-2022", L"30-Jan-2022"};
+    const CTerm::markJournalInterval c{L"MJI-3", L"C", L"30-Jan-2022", L"09-Feb-2022"};
+    addTerm({a, b, c});
+    const auto deleteSelected = [&] {
+        return user.rightClick("MJI-3").click("Delete Mark Journal Interval").click("Yes").lastMessage();
+    };
+    openTerm().selectRows({"MJI-1", "MJI-3"}, "Days");
+    loseTheReplyTo("UPDATE ON Term03", [&] { EXPECT_EQ(deleteSelected().title, "Deleting Interval Failed"); });
+    EXPECT_EQ(stored(), (std::vector{b}));
+    EXPECT_THAT(user.column("ID", "Days"), ElementsAre("MJI-1", "MJI-2", "MJI-3"));
+
+    user.rightClick("MJI-3").click("Delete Mark Journal Interval").click("Yes");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Intervals Deleted", "The Mark Journal Intervals have been deleted successfully!"));
+    EXPECT_THAT(user.column("ID", "Days"), ElementsAre("MJI-2"));
+    EXPECT_EQ(stored(), (std::vector{b}));
+
+    // Answered, the delete is over: one that another user deleted since is gone for this one.
+    addTerm({b, c});
+    user.click("Refresh this page").select(termID).select("MJI-3", "Days");
+    anotherUserStores({b});
+    EXPECT_THAT(deleteSelected(),
+                isMessage("Deleting Interval Failed", "The Mark Journal Interval C no longer exists"));
+}
+
 /// Each of these works on the term as it is stored when it saves, not as its page read it.
 TEST_F(IntervalsTest, AnotherUsersIntervalsStayAndThoseThatTheyDeletedAreNotSaved)
 {
