@@ -79,6 +79,11 @@ bool CCourse::insertCourse(const course& record, std::wstring& error)
     return courseTable.insert(stored, error);
 }
 
+bool CCourse::readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& error)
+{
+    return courseTable.selectColumn("CourseID", {}, courseIDs, error, MissingTable::isEmpty);
+}
+
 bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error)
 {
     if (edited.courseID.empty())

@@ -76,6 +76,8 @@ public:
 
     static bool readActiveCourses(std::vector<course>& courses, std::wstring& error);
     static bool readArchivedCourses(std::vector<course>& courses, std::wstring& error);
+    /// Every course's ID, archived or not; none before the first course is stored.
+    static bool readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& error);
     static bool readActiveCoursesOfScheme(const std::wstring& scheme, std::vector<course>& courses,
                                           std::wstring& error);
 

@@ -159,6 +159,11 @@ bool CStudent::insertStudents(const std::vector<student>& records, std::wstring&
     return studentTable.insertAll(records, error);
 }
 
+bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstring& error)
+{
+    return studentTable.selectColumn("StudentID", {}, studentIDs, error, MissingTable::isEmpty);
+}
+
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error)
 {

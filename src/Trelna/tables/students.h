@@ -101,6 +101,9 @@ public:
 
     static bool readStudentDetails(const std::wstring& studentID, studentDetails& details, std::wstring& error);
 
+    /// Every student's ID; none before the first student is stored.
+    static bool readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstring& error);
+
     /// A long list comes much sooner without the fields that it does not show.
     enum class Fields { all, names, namesAndEnrolments };
 

@@ -106,9 +106,15 @@ TEST_F(CourseFormTest, RefusesBadInputAndKeepsIt)
     EXPECT_EQ(user.text("Paper 2 %"), "49.99");
     EXPECT_EQ(stored(L"ART").courseID, L"");
 
+    // Another user stores a course ART while the form is open; once told, the ID counts as taken.
     ASSERT_OK(CCourse::insertCourse({L"Other", L"ART"}, error));
     user.type("Paper 2 %", "50");
-    refuses(HasSubstr("UNIQUE"));
+    refuses("The Course Other (ART) was stored by another user meanwhile");
+    EXPECT_EQ(user.page(), "View Course");
+    EXPECT_TRUE(user.shows("Other"));
+    EXPECT_EQ(user.click("Go to previous page").text("Paper 2 %"), "50");
+    refuses("The Course ID ART belongs to Other already: please enter another ID");
+    EXPECT_EQ(stored(L"ART").courseName, L"Other");
 }
 
 TEST_F(CourseFormTest, GivesEveryPaperAWeight)
