@@ -34,7 +34,7 @@ bool insert(const Action& action, const CCourse::course& course)
 {
     KnownKeys& known = stateOf(action.page.window()).working<AddedCourses>().courseIDs;
     std::wstring error;
-    if (CCourse::insertCourse(course, error)) {
+    if (CCourse::insertCourse(course, error, CCourse::Scheme::mustExist)) {
         known.add(course.courseID);
         return true;
     }
@@ -246,7 +246,7 @@ void saveEditedCourse(wux_raw& window)
     if (!course)
         return;
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error))
+    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist))
         return action.fail(error);
     opened = *course;
 

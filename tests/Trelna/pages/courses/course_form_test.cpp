@@ -68,6 +68,31 @@ TEST_F(CourseFormTest, AddsACourseThatIsThereAfterARestart)
                 ElementsAre(Texts{"Theory", "80.0", "62.5"}, Texts{"Recital", "40.0", "37.5"}));
 }
 
+/// Another user deletes the course scheme that the form offered, once on New Course and once on Edit Course.
+TEST_F(CourseFormTest, RefusesASchemeDeletedMeanwhile)
+{
+    const auto chooseScheme = [&] {
+        user.toggle("Select whether this Course uses a Grading Scheme", true).choose("Grading Scheme", "Craft");
+        ASSERT_OK(CGrading::deleteGrading(SchemeKind::course, L"Craft", error));
+    };
+    addScheme();
+    openNew();
+    user.type("Course name", "Music").type("Course ID", "MUS");
+    typePapers({{"Theory", "100", ""}});
+    chooseScheme();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed", "The Grading Scheme Craft no longer exists"));
+    EXPECT_EQ(rowCount("Course02"), 0);
+    EXPECT_EQ(user.text("Course name"), "Music");
+
+    user.toggle("Select whether this Course uses a Grading Scheme", false).click("Save");
+    addScheme();
+    openEdit("MUS");
+    chooseScheme();
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The Grading Scheme Craft no longer exists");
+    EXPECT_EQ(stored(L"MUS").gradingScheme, L"");
+}
+
 TEST_F(CourseFormTest, OpensBlankWithAFreshIdEachTime)
 {
     state().autoGenerateIds = true;
