@@ -148,7 +148,10 @@ std::optional<Student> StudentForm::read(const Action& action) const
 bool StudentForm::insert(const Action& action, const Student& student, KnownKeys* known) const
 {
     std::wstring error;
-    if (photo.saveNew(std::bind_front(CStudent::insertStudent, student), error))
+    const auto insert = [&](const std::filesystem::path& file, std::wstring& reason) {
+        return CStudent::insertStudent(student, file, reason, CStudent::Programmes::mustExist);
+    };
+    if (photo.saveNew(insert, error))
         return true;
     Student stored;
     if (!isDuplicateKeyError(error) || !CStudent::readStudent(student.studentID, stored, error))

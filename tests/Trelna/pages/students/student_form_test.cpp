@@ -141,6 +141,21 @@ TEST_F(NewStudentTest, TellsOfAStudentStoredMeanwhileAndShowsHim)
     EXPECT_EQ(stored(L"S2").name, L"Bob");
 }
 
+/// Another user deletes a programme that the student is enrolled in here, while nobody else was enrolled in it.
+TEST_F(NewStudentTest, RefusesAProgrammeDeletedMeanwhile)
+{
+    enrol("Business (B)");
+    enrol("Arts (A)");
+    ASSERT_OK(CSchool::deleteProgramme(L"Arts (A)", error));
+    EXPECT_THAT(typeStudent("S1").click("Save").lastMessage(),
+                isMessage("Saving Student Failed", "The Programme Arts (A) no longer exists"));
+    EXPECT_EQ(rowCount("Students03"), 0);
+    EXPECT_EQ(user.text("Student ID"), "S1");
+
+    user.rightClick("Arts (A)").click("Delete Enrollment").click("Yes").click("Save");
+    EXPECT_EQ(stored(L"S1").enrolments().size(), 1u);
+}
+
 TEST_F(NewStudentTest, IdsThatDifferAfterADotHaveTheirOwnPhotos)
 {
     enrol("Arts (A)");
