@@ -119,6 +119,15 @@ Where Where::hasLineEnding(const ColumnValue& pair)
     return endsALine(pair, "");
 }
 
+Where Where::hasLineStarting(const ColumnValue& pair)
+{
+    const std::string newline = "char(10)";
+    Where where;
+    where.condition = "instr(" + newline + " || ifnull(" + pair.column + ", ''), " + newline + " || " +
+                      sqlLiteral(toNarrow(pair.value)) + ") > 0";
+    return where;
+}
+
 Where Where::except(const ColumnValue& pair)
 {
     Where where;
@@ -131,6 +140,13 @@ Where Where::noneIn(const std::string& tableName, const Where& where)
     Where none;
     none.condition = "NOT EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
     return none;
+}
+
+Where Where::someIn(const std::string& tableName, const Where& where)
+{
+    Where some;
+    some.condition = "EXISTS (SELECT 1 FROM " + tableName + where.clause() + ")";
+    return some;
 }
 
 Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows)

@@ -44,11 +44,17 @@ public:
     /// One of the lines of the column's text ends in the value.
     static Where hasLineEnding(const ColumnValue& pair);
 
+    /// One of the lines of the column's text begins with the value.
+    static Where hasLineStarting(const ColumnValue& pair);
+
     /// The column holds any value but this one.
     static Where except(const ColumnValue& pair);
 
     /// No row of the table meets the condition.
     static Where noneIn(const std::string& tableName, const Where& where);
+
+    /// Some row of the table meets the condition.
+    static Where someIn(const std::string& tableName, const Where& where);
 
     /// The row is none of these, each given by the texts that it held in the columns, in their order; a column
     /// without a value holds an empty text. Where none are given, every row meets it.

@@ -3,6 +3,7 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/search.h"
 #include "Trelna/tables/common/upgrade.h"
+#include "Trelna/tables/marks/grading.h"
 
 namespace {
 
@@ -69,17 +70,25 @@ Where whereArchived(bool archived)
 
 } // namespace
 
-bool CCourse::insertCourse(const course& record, std::wstring& error)
+bool CCourse::insertCourse(const course& record, std::wstring& error, Scheme scheme)
 {
     course stored = record;
     stored.archived = false;
     for (paper& paper : stored.papers)
         if (paper.name.empty())
             paper = {};
-    return courseTable.insert(stored, error);
+    if (scheme == Scheme::asGiven || stored.gradingScheme.empty())
+        return courseTable.insert(stored, error);
+    return courseTable.insertAllUnder({stored}, {CGrading::asParent(SchemeKind::course, stored.gradingScheme)}, error);
 }
 
-bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error)
+bool CCourse::readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& error)
+{
+    return courseTable.selectColumn("CourseID", {}, courseIDs, error, MissingTable::isEmpty);
+}
+
+bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
+                           Scheme scheme)
 {
     if (edited.courseID.empty())
         return true;
@@ -94,8 +103,11 @@ bool CCourse::updateCourse(const course& opened, const course& edited, const Pro
     auto fields = fieldsOf(courseTable.dataColumnsExcept(kept));
     fields.push_back(papers);
     const Parent itself = asParent(edited.courseID);
+    Parents parents{itself};
+    if (scheme == Scheme::mustExist && edited.gradingScheme != opened.gradingScheme && !edited.gradingScheme.empty())
+        parents.push_back(CGrading::asParent(SchemeKind::course, edited.gradingScheme));
     return courseTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself), changedMeanwhileText(itself.name),
-                                        error, {itself});
+                                        error, parents);
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)

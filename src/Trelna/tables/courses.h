@@ -49,15 +49,20 @@ public:
         std::wstring predominantInstructor;               ///< "Mr. J. Banda (T1)", or "None"
     };
 
+    /// Whether a save stores the course's grading scheme only while that course scheme exists: a form that offered the
+    /// scheme may be saved after another user deleted it ("The Grading Scheme Craft no longer exists").
+    enum class Scheme { asGiven, mustExist };
+
     /// A new course is never archived.
-    static bool insertCourse(const course& record, std::wstring& error);
+    static bool insertCourse(const course& record, std::wstring& error, Scheme scheme = Scheme::asGiven);
 
     /// Writes what the user changed of the name, the scheme and the papers from `opened`, the course as the form read
     /// it, to `edited` into the row as it is stored, and keeps what another client wrote meanwhile to the rest; see
     /// Table::saveFieldChanges. The papers count as one field. An archived course stays archived. A course that
     /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
-    /// not written, and the update fails, saying so.
-    static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error);
+    /// not written, and the update fails, saying so. With `mustExist`, a scheme that the user chose is checked too.
+    static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
+                             Scheme scheme = Scheme::asGiven);
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
 
@@ -76,6 +81,8 @@ public:
 
     static bool readActiveCourses(std::vector<course>& courses, std::wstring& error);
     static bool readArchivedCourses(std::vector<course>& courses, std::wstring& error);
+    /// Every course's ID, archived or not; none before the first course is stored.
+    static bool readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& error);
     static bool readActiveCoursesOfScheme(const std::wstring& scheme, std::vector<course>& courses,
                                           std::wstring& error);
 

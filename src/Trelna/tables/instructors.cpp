@@ -64,6 +64,11 @@ Inserted CInstructor::insertInstructor(const instructor& record, const std::file
                                                  : Inserted::nothing;
 }
 
+bool CInstructor::readInstructorIDs(std::vector<std::wstring>& instructorIDs, std::wstring& error)
+{
+    return instructorTable.selectColumn("InstructorID", {}, instructorIDs, error, MissingTable::isEmpty);
+}
+
 bool CInstructor::updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
                                    const std::filesystem::path& photoFile, const Progress& progress,
                                    std::wstring& error)

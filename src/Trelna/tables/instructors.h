@@ -110,6 +110,8 @@ public:
 
     static bool readActiveInstructors(std::vector<instructor>& instructors, std::wstring& error);
     static bool readArchivedInstructors(std::vector<instructor>& instructors, std::wstring& error);
+    /// Every instructor's ID, archived or not; none before the first instructor is stored.
+    static bool readInstructorIDs(std::vector<std::wstring>& instructorIDs, std::wstring& error);
 
     /// Archived instructors are found too.
     static bool searchInstructors(const std::wstring& text, std::vector<instructor>& instructors, std::wstring& error);

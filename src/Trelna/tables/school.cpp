@@ -365,6 +365,11 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
+RowsOf CSchool::listingProgramme(const std::wstring& displayText)
+{
+    return {&schoolTable, Where::hasLineStarting({programmesColumn, displayText + L"$"})};
+}
+
 RowsOf CSchool::streamsOfGradingScheme(const std::wstring& gradingID)
 {
     return {&schoolTable, Where::hasLineEnding({streamsColumn, L"$" + gradingID})};

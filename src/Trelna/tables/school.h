@@ -115,6 +115,9 @@ public:
                                 Scheme scheme = Scheme::asGiven);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
 
+    /// The school's row while it lists the programme, by its text ("Arts (A)"): what a student is enrolled under.
+    static RowsOf listingProgramme(const std::wstring& displayText);
+
     /// The same, unless one of the uses has rows.
     static bool deleteUnusedProgramme(const std::wstring& displayText, const std::vector<RowsOf>& uses,
                                       std::vector<int>& counts, std::wstring& error);

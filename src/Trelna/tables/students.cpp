@@ -4,6 +4,8 @@
 #include "Trelna/tables/common/photo_store.h"
 #include "Trelna/tables/common/search.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/school.h"
+#include "platform/system/failure.h"
 
 namespace {
 
@@ -148,15 +150,55 @@ bool CStudent::student::isEnrolledOnDate(const std::wstring& programme, const Da
     return isEnrolledThroughout(enrolmentSlots, programme, date.year, date, date);
 }
 
-Inserted CStudent::insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error)
+namespace {
+
+/// Stores the student in one transaction that keeps it only while the school lists each programme of the enrolments,
+/// which another user may delete while a form offers it.
+bool insertEnrolled(const Student& record, std::wstring& error)
 {
-    return studentTable.insert(record, error) ? photos.storeForNewRow(record.studentID, photoFile, error)
-                                              : Inserted::nothing;
+    std::vector<std::string> statements;
+    if (!studentTable.insertingAll({record}, statements, error))
+        return false;
+    std::vector<const RawTable*> tables{&studentTable};
+    Where listed;
+    for (const Enrolment& enrolment : record.enrolments()) {
+        const RowsOf school = CSchool::listingProgramme(enrolment.programme);
+        tables.push_back(school.table);
+        listed = listed && Where::someIn(school.table->name(), school.where);
+    }
+    statements.push_back(buildRequireSql(listed));
+    if (Rows none; runTransaction(tables, statements, none, error))
+        return true;
+    if (!isUnmetCondition(error))
+        return false;
+
+    CSchool::school school;
+    if (!CSchool::readSchoolInformation(school, error))
+        return false;
+    for (const Enrolment& enrolment : record.enrolments())
+        if (std::ranges::count(school.programmes, enrolment.programme, &CSchool::programme::displayText) == 0)
+            return fail(error, goneText({.name = L"The Programme " + enrolment.programme}));
+    return fail(error, changedMeanwhileText(L"The list of Programmes")); // and it is listed again
+}
+
+} // namespace
+
+Inserted CStudent::insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error,
+                                 Programmes programmes)
+{
+    const bool stored =
+        programmes == Programmes::mustExist ? insertEnrolled(record, error) : studentTable.insert(record, error);
+    return stored ? photos.storeForNewRow(record.studentID, photoFile, error) : Inserted::nothing;
 }
 
 bool CStudent::insertStudents(const std::vector<student>& records, std::wstring& error)
 {
     return studentTable.insertAll(records, error);
+}
+
+bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstring& error)
+{
+    return studentTable.selectColumn("StudentID", {}, studentIDs, error, MissingTable::isEmpty);
 }
 
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,

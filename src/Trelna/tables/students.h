@@ -65,7 +65,12 @@ public:
 
     // A photo file that is absent or empty means no photo.
 
-    static Inserted insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error);
+    /// Whether a new student is stored only while the school lists each programme of the enrolments: a form that
+    /// offered a programme may be saved after another user deleted it ("The Programme Arts (A) no longer exists").
+    enum class Programmes { asGiven, mustExist };
+
+    static Inserted insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error,
+                                  Programmes programmes = Programmes::asGiven);
 
     /// One statement, and no photos: all the students are stored, or none.
     static bool insertStudents(const std::vector<student>& records, std::wstring& error);
@@ -100,6 +105,9 @@ public:
                                     std::wstring& error);
 
     static bool readStudentDetails(const std::wstring& studentID, studentDetails& details, std::wstring& error);
+
+    /// Every student's ID; none before the first student is stored.
+    static bool readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstring& error);
 
     /// A long list comes much sooner without the fields that it does not show.
     enum class Fields { all, names, namesAndEnrolments };

@@ -6,12 +6,16 @@
 #include "platform/wux/qt/notification.h"
 #include "support/windows/screen.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QUrl>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <regex>
 
 using namespace std::chrono_literals;
 
@@ -37,6 +41,18 @@ void installViewer()
                                            "MimeType=application/pdf;text/html;text/plain;text/csv;image/png;image/bmp;"
                                            "image/jpeg;inode/directory;"
                                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n";
+}
+
+/// Words of the database engine, which no user may read. The page's own texts may say that a name "is not unique";
+/// the engine says it of a column. The tests' own refusal of a statement stands for a cut connection, and may show.
+bool holdsEngineText(const QString& shown)
+{
+    static const std::regex engineWords{
+        R"(constraint failed|no such (table|column|function)|sql logic error|syntax error|near "|database is locked|)"
+        R"(integer overflow|not authorized|columns? \S+ (is|are) not unique)",
+        std::regex::icase};
+    const std::string text = QString{shown}.remove("Refused by the test").toStdString();
+    return std::regex_search(text, engineWords);
 }
 
 } // namespace
@@ -114,8 +130,13 @@ void WindowDriver::Session::settle(std::chrono::milliseconds atLeast)
 
 bool WindowDriver::Session::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show)
-        if (const auto* notice = dynamic_cast<wux::Notification*>(watched))
-            notifications.push_back({toNarrow(notice->content.title), toNarrow(notice->content.text)});
+    if (event->type() != QEvent::Show)
+        return false;
+    if (const auto* notice = dynamic_cast<wux::Notification*>(watched))
+        notifications.push_back({toNarrow(notice->content.title), toNarrow(notice->content.text)});
+    // Every message box of every test, whether the test reads it or not.
+    if (const auto* box = qobject_cast<QMessageBox*>(watched); box && holdsEngineText(box->text()))
+        ADD_FAILURE() << "A message box shows the database engine's words: \"" << box->windowTitle().toStdString()
+                      << "\": \"" << box->text().toStdString() << '"';
     return false;
 }

@@ -1,8 +1,38 @@
 #include "Trelna/pages/common/messages.h"
 
+#include <regex>
+
+namespace {
+
+/// The engine's words for a statement that it could not run: a table or column that is not as the statement expects,
+/// a statement that it cannot read, a file that another process holds, a statement that it may not run, a number out
+/// of range (also the failure of a transaction's condition, which the stores tell in their own words).
+bool isEngineFailure(const std::wstring& text)
+{
+    static const std::wregex engineWords{
+        LR"(constraint failed|no such (table|column|function)|sql logic error|syntax error|near "|database is locked|)"
+        LR"(not authorized|integer overflow)",
+        std::regex::icase};
+    return std::regex_search(text, engineWords);
+}
+
+} // namespace
+
+std::wstring readableError(const std::wstring& text)
+{
+    // A name that the page says "is not unique" is the page's own text; the engine says it of a column.
+    static const std::wregex duplicateKey{LR"(unique constraint failed|columns? \S+ (is|are) not unique)",
+                                          std::regex::icase};
+    if (std::regex_search(text, duplicateKey))
+        return L"The server refused to save it: a record with the same key is stored already.";
+    if (isEngineFailure(text))
+        return L"The server could not do it: the database refused the request.";
+    return text;
+}
+
 void showError(wux_raw& window, const Message& message)
 {
-    window.msgBox({.title = message.title, .text = message.text, .icon = icon::error});
+    window.msgBox({.title = message.title, .text = readableError(message.text), .icon = icon::error});
 }
 
 void showSuccess(wux_raw& window, const Message& message)

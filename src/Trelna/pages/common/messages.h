@@ -8,6 +8,11 @@ struct Message {
     std::wstring text;
 };
 
+/// An error text as a user may read it. A store's own texts say what went wrong in the page's words; where the
+/// database engine's own words come through all the same, they become the page's plain words for that kind of refusal.
+std::wstring readableError(const std::wstring& text);
+
+/// Shows the text as readableError gives it.
 void showError(wux_raw& window, const Message& message);
 void showSuccess(wux_raw& window, const Message& message);
 

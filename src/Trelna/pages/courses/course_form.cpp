@@ -1,6 +1,7 @@
 #include "Trelna/pages/courses/course_form.h"
 
 #include "Trelna/pages/common/course_schemes_tab.h"
+#include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/courses/course_lists.h"
 #include "Trelna/pages/courses/paper_weights.h"
 #include "Trelna/pages/courses/requested_course.h"
@@ -21,6 +22,33 @@ const std::vector<int> busyWhileSaving{id::saveNew, id::saveEdited, backId};
 struct EditedCourse {
     CCourse::course stored;
 };
+
+/// The Course IDs that the New form knew of.
+struct AddedCourses {
+    KnownKeys courseIDs;
+};
+
+/// A Course ID that is taken is told with the name of the course that has it, and one that another user stored while
+/// the form was open shows that course.
+bool insert(const Action& action, const CCourse::course& course)
+{
+    KnownKeys& known = stateOf(action.page.window()).working<AddedCourses>().courseIDs;
+    std::wstring error;
+    if (CCourse::insertCourse(course, error, CCourse::Scheme::mustExist)) {
+        known.add(course.courseID);
+        return true;
+    }
+    CCourse::course stored;
+    if (!isDuplicateKeyError(error) || !CCourse::readCourse(course.courseID, stored, error))
+        return action.check(false, error);
+    if (!known.storedMeanwhile(course.courseID))
+        return action.check(false, L"The Course ID " + course.courseID + L" belongs to " + stored.courseName +
+                                       L" already: please enter another ID");
+    known.add(course.courseID);
+    action.fail(storedMeanwhileText(L"The Course " + courseTextOf(stored)));
+    entry::viewCourse(action.page.window(), stored.courseID);
+    return false;
+}
 
 struct PaperBoxes {
     explicit PaperBoxes(std::size_t row) : name{id::firstPaperBox + 3 * static_cast<int>(row)} {}
@@ -172,6 +200,7 @@ void openNewCourse(wux_raw& window)
         return;
     page.setEditText(id::name, {});
     page.setEditText(id::courseID, stateOf(window).autoGenerateIds ? makeShortId(L"CO-") : L"");
+    stateOf(window).working<AddedCourses>().courseIDs.read(CCourse::readCourseIDs);
     page.show();
 }
 
@@ -183,12 +212,12 @@ void saveNewCourse(wux_raw& window)
         readForm(action, {.courseName = page.editText(id::name), .courseID = page.editText(id::courseID)});
     if (!course)
         return;
-    std::wstring error;
-    if (!CCourse::insertCourse(*course, error))
-        return action.fail(error);
+    if (!insert(action, *course))
+        return;
 
     // The course is stored, whether or not the list can be read again.
     const CourseTab tab = CourseTab::active(window);
+    std::wstring error;
     if (std::vector<CCourse::course> courses; tab.read(courses, error))
         tab.list(courses);
     notifySuccess(window, {L"Course Saved", courseTextOf(*course) + L" has been added successfully to the database"});
@@ -217,7 +246,7 @@ void saveEditedCourse(wux_raw& window)
     if (!course)
         return;
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error))
+    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist))
         return action.fail(error);
     opened = *course;
 

@@ -1,6 +1,7 @@
 #include "Trelna/pages/grading/scheme_editor.h"
 
 #include "Trelna/pages/common/form.h"
+#include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/grading/band_grid.h"
 #include "Trelna/pages/grading/clone_page.h"
 #include "Trelna/pages/grading/scheme_list.h"
@@ -21,6 +22,13 @@ struct GradeCounts {
 };
 
 enum class Mode { add, edit };
+
+/// The names that the New pages knew of as they opened, and have stored or told of since.
+struct KnownSchemes {
+    KnownKeys school, course;
+
+    KnownKeys& of(SchemeKind kind) { return kind == SchemeKind::school ? school : course; }
+};
 
 /// The schemes that the Edit pages opened on: a Save writes over what they read, and nothing else.
 struct OpenedSchemes {
@@ -149,10 +157,21 @@ void SchemeEditor::save() const
 
 void SchemeEditor::insert(const Action& action, const CGrading::gradingScheme& scheme) const
 {
-    if (std::wstring error; !CGrading::insertGrading(kind, scheme, error))
-        return action.fail(error);
-
+    KnownKeys& known = stateOf(window).working<KnownSchemes>().of(kind);
     std::wstring ignored;
+    if (std::wstring error; !CGrading::insertGrading(kind, scheme, error)) {
+        if (!isDuplicateKeyError(error))
+            return action.fail(error);
+        if (!known.storedMeanwhile(scheme.id))
+            return action.fail(L"A Grading Scheme " + scheme.id + L" exists already: please enter another name");
+        // The list shows the scheme that the other user stored; the bands stay here, for a scheme of another name.
+        known.add(scheme.id);
+        action.fail(storedMeanwhileText(L"The Grading Scheme " + scheme.id));
+        SchemeList::of(window, kind).relist(ignored);
+        return page.leave();
+    }
+
+    known.add(scheme.id);
     SchemeList::of(window, kind).relist(ignored);
     showSuccess(window, {L"Grading Scheme Saved", L"The Grading Scheme has been saved successfully!"});
     page.setEditText(id::name, L""); // The bands stay, as a start for the next scheme.
@@ -190,6 +209,7 @@ void SchemeEditor::handle(int command) const
 void openNewScheme(wux_raw& window, SchemeKind kind)
 {
     const SchemeEditor editor{window, kind, Mode::add};
+    stateOf(window).working<KnownSchemes>().of(kind).read(std::bind_front(CGrading::readGradingIds, kind));
     editor.build();
     editor.show();
 }

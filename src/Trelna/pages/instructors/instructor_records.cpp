@@ -1,6 +1,7 @@
 #include "Trelna/pages/instructors/instructor_records.h"
 
 #include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/common/requested_key.h"
 #include "Trelna/pages/instructors/instructor_form.h"
 #include "Trelna/pages/instructors/instructor_lists.h"
@@ -36,6 +37,34 @@ struct EditedInstructor {
     Instructor opened;
 };
 
+/// The IDs that the New Instructor page knew of.
+struct AddedInstructors {
+    KnownKeys instructorIDs;
+};
+
+/// True once the instructor is stored, even if the photo is not. A taken Instructor ID is told with the name of the
+/// instructor who has it, and one that another user stored while the form was open shows that instructor.
+bool insert(const Action& action, const PhotoBox& photo, const Instructor& instructor)
+{
+    KnownKeys& known = stateOf(action.page.window()).working<AddedInstructors>().instructorIDs;
+    std::wstring error;
+    if (photo.saveNew(std::bind_front(CInstructor::insertInstructor, instructor), error)) {
+        known.add(instructor.instructorID);
+        return true;
+    }
+    Instructor stored;
+    if (!isDuplicateKeyError(error) || !CInstructor::readInstructor(instructor.instructorID, stored, error))
+        return action.check(false, error);
+    if (!known.storedMeanwhile(instructor.instructorID))
+        return action.check(false, L"The Instructor ID " + instructor.instructorID + L" belongs to " + stored.title +
+                                       L" " + stored.name + L" " + stored.surname +
+                                       L" already: please enter another ID");
+    known.add(instructor.instructorID);
+    action.fail(storedMeanwhileText(L"The Instructor " + stored.displayName()));
+    entry::viewInstructor(action.page.window(), stored.instructorID);
+    return false;
+}
+
 bool update(const Action& action, const PhotoBox& photo, const Instructor& opened, const Instructor& edited)
 {
     const ProgressBar progress{action.page, id::progress};
@@ -56,6 +85,7 @@ void openNewInstructor(wux_raw& window)
     const auto form = InstructorForm::forNewInstructor(window);
     form.build();
     clear(form);
+    stateOf(window).working<AddedInstructors>().instructorIDs.read(CInstructor::readInstructorIDs);
     form.page.show();
 }
 
@@ -68,8 +98,8 @@ void saveNewInstructor(wux_raw& window)
     const auto instructor = form.read(action);
     if (!instructor)
         return;
-    if (std::wstring error; !form.photo.saveNew(std::bind_front(CInstructor::insertInstructor, *instructor), error))
-        return action.fail(error);
+    if (!insert(action, form.photo, *instructor))
+        return;
 
     reloadInstructorLists(window);
     notifySuccess(window,

@@ -120,8 +120,19 @@ void NewTemplatePage::save() const
 {
     const Action action{page, L"Saving Template Failed", {id::save}};
     draft.templateDescription = page.editText(id::description);
-    if (std::wstring error; !CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(draft.templateID, draft, error) ||
-                            !listSavedTemplate(pageOf(window), error))
+    std::wstring error;
+    if (!CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(draft.templateID, draft, error)) {
+        if (!isDuplicateKeyError(error))
+            return action.fail(error);
+        // The name was free when the user chose it, so another user has stored a template of that name since. The
+        // fields and the description stay, for a template of another name.
+        action.fail(storedMeanwhileText(L"The template '" + draft.templateID + L"'"));
+        page.leave();
+        if (!listSavedTemplate(pageOf(window), error))
+            return action.fail(error);
+        return showTemplate(pageOf(window), draft.templateID);
+    }
+    if (!listSavedTemplate(pageOf(window), error))
         return action.fail(error);
     notifySuccess(window,
                   {L"Template Saved", L"The template '" + draft.templateID + L"' has been saved successfully!"});

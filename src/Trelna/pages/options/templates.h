@@ -14,6 +14,9 @@ void addTemplatesTab(const wux::Page& page, wux::Rect area);
 void fillTemplatesTab(const wux::Page& page, const std::vector<std::wstring>& names);
 void handleTemplatesCommand(const wux::Page& page, int command, const void* data);
 
+/// Shows the stored template beside the list.
+void showTemplate(const wux::Page& page, const std::wstring& name);
+
 /// Lists the templates again, and empties the edit in which the new one was named.
 bool listSavedTemplate(const wux::Page& page, std::wstring& error);
 

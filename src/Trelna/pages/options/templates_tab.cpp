@@ -14,17 +14,8 @@ void viewTemplate(const wux::Page& page)
 {
     const Action action{page, L"Reading Template Failed"};
     page.setVisible(templateView, false);
-    const auto name = singleKey(action, id::list, L"Template");
-    if (!name)
-        return;
-    SchemeTemplate record;
-    if (std::wstring error; !CSchemeOfWorkTemplate::readSchemeOfWorkTemplate(*name, record, error))
-        return action.fail(error);
-
-    page.setText(id::shownName, record.templateID);
-    page.setText(id::shownDescription, record.templateDescription);
-    fillFieldList(page, id::shownFields, record.fields);
-    page.setVisible(templateView, true);
+    if (const auto name = singleKey(action, id::list, L"Template"))
+        showTemplate(page, *name);
 }
 
 void addTemplate(const wux::Page& page)
@@ -86,6 +77,20 @@ void fillTemplatesTab(const wux::Page& page, const std::vector<std::wstring>& na
 {
     fillSharedList(page, id::list, names);
     page.setVisible(templateView, false);
+}
+
+void showTemplate(const wux::Page& page, const std::wstring& name)
+{
+    const Action action{page, L"Reading Template Failed"};
+    page.setVisible(templateView, false);
+    SchemeTemplate record;
+    if (std::wstring error; !CSchemeOfWorkTemplate::readSchemeOfWorkTemplate(name, record, error))
+        return action.fail(error);
+
+    page.setText(id::shownName, record.templateID);
+    page.setText(id::shownDescription, record.templateDescription);
+    fillFieldList(page, id::shownFields, record.fields);
+    page.setVisible(templateView, true);
 }
 
 bool listSavedTemplate(const wux::Page& page, std::wstring& error)

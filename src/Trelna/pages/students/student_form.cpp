@@ -1,5 +1,7 @@
 #include "Trelna/pages/students/student_form.h"
 
+#include "Trelna/pages/entry_points.h"
+
 #include <algorithm>
 
 namespace id = studentCommand;
@@ -143,10 +145,24 @@ std::optional<Student> StudentForm::read(const Action& action) const
     return student;
 }
 
-bool StudentForm::insert(const Action& action, const Student& student) const
+bool StudentForm::insert(const Action& action, const Student& student, KnownKeys* known) const
 {
     std::wstring error;
-    return photo.saveNew(std::bind_front(CStudent::insertStudent, student), error) || action.check(false, error);
+    const auto insert = [&](const std::filesystem::path& file, std::wstring& reason) {
+        return CStudent::insertStudent(student, file, reason, CStudent::Programmes::mustExist);
+    };
+    if (photo.saveNew(insert, error))
+        return true;
+    Student stored;
+    if (!isDuplicateKeyError(error) || !CStudent::readStudent(student.studentID, stored, error))
+        return action.check(false, error);
+    if (!known || !known->storedMeanwhile(student.studentID))
+        return action.check(false, L"The Student ID " + student.studentID + L" belongs to " + stored.firstNames() +
+                                       L" " + stored.surname + L" already: please enter another ID");
+    known->add(student.studentID);
+    action.fail(storedMeanwhileText(L"The Student " + stored.displayName()));
+    entry::viewStudent(page.window(), stored.studentID);
+    return false;
 }
 
 bool StudentForm::update(const Action& action, const Student& opened, const Student& edited) const

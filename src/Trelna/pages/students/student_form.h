@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/common/photo_box.h"
 #include "Trelna/pages/students/enrolment_editor.h"
 
@@ -28,8 +29,10 @@ public:
     /// When something is missing, the user hears what.
     std::optional<CStudent::student> read(const Action& action) const;
 
-    /// True once the student is stored, even if the photo is not. The user hears of either failure.
-    bool insert(const Action& action, const CStudent::student& student) const;
+    /// True once the student is stored, even if the photo is not. The user hears of either failure. A Student ID that
+    /// is taken is told with the name of the student who has it; with the IDs that the form knew of, also whether
+    /// another user stored that student meanwhile, who is then shown on the View Student page.
+    bool insert(const Action& action, const CStudent::student& student, KnownKeys* known = nullptr) const;
     /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
     bool update(const Action& action, const CStudent::student& opened, const CStudent::student& edited) const;
 

@@ -16,6 +16,7 @@ const std::wstring viewPageName = L"View Student";
 /// Students are added one after another, so the list is read again only on the way back to it.
 struct Additions {
     bool studentListChanged = false;
+    KnownKeys studentIDs;
 };
 
 /// The student as the Edit Student page read it, or last saved it: a save writes only what the user changed since.
@@ -53,6 +54,7 @@ void openNewStudent(wux_raw& window)
     header.ownBackId = id::leaveNew;
     buildForm(form, header);
     form.clear(proposedId(stateOf(window)));
+    stateOf(window).working<Additions>().studentIDs.read(CStudent::readStudentIDs);
     form.page.show();
 }
 
@@ -61,9 +63,11 @@ void saveNewStudent(wux_raw& window)
     const auto form = StudentForm::forNewStudent(window);
     const Action action = form.beginSaving(savingStudentFailed);
     const auto student = form.read(action);
-    if (!student || !form.insert(action, *student))
+    Additions& additions = stateOf(window).working<Additions>();
+    if (!student || !form.insert(action, *student, &additions.studentIDs))
         return;
-    stateOf(window).working<Additions>().studentListChanged = true;
+    additions.studentIDs.add(student->studentID);
+    additions.studentListChanged = true;
     notifySuccess(window, {L"Student Saved", student->displayName() + L" has been added successfully to the database"});
     form.clear(proposedId(stateOf(window)));
 }

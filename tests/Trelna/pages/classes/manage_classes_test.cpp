@@ -145,7 +145,7 @@ TEST_F(ClassesTest, AnUpgradeStopsWhenTheEnrolmentsCannotBeRead)
                "abs(-9223372036854775808) AS ProgrammeEndDate FROM Hidden");
     ASSERT_TRUE(openClasses().select(acacia).shows("4 Students"));
     EXPECT_THAT(user.click("Click to upgrade the selected class").lastMessage(),
-                isMessage("Reading Class Failed", HasSubstr("overflow")));
+                isMessage("Reading Class Failed", "The server could not do it: the database refused the request."));
     EXPECT_EQ(user.page(), "Manage Classes");
 }
 

@@ -68,6 +68,31 @@ TEST_F(CourseFormTest, AddsACourseThatIsThereAfterARestart)
                 ElementsAre(Texts{"Theory", "80.0", "62.5"}, Texts{"Recital", "40.0", "37.5"}));
 }
 
+/// Another user deletes the course scheme that the form offered, once on New Course and once on Edit Course.
+TEST_F(CourseFormTest, RefusesASchemeDeletedMeanwhile)
+{
+    const auto chooseScheme = [&] {
+        user.toggle("Select whether this Course uses a Grading Scheme", true).choose("Grading Scheme", "Craft");
+        ASSERT_OK(CGrading::deleteGrading(SchemeKind::course, L"Craft", error));
+    };
+    addScheme();
+    openNew();
+    user.type("Course name", "Music").type("Course ID", "MUS");
+    typePapers({{"Theory", "100", ""}});
+    chooseScheme();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed", "The Grading Scheme Craft no longer exists"));
+    EXPECT_EQ(rowCount("Course02"), 0);
+    EXPECT_EQ(user.text("Course name"), "Music");
+
+    user.toggle("Select whether this Course uses a Grading Scheme", false).click("Save");
+    addScheme();
+    openEdit("MUS");
+    chooseScheme();
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The Grading Scheme Craft no longer exists");
+    EXPECT_EQ(stored(L"MUS").gradingScheme, L"");
+}
+
 TEST_F(CourseFormTest, OpensBlankWithAFreshIdEachTime)
 {
     state().autoGenerateIds = true;
@@ -106,9 +131,15 @@ TEST_F(CourseFormTest, RefusesBadInputAndKeepsIt)
     EXPECT_EQ(user.text("Paper 2 %"), "49.99");
     EXPECT_EQ(stored(L"ART").courseID, L"");
 
+    // Another user stores a course ART while the form is open; once told, the ID counts as taken.
     ASSERT_OK(CCourse::insertCourse({L"Other", L"ART"}, error));
     user.type("Paper 2 %", "50");
-    refuses(HasSubstr("UNIQUE"));
+    refuses("The Course Other (ART) was stored by another user meanwhile");
+    EXPECT_EQ(user.page(), "View Course");
+    EXPECT_TRUE(user.shows("Other"));
+    EXPECT_EQ(user.click("Go to previous page").text("Paper 2 %"), "50");
+    refuses("The Course ID ART belongs to Other already: please enter another ID");
+    EXPECT_EQ(stored(L"ART").courseName, L"Other");
 }
 
 TEST_F(CourseFormTest, GivesEveryPaperAWeight)

@@ -101,7 +101,17 @@ TEST_P(EitherKindTest, AddsASchemeAndKeepsItsBandsForTheNext)
     user.click(add);
     EXPECT_EQ(user.text("Scheme name"), "");
     user.type("Scheme name", "Junior").click("Save");
-    EXPECT_THAT(user.lastMessage(), isMessage("Saving Grading Scheme Failed", HasSubstr("UNIQUE")));
+    EXPECT_THAT(user.lastMessage(), isMessage("Saving Grading Scheme Failed",
+                                              "A Grading Scheme Junior exists already: please enter another name"));
+
+    // Another user stores a scheme of the name that this form holds, after it opened.
+    ASSERT_OK(CGrading::insertGrading(GetParam(), {.id = L"Senior", .passMark = L"50"}, error));
+    user.type("Scheme name", "Senior").click("Save");
+    EXPECT_THAT(user.lastMessage(), isMessage("Saving Grading Scheme Failed",
+                                              "The Grading Scheme Senior was stored by another user meanwhile"));
+    EXPECT_EQ(user.page(), listPage);
+    EXPECT_THAT(listed(), ElementsAre("Junior", "Senior"));
+    EXPECT_EQ(user.click(add).text("Grade 3"), "A");
 }
 
 TEST_P(EitherKindTest, TabRunsThroughTheGradesInTheirOrder)

@@ -85,10 +85,24 @@ TEST_F(InstructorFormTest, AsksForWhatIsMissingAndRefusesATakenId)
     user.type("Surname", "Yeo").click("Save");
 
     typeInstructor("T1");
-    EXPECT_EQ(choosePhoto('a').click("Save").lastMessage().title, "Saving Instructor Failed");
+    EXPECT_THAT(choosePhoto('a').click("Save").lastMessage(),
+                isMessage("Saving Instructor Failed",
+                          "The Instructor ID T1 belongs to Ms. Ann Yeo already: please enter another ID"));
     EXPECT_EQ(user.text("Name"), "Zoë");
     EXPECT_EQ(stored(L"T1").name, L"Ann");
     EXPECT_EQ(storedPhoto(L"T1"), "");
+
+    // Another user stores T2 while the form is open.
+    CInstructor::instructor other{.instructorID = L"T2", .title = L"Mr.", .name = L"Abel", .surname = L"Banda"};
+    require(CInstructor::insertInstructor(other, {}, error) == Inserted::all, error);
+    EXPECT_THAT(user.type("Instructor ID", "T2").click("Save").lastMessage(),
+                isMessage("Saving Instructor Failed",
+                          "The Instructor Mr. Abel Banda (T2) was stored by another user meanwhile"));
+    EXPECT_EQ(user.page(), "View Instructor");
+    EXPECT_TRUE(user.shows("Abel"));
+    EXPECT_EQ(user.click("Go to previous page").text("Name"), "Zoë");
+    EXPECT_EQ(stored(L"T2").name, L"Abel");
+    EXPECT_EQ(storedPhoto(L"T2"), "");
 }
 
 TEST_F(InstructorFormTest, OpensEmptyWithAProposedIdAndTabsInReadingOrder)

@@ -113,7 +113,7 @@ TEST_F(MarksTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
 
     breakTable("Marks06");
     EXPECT_THAT(user.click(deleteMarks).click("Yes").lastMessage(),
-                isMessage("Deleting Marks Failed", HasSubstr("column")));
+                isMessage("Deleting Marks Failed", "The server could not do it: the database refused the request."));
 }
 
 } // namespace

@@ -221,9 +221,16 @@ TEST_F(SharedListsTest, RefusesBadTemplatesAndFields)
     EXPECT_EQ(user.lastMessage().text, "A maximum of 8 fields are currently permitted");
     EXPECT_EQ(user.rows().size(), 8u);
 
+    // Another user stores a template of this name meanwhile: the list shows it, and the fields stay for another name.
     storeTemplate(L"weekly");
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
-    EXPECT_EQ(user.page(), "New Scheme of Work Template");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Template Failed", "The template 'weekly' was stored by another user meanwhile"));
+    EXPECT_TRUE(user.shows("Why"));
+    EXPECT_THAT(user.rows("Scheme of Work Template Name"), ElementsAre(Cells{"1", "Weekly"}, Cells{"2", "weekly"}));
+    EXPECT_EQ(add(templateEdit, "weekly").lastMessage().text, "A template with this name already exists");
+    EXPECT_EQ(add(templateEdit, "Daily").rows().size(), 8u);
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Template Saved");
+    EXPECT_EQ(rowCount("SchemeOfWorkTemplate01"), 3);
 }
 
 TEST_F(SharedListsTest, TemplatesAreViewedOneAtATimeAndNeverDeleted)

@@ -104,9 +104,56 @@ TEST_F(NewStudentTest, KeepsTheFormUntilTheServerIsBack)
     EXPECT_NE(storedPhoto(L"S1"), "");
 
     // A taken ID touches neither that student nor the photo.
-    EXPECT_EQ(typeStudent("S1").type({"Name", 0}, "Ann").click("Save").lastMessage().title, "Saving Student Failed");
+    EXPECT_THAT(typeStudent("S1").type({"Name", 0}, "Ann").click("Save").lastMessage(),
+                isMessage("Saving Student Failed",
+                          "The Student ID S1 belongs to Zoë O'Brien-Dvořák already: please enter another ID"));
     EXPECT_EQ(stored(L"S1").name, L"Zoë");
     EXPECT_NE(storedPhoto(L"S1"), "");
+}
+
+/// Another registrar stores a student under the ID that this form holds, after it opened.
+TEST_F(NewStudentTest, TellsOfAStudentStoredMeanwhileAndShowsHim)
+{
+    const auto other = [&](const std::wstring& studentID, const std::wstring& name) {
+        const CStudent::student record{
+            .studentID = studentID, .name = name, .surname = L"Banda", .gender = L"Male", .enrolmentSlots = {arts}};
+        require(CStudent::insertStudent(record, {}, error) == Inserted::all, error);
+    };
+    other(L"S1", L"Abel");
+    user.click("Go to previous page").click("Click to add a new student");
+    enrol("Arts (A)");
+    EXPECT_EQ(typeStudent("S1").click("Save").lastMessage().text,
+              "The Student ID S1 belongs to Abel Banda already: please enter another ID");
+
+    other(L"S2", L"Bob");
+    typeStudent("S2").type("Nationality", "Czech");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Student Failed", "The Student Bob Banda (S2) was stored by another user meanwhile"));
+    EXPECT_EQ(user.page(), "View Student");
+    EXPECT_EQ(user.text({"Name", 0}), "Bob");
+
+    // What was typed is there to be saved under another ID; once told, the ID counts as taken.
+    EXPECT_EQ(user.click("Go to previous page").text("Nationality"), "Czech");
+    EXPECT_EQ(user.click("Save").lastMessage().text,
+              "The Student ID S2 belongs to Bob Banda already: please enter another ID");
+    user.type("Student ID", "S3").click("Save");
+    EXPECT_EQ(stored(L"S3").nationality, L"Czech");
+    EXPECT_EQ(stored(L"S2").name, L"Bob");
+}
+
+/// Another user deletes a programme that the student is enrolled in here, while nobody else was enrolled in it.
+TEST_F(NewStudentTest, RefusesAProgrammeDeletedMeanwhile)
+{
+    enrol("Business (B)");
+    enrol("Arts (A)");
+    ASSERT_OK(CSchool::deleteProgramme(L"Arts (A)", error));
+    EXPECT_THAT(typeStudent("S1").click("Save").lastMessage(),
+                isMessage("Saving Student Failed", "The Programme Arts (A) no longer exists"));
+    EXPECT_EQ(rowCount("Students03"), 0);
+    EXPECT_EQ(user.text("Student ID"), "S1");
+
+    user.rightClick("Arts (A)").click("Delete Enrollment").click("Yes").click("Save");
+    EXPECT_EQ(stored(L"S1").enrolments().size(), 1u);
 }
 
 TEST_F(NewStudentTest, IdsThatDifferAfterADotHaveTheirOwnPhotos)

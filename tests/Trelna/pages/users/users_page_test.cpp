@@ -89,7 +89,8 @@ TEST_F(UsersPageTest, AFailedCreationKeepsTheFormForAnotherTry)
     user.type("Username:", "office");
     EXPECT_EQ(user.click("Create Account").lastMessage().text, "Please select the User's position");
     user.choose("Position:", "Head");
-    EXPECT_THAT(user.click("Create Account").lastMessage().text, HasSubstr("UNIQUE"));
+    EXPECT_EQ(user.click("Create Account").lastMessage().text,
+              "The server refused to save it: a record with the same key is stored already.");
 
     user.type("Username:", "deputy");
     server.stop();
