@@ -109,38 +109,6 @@ std::wstring dayCountText(const Date& start, const Date& end)
     return counted(static_cast<std::size_t>(std::max(0, daysBetween(start, end))), L"day");
 }
 
-/// Where a new interval starts: where the latest other one ends, or at the start of the term. The new one itself is
-/// stored already when its form's Save lost its reply.
-Date latestEnd(const CTerm::term& term, const std::wstring& exceptID = {})
-{
-    Date start = storedDate(term.termStart);
-    for (const auto& interval : term.markJournalIntervals)
-        if (const Date end = storedDate(interval.endDate); interval.intervalID != exceptID && isDateBefore(start, end))
-            start = end;
-    return start;
-}
-
-/// The days that the interval may span between its neighbours. The interval itself is none of them, so that one of 0
-/// days can still grow.
-std::pair<Date, Date> roomOf(const CTerm::term& term, const CTerm::markJournalInterval& edited)
-{
-    Date lower = storedDate(term.termStart);
-    Date upper = storedDate(term.termEnd);
-    const Date start = storedDate(edited.startDate);
-    const Date end = storedDate(edited.endDate);
-    for (const auto& other : term.markJournalIntervals) {
-        if (other.intervalID == edited.intervalID)
-            continue;
-        if (const Date otherEnd = storedDate(other.endDate);
-            isDateNotAfter(otherEnd, start) && isDateBefore(lower, otherEnd))
-            lower = otherEnd;
-        if (const Date otherStart = storedDate(other.startDate);
-            isDateNotAfter(end, otherStart) && isDateBefore(otherStart, upper))
-            upper = otherStart;
-    }
-    return {lower, upper};
-}
-
 /// The key of the interval that the Add page is open for: made as it opens and sent with each of its saves, so that a
 /// save pressed again after its reply was lost finds the interval that the first one stored.
 struct AddedInterval {
@@ -493,8 +461,7 @@ void TermsPage::openAddInterval() const
     if (!term)
         return hideDetails();
     const Date termEnd = storedDate(term->termEnd);
-    if (std::ranges::any_of(term->markJournalIntervals,
-                            [&](const auto& interval) { return !isDateBefore(storedDate(interval.endDate), termEnd); }))
+    if (!hasRoomForInterval(*term))
         return action.fail(L"There is no more room within the selected Term/Semester for another Mark Journal "
                            L"Interval. To create some room, shorten the span of the latest Interval first.");
 
@@ -503,7 +470,7 @@ void TermsPage::openAddInterval() const
     addIntervalForm.setText(id::intervalTermStart, term->termStart);
     addIntervalForm.setText(id::intervalTermEnd, term->termEnd);
     addIntervalForm.setEditText(id::intervalName, L"");
-    const Date start = latestEnd(*term);
+    const Date start = firstFreeDay(*term);
     const Date thirtyDaysOn = addDays(start, 30);
     addIntervalForm.setDate(id::newStart, start);
     addIntervalForm.setDate(id::newEnd, isDateBefore(termEnd, thirtyDaysOn) ? termEnd : thirtyDaysOn);
@@ -520,7 +487,7 @@ void TermsPage::keepNewStart() const
         return;
     const Date start = addIntervalForm.date(id::newStart);
     const Date end = addIntervalForm.date(id::newEnd);
-    if (const Date lower = latestEnd(*term, stateOf(window).working<AddedInterval>().intervalID);
+    if (const Date lower = firstFreeDay(*term, stateOf(window).working<AddedInterval>().intervalID);
         isDateBefore(start, lower))
         addIntervalForm.setDate(id::newStart, lower);
     else if (isDateBefore(end, start))
@@ -598,7 +565,7 @@ void TermsPage::keepEditedStart() const
     if (!term || !action.check(interval != nullptr, missingInterval))
         return;
     Date start = editIntervalForm.date(id::editedStart);
-    if (const Date lower = roomOf(*term, *interval).first; isDateBefore(start, lower))
+    if (const Date lower = roomBetweenNeighbours(*term, *interval).first; isDateBefore(start, lower))
         editIntervalForm.setDate(id::editedStart, start = lower);
     if (const Date end = editIntervalForm.date(id::editedEnd); isDateBefore(end, start))
         editIntervalForm.setDate(id::editedStart, end);
@@ -613,7 +580,7 @@ void TermsPage::keepEditedEnd() const
     if (!term || !action.check(interval != nullptr, missingInterval))
         return;
     Date end = editIntervalForm.date(id::editedEnd);
-    if (const Date upper = roomOf(*term, *interval).second; isDateBefore(upper, end))
+    if (const Date upper = roomBetweenNeighbours(*term, *interval).second; isDateBefore(upper, end))
         editIntervalForm.setDate(id::editedEnd, end = upper);
     if (const Date start = editIntervalForm.date(id::editedStart); isDateBefore(end, start))
         editIntervalForm.setDate(id::editedEnd, start);
