@@ -285,6 +285,11 @@ bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, 
     return year.empty() || termTable.select({{"TermYear", year}}, terms, error);
 }
 
+bool CTerm::readTermIds(std::vector<std::wstring>& termIDs, std::wstring& error)
+{
+    return termTable.selectColumn("TermID", {}, termIDs, error, MissingTable::isEmpty);
+}
+
 bool CTerm::readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
                                   RowsOf& unchanged, std::wstring& error)
 {

@@ -82,6 +82,9 @@ public:
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
 
+    /// The IDs of the terms of every year; none before the first term is stored.
+    static bool readTermIds(std::vector<std::wstring>& termIDs, std::wstring& error);
+
     /// The term's intervals as they are stored now, and the term's row while it still holds them so: what is stored in
     /// one step with a count of those rows is stored under an interval that nobody has taken out meanwhile.
     static bool readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,

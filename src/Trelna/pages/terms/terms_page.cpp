@@ -115,6 +115,12 @@ struct AddedInterval {
     std::wstring intervalID;
 };
 
+/// The terms that were stored as the New Term form opened: a key that the form's Save finds taken that is none of
+/// these was stored by another user while the form was open.
+struct NewTerm {
+    std::vector<std::wstring> knownIDs;
+};
+
 /// The term that the Edit Term form opened on, and the interval that the Edit Interval form opened on: their saves
 /// change what the user changed from these, in the term as it is stored by then.
 struct EditedTerm {
@@ -163,6 +169,7 @@ private:
     void showDetailsOf(const CTerm::term& term) const;
     std::optional<CTerm::term> readSelectedTerm(const Action& action) const;
     std::optional<CTerm::term> readEditedTerm(const Action& action) const;
+    bool isThisFormsTerm(const Action& action, const CTerm::term& sent) const;
     bool journalOn() const { return stateOf(window).markJournalEnabled; }
     void hideDetails() const { setRowsVisible(page, journalOn() ? allDetails : termDetails, false); }
     void buildIntervalForm(const wux::Page& form) const;
@@ -317,7 +324,31 @@ void TermsPage::buildForm(const wux::Page& formPage, const std::wstring& descrip
 void TermsPage::openNewTerm() const
 {
     buildForm(newForm, L"Add a new Term to the database");
+    // Without them a taken key is told as stored meanwhile, which is all that is lost.
+    if (std::wstring ignored; !CTerm::readTermIds(stateOf(window).working<NewTerm>().knownIDs, ignored))
+        stateOf(window).working<NewTerm>().knownIDs.clear();
     newForm.show();
+}
+
+/// Whether the stored term whose key a new term finds taken is the one that this form sent, by a Save that lost its
+/// reply. Otherwise it tells the user in the page's words: one that was there as the form opened exists already, and
+/// one that another user stored while it was open is shown.
+bool TermsPage::isThisFormsTerm(const Action& action, const CTerm::term& sent) const
+{
+    const std::wstring name = L"The Term/Semester " + sent.termID;
+    if (std::ranges::count(stateOf(window).working<NewTerm>().knownIDs, sent.termID))
+        return action.check(false, name + L" exists already");
+    CTerm::term stored;
+    if (std::wstring error; !CTerm::readTerm(sent.termID, stored, error)) {
+        action.fail(error);
+        return false;
+    }
+    if (stored.termYear == sent.termYear && stored.termName == sent.termName && stored.termStart == sent.termStart &&
+        stored.termEnd == sent.termEnd)
+        return true;
+    if (std::wstring ignored; page.comboText(id::yearBox) == stored.termYear && listTerms(ignored))
+        showDetailsOf(stored);
+    return action.check(false, storedMeanwhileText(name));
 }
 
 void TermsPage::saveNewTerm() const
@@ -329,8 +360,12 @@ void TermsPage::saveNewTerm() const
         !action.check(!term.termName.empty(), L"Please enter the name of the Term/Semester") ||
         !readDates(action, term))
         return;
-    if (std::wstring error; !CTerm::insertTerm(term, error))
-        return action.fail(error);
+    if (std::wstring error; !CTerm::insertTerm(term, error)) {
+        if (!isDuplicateKeyError(error))
+            return action.fail(error);
+        if (!isThisFormsTerm(action, term))
+            return;
+    }
 
     if (std::wstring ignored; page.comboText(id::yearBox) == term.termYear)
         listTerms(ignored);
