@@ -200,6 +200,17 @@ TEST_F(IntervalsTest, TwoAddedAtOnceForTheSameDaysAreNotBothStored)
     user.pickDate(endField, {1, 3, 2022}).click("Add");
     ASSERT_EQ(user.page(), "Terms/Semesters") << user.lastMessage().text;
     EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Theirs", "Mine"));
+
+    // An edit into days that another user takes meanwhile is not saved either.
+    const auto mine = stored().at(1);
+    const CTerm::markJournalInterval later{L"MJI-L", L"Later", L"01-Mar-2022", L"11-Mar-2022"};
+    user.rightClick("Mine").click("Edit Mark Journal Interval").pickDate(endField, {20, 3, 2022});
+    anotherUserStores({theirs, mine, later}, true);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Interval Failed",
+                          "These days overlap the Mark Journal Interval Later (01-Mar-2022 to 11-Mar-2022), which "
+                          "another user stored meanwhile. Nothing is saved: please choose the days again."));
+    EXPECT_EQ(stored(), (std::vector{theirs, mine, later}));
 }
 
 TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)
