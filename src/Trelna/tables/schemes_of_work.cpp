@@ -111,6 +111,33 @@ bool countItemsOfScheme(const Table<Item>& table, const std::wstring& termID, co
     return true;
 }
 
+/// The rows of the item's scheme that may not hold another such item: every one of the scheme, or those of its week.
+/// A scheme that is not fully named has none, and neither has an entry without a week.
+template <class Item>
+Where sameOfScheme(const Item& item, const Where& further = {})
+{
+    if (item.termID.empty() || item.classID.empty() || item.courseID.empty())
+        return Where::in("TermID", {});
+    return Where{{"TermID", item.termID}, {"ClassID", item.classID}, {"CourseID", item.courseID}} && further;
+}
+
+/// Stores a new item of a scheme where the scheme holds no other that it may not, checked as it is stored.
+template <class Item>
+bool storeAlone(const Table<Item>& table, Item& record, const std::vector<std::string>& edited,
+                const std::string& keyColumn, const Where& same, const std::wstring& refusal, Item* other,
+                std::wstring& error)
+{
+    std::vector<Item> others;
+    if (!table.storeOnceAlone(record, {}, edited, {keyColumn}, same, record, others, error,
+                              parentsOf({{record.termID, record.classID, record.courseID}})))
+        return false;
+    if (others.empty())
+        return true;
+    if (other)
+        *other = others.front();
+    return fail(error, refusal);
+}
+
 } // namespace
 
 bool CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(const std::wstring& templateID, Template record,
@@ -145,12 +172,14 @@ std::wstring CSchemeOfWorkEntry::makeEntryId()
     return makeRecordId(L"SCHENT-");
 }
 
-bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstring& entryID, std::wstring& error)
+bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstring& entryID, std::wstring& error,
+                                                 Entry* other)
 {
-    Entry sent = record;
-    sent.entryID = entryID.empty() ? makeEntryId() : entryID;
-    return entryTable.storeOnce(sent, {}, editedEntryColumns, {"EntryID"}, record, error,
-                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
+    record.entryID = entryID.empty() ? makeEntryId() : entryID;
+    const Where week =
+        record.weekNumber.empty() ? Where::in("WeekNumber", {}) : Where{{"WeekNumber", record.weekNumber}};
+    return storeAlone(entryTable, record, editedEntryColumns, "EntryID", sameOfScheme(record, week),
+                      L"An entry with these parameters already exists for the selected week", other, error);
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& opened, const Entry& edited, const Progress& progress,
@@ -230,12 +259,12 @@ std::wstring CSchemeOfWorkCover::makeCoverId()
     return makeRecordId(L"SCHCVR-");
 }
 
-bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstring& coverID, std::wstring& error)
+bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstring& coverID, std::wstring& error,
+                                                 Cover* other)
 {
-    Cover sent = record;
-    sent.coverID = coverID.empty() ? makeCoverId() : coverID;
-    return coverTable.storeOnce(sent, {}, editedCoverColumns, {"CoverID"}, record, error,
-                                parentsOf({{sent.termID, sent.classID, sent.courseID}}));
+    record.coverID = coverID.empty() ? makeCoverId() : coverID;
+    return storeAlone(coverTable, record, editedCoverColumns, "CoverID", sameOfScheme(record),
+                      L"A cover with these parameters already exists", other, error);
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& opened, const Cover& edited, const Progress& progress,

@@ -91,8 +91,10 @@ public:
 
     /// Stores the entry under `entryID`, the key that its editor made (a new one when it is empty), and gives the
     /// record that key. An entry that a Save whose reply was lost stored under that key already is not stored again:
-    /// it takes the record's dates, week, fields and modification stamp, as an update would. One request.
-    static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error);
+    /// it takes the record's dates, week, fields and modification stamp, as an update would. One request. Nothing is
+    /// stored where the scheme has another entry of the same week by then: that is refused, and `other` holds it.
+    static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error,
+                                        weekEntry* other = nullptr);
     static bool updateSchemeOfWorkEntry(const weekEntry& opened, const weekEntry& edited, const Progress& progress,
                                         std::wstring& error);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
@@ -141,9 +143,10 @@ public:
 
     /// Stores the cover under `coverID`, the key that its editor made (a new one when it is empty), and gives the
     /// record that key. A cover that a Save whose reply was lost stored under that key already is not stored again: it
-    /// takes the record's content and modification stamp, as an update would. One request. That a scheme has only one
-    /// cover is for the caller to see to.
-    static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error);
+    /// takes the record's content and modification stamp, as an update would. One request. Nothing is stored where the
+    /// scheme has another cover by then, whatever its year: that is refused, and `other` holds it.
+    static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error,
+                                        schemeOfWorkCover* other = nullptr);
     static bool updateSchemeOfWorkCover(const schemeOfWorkCover& opened, const schemeOfWorkCover& edited,
                                         const Progress& progress, std::wstring& error);
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);

@@ -119,6 +119,65 @@ bool liesWithin(const Interval& interval, const Term& term)
            isDateNotAfter(storedDate(interval.endDate), storedDate(term.termEnd));
 }
 
+bool isBefore(const Date& a, const Date& b)
+{
+    return !isDateNotAfter(b, a);
+}
+
+/// What an interval's save tells where another user's interval keeps it from its place. Intervals that only meet, one
+/// ending on the day that the other starts, do not overlap.
+std::wstring notBesideText(const Interval& mine, const Interval& theirs)
+{
+    const bool overlap = isBefore(storedDate(mine.startDate), storedDate(theirs.endDate)) &&
+                         isBefore(storedDate(theirs.startDate), storedDate(mine.endDate));
+    return std::wstring{overlap ? L"These days overlap" : L"These days do not keep their place beside"} +
+           L" the Mark Journal Interval " + theirs.intervalName + L" (" + theirs.startDate + L" to " + theirs.endDate +
+           L"), which another user stored meanwhile. Nothing is saved: please choose the days again.";
+}
+
+/// Refuses an interval that does not lie within the term, whose dates another user changed.
+bool checkWithinTerm(const Interval& interval, const Term& term, std::wstring& refusal)
+{
+    return liesWithin(interval, term) ||
+           fail(refusal, L"These days no longer lie within the Term/Semester " + term.termID +
+                             L", which another user changed meanwhile to run from " + term.termStart + L" to " +
+                             term.termEnd + L". Nothing is saved: please choose the days again.");
+}
+
+/// Refuses a new interval that does not start after the others as they are stored.
+bool checkNewPlace(const Term& term, const Interval& added, std::wstring& refusal)
+{
+    const Date start = storedDate(added.startDate);
+    for (const Interval& other : term.markJournalIntervals)
+        if (other.intervalID != added.intervalID && isBefore(start, storedDate(other.endDate)))
+            return fail(refusal, notBesideText(added, other));
+    if (!hasRoomForInterval(term, added.intervalID))
+        return fail(refusal, L"There is no more room within the selected Term/Semester for another Mark Journal "
+                             L"Interval. To create some room, shorten the span of the latest Interval first.");
+    return checkWithinTerm(added, term, refusal);
+}
+
+/// Refuses new dates of a stored interval that leave its place between its neighbours as they are stored. Dates left
+/// as they were are not refused, so that an interval is renamed wherever it lies.
+bool checkEditedPlace(const Term& term, const Interval& stored, const Interval& edited, std::wstring& refusal)
+{
+    if (edited.startDate == stored.startDate && edited.endDate == stored.endDate)
+        return true;
+    const auto [lower, upper] = roomBetweenNeighbours(term, stored);
+    const Date start = storedDate(edited.startDate);
+    const Date end = storedDate(edited.endDate);
+    for (const Interval& other : term.markJournalIntervals) {
+        if (other.intervalID == stored.intervalID)
+            continue;
+        const bool before = isDateNotAfter(storedDate(other.endDate), storedDate(stored.startDate));
+        const bool after = isDateNotAfter(storedDate(stored.endDate), storedDate(other.startDate));
+        if ((before && isBefore(start, storedDate(other.endDate)) && isBefore(start, lower)) ||
+            (after && isBefore(storedDate(other.startDate), end) && isBefore(upper, end)))
+            return fail(refusal, notBesideText(edited, other));
+    }
+    return checkWithinTerm(edited, term, refusal);
+}
+
 } // namespace
 
 bool CTerm::insertTerm(const term& record, std::wstring& error)
@@ -152,9 +211,9 @@ bool CTerm::saveTermDates(const term& opened, const term& edited, term& written,
 bool CTerm::addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
                         const Progress& progress, std::wstring& error)
 {
-    const auto add = [&](const Term&, Term& changed, std::wstring& refusal) {
+    const auto add = [&](const Term& stored, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
-        if (!checkNameFree(intervals, interval, refusal))
+        if (!checkNameFree(intervals, interval, refusal) || !checkNewPlace(stored, interval, refusal))
             return false;
         if (const auto stored = std::ranges::find(intervals, interval.intervalID, &Interval::intervalID);
             stored != intervals.end())
@@ -170,13 +229,13 @@ bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& 
                          const markJournalInterval& edited, term& written, const Progress& progress,
                          std::wstring& error)
 {
-    const auto edit = [&](const Term&, Term& changed, std::wstring& refusal) {
+    const auto edit = [&](const Term& term, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
         // Another user who made the same change meanwhile is no hindrance.
         if (std::ranges::count(intervals, edited) > 0)
             return true;
         Interval* const stored = findAsShown(termID, intervals, opened, refusal);
-        if (!stored || !checkNameFree(intervals, edited, refusal))
+        if (!stored || !checkNameFree(intervals, edited, refusal) || !checkEditedPlace(term, *stored, edited, refusal))
             return false;
         *stored = edited;
         return true;
@@ -229,6 +288,11 @@ bool CTerm::readTermsOfYear(const std::wstring& year, std::vector<term>& terms, 
     return year.empty() || termTable.select({{"TermYear", year}}, terms, error);
 }
 
+bool CTerm::readTermIds(std::vector<std::wstring>& termIDs, std::wstring& error)
+{
+    return termTable.selectColumn("TermID", {}, termIDs, error, MissingTable::isEmpty);
+}
+
 bool CTerm::readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
                                   RowsOf& unchanged, std::wstring& error)
 {
@@ -259,6 +323,42 @@ bool CTerm::checkDateInTerm(const std::wstring& termID, const Date& date, bool& 
 bool CTerm::probeTermId(const std::wstring& termID, Presence& presence, std::wstring& error)
 {
     return termTable.probeKey(termID, presence, error);
+}
+
+Date firstFreeDay(const CTerm::term& term, const std::wstring& exceptID)
+{
+    Date start = storedDate(term.termStart);
+    for (const auto& interval : term.markJournalIntervals)
+        if (const Date end = storedDate(interval.endDate); interval.intervalID != exceptID && isBefore(start, end))
+            start = end;
+    return start;
+}
+
+bool hasRoomForInterval(const CTerm::term& term, const std::wstring& exceptID)
+{
+    const Date termEnd = storedDate(term.termEnd);
+    return std::ranges::none_of(term.markJournalIntervals, [&](const Interval& interval) {
+        return interval.intervalID != exceptID && !isBefore(storedDate(interval.endDate), termEnd);
+    });
+}
+
+std::pair<Date, Date> roomBetweenNeighbours(const CTerm::term& term, const CTerm::markJournalInterval& stored)
+{
+    Date lower = storedDate(term.termStart);
+    Date upper = storedDate(term.termEnd);
+    const Date start = storedDate(stored.startDate);
+    const Date end = storedDate(stored.endDate);
+    for (const auto& other : term.markJournalIntervals) {
+        if (other.intervalID == stored.intervalID)
+            continue;
+        if (const Date otherEnd = storedDate(other.endDate);
+            isDateNotAfter(otherEnd, start) && isBefore(lower, otherEnd))
+            lower = otherEnd;
+        if (const Date otherStart = storedDate(other.startDate);
+            isDateNotAfter(end, otherStart) && isBefore(otherStart, upper))
+            upper = otherStart;
+    }
+    return {lower, upper};
 }
 
 bool probeOldTermTable(Presence& presence, std::wstring& error)

@@ -4,6 +4,7 @@
 #include "platform/system/dates.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // See Trelna/tables/common/raw_table.h.
@@ -51,12 +52,14 @@ public:
                               std::wstring& error);
 
     /// Adds the interval to the list. One that a save whose reply was lost stored already, under the same ID, takes its
-    /// values. Refused where another interval has its name, letters A to Z folded.
+    /// values. Refused where another interval has its name, letters A to Z folded; and where it does not start after
+    /// the others, or does not lie within the term, as they are stored.
     static bool addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
                             const Progress& progress, std::wstring& error);
 
     /// The interval that the form opened on takes the edited name and dates. Refused, naming it, where another user
-    /// deleted it meanwhile or changed it to something else; and where another interval has the new name.
+    /// deleted it meanwhile or changed it to something else; where another interval has the new name; and where new
+    /// dates leave its place between its neighbours, or the term, as they are stored.
     static bool editInterval(const std::wstring& termID, const markJournalInterval& opened,
                              const markJournalInterval& edited, term& written, const Progress& progress,
                              std::wstring& error);
@@ -81,6 +84,9 @@ public:
     static bool readTerm(const std::wstring& termID, term& record, std::wstring& error);
     static bool readTermsOfYear(const std::wstring& year, std::vector<term>& terms, std::wstring& error);
 
+    /// The IDs of the terms of every year; none before the first term is stored.
+    static bool readTermIds(std::vector<std::wstring>& termIDs, std::wstring& error);
+
     /// The term's intervals as they are stored now, and the term's row while it still holds them so: what is stored in
     /// one step with a count of those rows is stored under an interval that nobody has taken out meanwhile.
     static bool readIntervalsAsStored(const std::wstring& termID, std::vector<markJournalInterval>& intervals,
@@ -92,6 +98,21 @@ public:
 
     static bool probeTermId(const std::wstring& termID, Presence& presence, std::wstring& error);
 };
+
+// How a term's intervals lie: each after the one before, within the term. The pages keep the dates that they offer so,
+// and the changes above keep what they store so, on the intervals as stored at that moment.
+
+/// Where a new interval may start: where the latest of the others ends, or at the start of the term. The interval
+/// `exceptID` is none of the others: the new one itself, stored already where its form's Save lost its reply.
+Date firstFreeDay(const CTerm::term& term, const std::wstring& exceptID = {});
+
+/// Whether another interval fits: none of the others ends at the end of the term already.
+bool hasRoomForInterval(const CTerm::term& term, const std::wstring& exceptID = {});
+
+/// The days that the interval, stored as it is, may span between its neighbours: from the end of the latest one that
+/// ends before it starts, or the start of the term, to the start of the first one that starts after it ends, or the end
+/// of the term. It is no neighbour of itself, so that one of 0 days can still grow.
+std::pair<Date, Date> roomBetweenNeighbours(const CTerm::term& term, const CTerm::markJournalInterval& stored);
 
 bool probeOldTermTable(Presence& presence, std::wstring& error);
 bool upgradeTermTable(const Progress& progress, std::wstring& error);

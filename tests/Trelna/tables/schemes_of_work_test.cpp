@@ -136,6 +136,40 @@ TEST_F(SchemesOfWorkTest, AnEntryAndACoverSentAgainUnderTheirEditorsKeysAreStore
     }
 }
 
+TEST_F(SchemesOfWorkTest, ASchemeTakesOneCoverAndOneEntryForEachWeekAsTheyAreStored)
+{
+    const auto first = insertedEntry(music, L"Week 3");
+    const auto cover = insertedCover(music);
+    auto ofAnotherYear = music;
+    ofAnotherYear.year = L"2021";
+    const std::wstring entryText = L"An entry with these parameters already exists for the selected week";
+    const std::wstring coverText = L"A cover with these parameters already exists";
+
+    Entries::weekEntry entry{music, L"", L"03-Feb-2020", L"07-Feb-2020", L"Week 3", {}}, theirEntry;
+    const std::wstring entryID = Entries::makeEntryId();
+    EXPECT_FAILS_WITH(Entries::insertSchemeOfWorkEntry(entry, entryID, error, &theirEntry), entryText);
+    EXPECT_EQ(theirEntry, first);
+    Covers::schemeOfWorkCover another{ofAnotherYear, L"", content}, theirCover;
+    EXPECT_FAILS_WITH(Covers::insertSchemeOfWorkCover(another, {}, error, &theirCover), coverText);
+    EXPECT_EQ(theirCover, cover);
+    EXPECT_EQ(rowCount("SchemeOfWorkEntry01"), 1);
+    EXPECT_EQ(rowCount("SchemeOfWorkCover01"), 1);
+
+    // Another week is no clash, nor is the entry itself sent again; but moved into a week that is taken, it stays.
+    entry.weekNumber = L"Week 3 - Week 4";
+    ASSERT_OK(Entries::insertSchemeOfWorkEntry(entry, entryID, error));
+    ASSERT_OK(Entries::insertSchemeOfWorkEntry(entry, entryID, error));
+    entry.weekNumber = L"Week 3";
+    EXPECT_FAILS_WITH(Entries::insertSchemeOfWorkEntry(entry, entryID, error), entryText);
+    Entries::weekEntry stored;
+    ASSERT_OK(Entries::readSchemeOfWorkEntry(entryID, stored, error));
+    EXPECT_EQ(stored.weekNumber, L"Week 3 - Week 4");
+    auto ofAnotherCourse = music;
+    ofAnotherCourse.courseID = L"C";
+    storeParents({}, {}, {L"C"});
+    insertedCover(ofAnotherCourse);
+}
+
 TEST_F(SchemesOfWorkTest, AreListedByTermClassAndCourse)
 {
     std::vector<Entries::weekEntry> entries;

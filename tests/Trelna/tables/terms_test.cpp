@@ -183,9 +183,9 @@ TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
     } cases[]{
         {"two adds", {a, b, theirD}, add, {a, b, theirD}, L"Mark Journal Interval name is not unique"},
         {"an add beside theirs",
-         {a, b, {L"D", L"Set D", L"01-Apr-2016", L"05-Apr-2016"}},
+         {{L"A", L"Their A", L"01-Feb-2016", L"01-Mar-2016"}, b},
          add,
-         {a, b, {L"D", L"Set D", L"01-Apr-2016", L"05-Apr-2016"}, c}},
+         {{L"A", L"Their A", L"01-Feb-2016", L"01-Mar-2016"}, b, c}},
         {"an edit beside their add", {a, b, c}, edit, {a, renamed, c}},
         {"a delete beside their add", {a, b, c}, remove({a}), {b, c}},
         {"the same edit", {a, renamed}, edit, {a, renamed}},
@@ -215,6 +215,63 @@ TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
         EXPECT_EQ(stored(), withIntervals(kept)) << what;
         if (refusal.empty()) {
             EXPECT_EQ(written, withIntervals(kept)) << what;
+        }
+    }
+}
+
+TEST_F(TermChangesTest, AnIntervalIsStoredOnlyWhereItKeepsItsPlaceAmongThoseStored)
+{
+    const Interval d{L"D", L"Set D", L"01-Apr-2016", L"05-Apr-2016"};
+    const auto add = [&](const Interval& interval) {
+        return [&, interval](std::wstring& error) {
+            return CTerm::addInterval(opened.termID, interval, written, {}, error);
+        };
+    };
+    const auto edit = [&](const Interval& edited) {
+        return [&, edited](std::wstring& error) {
+            return CTerm::editInterval(opened.termID, b, edited, written, {}, error);
+        };
+    };
+    const std::wstring againText = L"), which another user stored meanwhile. Nothing is saved: please choose the days "
+                                   L"again.";
+    CTerm::term shortened = opened;
+    shortened.termEnd = L"20-Apr-2016";
+    const struct {
+        const char* what;
+        CTerm::term theirs;
+        std::function<bool(std::wstring& error)> ours;
+        std::wstring refusal;
+    } cases[]{
+        {"an add for their days", withIntervals({a, b, d}), add(c),
+         L"These days overlap the Mark Journal Interval Set D (01-Apr-2016 to 05-Apr-2016" + againText},
+        {"an add before theirs", withIntervals({a, b, {L"E", L"Set E", L"10-Apr-2016", L"20-Apr-2016"}}),
+         add({L"C", L"Set C", L"01-Apr-2016", L"05-Apr-2016"}),
+         L"These days do not keep their place beside the Mark Journal Interval Set E (10-Apr-2016 to 20-Apr-2016" +
+             againText},
+        {"an add after theirs, which end the term", withIntervals({a, b, c}),
+         add({L"F", L"Set F", L"30-Apr-2016", L"30-Apr-2016"}),
+         L"There is no more room within the selected Term/Semester for another Mark Journal Interval. To create some "
+         L"room, shorten the span of the latest Interval first."},
+        {"an add past the end that they gave the term", shortened, add(c),
+         L"These days no longer lie within the Term/Semester 2016 Spring, which another user changed meanwhile to run "
+         L"from 01-Feb-2016 to 20-Apr-2016. Nothing is saved: please choose the days again."},
+        {"an add that meets theirs", withIntervals({a, b, d}), add({L"C", L"Set C", L"05-Apr-2016", L"30-Apr-2016"})},
+        {"an edit into their days", withIntervals({a, b, d}), edit({L"B", L"Set B", L"01-Mar-2016", L"10-Apr-2016"}),
+         L"These days overlap the Mark Journal Interval Set D (01-Apr-2016 to 05-Apr-2016" + againText},
+        {"an edit up to theirs", withIntervals({a, b, {L"D", L"Set D", L"05-Apr-2016", L"10-Apr-2016"}}),
+         edit({L"B", L"Set B", L"01-Mar-2016", L"05-Apr-2016"})},
+        {"a rename among theirs, which overlap",
+         withIntervals({a, b, {L"D", L"Set D", L"15-Mar-2016", L"05-Apr-2016"}}),
+         edit({L"B", L"Set B2", L"01-Mar-2016", L"01-Apr-2016"})},
+    };
+    for (const auto& [what, theirs, ours, refusal] : cases) {
+        ASSERT_OK(CTerm::updateTerm(opened, {}, error));
+        meanwhile(theirs);
+        error.clear();
+        EXPECT_EQ(ours(error), refusal.empty()) << what;
+        EXPECT_EQ(error, refusal) << what;
+        if (!refusal.empty()) {
+            EXPECT_EQ(stored(), theirs) << what;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "Trelna/pages/schemes/scheme_pages.h"
 #include "Trelna/pages/schemes/week_span.h"
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/courses.h"
 #include "platform/wux/desktop.h"
 
@@ -402,8 +403,13 @@ void SchemePages::saveNewCover() const
         return action.fail(error);
     if (!action.check(!exists, L"A cover with these parameters already exists"))
         return;
-    if (!CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, coverID, error))
-        return action.fail(error);
+    // Checked again as it is stored: another user's cover of the scheme, stored since, is shown in the list.
+    if (Cover theirs; !CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, coverID, error, &theirs)) {
+        if (theirs.coverID.empty())
+            return action.fail(error);
+        listEntries();
+        return action.fail(storedMeanwhileText(L"A cover with these parameters"));
+    }
     afterNewSave(editor, {L"Cover Saved", L"The cover has been saved successfully to the database!"});
 }
 
@@ -462,8 +468,13 @@ void SchemePages::saveNewEntry() const
         return action.fail(error);
     if (!action.check(!exists, L"An entry with these parameters already exists for the selected week"))
         return;
-    if (!CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entryID, error))
-        return action.fail(error);
+    // Checked again as it is stored: another user's entry of the week, stored since, is shown in the list.
+    if (Entry theirs; !CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entryID, error, &theirs)) {
+        if (theirs.entryID.empty())
+            return action.fail(error);
+        listEntries();
+        return action.fail(storedMeanwhileText(L"An entry with these parameters for " + entry.weekNumber));
+    }
     afterNewSave(editor, {L"Entry Saved", L"The entry has been saved successfully to the database!"});
 }
 

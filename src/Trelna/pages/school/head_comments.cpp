@@ -4,6 +4,7 @@
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "platform/system/numbers.h"
 
@@ -61,12 +62,12 @@ void showInSection(const wux::Page& page, const Comments& comments)
     page.setText(HeadComments::criteria, criteriaText(comments));
 }
 
-std::optional<bool> hasComments(const Action& action, const std::wstring& stream)
+std::optional<Comments> readComments(const Action& action, const std::wstring& stream)
 {
     Comments comments;
     if (std::wstring error; !CStreamAutoFillComments::readStreamAutoFillComments(stream, comments, error))
         return action.refuse(error);
-    return !comments.autoFillComments.empty();
+    return comments;
 }
 
 } // namespace
@@ -104,11 +105,19 @@ void HeadComments::deleteComments(const Action& action, const std::wstring& stre
     const Message question{L"Delete Auto-fill Comments",
                            L"Are you sure you would like to delete the Head auto-fill comments for " + streamName +
                                L"?"};
-    if (!hasComments(action, streamName).value_or(false) || !confirm(page.window(), question))
+    const auto shown = readComments(action, streamName);
+    if (!shown || shown->autoFillComments.empty() || !confirm(page.window(), question))
         return;
-    if (std::wstring error; !CStreamAutoFillComments::deleteStreamAutoFillComments(streamName, error))
+    // Only what the user was asked about: comments that another user defined anew while the question was open stay.
+    std::optional<Comments> kept;
+    if (std::wstring error;
+        !CStreamAutoFillComments::deleteStreamAutoFillCommentsAsShown(streamName, *shown, kept, error))
         return action.fail(error);
-    showInSection(page, {});
+    showInSection(page, kept.value_or(Comments{}));
+    if (kept)
+        return action.fail(L"The Head auto-fill comments for " + streamName +
+                           L" were defined anew by another user meanwhile, and are kept. Nothing is deleted: please "
+                           L"look at them again.");
     notifySuccess(page.window(),
                   {L"Comments Deleted", L"Head auto-fill comments for " + streamName + L" have been deleted!"});
 }
@@ -127,8 +136,9 @@ void HeadComments::handle(int command) const
 
 void HeadComments::openForm(const Action& action, const std::wstring& streamName) const
 {
-    const auto exist = hasComments(action, streamName);
-    if (!exist || !action.check(!*exist, L"Auto-fill comments already exist for the selected Stream"))
+    const auto stored = readComments(action, streamName);
+    if (!stored ||
+        !action.check(stored->autoFillComments.empty(), L"Auto-fill comments already exist for the selected Stream"))
         return;
     buildOnce(form, streamsPage, {icon::streams, Tint::school, L"Define Head auto-fill comments for a selected Stream"},
               [this] { addFormControls(); });
@@ -211,8 +221,20 @@ void HeadComments::saveComments() const
     if (!action.check(draft.lastThreshold() == fullMarks, L"The comments should cover the full range from 0 - 100"))
         return;
     draft.comments.useRawAverage = form.toggle(rawAverage);
-    if (std::wstring error; !CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, error))
-        return action.fail(error);
+    if (std::wstring error;
+        !CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, error)) {
+        if (!isDuplicateKeyError(error))
+            return action.fail(error);
+        // Another user defined the stream's comments while the form was open, unless this form's own Save did, whose
+        // reply was lost: the stored ones are then these.
+        const auto stored = readComments(action, draft.stream);
+        if (!stored)
+            return;
+        if (*stored != draft.comments) {
+            showInSection(page, *stored);
+            return action.fail(storedMeanwhileText(L"A definition of Head auto-fill comments for " + draft.stream));
+        }
+    }
     showInSection(page, draft.comments);
     notifySuccess(form.window(), {L"Comments Saved",
                                   L"Head auto-fill comments for " + draft.stream + L" have been saved successfully!"});

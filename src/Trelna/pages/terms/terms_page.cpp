@@ -110,42 +110,16 @@ std::wstring dayCountText(const Date& start, const Date& end)
     return counted(static_cast<std::size_t>(std::max(0, daysBetween(start, end))), L"day");
 }
 
-/// Where a new interval starts: where the latest other one ends, or at the start of the term. The new one itself is
-/// stored already when its form's Save lost its reply.
-Date latestEnd(const CTerm::term& term, const std::wstring& exceptID = {})
-{
-    Date start = storedDate(term.termStart);
-    for (const auto& interval : term.markJournalIntervals)
-        if (const Date end = storedDate(interval.endDate); interval.intervalID != exceptID && isDateBefore(start, end))
-            start = end;
-    return start;
-}
-
-/// The days that the interval may span between its neighbours. The interval itself is none of them, so that one of 0
-/// days can still grow.
-std::pair<Date, Date> roomOf(const CTerm::term& term, const CTerm::markJournalInterval& edited)
-{
-    Date lower = storedDate(term.termStart);
-    Date upper = storedDate(term.termEnd);
-    const Date start = storedDate(edited.startDate);
-    const Date end = storedDate(edited.endDate);
-    for (const auto& other : term.markJournalIntervals) {
-        if (other.intervalID == edited.intervalID)
-            continue;
-        if (const Date otherEnd = storedDate(other.endDate);
-            isDateNotAfter(otherEnd, start) && isDateBefore(lower, otherEnd))
-            lower = otherEnd;
-        if (const Date otherStart = storedDate(other.startDate);
-            isDateNotAfter(end, otherStart) && isDateBefore(otherStart, upper))
-            upper = otherStart;
-    }
-    return {lower, upper};
-}
-
 /// The key of the interval that the Add page is open for: made as it opens and sent with each of its saves, so that a
 /// save pressed again after its reply was lost finds the interval that the first one stored.
 struct AddedInterval {
     std::wstring intervalID;
+};
+
+/// The terms that were stored as the New Term form opened: a key that the form's Save finds taken that is none of
+/// these was stored by another user while the form was open.
+struct NewTerm {
+    std::vector<std::wstring> knownIDs;
 };
 
 /// The term that the Edit Term form opened on, and the interval that the Edit Interval form opened on: their saves
@@ -196,6 +170,7 @@ private:
     void showDetailsOf(const CTerm::term& term) const;
     std::optional<CTerm::term> readSelectedTerm(const Action& action) const;
     std::optional<CTerm::term> readEditedTerm(const Action& action) const;
+    bool isThisFormsTerm(const Action& action, const CTerm::term& sent) const;
     bool journalOn() const { return stateOf(window).markJournalEnabled; }
     void hideDetails() const { setRowsVisible(page, journalOn() ? allDetails : termDetails, false); }
     void buildIntervalForm(const wux::Page& form) const;
@@ -350,7 +325,31 @@ void TermsPage::buildForm(const wux::Page& formPage, const std::wstring& descrip
 void TermsPage::openNewTerm() const
 {
     buildForm(newForm, L"Add a new Term to the database");
+    // Without them a taken key is told as stored meanwhile, which is all that is lost.
+    if (std::wstring ignored; !CTerm::readTermIds(stateOf(window).working<NewTerm>().knownIDs, ignored))
+        stateOf(window).working<NewTerm>().knownIDs.clear();
     newForm.show();
+}
+
+/// Whether the stored term whose key a new term finds taken is the one that this form sent, by a Save that lost its
+/// reply. Otherwise it tells the user in the page's words: one that was there as the form opened exists already, and
+/// one that another user stored while it was open is shown.
+bool TermsPage::isThisFormsTerm(const Action& action, const CTerm::term& sent) const
+{
+    const std::wstring name = L"The Term/Semester " + sent.termID;
+    if (std::ranges::count(stateOf(window).working<NewTerm>().knownIDs, sent.termID))
+        return action.check(false, name + L" exists already");
+    CTerm::term stored;
+    if (std::wstring error; !CTerm::readTerm(sent.termID, stored, error)) {
+        action.fail(error);
+        return false;
+    }
+    if (stored.termYear == sent.termYear && stored.termName == sent.termName && stored.termStart == sent.termStart &&
+        stored.termEnd == sent.termEnd)
+        return true;
+    if (std::wstring ignored; page.comboText(id::yearBox) == stored.termYear && listTerms(ignored))
+        showDetailsOf(stored);
+    return action.check(false, storedMeanwhileText(name));
 }
 
 void TermsPage::saveNewTerm() const
@@ -362,8 +361,12 @@ void TermsPage::saveNewTerm() const
         !action.check(!term.termName.empty(), L"Please enter the name of the Term/Semester") ||
         !readDates(action, term))
         return;
-    if (std::wstring error; !CTerm::insertTerm(term, error))
-        return action.fail(error);
+    if (std::wstring error; !CTerm::insertTerm(term, error)) {
+        if (!isDuplicateKeyError(error))
+            return action.fail(error);
+        if (!isThisFormsTerm(action, term))
+            return;
+    }
 
     if (std::wstring ignored; page.comboText(id::yearBox) == term.termYear)
         listTerms(ignored);
@@ -494,8 +497,7 @@ void TermsPage::openAddInterval() const
     if (!term)
         return hideDetails();
     const Date termEnd = storedDate(term->termEnd);
-    if (std::ranges::any_of(term->markJournalIntervals,
-                            [&](const auto& interval) { return !isDateBefore(storedDate(interval.endDate), termEnd); }))
+    if (!hasRoomForInterval(*term))
         return action.fail(L"There is no more room within the selected Term/Semester for another Mark Journal "
                            L"Interval. To create some room, shorten the span of the latest Interval first.");
 
@@ -504,7 +506,7 @@ void TermsPage::openAddInterval() const
     addIntervalForm.setText(id::intervalTermStart, term->termStart);
     addIntervalForm.setText(id::intervalTermEnd, term->termEnd);
     addIntervalForm.setEditText(id::intervalName, L"");
-    const Date start = latestEnd(*term);
+    const Date start = firstFreeDay(*term);
     const Date thirtyDaysOn = addDays(start, 30);
     addIntervalForm.setDate(id::newStart, start);
     addIntervalForm.setDate(id::newEnd, isDateBefore(termEnd, thirtyDaysOn) ? termEnd : thirtyDaysOn);
@@ -521,7 +523,7 @@ void TermsPage::keepNewStart() const
         return;
     const Date start = addIntervalForm.date(id::newStart);
     const Date end = addIntervalForm.date(id::newEnd);
-    if (const Date lower = latestEnd(*term, stateOf(window).working<AddedInterval>().intervalID);
+    if (const Date lower = firstFreeDay(*term, stateOf(window).working<AddedInterval>().intervalID);
         isDateBefore(start, lower))
         addIntervalForm.setDate(id::newStart, lower);
     else if (isDateBefore(end, start))
@@ -599,7 +601,7 @@ void TermsPage::keepEditedStart() const
     if (!term || !action.check(interval != nullptr, missingInterval))
         return;
     Date start = editIntervalForm.date(id::editedStart);
-    if (const Date lower = roomOf(*term, *interval).first; isDateBefore(start, lower))
+    if (const Date lower = roomBetweenNeighbours(*term, *interval).first; isDateBefore(start, lower))
         editIntervalForm.setDate(id::editedStart, start = lower);
     if (const Date end = editIntervalForm.date(id::editedEnd); isDateBefore(end, start))
         editIntervalForm.setDate(id::editedStart, end);
@@ -614,7 +616,7 @@ void TermsPage::keepEditedEnd() const
     if (!term || !action.check(interval != nullptr, missingInterval))
         return;
     Date end = editIntervalForm.date(id::editedEnd);
-    if (const Date upper = roomOf(*term, *interval).second; isDateBefore(upper, end))
+    if (const Date upper = roomBetweenNeighbours(*term, *interval).second; isDateBefore(upper, end))
         editIntervalForm.setDate(id::editedEnd, end = upper);
     if (const Date start = editIntervalForm.date(id::editedStart); isDateBefore(end, start))
         editIntervalForm.setDate(id::editedEnd, start);

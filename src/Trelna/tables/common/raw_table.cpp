@@ -168,6 +168,43 @@ bool RawTable::storeRowOnce(const std::wstring& key, std::vector<std::string> ro
     return true;
 }
 
+bool RawTable::storeRowOnceAlone(const std::wstring& key, std::vector<std::string> row,
+                                 const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
+                                 const std::vector<std::string>& columns, const Where& same, Row& stored, Rows& others,
+                                 std::wstring& error, const Parents& parents) const
+{
+    // Both writes are made only while no other row is the same; the rows that are, and the row itself, are read after
+    // them in the one transaction, and told apart by their keys.
+    const Where othersSame = same && Where::except({keyColumn(), key});
+    const Where alone = Where::noneIn(name(), othersSame);
+    std::string update, insert, reason;
+    if (!buildUpdateSql(reason, name(), {keyColumn(), key}, updated, update, alone))
+        return fail(error, toWide(reason));
+    if (!insertingSql(std::move(row), computed, Where::noneIn(name(), withKey(key)) && alone, insert, error))
+        return false;
+    Rows rows;
+    if (!runUnder(parents, {this}, {update, insert, buildSelectSql(name(), withKey(key) || othersSame)}, rows, error))
+        return false;
+    Rows alike;
+    std::optional<Row> own;
+    for (Row& read : rows)
+        if (valueOf(read, keyColumn()) == key)
+            own = std::move(read);
+        else
+            alike.push_back(std::move(read));
+    if (!alike.empty()) {
+        others = std::move(alike);
+        return true;
+    }
+    if (!own)
+        return fail(error, unexpectedResults);
+    if (!columns.empty())
+        std::erase_if(*own, [&](const auto& cell) { return !std::ranges::count(columns, cell.first); });
+    others.clear();
+    stored = std::move(*own);
+    return true;
+}
+
 bool RawTable::create(std::wstring& error) const
 {
     std::string reason;

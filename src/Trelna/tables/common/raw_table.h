@@ -101,6 +101,15 @@ public:
                       const std::vector<std::string>& columns, Row& stored, std::wstring& error,
                       const Parents& parents = {}) const;
 
+    /// As storeRowOnce, for a row that no other row may match in some of its values, such as a scheme's entry of one
+    /// week: it is stored, or its `updated` values written, only while no row but its own meets `same`. Where one
+    /// does, nothing is written, `stored` is left as it was, and `others` holds those rows as they are stored; else it
+    /// is empty. One transaction, in one request, or three for a new table.
+    bool storeRowOnceAlone(const std::wstring& key, std::vector<std::string> row,
+                           const std::vector<ComputedColumn>& computed, const ColumnValues& updated,
+                           const std::vector<std::string>& columns, const Where& same, Row& stored, Rows& others,
+                           std::wstring& error, const Parents& parents = {}) const;
+
     /// A table that is there already is no failure.
     bool create(std::wstring& error) const;
 

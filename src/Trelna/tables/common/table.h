@@ -106,6 +106,31 @@ public:
         return true;
     }
 
+    /// As storeOnce, but only while no row but the record's own meets `same`; where one does, nothing is written and
+    /// `others` holds those records as they are stored. See RawTable::storeRowOnceAlone.
+    bool storeOnceAlone(const Record& record, const std::vector<ComputedColumn>& computed,
+                        const std::vector<std::string>& updated, const std::vector<std::string>& readBack,
+                        const Where& same, Record& stored, std::vector<Record>& others, std::wstring& error,
+                        const Parents& parents = {}) const
+    {
+        std::vector<std::string> row;
+        ColumnValues values;
+        Row read;
+        Rows alike;
+        if (!rowOf(record, row, error) || !writeColumns(record, updated, values, error) ||
+            !storeRowOnceAlone(keyOf(record), std::move(row), computed, values, readBack, same, read, alike, error,
+                               parents) ||
+            !decodeAll(alike, others, error))
+            return false;
+        if (!others.empty())
+            return true;
+        Record decoded = record;
+        if (!decode(read, decoded, error))
+            return false;
+        stored = std::move(decoded);
+        return true;
+    }
+
     /// Writes the named columns of the record's row, in one statement; with a guard, only while the row meets it.
     bool update(const Record& record, const std::vector<std::string>& names, std::wstring& error,
                 const Where& guard = {}) const

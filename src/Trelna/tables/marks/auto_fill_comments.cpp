@@ -44,6 +44,40 @@ bool CStreamAutoFillComments::deleteStreamAutoFillComments(const std::wstring& s
     return autoFillTable.remove(stream, error);
 }
 
+bool CStreamAutoFillComments::deleteStreamAutoFillCommentsAsShown(const std::wstring& stream, const entry& shown,
+                                                                  std::optional<entry>& kept, std::wstring& error)
+{
+    kept.reset();
+    if (stream.empty())
+        return true;
+    Rows rows;
+    if (!autoFillTable.selectRows(autoFillTable.withKey(stream), rows, error))
+        return false;
+    if (rows.empty())
+        return true;
+    StreamEntry stored;
+    if (!autoFillTable.decode(rows.front(), stored, error))
+        return false;
+    if (stored.entry != shown) {
+        kept = std::move(stored.entry);
+        return true;
+    }
+    // Deleted only while the row still holds what was just read, in the same statement.
+    const RowsOf changed{&autoFillTable,
+                         autoFillTable.withKey(stream) && autoFillTable.rowsOtherThan(rows, {"Comments"}).where};
+    std::vector<int> counts;
+    if (!autoFillTable.removeUnused(stream, {changed}, counts, error))
+        return false;
+    if (counts.at(0) > 0) {
+        entry now;
+        if (!readStreamAutoFillComments(stream, now, error))
+            return false;
+        if (!now.autoFillComments.empty())
+            kept = std::move(now);
+    }
+    return true;
+}
+
 bool CStreamAutoFillComments::readStreamAutoFillComments(const std::wstring& stream, entry& record, std::wstring& error)
 {
     record.autoFillComments.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
 
     static bool insertStreamAutoFillComments(const std::wstring& stream, const entry& record, std::wstring& error);
     static bool deleteStreamAutoFillComments(const std::wstring& stream, std::wstring& error);
+
+    /// Deletes the stream's entry only while it is stored as `shown`, the one that the user was asked about: one that
+    /// another user defined anew meanwhile stays, and then `kept` holds it. One that is gone already is no failure.
+    static bool deleteStreamAutoFillCommentsAsShown(const std::wstring& stream, const entry& shown,
+                                                    std::optional<entry>& kept, std::wstring& error);
 
     /// A stream without an entry gives no comments, and leaves `useRawAverage` as it was.
     static bool readStreamAutoFillComments(const std::wstring& stream, entry& record, std::wstring& error);

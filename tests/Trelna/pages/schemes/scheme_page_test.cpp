@@ -156,6 +156,45 @@ TEST_F(SchemePageTest, RefusesASecondCoverOrWeekAndKeepsTheSpanInsideTheTerm)
     EXPECT_TRUE(user.shows("1") && user.shows("day"));
 }
 
+TEST_F(SchemePageTest, ACoverOrAWeekThatAnotherUserStoresJustBeforeTheSaveIsToldAndShown)
+{
+    // Theirs are stored under another term first, and moved into this scheme just before this client's write.
+    CSchemeOfWorkCover::schemeOfWorkCover cover;
+    CSchemeOfWorkEntry::weekEntry entry;
+    static_cast<SchemeItem&>(cover) = static_cast<SchemeItem&>(entry) = {
+        .year = school.year, .termID = L"Another", .classID = school.classIDs.front(), .courseID = L"MATH"};
+    entry.weekNumber = L"Week 1";
+    ASSERT_TRUE(CTerm::insertTerm({L"Another", L"1999", L"Another", L"11-Jan-1999", L"02-Apr-1999"}, error) &&
+                CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, {}, error) &&
+                CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, {}, error))
+        << error;
+    const auto moveIn = [this](const std::string& table, const std::string& keyColumn, const std::wstring& key) {
+        beforeTheRequestWith("INSERT INTO " + table, [=, this] {
+            server.sql("UPDATE " + table + " SET TermID = '" + toNarrow(term.termID) + "' WHERE " + keyColumn + " = '" +
+                       toNarrow(key) + "'");
+        });
+    };
+
+    openScheme();
+    startNew("Cover").type("Cover", "Mine");
+    moveIn("SchemeOfWorkCover01", "CoverID", cover.coverID);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Adding Entry Failed", "A cover with these parameters was stored by another user meanwhile"));
+    EXPECT_EQ(user.text("Cover"), "Mine");
+    EXPECT_THAT(covers(), ElementsAre(Field(&CSchemeOfWorkCover::schemeOfWorkCover::coverID, cover.coverID)));
+
+    user.click("Go to previous page").click("Go to previous page");
+    startNew("Scheme").type("Topic", "Mine");
+    moveIn("SchemeOfWorkEntry01", "EntryID", entry.entryID);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "An entry with these parameters for Week 1 was stored by another user meanwhile"));
+    EXPECT_EQ(user.page(), "New Scheme Entry | Weekly Plan");
+    EXPECT_THAT(entries(), ElementsAre(Field(&CSchemeOfWorkEntry::weekEntry::entryID, entry.entryID)));
+    user.click("Go to previous page").click("Go to previous page");
+    EXPECT_THAT(user.column("Entry ID"), ElementsAre(toNarrow(cover.coverID), toNarrow(entry.entryID)));
+}
+
 TEST_F(SchemePageTest, ATemplateNamedCoverOpensAnEntryEditor)
 {
     openScheme();

@@ -399,4 +399,52 @@ TEST_F(CataloguePagesTest, HeadCommentsOutliveTheirStreamAndGoOnlyWhenDeleted)
     EXPECT_FALSE(user.click("Click to delete Head Auto-fill Comments").messageOpen());
 }
 
+TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedMeanwhileStayAndAreShown)
+{
+    const CStreamAutoFillComments::entry theirs{{{50, L"Weak"}, {100, L"Strong"}}};
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", {{{100, L"Good"}}}, error));
+    openStreams({L"Form 1"});
+
+    // While the question is open, another user deletes the comments and defines new ones.
+    user.select("Form 1").click("Click to delete Head Auto-fill Comments");
+    ASSERT_OK(CStreamAutoFillComments::deleteStreamAutoFillComments(L"Form 1", error));
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", theirs, error));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Reading Stream Failed",
+                          "The Head auto-fill comments for Form 1 were defined anew by another "
+                          "user meanwhile, and are kept. Nothing is deleted: please look at "
+                          "them again."));
+    EXPECT_EQ(commentsOf(L"Form 1"), theirs);
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Weak", "Strong"));
+    user.click("Click to delete Head Auto-fill Comments").click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Comments Deleted");
+    EXPECT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty());
+
+    // While the form is open, another user saves comments of the stream.
+    user.click("Click to add Head Auto-fill Comments");
+    addBand("100", "Mine");
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", theirs, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Comments Failed",
+                          "A definition of Head auto-fill comments for Form 1 was stored by another user meanwhile"));
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Mine"));
+    EXPECT_EQ(commentsOf(L"Form 1"), theirs);
+    user.click("Go to previous page");
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Weak", "Strong"));
+}
+
+TEST_F(CataloguePagesTest, HeadCommentsWhoseSaveLostItsReplyAreSavedOnTheNextSave)
+{
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 2", {{{100, L"Good"}}}, error));
+    openStreams({L"Form 1"});
+    user.select("Form 1").click("Click to add Head Auto-fill Comments");
+    addBand("100", "Mine");
+    loseTheReplyTo("INSERT ON StreamAutoFillComments02",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Comments Failed"); });
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().text, "Head auto-fill comments for Form 1 have been saved successfully!");
+    EXPECT_EQ(commentsOf(L"Form 1"), (CStreamAutoFillComments::entry{{{100, L"Mine"}}}));
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Mine"));
+}
+
 } // namespace

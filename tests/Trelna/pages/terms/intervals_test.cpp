@@ -209,6 +209,38 @@ TEST_F(IntervalsTest, AnotherUsersIntervalsStayAndThoseThatTheyDeletedAreNotSave
     EXPECT_EQ(scalar("SELECT TermEnd FROM Term03 WHERE TermID = '2022 Term 1'"), "09-Apr-2022");
 }
 
+TEST_F(IntervalsTest, TwoAddedAtOnceForTheSameDaysAreNotBothStored)
+{
+    const CTerm::markJournalInterval theirs{L"MJI-T", L"Theirs", L"10-Jan-2022", L"09-Feb-2022"};
+    openTerm();
+    openAdd().type("Mark Journal Interval Name", "Mine");
+    anotherUserStores({theirs}, true);
+    EXPECT_THAT(user.click("Add").lastMessage(),
+                isMessage("Adding Interval Failed",
+                          "These days overlap the Mark Journal Interval Theirs (10-Jan-2022 to 09-Feb-2022), which "
+                          "another user stored meanwhile. Nothing is saved: please choose the days again."));
+    EXPECT_EQ(user.text("Mark Journal Interval Name"), "Mine");
+    EXPECT_EQ(stored(), (std::vector{theirs}));
+
+    // The days are chosen again after theirs.
+    user.pickDate(startField, {12, 1, 2022});
+    EXPECT_EQ(user.text(intervalStart), "09-Feb-2022");
+    user.pickDate(endField, {1, 3, 2022}).click("Add");
+    ASSERT_EQ(user.page(), "Terms/Semesters") << user.lastMessage().text;
+    EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Theirs", "Mine"));
+
+    // An edit into days that another user takes meanwhile is not saved either.
+    const auto mine = stored().at(1);
+    const CTerm::markJournalInterval later{L"MJI-L", L"Later", L"01-Mar-2022", L"11-Mar-2022"};
+    user.rightClick("Mine").click("Edit Mark Journal Interval").pickDate(endField, {20, 3, 2022});
+    anotherUserStores({theirs, mine, later}, true);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Interval Failed",
+                          "These days overlap the Mark Journal Interval Later (01-Mar-2022 to 11-Mar-2022), which "
+                          "another user stored meanwhile. Nothing is saved: please choose the days again."));
+    EXPECT_EQ(stored(), (std::vector{theirs, mine, later}));
+}
+
 TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)
 {
     addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}});

@@ -47,7 +47,9 @@ TEST_F(TermsPageTest, AddsANewSchoolsFirstTermOnceTheFormIsRight)
     EXPECT_EQ(user.pickDate("End Date", {3, 4, 2026}).click("Save").lastMessage().title, "Term/Semester Added");
     EXPECT_THAT(user.rows(), ElementsAre(ElementsAre("1", "2026 Term 1", "12-Jan-2026", "03-Apr-2026")));
 
-    EXPECT_EQ(user.click(addTool).click("Save").lastMessage().title, savingFailed) << "The same term again";
+    EXPECT_THAT(user.click(addTool).click("Save").lastMessage(),
+                isMessage(savingFailed, "The Term/Semester 2026 Term 1 exists already"))
+        << "The same term again";
     EXPECT_EQ(rowCount("Term03"), 1);
 }
 
@@ -62,6 +64,26 @@ TEST_F(TermsPageTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     server.start();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Added");
     EXPECT_EQ(scalar("SELECT TermEnd FROM Term03"), "03-Apr-2026");
+}
+
+TEST_F(TermsPageTest, ANewTermThatAnotherUserStoredMeanwhileIsToldAndShownAndOneWhoseReplyWasLostIsAdded)
+{
+    openYear().click(addTool).choose("Year", "2026").type("Name", "Term 1");
+    pickDates({13, 1, 2026}, {3, 4, 2026});
+    addTerm(L"Term 1"); // from 12-Jan-2026
+    ASSERT_OK(CTerm::insertTerm({L"2026 Term 2", L"2026", L"Term 2", L"20-Apr-2026", L"31-Jul-2026"}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage(savingFailed, "The Term/Semester 2026 Term 1 was stored by another user meanwhile"));
+    EXPECT_EQ(user.text("Name"), "Term 1");
+    user.click("Go to previous page");
+    EXPECT_THAT(user.column("Term"), ElementsAre("2026 Term 1", "2026 Term 2"));
+    EXPECT_EQ(user.text("Start Date"), "12-Jan-2026");
+
+    user.click(addTool).type("Name", "Term 3");
+    pickDates({1, 9, 2026}, {4, 12, 2026});
+    loseTheReplyTo("INSERT ON Term03", [&] { EXPECT_EQ(user.click("Save").lastMessage().title, savingFailed); });
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Added");
+    EXPECT_EQ(rowCount("Term03"), 3);
 }
 
 TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)

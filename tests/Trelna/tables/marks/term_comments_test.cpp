@@ -188,6 +188,45 @@ TEST_F(AutoFillCommentsTest, AreStoredInTheirFormReadAndDeleted)
     EXPECT_EQ(rowCount("StreamAutoFillComments02"), 0);
 }
 
+TEST_F(AutoFillCommentsTest, AreDeletedOnlyAsTheUserWasAskedAboutThem)
+{
+    const AutoFill::entry shown{{{100, L"Good"}}};
+    const AutoFill::entry theirs{{{50, L"Weak"}, {100, L"Strong"}}};
+    ASSERT_OK(AutoFill::insertStreamAutoFillComments(L"Theirs", theirs, error));
+    const auto redefine = [this] {
+        server.sql("UPDATE StreamAutoFillComments02 SET Comments = (SELECT Comments FROM StreamAutoFillComments02 "
+                   "WHERE StreamAutoFillCommentsID = 'Theirs') WHERE StreamAutoFillCommentsID = 'Form 1'");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool keeps;
+    } cases[]{
+        {"as shown", [] {}, false},
+        {"defined anew before the delete", redefine, true},
+        {"defined anew between its read and its write",
+         [&] { beforeTheRequestWith("DELETE FROM StreamAutoFillComments02", redefine); }, true},
+        {"deleted already",
+         [this] {
+             server.sql("DELETE FROM StreamAutoFillComments02 WHERE "
+                        "StreamAutoFillCommentsID = 'Form 1'");
+         },
+         false},
+    };
+    for (const auto& [what, meanwhile, keeps] : cases) {
+        server.sql("DELETE FROM StreamAutoFillComments02 WHERE StreamAutoFillCommentsID = 'Form 1'");
+        ASSERT_OK(AutoFill::insertStreamAutoFillComments(L"Form 1", shown, error));
+        meanwhile();
+        std::optional<AutoFill::entry> kept;
+        ASSERT_OK(AutoFill::deleteStreamAutoFillCommentsAsShown(L"Form 1", shown, kept, error)) << what;
+        EXPECT_EQ(kept, keeps ? std::optional{theirs} : std::nullopt) << what;
+        AutoFill::entry stored;
+        ASSERT_OK(AutoFill::readStreamAutoFillComments(L"Form 1", stored, error));
+        EXPECT_EQ(stored.autoFillComments, keeps ? theirs.autoFillComments : AutoFill::entry{}.autoFillComments)
+            << what;
+    }
+}
+
 TEST(AutoFillComment, IsThatOfTheFirstBandHoldingTheWholeFigure)
 {
     const AutoFill::entry entry{{{50, L"low"}, {75, L"middle"}, {100, L"top"}}};
