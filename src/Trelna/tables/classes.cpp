@@ -449,6 +449,16 @@ Parent CClass::asParent(const std::wstring& classID)
     return {&classTable, classID, L"The Class " + classID};
 }
 
+Parent CClass::placeOf(const std::wstring& studentID, const std::wstring& classID)
+{
+    Parent place = CStudent::asParent(studentID);
+    place.name = L"The place of " + studentID + L" in the Class " + classID;
+    place.listedBy = {&classTable, classID, "Students"};
+    place.gone = L"The Student " + studentID + L" is no longer listed in the Class " + classID +
+                 L": another user moved or removed the student meanwhile";
+    return place;
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

@@ -150,6 +150,10 @@ public:
     /// The class as what records are stored under.
     static Parent asParent(const std::wstring& classID);
 
+    /// The student's place in the class, as what new records of the student in the class are stored under: the
+    /// student, only while the class lists him or her.
+    static Parent placeOf(const std::wstring& studentID, const std::wstring& classID);
+
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);

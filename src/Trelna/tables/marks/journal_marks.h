@@ -32,8 +32,13 @@ public:
         bool operator==(const journalMark&) const = default;
     };
 
-    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
-    static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
+    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist. Stored
+    /// only while its term, class, course and student exist and the class lists the student, checked as it is stored.
+    /// A mark whose key is stored already is refused, "The mark already exists in the database"; with
+    /// `storedMeanwhile`, for a form that found no mark as it opened, that another user stored it meanwhile, and it
+    /// tells whether that was why.
+    static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error,
+                                      bool* storedMeanwhile = nullptr);
 
     /// Saves an edit of the mark from `opened`, as its form read it, to `edited`: writes the comment, the effort
     /// rating, the modification stamp and the papers into the row as it is stored at that moment. Refused where another

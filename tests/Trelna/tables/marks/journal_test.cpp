@@ -19,6 +19,8 @@ protected:
     {
         MarksFixture::SetUp();
         storeParents({L"T"}, {L"C"}, {}, {L"S"});
+        east.students.push_back({L"S"});
+        ASSERT_OK(CClass::updateClass(east, {}, error));
         ASSERT_OK(CTerm::updateTerm({L"T", L"2026", L"T", L"12-Jan-2026", L"03-Apr-2026", {interval}}, {}, error));
     }
 
