@@ -200,7 +200,7 @@ TEST_P(CutOffMoveTest, LosesNothingAndCanBeRepeated)
 {
     addResults(L"T1", L"ANN", east, L"61");
     addResults(L"T2", L"ANN", east, L"72");
-    addResults(L"T2", L"ANN", west, L"5"); // from an earlier stay there
+    addResultsLeftBehind(L"T2", L"ANN", west, L"5"); // from an earlier stay there
     addResults(L"T1", L"BOB", east, L"50");
     const auto annsResults = UnorderedElementsAre(L"61.0", L"72.0", L"61", L"72");
 

@@ -17,6 +17,7 @@ constexpr const wchar_t* noStoredMarks = L"There are no marks in the database fo
 /// sends no more than it writes.
 struct MarkInHand {
     ClassChoice choice;
+    CClass::student student;
     CMarks::mark mark;
     std::vector<MarkedPaper> slots;                ///< Of the stored row that an edited mark was read from.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
@@ -76,9 +77,12 @@ public:
 
 private:
     void addControls() const;
-    void fill(const CClass::student& student, const CommentBox::Presets& presets) const;
+    void show(const CommentBox::Presets& presets) const;
+    void fill(const CommentBox::Presets& presets) const;
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
+    void editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const;
+    void showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
 
@@ -96,7 +100,7 @@ void MarksForm::open() const
     const auto row = choice ? tab.students.singleRow(action) : std::nullopt;
     if (!row)
         return;
-    MarkInHand opened{*choice};
+    MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
         !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
         !readScheme(opened, error))
@@ -108,10 +112,15 @@ void MarksForm::open() const
         opened.author = std::move(author);
 
     held() = std::move(opened);
+    show(*presets);
+}
+
+void MarksForm::show(const CommentBox::Presets& presets) const
+{
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
         marksHeader(isNew ? L"Enter student marks" : L"Make changes to student marks"), [this] { addControls(); });
-    fill(studentOf(*row), *presets);
+    fill(presets);
     page.show();
 }
 
@@ -131,14 +140,14 @@ void MarksForm::addControls() const
     form.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Add Marks to database"}, id::progress);
 }
 
-void MarksForm::fill(const CClass::student& student, const CommentBox::Presets& presets) const
+void MarksForm::fill(const CommentBox::Presets& presets) const
 {
     const ClassChoice& choice = held().choice;
     const CMarks::mark& mark = held().mark;
     page.setText(id::formTerm, choice.termID);
     page.setText(id::formCourse, choice.courseText);
     page.setText(id::formClass, choice.classID);
-    page.setText(id::formStudent, studentLabel(student));
+    page.setText(id::formStudent, studentLabel(held().student));
     papers.show(mark.course.papers);
     showResult();
     page.setStarRating(id::effort, toInt(mark.EffortRating));
@@ -162,9 +171,10 @@ void MarksForm::save() const
     stampMark(mark, author, isNew);
 
     const ProgressBar progress{page, id::progress};
-    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
+    bool storedMeanwhile = false;
+    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile)
                 : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error)))
-        return action.fail(error);
+        return storedMeanwhile ? editStoredMeanwhile(action, mark, error) : action.fail(error);
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
@@ -173,6 +183,40 @@ void MarksForm::save() const
         return action.fail(error);
     }
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+}
+
+/// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as
+/// they stored it, and keeps what this user typed: a Save then writes that as an edit of their mark.
+void MarksForm::editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const
+{
+    MarkInHand stored{held().choice, held().student};
+    stored.scheme = held().scheme;
+    stored.ofClass = held().ofClass;
+    stored.author = held().author;
+    std::wstring error;
+    if (!readMarkOf(stored.choice, typed.StudentID, stored.mark, stored.slots, error) || stored.mark.MarkID.empty())
+        return action.fail(refusal);
+    const auto presets = CommentBox::readPresets(action);
+    if (!presets)
+        return;
+    const MarksForm edit{page.window(), false};
+    edit.held() = std::move(stored);
+    edit.show(*presets);
+    edit.showTyped(typed, *presets);
+    action.fail(refusal + L". Edit Marks shows it with what you typed: Save to store your marks in its place.");
+}
+
+/// The typed marks where the stored mark has the same papers, and the comment and the effort rating.
+void MarksForm::showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const
+{
+    const auto samePaper = [](const MarkedPaper& one, const MarkedPaper& other) {
+        return one.name == other.name && toDouble(one.total) == toDouble(other.total);
+    };
+    if (std::ranges::equal(typed.course.papers, held().mark.course.papers, samePaper))
+        papers.show(typed.course.papers);
+    page.setStarRating(id::effort, toInt(typed.EffortRating));
+    comment.startWith(typed.Comments, presets);
+    showResult();
 }
 
 void MarksForm::handle(int command) const

@@ -1,5 +1,6 @@
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/marks/grading.h"
+#include "Trelna/tables/student_move.h"
 #include "marks_test.h"
 
 namespace {
@@ -111,6 +112,59 @@ TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrRefusesWhereItIs
                                                    "user meanwhile. Nothing is saved: please look at it again."));
     EXPECT_EQ(user.text("Paper 2"), "70");
     EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "75.0");
+}
+
+// Another user stores the student's mark between the form's opening and its Save: the form goes on as Edit Marks of
+// their mark, with what this user typed, and a second Save stores that.
+TEST_F(MarksFormTest, ANewMarkThatAnotherUserStoredMeanwhileGoesOnAsAnEditOfTheirs)
+{
+    openAs(SampleSchool::instructor);
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").rate(effort, 4).type("Comment", "Mine");
+    const CMarks::mark theirs{
+        .MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0001", school.classIDs[0]),
+        .TermID = toWide(term(1)),
+        .StudentID = L"ST-0001",
+        .ClassID = school.classIDs[0],
+        .Comments = L"Theirs",
+        .CreatedBy = L"cy",
+        .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}, {L"Paper 2", L"20", L"100", L"60"}}}};
+    beforeTheRequestWith("INSERT INTO Marks06", [&] { require(CMarks::insertMarks(theirs, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          "The Mark of ST-0001 in Mathematics (MATH) was stored by another user meanwhile. Edit Marks "
+                          "shows it with what you typed: Save to store your marks in its place."));
+    EXPECT_EQ(user.page(), "Edit Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"Theirs");
+
+    user.click("Save");
+    EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    const auto saved = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(saved.Comments, L"Mine");
+    EXPECT_EQ(saved.EffortRating, L"4");
+    EXPECT_EQ(saved.course.papers.at(0).mark, L"40.0");
+    EXPECT_EQ(saved.CreatedBy, L"cy");
+    EXPECT_EQ(saved.ModifiedBy, L"Mrs. Grace Moyo (T-01)");
+}
+
+TEST_F(MarksFormTest, ANewMarkOfAStudentMovedMeanwhileIsRefusedAndKeepsWhatWasTyped)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    beforeTheRequestWith("INSERT INTO Marks06", [&] {
+        require(moveStudent({L"ST-0001", school.classIDs[0], school.classIDs[1]}, {}, error), error);
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Student ST-0001 is no longer listed in the Class " +
+                                                        classID(1) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Marks06 WHERE StudentID = 'ST-0001' AND Term = '" + term(1) + "'"), "0");
 }
 
 // Somebody who writes the mark between the Save's update and its refresh has the last word.
