@@ -85,8 +85,10 @@ public:
     void handle(int command) const;
 
 private:
+    void show() const;
     void addControls() const;
     void fill() const;
+    void editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed, const std::wstring& refusal) const;
     void showResult() const { papers.showTypedResult(held().papers, held().scheme); }
     void save() const;
 
@@ -115,6 +117,11 @@ void JournalMarksForm::open() const
         return action.fail(error);
 
     held() = std::move(opened);
+    show();
+}
+
+void JournalMarksForm::show() const
+{
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
         journalHeader(L"Enter student marks for a Mark Journal"), [this] { addControls(); });
@@ -194,13 +201,37 @@ void JournalMarksForm::save() const
     // An edit stores only while the mark and all that it belongs to exist, and says which has gone.
     CMarkJournalMarks::journalMark opened = mark;
     opened.test.papers = shownPapers;
-    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error)
+    bool storedMeanwhile = false;
+    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile)
               : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error))
-        return action.fail(error);
+        return storedMeanwhile ? editStoredMeanwhile(action, mark.test.papers, error) : action.fail(error);
     JournalPage{page.window()}.showMarks();
     showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"
                                                       : L"The marks have been changed successfully!"});
     page.leave();
+}
+
+/// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as
+/// they stored it, and keeps the marks that this user typed: a Save then writes them as an edit of their mark.
+void JournalMarksForm::editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed,
+                                           const std::wstring& refusal) const
+{
+    JournalMarkInHand stored = held();
+    std::wstring error;
+    if (!readStoredMark(stored, error))
+        return action.fail(refusal);
+    const JournalMarksForm edit{page.window(), false};
+    page.leave(); // so that the edit goes back where this form came from
+    edit.held() = std::move(stored);
+    edit.show();
+    const auto samePaper = [](const MarkedPaper& one, const MarkedPaper& other) {
+        return one.name == other.name && toDouble(one.total) == toDouble(other.total);
+    };
+    if (std::ranges::equal(typed, edit.held().papers, samePaper)) {
+        edit.papers.show(typed);
+        edit.showResult();
+    }
+    action.fail(refusal + L". Edit Marks shows it with what you typed: Save to store your marks in its place.");
 }
 
 void JournalMarksForm::handle(int command) const

@@ -200,6 +200,7 @@ void MarksForm::editStoredMeanwhile(const Action& action, const CMarks::mark& ty
     if (!presets)
         return;
     const MarksForm edit{page.window(), false};
+    page.leave(); // so that the edit goes back where this form came from
     edit.held() = std::move(stored);
     edit.show(*presets);
     edit.showTyped(typed, *presets);

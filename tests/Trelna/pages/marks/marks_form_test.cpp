@@ -140,7 +140,7 @@ TEST_F(MarksFormTest, ANewMarkThatAnotherUserStoredMeanwhileGoesOnAsAnEditOfThei
     EXPECT_EQ(user.text("Comment"), "Mine");
     EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"Theirs");
 
-    user.click("Save");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
     EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
     const auto saved = storedMaths(1, L"ST-0001");
     EXPECT_EQ(saved.Comments, L"Mine");
