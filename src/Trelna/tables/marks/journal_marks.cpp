@@ -1,5 +1,6 @@
 #include "Trelna/tables/marks/journal_marks.h"
 
+#include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/mark_rows.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/stored_under.h"
@@ -77,7 +78,10 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
                                 statements.front(), error))
         return false;
     statements.push_back(buildValuesSql({Computed::changes()}));
-    if (!runUnder(parentsOfNew({under}), {&journalTable}, std::move(statements), rows, error))
+    Parents parents = parentsOfNew({under});
+    if (!record.test.testID.empty())
+        parents.push_back(CMarkJournalTests::asParent(record.test.testID));
+    if (!runUnder(parents, {&journalTable}, std::move(statements), rows, error))
         return false;
     const bool stored = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";
     if (storedMeanwhile)

@@ -33,8 +33,8 @@ public:
     };
 
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist. Stored
-    /// only while its term, class, course and student exist and the class lists the student, checked as it is stored.
-    /// A mark whose key is stored already is refused, "The mark already exists in the database"; with
+    /// only while its term, class, course, student and test exist and the class lists the student, checked as it is
+    /// stored. A mark whose key is stored already is refused, "The mark already exists in the database"; with
     /// `storedMeanwhile`, for a form that found no mark as it opened, that another user stored it meanwhile, and it
     /// tells whether that was why.
     static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error,

@@ -45,6 +45,11 @@ std::wstring CMarkJournalTests::makeMarkJournalTestId()
     return makeRecordId(L"MJT-");
 }
 
+Parent CMarkJournalTests::asParent(const std::wstring& testID)
+{
+    return {&testsTable, testID, L"The Test " + testID};
+}
+
 bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
                                               const std::wstring& testID, std::wstring& error)
 {

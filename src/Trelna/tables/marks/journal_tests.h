@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 
 #include <string>
@@ -35,6 +36,9 @@ public:
 
     /// "MJT-" and ten characters: the key of a new test, which its form makes once as it opens.
     static std::wstring makeMarkJournalTestId();
+
+    /// The test as what its marks are stored under.
+    static Parent asParent(const std::wstring& testID);
 
     /// Stores the test under `testID`, the key that its form made (a new one when it is empty), in the interval of its
     /// term that has the name: the first of that name in the term's list. The record's own key and interval are not

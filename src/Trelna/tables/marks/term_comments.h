@@ -69,9 +69,8 @@ public:
 
     /// Writes only the head's comment and its stamps into the changed rows, and stores the added rows: all in one
     /// transaction, only while the changed rows and what the added rows are stored under exist, and the class of each
-    /// added row lists its student. An added row that
-    /// another user stored meanwhile takes the head's comment as a changed one does; so does the first writing's stamp,
-    /// only where a row has none yet.
+    /// added row lists its student. An added row that another user stored meanwhile takes the head's comment as a
+    /// changed one does; so does the first writing's stamp, only where a row has none yet.
     static bool storeSchoolHeadComments(const std::vector<termComments>& changed,
                                         const std::vector<termComments>& added, std::wstring& error);
 

@@ -24,6 +24,13 @@ protected:
         ASSERT_OK(CTerm::updateTerm({L"T", L"2026", L"T", L"12-Jan-2026", L"03-Apr-2026", {interval}}, {}, error));
     }
 
+    /// The tests of the marks, which are stored only while their tests exist.
+    void storeTests(const std::vector<std::wstring>& testIDs)
+    {
+        for (const auto& testID : testIDs)
+            ASSERT_OK(Tests::insertMarkJournalTest(quiz, {}, testID, error));
+    }
+
     const CTerm::markJournalInterval interval{L"I", L"Set I", L"12-Jan-2026", L"03-Apr-2026"};
     Tests::journalTest quiz{L"unused", L"T",           L"2026",    L"I",    L"C",      L"Form 1",
                             L"MUS",    L"01-Feb-2026", L"€ quiz'", L"Quiz", L"Scales", {{L"ř", L"5", L""}}};
@@ -85,6 +92,7 @@ TEST_F(MarkJournalTest, ATestSentAgainUnderItsFormsKeyIsStoredOnceWithItsLastVal
 
 TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
 {
+    storeTests({L"Q", L"R"});
     EXPECT_FAILS_WITH(Marks::readMarkJournalMark(mark.MarkID, read, error), L"No such table");
     ASSERT_OK(Marks::findMarkJournalMark(mark.MarkID, presence, read, error));
     EXPECT_EQ(presence, Presence::absent);
@@ -130,6 +138,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
 /// Two users edit the same mark, each from the mark as it was before either saved.
 TEST_F(MarkJournalTest, AnEditOfMarksThatAnotherUserChangedMeanwhileIsNotSaved)
 {
+    storeTests({L"Q"});
     ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
     auto theirs = mark, mine = mark;
     theirs.test.papers[0].mark = L"3";
@@ -156,6 +165,7 @@ TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
         {{L"50.5", L"50.5"}, true},
         {{L"33.3333", L"66.6666"}, false},
     };
+    storeTests({L"Q"});
     for (const auto& [weights, kept] : cases) {
         mark.test.papers.clear();
         std::vector<Marks::paper> expected;
@@ -217,6 +227,7 @@ TEST_F(MarkJournalTest, HasItsStoredForm)
               "Other5 text)");
     EXPECT_EQ(archiveOf("SELECT Papers FROM MarkJournalTests01"), "0 0 1 0 0 0 1 \x59\x01 1 5\0 0 "s);
 
+    storeTests({L"Q"});
     ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
     EXPECT_EQ(createTextOf("MarkJournalMarks01"),
               "CREATE TABLE MarkJournalMarks01(MarkID text primary key not null, Term text not null, "

@@ -4,6 +4,7 @@
 
 #include "Trelna/core/executor.h"
 #include "Trelna/tables/marks/journal_marks.h"
+#include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/student_move.h"
 #include "marks_fixture.h"
@@ -22,6 +23,8 @@ protected:
     {
         MarksFixture::SetUp();
         ASSERT_OK(CClass::insertClass(west, error));
+        ASSERT_OK(CMarkJournalTests::insertMarkJournalTest(
+            {.TermID = term, .ClassID = east.classID, .CourseID = L"MUS"}, {}, L"Q", error));
     }
 
     JournalMarks::journalMark journalMarkOf(const std::wstring& studentID) const
@@ -160,4 +163,12 @@ TEST_F(NewRecordsTest, AMarkThatAnotherUserStoredMeanwhileIsToldAndLeftAsTheySto
     setBeforeSending({});
     EXPECT_FAILS_WITH(JournalMarks::insertMarkJournalMark(journalMarkOf(L"S1"), {}, error),
                       L"The mark already exists in the database");
+}
+
+TEST_F(NewRecordsTest, AJournalMarkIsStoredOnlyWhileItsTestExists)
+{
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01", [&] { server.sql("DELETE FROM MarkJournalTests01"); });
+    EXPECT_FAILS_WITH(JournalMarks::insertMarkJournalMark(journalMarkOf(L"S1"), {}, error),
+                      L"The Test Q no longer exists");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
 }
