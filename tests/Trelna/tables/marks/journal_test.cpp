@@ -193,6 +193,10 @@ TEST_F(MarkJournalTest, ATestIsStoredOnlyInAnIntervalThatTheTermStillHolds)
         {"another interval beside", {interval, other}},
         {"the interval taken out", {other}, L"The Mark Journal Interval Set I no longer exists"},
         {"none of the name from the first", {}, L"The Mark Journal Interval Set I no longer exists"},
+        {"its days changed without the test's",
+         {{L"I", L"Set I", L"02-Feb-2026", L"03-Apr-2026"}},
+         L"The Mark Journal Interval Set I was changed by another user meanwhile. Nothing is saved: please look at it "
+         L"again. Its days are 02-Feb-2026 to 03-Apr-2026: please select a valid date"},
     };
     for (const auto& [what, theirs, refusal] : cases) {
         server.sql("DELETE FROM Term03 WHERE TermID = 'Theirs'");
