@@ -198,7 +198,7 @@ void MarksForm::editStoredMeanwhile(const Action& action, const CMarks::mark& ty
         return action.fail(refusal);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
-        return;
+        return action.fail(refusal);
     const MarksForm edit{page.window(), false};
     page.leave(); // so that the edit goes back where this form came from
     edit.held() = std::move(stored);
