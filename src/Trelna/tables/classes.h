@@ -154,6 +154,11 @@ public:
     /// student, only while the class lists him or her.
     static Parent placeOf(const std::wstring& studentID, const std::wstring& classID);
 
+    /// The class's courses, for all and for some, as they are stored now: as what a new mark is stored under, where the
+    /// form checked on them that the student takes its course. Where another user changed them since, the store is
+    /// refused: "The Courses of the Class ... were changed by another user meanwhile".
+    static bool readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error);
+
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);

@@ -6,6 +6,8 @@
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
+#include <algorithm>
+
 namespace id = marksId;
 
 namespace {
@@ -22,7 +24,8 @@ struct MarkInHand {
     std::vector<MarkedPaper> slots;                ///< Of the stored row that an edited mark was read from.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
-    std::optional<std::wstring> author;            ///< None when it could not be read; the Save reads it then.
+    Parent courses; ///< Of the class, as they were when the form found that the student takes its course.
+    std::optional<std::wstring> author; ///< None when it could not be read; the Save reads it then.
 };
 
 std::wstring effortRatingText(int rating)
@@ -62,6 +65,23 @@ bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::m
     return true;
 }
 
+/// Whether the class as stored now gives the student the course, and its courses as what a new mark needs.
+bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
+{
+    CClass::classInfo record;
+    if (!CClass::readCoursesAsParent(held.choice.classID, held.courses, error) ||
+        !CClass::readClass(held.choice.classID, record, error))
+        return false;
+    const auto& courseText = held.choice.courseText;
+    const auto byText = [](const CClass::course& course) { return course.courseText; };
+    const auto some = std::ranges::find(record.studentCourses, courseText,
+                                        [](const CClass::studentCourse& entry) { return entry.course.courseText; });
+    taken = std::ranges::count(allCoursesOf(record), courseText, byText) > 0 &&
+            (some == record.studentCourses.end() ||
+             std::ranges::count(some->students, held.student.studentID, &CClass::student::studentID) > 0);
+    return true;
+}
+
 bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
 {
     return readMarkOf(choice, studentOf(row).studentID, held.mark, held.slots, error) &&
@@ -82,6 +102,7 @@ private:
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
     void editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const;
+    void coursesChangedMeanwhile(const Action& action) const;
     void showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
@@ -103,7 +124,7 @@ void MarksForm::open() const
     MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
         !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
-        !readScheme(opened, error))
+        !readScheme(opened, error) || (isNew && !CClass::readCoursesAsParent(choice->classID, opened.courses, error)))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -172,9 +193,14 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
-    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile)
-                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error)))
-        return storedMeanwhile ? editStoredMeanwhile(action, mark, error) : action.fail(error);
+    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, {held().courses})
+                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error))) {
+        if (storedMeanwhile)
+            return editStoredMeanwhile(action, mark, error);
+        if (isNew && error == held().courses.gone)
+            return coursesChangedMeanwhile(action);
+        return action.fail(error);
+    }
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
@@ -183,6 +209,19 @@ void MarksForm::save() const
         return action.fail(error);
     }
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+}
+
+/// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again
+/// whether the student takes the course, which a Save then holds to.
+void MarksForm::coursesChangedMeanwhile(const Action& action) const
+{
+    const std::wstring changed =
+        L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
+    bool taken = false;
+    if (std::wstring error; !readCourseTaken(held(), taken, error))
+        return action.fail(changed + error);
+    action.fail(changed + (taken ? L"The student still takes the course: Save again to store the marks."
+                                 : L"The student is not enrolled to the selected course"));
 }
 
 /// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as

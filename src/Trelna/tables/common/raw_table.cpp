@@ -237,18 +237,20 @@ namespace {
 struct ParentsIn {
     const RawTable* table;
     ListedBy listedBy;
+    Where holding;
     std::vector<const Parent*> parents;
     std::set<std::wstring> keys;
 
     bool holds(const Parent& parent) const
     {
         return parent.table == table && parent.listedBy.table == listedBy.table &&
-               parent.listedBy.key == listedBy.key && parent.listedBy.column == listedBy.column;
+               parent.listedBy.key == listedBy.key && parent.listedBy.column == listedBy.column &&
+               parent.holding.clause() == holding.clause();
     }
 
     Where rows() const
     {
-        const Where keyed = Where::in(table->keyColumn(), {keys.begin(), keys.end()});
+        const Where keyed = Where::in(table->keyColumn(), {keys.begin(), keys.end()}) && holding;
         if (!listedBy.table)
             return keyed;
         return keyed && Where::isLineOf(table->keyColumn(), listedBy.table->name(),
@@ -263,7 +265,7 @@ std::vector<ParentsIn> byTable(const Parents& parents)
     for (const Parent& parent : parents) {
         auto in = std::ranges::find_if(tables, [&](const ParentsIn& each) { return each.holds(parent); });
         if (in == tables.end())
-            in = tables.insert(in, {parent.table, parent.listedBy});
+            in = tables.insert(in, {parent.table, parent.listedBy, parent.holding});
         if (in->keys.insert(parent.key).second)
             in->parents.push_back(&parent);
     }

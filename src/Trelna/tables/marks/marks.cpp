@@ -297,11 +297,13 @@ bool CMarks::insertMarks(const mark& record, const Progress& progress, std::wstr
 }
 
 bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
-                                std::wstring& error, bool* storedMeanwhile)
+                                std::wstring& error, bool* storedMeanwhile, const Parents& besides)
 {
     reportProgress(progress, {33, 66});
     std::vector<bool> stored;
-    if (!insertWhereMissing({rowOf(record, ofClass)}, parentsOfNew({record}), stored, error))
+    Parents parents = parentsOfNew({record});
+    parents.insert(parents.end(), besides.begin(), besides.end());
+    if (!insertWhereMissing({rowOf(record, ofClass)}, parents, stored, error))
         return false;
     if (storedMeanwhile)
         *storedMeanwhile = !stored.front();

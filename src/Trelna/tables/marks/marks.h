@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
 
@@ -63,9 +64,10 @@ public:
 
     /// The same with the class as the caller has just read it, in one request. With `storedMeanwhile`, for a form that
     /// found no mark as it opened: it tells whether the mark was refused because another user stored it meanwhile,
-    /// which the error then says.
+    /// which the error then says. Only while the parents `besides` exist too, such as the class's courses as the form
+    /// read them (see CClass::readCoursesAsParent).
     static bool insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
-                                   std::wstring& error, bool* storedMeanwhile = nullptr);
+                                   std::wstring& error, bool* storedMeanwhile = nullptr, const Parents& besides = {});
 
     /// Stores all or none, in two requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);

@@ -167,6 +167,40 @@ TEST_F(MarksFormTest, ANewMarkOfAStudentMovedMeanwhileIsRefusedAndKeepsWhatWasTy
     EXPECT_EQ(scalar("SELECT count(*) FROM Marks06 WHERE StudentID = 'ST-0001' AND Term = '" + term(1) + "'"), "0");
 }
 
+// Another user changes who takes the course between the form's check of it and its Save.
+TEST_F(MarksFormTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
+{
+    CClass::classInfo asFound;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], asFound, error));
+    auto forSome = asFound;
+    const auto course = std::ranges::find(forSome.courses, toWide(maths), &CClass::course::courseText);
+    ASSERT_NE(course, forSome.courses.end());
+    forSome.studentCourses.push_back({*course, {{L"ST-0002"}, {L"ST-0003"}}});
+    forSome.courses.erase(course);
+    const auto store = [&](const CClass::classInfo& record) {
+        return [&] { require(CClass::updateClass(record, {}, error), error); };
+    };
+    const std::string changed = "The Courses of the Class " + classID(1) + " were changed by another user meanwhile. ";
+
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    beforeTheRequestWith("INSERT INTO Marks06", store(forSome));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", changed + "The student is not enrolled to the selected course"));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Marks06"), "0");
+
+    // Given the course again, the student's marks are stored with a second Save.
+    beforeTheRequestWith("INSERT INTO Marks06", store(asFound));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          changed + "The student still takes the course: Save again to store the marks."));
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
+}
+
 // Somebody who writes the mark between the Save's update and its refresh has the last word.
 TEST_F(MarksFormTest, AWriteThatFollowsTheUpdateOfAnEditStands)
 {

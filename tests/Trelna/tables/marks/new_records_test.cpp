@@ -172,3 +172,20 @@ TEST_F(NewRecordsTest, AJournalMarkIsStoredOnlyWhileItsTestExists)
                       L"The Test Q no longer exists");
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
 }
+
+// A form that found the student taking the course stores the mark only while the class's courses are as it read them.
+TEST_F(NewRecordsTest, AMarkIsStoredOnlyWhileTheCoursesAreAsTheFormFoundThem)
+{
+    Parent courses;
+    ASSERT_OK(CClass::readCoursesAsParent(east.classID, courses, error));
+    auto changed = east;
+    changed.studentCourses = {{{courseTextOf(L"MUS")}, {{L"S2"}}}};
+    beforeTheRequestWith("INSERT INTO Marks06", [&] { require(CClass::updateClass(changed, {}, error), error); });
+    EXPECT_FAILS_WITH(CMarks::insertMarksOfClass(music, CClass::detailsOf(east), {}, error, nullptr, {courses}),
+                      L"The Courses of the Class 2026 Form 1 East were changed by another user meanwhile");
+    EXPECT_EQ(rowCount("Marks06"), 0);
+
+    ASSERT_OK(CClass::readCoursesAsParent(east.classID, courses, error));
+    ASSERT_OK(CMarks::insertMarksOfClass(music, CClass::detailsOf(east), {}, error, nullptr, {courses}));
+    EXPECT_EQ(rowCount("Marks06"), 1);
+}
