@@ -274,6 +274,10 @@ void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& 
 /// The class courses, then the student courses. A course that is held both ways comes twice.
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);
 
+/// Whether the student takes the course, by its text, as the marks go by it: a student course only those whom it lists,
+/// and a course for the whole class every student.
+bool takesCourse(const CClass::classInfo& record, const std::wstring& courseText, const std::wstring& studentID);
+
 /// The class courses, then the student courses that list the student, once for each listing.
 std::vector<CClass::course> coursesOfStudent(const CClass::classInfo& record, const std::wstring& studentID);
 

@@ -19,6 +19,7 @@ struct JournalMarkInHand {
     CClass::student student;
     PaperRows::Papers papers;                      ///< The test's, or those stored with the mark.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
+    Parent courses; ///< Of the class, as they were when the list found that the student takes its course.
 };
 
 bool checkRowState(const wux::listviewRow& row, std::wstring& error)
@@ -89,6 +90,7 @@ private:
     void addControls() const;
     void fill() const;
     void editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed, const std::wstring& refusal) const;
+    void coursesChangedMeanwhile(const Action& action) const;
     void showResult() const { papers.showTypedResult(held().papers, held().scheme); }
     void save() const;
 
@@ -113,7 +115,8 @@ void JournalMarksForm::open() const
         return;
     JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
     opened.test.TestID = selection->testID;
-    if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error))
+    if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error) ||
+                            (isNew && !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error)))
         return action.fail(error);
 
     held() = std::move(opened);
@@ -159,7 +162,7 @@ void JournalMarksForm::addControls() const
 
 void JournalMarksForm::fill() const
 {
-    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
     page.setText(id::marksInterval, interval.intervalName);
     page.setText(id::marksStart, interval.startDate);
     page.setText(id::marksEnd, interval.endDate);
@@ -178,7 +181,7 @@ void JournalMarksForm::fill() const
 void JournalMarksForm::save() const
 {
     const Action action{page, capturingFailed, {id::saveMarks, backId}};
-    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
     CMarkJournalMarks::journalMark mark{.MarkID = journalMarkIdOf(choice, student.studentID, test.TestID),
                                         .Term = choice.termID,
                                         .StudentID = student.studentID,
@@ -202,13 +205,34 @@ void JournalMarksForm::save() const
     CMarkJournalMarks::journalMark opened = mark;
     opened.test.papers = shownPapers;
     bool storedMeanwhile = false;
-    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile)
-              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error))
-        return storedMeanwhile ? editStoredMeanwhile(action, mark.test.papers, error) : action.fail(error);
+    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile, {held().courses})
+              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error)) {
+        if (storedMeanwhile)
+            return editStoredMeanwhile(action, mark.test.papers, error);
+        if (isNew && error == held().courses.gone)
+            return coursesChangedMeanwhile(action);
+        return action.fail(error);
+    }
     JournalPage{page.window()}.showMarks();
     showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"
                                                       : L"The marks have been changed successfully!"});
     page.leave();
+}
+
+/// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again
+/// whether the student takes the course, which a Save then holds to.
+void JournalMarksForm::coursesChangedMeanwhile(const Action& action) const
+{
+    const std::wstring changed =
+        L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
+    CClass::classInfo record;
+    std::wstring error;
+    if (!CClass::readCoursesAsParent(held().choice.classID, held().courses, error) ||
+        !CClass::readClass(held().choice.classID, record, error))
+        return action.fail(changed + error);
+    action.fail(changed + (takesCourse(record, held().choice.courseText, held().student.studentID)
+                               ? L"The student still takes the course: Save again to store the marks."
+                               : L"The student is not enrolled to the selected course"));
 }
 
 /// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as

@@ -6,8 +6,6 @@
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
 
-#include <algorithm>
-
 namespace id = marksId;
 
 namespace {
@@ -72,13 +70,7 @@ bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
     if (!CClass::readCoursesAsParent(held.choice.classID, held.courses, error) ||
         !CClass::readClass(held.choice.classID, record, error))
         return false;
-    const auto& courseText = held.choice.courseText;
-    const auto byText = [](const CClass::course& course) { return course.courseText; };
-    const auto some = std::ranges::find(record.studentCourses, courseText,
-                                        [](const CClass::studentCourse& entry) { return entry.course.courseText; });
-    taken = std::ranges::count(allCoursesOf(record), courseText, byText) > 0 &&
-            (some == record.studentCourses.end() ||
-             std::ranges::count(some->students, held.student.studentID, &CClass::student::studentID) > 0);
+    taken = takesCourse(record, held.choice.courseText, held.student.studentID);
     return true;
 }
 

@@ -62,7 +62,7 @@ bool findMark(const std::wstring& markID, MissingTable missingTable, Presence& p
 } // namespace
 
 bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error,
-                                              bool* storedMeanwhile)
+                                              bool* storedMeanwhile, const Parents& besides)
 {
     reportProgress(progress, {25, 50});
     CClass::DetailsById classes;
@@ -81,6 +81,7 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
     Parents parents = parentsOfNew({under});
     if (!record.test.testID.empty())
         parents.push_back(CMarkJournalTests::asParent(record.test.testID));
+    parents.insert(parents.end(), besides.begin(), besides.end());
     if (!runUnder(parents, {&journalTable}, std::move(statements), rows, error))
         return false;
     const bool stored = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";

@@ -444,6 +444,28 @@ TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMe
     EXPECT_TRUE(storedMark(L"ST-0003", testID).MarkID.empty());
 }
 
+// Another user makes the course one for some of the class, without the student, between the list's check and the Save.
+TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    CClass::classInfo record;
+    require(CClass::readClass(classID(), record, error), error);
+    const auto course = std::ranges::find(record.courses, maths, &CClass::course::courseText);
+    ASSERT_NE(course, record.courses.end());
+    record.studentCourses.push_back({*course, {{L"ST-0002"}}});
+    record.courses.erase(course);
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01",
+                         [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Courses of the Class " + toNarrow(classID()) +
+                                                        " were changed by another user meanwhile. The student is not "
+                                                        "enrolled to the selected course"));
+    EXPECT_EQ(user.text("Written"), "12");
+    EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+}
+
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
