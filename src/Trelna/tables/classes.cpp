@@ -449,6 +449,34 @@ Parent CClass::asParent(const std::wstring& classID)
     return {&classTable, classID, L"The Class " + classID};
 }
 
+Parent CClass::placeOf(const std::wstring& studentID, const std::wstring& classID)
+{
+    Parent place = CStudent::asParent(studentID);
+    place.name = L"The place of " + studentID + L" in the Class " + classID;
+    place.listedBy = {&classTable, classID, "Students"};
+    place.gone = L"The Student " + studentID + L" is no longer listed in the Class " + classID +
+                 L": another user moved or removed the student meanwhile";
+    return place;
+}
+
+bool CClass::readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error)
+{
+    const std::vector<std::string> lists{"Courses", "StudentCourses"};
+    Rows rows;
+    if (!classTable.selectRows(classTable.withKey(classID), rows, error, {lists}))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, rows.empty() ? goneText(asParent(classID)) : unexpectedResults);
+    std::vector<std::string> read;
+    for (const auto& list : lists)
+        read.push_back(rows.front().contains(list) ? rows.front().at(list) : "");
+    courses = asParent(classID);
+    courses.gone = L"The Courses of the Class " + classID +
+                   L" were changed by another user meanwhile. Nothing is saved: please look at them again.";
+    courses.holding = Where::asRead(lists, read);
+    return true;
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

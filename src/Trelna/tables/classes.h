@@ -150,6 +150,15 @@ public:
     /// The class as what records are stored under.
     static Parent asParent(const std::wstring& classID);
 
+    /// The student's place in the class, as what new records of the student in the class are stored under: the
+    /// student, only while the class lists him or her.
+    static Parent placeOf(const std::wstring& studentID, const std::wstring& classID);
+
+    /// The class's courses, for all and for some, as they are stored now: as what a new mark is stored under, where the
+    /// form checked on them that the student takes its course. Where another user changed them since, the store is
+    /// refused: "The Courses of the Class ... were changed by another user meanwhile".
+    static bool readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error);
+
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);
@@ -264,6 +273,10 @@ void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& 
 
 /// The class courses, then the student courses. A course that is held both ways comes twice.
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);
+
+/// Whether the student takes the course, by its text, as the marks go by it: a student course only those whom it lists,
+/// and a course for the whole class every student.
+bool takesCourse(const CClass::classInfo& record, const std::wstring& courseText, const std::wstring& studentID);
 
 /// The class courses, then the student courses that list the student, once for each listing.
 std::vector<CClass::course> coursesOfStudent(const CClass::classInfo& record, const std::wstring& studentID);

@@ -22,12 +22,25 @@ struct RowsOf {
     Where where;
 };
 
+/// A list that a row holds, by the row's table and key and the column that holds the list: the students whom a class
+/// lists.
+struct ListedBy {
+    const RawTable* table = nullptr;
+    std::wstring key;
+    std::string column;
+};
+
 /// A record that new rows are stored under, by its table and key, with what the user calls it: "The Term/Semester
-/// 2027 Term 1".
+/// 2027 Term 1". With a list, it counts only while the list holds its key as a line: a student's place in a class.
+/// With `holding`, only while its row meets that too, such as holding the lists that a form checked as it read them.
+/// `gone` is what a store tells where it is not there, in place of "... no longer exists".
 struct Parent {
     const RawTable* table;
     std::wstring key;
     std::wstring name;
+    ListedBy listedBy{};
+    std::wstring gone{};
+    Where holding{};
 };
 
 using Parents = std::vector<Parent>;
