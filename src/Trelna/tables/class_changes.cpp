@@ -360,7 +360,7 @@ Class rebasedClassChanges(const Class& opened, const Class& edited, const Class&
     return result;
 }
 
-std::wstring clashText(const ClassClash& clash, const Class& edited, const Class& stored)
+std::wstring clashText(const ClassClash& clash, const Class& opened, const Class& edited, const Class& stored)
 {
     const auto nameOf = [](const CClass::instructor& instructor) {
         return instructor.shortName.empty() ? instructor.instructorID : instructor.shortName;
@@ -378,8 +378,10 @@ std::wstring clashText(const ClassClash& clash, const Class& edited, const Class
     if (!forAll && !forSome)
         return course + L" was removed by another user meanwhile. Nothing is saved: Save again to store what you "
                         L"typed.";
-    const auto* mine = classCourseOf(edited, clash.courseID);
-    const auto* mineForSome = studentCourseOf(edited, clash.courseID);
+    // Their entry is told by what tells it from the user's, or, where the user removed the course, from the opened one.
+    const Class& other = entriesOf(edited, clash.courseID) == CourseEntries{} ? opened : edited;
+    const auto* mine = classCourseOf(other, clash.courseID);
+    const auto* mineForSome = studentCourseOf(other, clash.courseID);
     const CClass::course& theirs = forAll ? *forAll : forSome->course;
     const CClass::course* ours = mine ? mine : mineForSome ? &mineForSome->course : nullptr;
     if (!ours || ours->instructor.instructorID != theirs.instructor.instructorID)

@@ -34,7 +34,8 @@ bool applyClassChanges(const CClass::classInfo& opened, const CClass::classInfo&
 /// What a save tells where another user changed the class instructor or a course that the user changed too, naming
 /// the field and what `stored`, the class as it is stored now with everybody's names, holds there. Empty for any other
 /// entry.
-std::wstring clashText(const ClassClash& clash, const CClass::classInfo& edited, const CClass::classInfo& stored);
+std::wstring clashText(const ClassClash& clash, const CClass::classInfo& opened, const CClass::classInfo& edited,
+                       const CClass::classInfo& stored);
 
 /// What the form holds once it has been told of a clash: the user's changes from `opened` to `edited` made in
 /// `stored`, the class as it is stored now, with the user's change where another user changed the same entry. So a

@@ -372,9 +372,8 @@ bool CClass::insertClass(const classInfo& record, std::wstring& error, bool* exi
         return false;
     if (exists)
         *exists = true;
-    std::wstring name = nameOf(detailsOf(record));
-    name[0] = L'A';
-    return fail(error, name + L" exists already");
+    // "the Class ..." becomes "A Class ...".
+    return fail(error, L"A" + nameOf(detailsOf(record)).substr(3) + L" exists already");
 }
 
 std::wstring CClass::nameOf(const classDetails& details)
@@ -454,7 +453,7 @@ bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, 
             Class now;
             std::wstring ignored;
             if ((clash.entry == classInstructor || clash.entry == course) && readClass(edited.classID, now, ignored)) {
-                error = clashText(clash, edited, now);
+                error = clashText(clash, opened, edited, now);
                 storedNow = std::move(now);
             }
             return false;

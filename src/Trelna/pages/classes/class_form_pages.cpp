@@ -44,6 +44,7 @@ void saveNewClass(const ClassForm& form)
             std::wstring name = CClass::nameOf(CClass::detailsOf(*record));
             name[0] = L'T';
             error = storedMeanwhileText(name) + L". Nothing is saved.";
+            form.knownClassIds().push_back(record->classID);
         }
         return action.fail(error);
     }
