@@ -5,6 +5,7 @@
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/frame.h"
 #include "Trelna/pages/common/requested_key.h"
+#include "Trelna/tables/class_changes.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/school.h"
 
@@ -30,6 +31,17 @@ Action saving(const ClassForm& form)
     return {form.page, L"Saving Class Failed", busyControls};
 }
 
+/// Whether the class that a Save found stored already is the one that an earlier Save of this form sent without
+/// hearing back: then that Save stored it.
+bool wasStoredUnanswered(const ClassForm& form, const CClass::classInfo& record, bool exists)
+{
+    const auto& sent = form.unansweredSave();
+    CClass::classInfo stored;
+    std::wstring ignored;
+    return exists && sent == record && CClass::readClass(record.classID, stored, ignored) &&
+           stored.programme == record.programme && storedPartOf(stored) == storedPartOf(record);
+}
+
 void saveNewClass(const ClassForm& form)
 {
     const Action action = saving(form);
@@ -37,8 +49,12 @@ void saveNewClass(const ClassForm& form)
     if (!record)
         return;
     bool exists = false;
-    if (std::wstring error; !CClass::insertClass(*record, error, &exists)) {
-        if (exists && !std::ranges::count(form.knownClassIds(), record->classID)) {
+    if (std::wstring error;
+        !CClass::insertClass(*record, error, &exists) && !wasStoredUnanswered(form, *record, exists)) {
+        form.unansweredSave().reset();
+        if (!exists)
+            form.unansweredSave() = *record;
+        else if (!std::ranges::count(form.knownClassIds(), record->classID)) {
             // Another user stored it while the form was open: Manage Classes lists it, and the form keeps its own.
             relistClassesOfYear(form.page.window(), record->classYear);
             std::wstring name = CClass::nameOf(CClass::detailsOf(*record));
@@ -48,6 +64,7 @@ void saveNewClass(const ClassForm& form)
         }
         return action.fail(error);
     }
+    form.unansweredSave().reset();
     form.knownClassIds().push_back(record->classID);
     relistClassesOfYear(form.page.window(), record->classYear);
     showSuccess(form.page.window(), {L"Class Added", L"The Class has been added successfully to the database!"});

@@ -233,6 +233,14 @@ TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
                                                      " was stored by another user meanwhile. Nothing is saved."));
     EXPECT_EQ(user.text("Class Name"), "Dune");
     EXPECT_THAT(user.click("Go to previous page").column("Class ID"), Contains(year + " Form 1 Dune"));
+
+    // A Save whose reply was lost, though the server stored its class, is told that it was saved when pressed again.
+    user.click("Click to add a new class").type("Class Name", "Elm");
+    loseTheReplyTo("INSERT ON Class06",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Class Added", "The Class has been added successfully to the database!"));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Elm'"), 1);
 }
 
 TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)

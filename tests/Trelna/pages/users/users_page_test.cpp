@@ -110,6 +110,13 @@ TEST_F(UsersPageTest, AnAccountThatAnotherUserStoredMeanwhileIsToldAndListed)
     EXPECT_TRUE(signsIn(L"deputy", "theirs"));
     user.click("Go to previous page");
     EXPECT_THAT(user.rows(), Contains(ElementsAre(testing::_, "deputy", "Registrar", "")));
+
+    // A Create whose reply was lost, though the server stored its account, is told that it was made when pressed again.
+    user.click(addTool).type("Username:", "second").choose("Position:", "Head");
+    loseTheReplyTo("INSERT ON User02",
+                   [&] { EXPECT_EQ(create(strong).lastMessage().title, "Failed to Create Account"); });
+    EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
+    EXPECT_TRUE(signsIn(L"second", strong));
 }
 
 TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
