@@ -117,8 +117,12 @@ public:
     static bool loadStudentCourses(std::vector<studentCourse>& studentCourses, const std::wstring& columnText,
                                    std::wstring& error);
 
-    /// Stores the class only while each student whom it lists exists, in one step.
-    static bool insertClass(const classInfo& record, std::wstring& error);
+    /// Stores the class only while each student whom it lists exists, in one step. A class of that year, stream and
+    /// name that is stored already fails with "A Class ... exists already", and `exists` set where asked.
+    static bool insertClass(const classInfo& record, std::wstring& error, bool* exists = nullptr);
+
+    /// "the Class Acacia of Form 1 in 2026"
+    static std::wstring nameOf(const classDetails& details);
 
     /// Writes the record's instructor, students and both kinds of course over what the class holds, only while the
     /// class and each student, course and instructor whom it names anew exist, in one step. Reports progress seven
@@ -132,6 +136,19 @@ public:
     /// tells whether the class is there. Reports progress seven times.
     static bool saveClassChanges(const classInfo& opened, const classInfo& edited, const Progress& progress,
                                  std::wstring& error);
+
+    /// What a save of a form's edit holds to besides, checked in the step that writes, on the class as it is stored.
+    struct saveRules {
+        /// A student whom the user adds must be in no other class of the year.
+        bool excludePlaced = false;
+        /// Where not empty, the class must still be led by this instructor: the clearance of an Instructor.
+        std::wstring leader;
+    };
+
+    /// As above, under the rules. Where another user changed an entry that the user changed too, `storedNow` becomes
+    /// the class as it is stored now, with everybody's names, and the text names the field and what it holds there.
+    static bool saveClassChanges(const classInfo& opened, const classInfo& edited, const saveRules& rules,
+                                 const Progress& progress, classInfo& storedNow, std::wstring& error);
 
     /// The class's lists, its details and its people's IDs as stored, for writes that are made only while they are
     /// still so; see writeAsRead. Fails unless the class exists.

@@ -452,10 +452,10 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
 }
 
 bool RawTable::changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
-                                   const ChangeOfRowUnder& change, const std::wstring& absent,
-                                   std::wstring& error) const
+                                   const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error,
+                                   const std::vector<RowsOf>& uses, std::vector<int>* counts) const
 {
-    return changeRow(key, columns, change, absent, error, {}, nullptr);
+    return changeRow(key, columns, change, absent, error, uses, counts);
 }
 
 bool RawTable::changeRow(const std::wstring& key, const std::vector<std::string>& columns,

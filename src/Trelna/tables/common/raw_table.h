@@ -165,9 +165,11 @@ public:
                         std::vector<int>* counts = nullptr, const Parents& parents = {}) const;
 
     /// As changeAsStored, but the change gives anew in each round what must exist for its values to be stored, from
-    /// what the row holds as it is read.
+    /// what the row holds as it is read. With uses, the row keeps what it holds while one of them has rows, and
+    /// `counts` tells them.
     bool changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
-                             const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error) const;
+                             const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error,
+                             const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr) const;
 
     /// Reads as selectRows does, and adds to the writes that the rows that `where` picks are still just those read,
     /// each holding what it held in the columns read.
