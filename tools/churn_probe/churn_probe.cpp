@@ -4,7 +4,7 @@
 // server up and quiet, it checks that every save that a client was told of holds, that nothing is stored twice, and
 // that each student is in exactly one class of the year with his marks and comments under it.
 //
-// Usage: churn_probe [--clients N] [--seconds N] [--kill-every MIN MAX] [--lose PERCENT] [--seed N]
+// Usage: churn_probe [--clients N] [--seconds N] [--kill-every MIN MAX] [--lose PERCENT] [--check-every N] [--seed N]
 // Run it inside a network that has only loopback; it exits 1 where a check failed.
 
 #include "Trelna/tables/marks/marks.h"
@@ -51,6 +51,7 @@ struct Options {
     int seconds = 180;
     int killAfterMin = 10, killAfterMax = 20; ///< seconds between kills
     double lossRate = 0.05;
+    int checkEvery = 5; ///< seconds between the checks made while the clients work, with the line cut; 0 for none
     std::uint32_t seed = 1;
 };
 
@@ -160,7 +161,7 @@ struct School {
     std::wstring marksTerm;    ///< the term that has marks and comments from the start
     std::vector<std::wstring> classIDs;
     std::vector<std::wstring> contested;      ///< the students whom every client moves, edits and comments on
-    std::vector<CMarks::courseMarks> courses; ///< the courses whose marks the clients enter, as the marks term has them
+    std::vector<CMarks::courseMarks> courses; ///< whose marks the clients enter, with papers as the marks term has them
 };
 
 std::wstring courseText(const CMarks::courseMarks& course)
@@ -779,23 +780,31 @@ void checkMessages(const std::vector<Attempt>& log, Checks& checks)
              {"UNIQUE", "constraint", "SQL", "no such", "syntax error", "SELECT", "INSERT", "UPDATE"})
             engine = engine || error.find(word) != std::string::npos;
         checks.expect(!engine, std::string{"message: "} + kindNames[static_cast<int>(attempt.kind)] + " of " +
-                                   narrow(attempt.what) + " told the engine's text: " + error);
+                                   narrow(attempt.what) + (attempt.resend ? ", sent again," : "") +
+                                   " told the engine's text: " + error);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
 
 /// The checks that hold whatever the clients sent, made on their own connection to the server while no client reaches
-/// it. Each violation is named with the moment.
+/// it. Each violation is named with the moment. Where one shows, they are made again a second later, when whatever
+/// the server still ran of the clients' requests has surely ended, and that second look is what counts: a check reads
+/// in several requests, and a write between them would show what was never stored at once.
 void checkQuiet(const School& school, const Before& before, int port, const fs::path& caFile, const std::string& when,
                 Checks& checks)
 {
     std::string reason;
     require(connectToServer(localClientSettings(port, caFile), reason), reason);
     Checks quiet;
-    checkList(school, before, nullptr, quiet);
-    checkClassesAndRecords(school, before, nullptr, quiet);
-    checkNewMarks(school, nullptr, quiet);
+    for (int look = 0; look < 2 && (look == 0 || !quiet.violations.empty()); ++look) {
+        if (look > 0)
+            std::this_thread::sleep_for(std::chrono::seconds{1});
+        quiet = {};
+        checkList(school, before, nullptr, quiet);
+        checkClassesAndRecords(school, before, nullptr, quiet);
+        checkNewMarks(school, nullptr, quiet);
+    }
     disconnectFromServer();
     checks.held += quiet.held;
     for (const auto& violation : quiet.violations)
@@ -820,13 +829,16 @@ Options readOptions(int argc, char** argv)
             options.killAfterMax = std::stoi(next());
         } else if (name == "--lose")
             options.lossRate = std::stod(next()) / 100;
+        else if (name == "--check-every")
+            options.checkEvery = std::stoi(next());
         else if (name == "--seed")
             options.seed = static_cast<std::uint32_t>(std::stoul(next()));
         else
             require(false, "Unknown option " + name);
     }
-    require(options.clients >= 1 && options.killAfterMin >= 1 && options.killAfterMax >= options.killAfterMin,
-            "Give at least one client and kill intervals of a second or more");
+    require(options.clients >= 1 && options.killAfterMin >= 1 && options.killAfterMax >= options.killAfterMin &&
+                options.checkEvery >= 0,
+            "Give at least one client, kill intervals of a second or more, and no negative check interval");
     return options;
 }
 
@@ -853,13 +865,16 @@ School fillSchool(int port, const fs::path& caFile)
         for (std::size_t index = 0; index < 2 && index < info.students.size(); ++index)
             school.contested.push_back(info.students[index].studentID);
     }
-    // Two courses that every student takes, as the first student's marks show them.
+    // The courses that every one of those students takes, as their marks show them.
     std::vector<CMarks::mark> marks;
-    require(CMarks::readMarksOfTerm(school.marksTerm, {school.classIDs.front()}, marks, error), error);
+    require(CMarks::readMarksOfTerm(school.marksTerm, school.classIDs, marks, error), error);
+    std::map<std::wstring, std::set<std::wstring>> takers; // by course ID
     for (const auto& mark : marks)
-        if (mark.StudentID == marks.front().StudentID && school.courses.size() < 2)
+        if (std::ranges::count(school.contested, mark.StudentID) > 0 &&
+            takers[mark.course.courseID].insert(mark.StudentID).second &&
+            takers[mark.course.courseID].size() == school.contested.size())
             school.courses.push_back(mark.course);
-    require(school.courses.size() == 2, "The sample school has no marks to follow");
+    require(!school.courses.empty(), "The sample school has no marks to follow");
     return school;
 }
 
@@ -894,7 +909,7 @@ int probe(const Options& options)
     for (auto& client : clients)
         threads.emplace_back([&client, &stop] { client->run(stop); });
 
-    int kills = 0;
+    int kills = 0, outages = 0;
     Checks checks;
     const auto deadline = Clock::now() + std::chrono::seconds{options.seconds};
     for (;;) {
@@ -903,6 +918,19 @@ int probe(const Options& options)
             std::chrono::seconds{std::uniform_int_distribution{options.killAfterMin, options.killAfterMax}(random)};
         if (killAt >= deadline)
             break;
+        // Between kills the line goes down now and then, for as long as a check takes.
+        for (auto checkAt = Clock::now() + std::chrono::seconds{options.checkEvery};
+             options.checkEvery > 0 && checkAt + std::chrono::seconds{1} < killAt;
+             checkAt = Clock::now() + std::chrono::seconds{options.checkEvery}) {
+            std::this_thread::sleep_until(checkAt);
+            relay.pointAt(0);
+            relay.cutAll();
+            ++outages;
+            // What the server had received before the cut runs to its end; it takes far less than this.
+            std::this_thread::sleep_for(std::chrono::milliseconds{500});
+            checkQuiet(school, before, serverPort, caFile, "in outage " + std::to_string(outages), checks);
+            relay.pointAt(serverPort);
+        }
         std::this_thread::sleep_until(killAt);
         relay.pointAt(0);
         server.kill();
@@ -958,8 +986,9 @@ int probe(const Options& options)
     }
     std::cout << "  all: " << total.saves << " (" << total.resends << "), " << total.acknowledged << ", "
               << total.failed << "\n"
-              << "server kills: " << kills << ", requests through the line: " << relay.requests()
-              << ", replies lost: " << relay.lostReplies() << "\n"
+              << "server kills: " << kills << ", outages of the line with a check: " << outages
+              << ", requests through the line: " << relay.requests() << ", replies lost: " << relay.lostReplies()
+              << "\n"
               << "failures, by what the client was told:\n";
     for (const auto& [text, times] : failures)
         std::cout << "  " << times << " x " << text << "\n";

@@ -103,8 +103,19 @@ void Relay::acceptClients()
     }
 }
 
+void Relay::cutAll()
+{
+    const std::lock_guard hold{lock};
+    for (const int client : open)
+        shutdown(client, SHUT_RDWR);
+}
+
 void Relay::pass(int client, int server, std::uint32_t seed)
 {
+    {
+        const std::lock_guard hold{lock};
+        open.insert(client);
+    }
     std::mt19937 random{seed};
     std::array<char, 64 * 1024> buffer{};
     int piecesFromClient = 0;
@@ -135,6 +146,10 @@ void Relay::pass(int client, int server, std::uint32_t seed)
                 break;
             answered = true;
         }
+    }
+    {
+        const std::lock_guard hold{lock};
+        open.erase(client);
     }
     // A reset, not a polite close, as a cut line looks to both ends.
     const linger abrupt{1, 0};

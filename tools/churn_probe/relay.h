@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 /// A TCP relay on loopback between clients and a server whose port may change as it is started again. It passes the
@@ -22,6 +24,9 @@ public:
     void pointAt(int serverPort) { target = serverPort; }
 
     void setLossRate(double rate) { lossRate = rate; }
+
+    /// Cuts every connection that it passes now, as a network that goes down does.
+    void cutAll();
 
     /// Replies that were dropped after the server answered.
     int lostReplies() const { return lost; }
@@ -44,4 +49,6 @@ private:
     std::mt19937 seeds;
     std::thread acceptor;
     std::atomic<int> passing = 0; // connections that a thread of their own passes
+    std::mutex lock;              // over `open`
+    std::set<int> open;           // the client ends of those connections
 };
