@@ -21,6 +21,7 @@ struct Before {
     std::map<std::wstring, Comments> comments;               ///< of the marks term, by student
 };
 
+/// The count of checks that held, and each one that did not, told in full.
 class Checks {
 public:
     void expect(bool holds, const std::string& violation)

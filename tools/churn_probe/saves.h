@@ -40,7 +40,7 @@ inline const std::vector<std::pair<std::wstring Student::*, const char*>> studen
     {&Student::guardianAd, "GuardianAddress"},  {&Student::guardianName, "GuardianName"},
 };
 
-/// What every client shares: the school as it was filled, and the log.
+/// The school as it was filled, which every client works on.
 struct School {
     std::wstring schoolID;
     std::wstring year;
