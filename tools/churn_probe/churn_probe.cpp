@@ -168,11 +168,9 @@ int probe(const Options& options)
         const auto killAt =
             Clock::now() +
             std::chrono::seconds{std::uniform_int_distribution{options.killAfterMin, options.killAfterMax}(random)};
-        if (killAt >= deadline)
-            break;
-        // Between kills the line goes down now and then, for as long as a check takes.
+        // Between kills, and after the last, the line goes down now and then, for as long as a check takes.
         for (auto checkAt = Clock::now() + std::chrono::seconds{options.checkEvery};
-             options.checkEvery > 0 && checkAt + std::chrono::seconds{1} < killAt;
+             options.checkEvery > 0 && checkAt + std::chrono::seconds{1} < std::min(killAt, deadline);
              checkAt = Clock::now() + std::chrono::seconds{options.checkEvery}) {
             std::this_thread::sleep_until(checkAt);
             relay.pointAt(0);
@@ -183,6 +181,8 @@ int probe(const Options& options)
             checkQuiet(school, before, serverPort, caFile, "in outage " + std::to_string(outages), checks);
             relay.pointAt(serverPort);
         }
+        if (killAt >= deadline)
+            break;
         std::this_thread::sleep_until(killAt);
         relay.pointAt(0);
         server.kill();
