@@ -31,7 +31,9 @@ public:
     /// True once the student is stored, even if the photo is not. The user hears of either failure.
     bool insert(const Action& action, const CStudent::student& student) const;
     /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
-    bool update(const Action& action, const CStudent::student& opened, const CStudent::student& edited) const;
+    /// Where another user changed a field that this user changed too, the user hears which and what is stored there,
+    /// the form keeps what was typed, and `opened` becomes the student as stored, so that a second Save stores it.
+    bool update(const Action& action, CStudent::student& opened, const CStudent::student& edited) const;
 
     const wux::Page page;
     const EnrolmentEditor enrolmentEditor;
