@@ -79,7 +79,8 @@ bool CCourse::insertCourse(const course& record, std::wstring& error)
     return courseTable.insert(stored, error);
 }
 
-bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error)
+bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
+                           EditClash<course>* clash)
 {
     if (edited.courseID.empty())
         return true;
@@ -95,7 +96,7 @@ bool CCourse::updateCourse(const course& opened, const course& edited, const Pro
     fields.push_back(papers);
     const Parent itself = asParent(edited.courseID);
     return courseTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself), changedMeanwhileText(itself.name),
-                                        error, {itself});
+                                        error, {itself}, clash);
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)

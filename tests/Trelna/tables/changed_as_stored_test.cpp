@@ -228,20 +228,18 @@ TEST_F(ChangedAsStoredTest, ARefusedEditTellsTheFieldsThatClashedAndTheCardAsSto
     };
     const auto stored = [&] { return scalar("SELECT Front || '|' || Back || '|' || SavedBy FROM Cards01"); };
 
-    // Both fields changed here; there, the front to something else and the back to the same.
-    server.sql("UPDATE Cards01 SET Front = 'theirs', Back = 'mine', SavedBy = 'cy'");
-    const Card typed{L"C1", L"mine", L"mine"};
+    // The front changed here; there, the front and the back. The card given back holds their front, but the back as
+    // this form opened with it, which its user left alone: a second Save keeps their back.
+    server.sql("UPDATE Cards01 SET Front = 'theirs', Back = 'theirs', SavedBy = 'cy'");
+    const Card typed{L"C1", L"mine", L"O'Neil"};
     EXPECT_FAILS_WITH(save(opened, typed), L"Another user changed the Card C1 meanwhile");
     EXPECT_EQ(clash.fields, (std::vector<FormField>{{"Front"}}));
-    EXPECT_EQ(toNarrow(clash.stored.cardID + L"|" + clash.stored.front + L"|" + clash.stored.back), "C1|theirs|mine");
-    EXPECT_EQ(stored(), "theirs|mine|cy");
+    EXPECT_EQ(toNarrow(clash.stored.cardID + L"|" + clash.stored.front + L"|" + clash.stored.back), "C1|theirs|O'Neil");
+    EXPECT_EQ(stored(), "theirs|theirs|cy");
 
-    // The card as stored meets no clash but where another client writes again.
-    const Card reopened = clash.stored;
-    server.sql("UPDATE Cards01 SET Back = 'theirs again'");
-    ASSERT_OK(save(reopened, typed));
+    ASSERT_OK(save(clash.stored, typed));
     EXPECT_TRUE(clash.fields.empty());
-    EXPECT_EQ(stored(), "mine|theirs again|bob");
+    EXPECT_EQ(stored(), "mine|theirs|bob");
 
     // A card that has gone is no clash.
     clash.fields = {{"stale"}};

@@ -8,9 +8,9 @@
 using FormField = std::vector<std::string>;
 
 /// Where a form's edit was refused because another client changed a field that its user changed too: those fields,
-/// in the form's order, and the record as the form opened it with every field that its user changed as it is stored
-/// now. A form that takes `stored` as the record it opened with, and keeps what its user typed, writes the user's
-/// values with a second Save, while what else the other client changed stays.
+/// in the form's order, and the record as the form opened it with the fields that its user changed as they are stored
+/// now, read in the same step. A form that takes `stored` as the record it opened with, and keeps what its user typed,
+/// writes the user's values with a second Save, while what else the other client changed stays.
 template <class Record>
 struct EditClash {
     std::vector<FormField> fields;

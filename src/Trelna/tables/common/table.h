@@ -312,7 +312,7 @@ private:
                   EditClash<Record>* clash) const
     {
         if (clash)
-            *clash = {};
+            clash->fields.clear(); // Its record may be the one that the form opened with.
         std::vector<std::string> names;
         for (const FormField& field : fields)
             std::ranges::copy(field, std::back_inserter(names));
@@ -334,7 +334,7 @@ private:
         const std::vector<std::string> changedColumns = columns;
         std::ranges::copy(stamps, std::back_inserter(columns));
         const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
-            Record stored = opened;
+            Record stored{};
             ValuesByColumn now;
             if (!decode(row, stored, refusal) || !valuesOf(stored, changedColumns, now, refusal))
                 return false;
@@ -344,11 +344,26 @@ private:
                     clashes.push_back(field);
             if (clashes.empty())
                 return writeColumns(edited, columns, values, refusal);
+            Record reopened{};
+            if (clash && !decode(storedOver(opened, row), reopened, refusal))
+                return false;
             if (clash)
-                *clash = {std::move(clashes), std::move(stored)};
+                *clash = {std::move(clashes), std::move(reopened)};
             return fail(refusal, changedMeanwhile);
         };
         return changeAsStored(key, columns, applyEdit, absent, error, {}, nullptr, parents);
+    }
+
+    /// The record's row with the columns that `stored` holds as it holds them.
+    Row storedOver(const Record& record, const Row& stored) const
+    {
+        Row row;
+        for (const auto& column : columns)
+            if (std::wstring text, ignored; write(column, record, text, ignored))
+                row[column.schema.name] = toNarrow(text);
+        for (const auto& [column, value] : stored)
+            row[column] = value;
+        return row;
     }
 
     static TableSchema schemaOf(std::string name, const Columns<Record>& columns)
