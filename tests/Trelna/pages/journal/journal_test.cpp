@@ -375,7 +375,7 @@ TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
     EXPECT_THAT(storedTests(), IsEmpty());
 }
 
-TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSame)
+TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileAndNamesTheSame)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
     open();
@@ -386,13 +386,15 @@ TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSa
     EXPECT_EQ(storedTests().at(0).Description, L"Theirs");
 
     user.rightClick("Quiz One").click("Edit Test").type("Test name", "Quiz 1");
-    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz'");
+    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz', Description = 'Theirs again'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Test Failed", "The Test " + toNarrow(testID) +
-                                                    " was changed by another user meanwhile. Nothing is saved: please "
-                                                    "look at it again."));
+                isMessage("Saving Test Failed", "The Test name of the Test Quiz One (" + toNarrow(testID) +
+                                                    ") was changed by another user meanwhile to \"Their quiz\". "
+                                                    "Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.text("Test name"), "Quiz 1");
     EXPECT_EQ(storedTests().at(0).Name, L"Their quiz");
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(storedTests().at(0).Name + L" " + storedTests().at(0).Description, L"Quiz 1 Theirs again");
 }
 
 TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
