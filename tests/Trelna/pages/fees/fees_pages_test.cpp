@@ -585,7 +585,7 @@ TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
 }
 
 /// Another user stores the student's discount while the page is open here, then changes it.
-TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothChanged)
 {
     const auto& student = classInfo.students[2].studentID;
     CStudentDiscount::studentDiscount theirs{.studentDiscountID =
@@ -609,14 +609,18 @@ TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWher
 
     user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
     user.type("e.g. 20", "100");
-    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120'");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120', StudentDiscountDescription = 'Twins'");
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Discount Options Failed",
-                          "The Discount of " + studentID(2) +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Fixed amount of the Discount of " + studentID(2) +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed."));
     EXPECT_EQ(user.page(), "Student Discount");
     EXPECT_EQ(user.text("e.g. 20"), "100");
-    EXPECT_EQ(stored(), "fixed 120 Sibling");
+    EXPECT_EQ(stored(), "fixed 120 Twins");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "fixed 100 Twins");
 }
 
 TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
