@@ -412,6 +412,31 @@ TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
 }
 
+TEST_F(JournalTest, AnEditOfAMarkThatAnotherUserChangedMeanwhileNamesItAndASecondSaveStoresWhatWasTyped)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    const auto storedMark = [&] {
+        CMarkJournalMarks::journalMark mark;
+        EXPECT_TRUE(CMarkJournalMarks::readMarkJournalMark(markIdOf(L"ST-0001", testID), mark, error));
+        return mark;
+    };
+    open();
+    chooseMaths().doubleClick("Quiz 1").rightClick("ST-0001").click("Edit Mark").type("Written", "15");
+    auto theirs = storedMark();
+    theirs.test.papers.at(0).mark = L"12";
+    ASSERT_OK(CMarkJournalMarks::updateMarkJournalMark(storedMark(), theirs, {}, error)); // by another user
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Written mark of the Mark of ST-0001 in the Test " +
+                                                        toNarrow(testID) +
+                                                        " was changed by another user meanwhile to \"" +
+                                                        toNarrow(storedMark().test.papers.at(0).mark) +
+                                                        "\". Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.text("Written"), "15");
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The marks have been changed successfully!");
+    EXPECT_EQ(toDouble(storedMark().test.papers.at(0).mark), 15);
+}
+
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
