@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
@@ -93,8 +94,9 @@ public:
     /// record that key. An entry that a Save whose reply was lost stored under that key already is not stored again:
     /// it takes the record's dates, week, fields and modification stamp, as an update would. One request.
     static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error);
+    /// Where another user changed one of the same fields meanwhile, `clash` tells which; see EditClash.
     static bool updateSchemeOfWorkEntry(const weekEntry& opened, const weekEntry& edited, const Progress& progress,
-                                        std::wstring& error);
+                                        std::wstring& error, EditClash<weekEntry>* clash = nullptr);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
 
     /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was.
@@ -144,8 +146,10 @@ public:
     /// takes the record's content and modification stamp, as an update would. One request. That a scheme has only one
     /// cover is for the caller to see to.
     static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error);
+    /// Where another user changed the cover meanwhile, `clash` tells it; see EditClash.
     static bool updateSchemeOfWorkCover(const schemeOfWorkCover& opened, const schemeOfWorkCover& edited,
-                                        const Progress& progress, std::wstring& error);
+                                        const Progress& progress, std::wstring& error,
+                                        EditClash<schemeOfWorkCover>* clash = nullptr);
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
 
     /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was.
