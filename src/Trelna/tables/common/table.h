@@ -338,17 +338,17 @@ private:
             ValuesByColumn now;
             if (!decode(row, stored, refusal) || !valuesOf(stored, changedColumns, now, refusal))
                 return false;
-            std::vector<FormField> clashes;
+            std::vector<FormField> clashed;
             for (const FormField& field : changed)
                 if (differ(field, now, before) && differ(field, now, after))
-                    clashes.push_back(field);
-            if (clashes.empty())
+                    clashed.push_back(field);
+            if (clashed.empty())
                 return writeColumns(edited, columns, values, refusal);
             Record reopened{};
             if (clash && !decode(storedOver(opened, row), reopened, refusal))
                 return false;
             if (clash)
-                *clash = {std::move(clashes), std::move(reopened)};
+                *clash = {std::move(clashed), std::move(reopened)};
             return fail(refusal, changedMeanwhile);
         };
         return changeAsStored(key, columns, applyEdit, absent, error, {}, nullptr, parents);
