@@ -56,7 +56,10 @@ bool update(const Action& action, const PhotoBox& photo, Instructor& opened, con
         return CInstructor::updateInstructor(opened, edited, changed, file, progress, error, &clash);
     };
     std::wstring error;
-    if (photo.save(store, error, changedMeanwhileText(CInstructor::asParent(edited.instructorID).name)))
+    const std::wstring photoChanged = L"The Instructor Image of the Instructor " + opened.displayName() +
+                                      L" was changed by another user meanwhile. Nothing is saved: Save again to store "
+                                      L"what you chose.";
+    if (photo.save(store, error, photoChanged))
         return true;
     if (!clash.fields.empty()) {
         error = fieldsChangedMeanwhileText(changedFields(opened, edited, clash.stored),

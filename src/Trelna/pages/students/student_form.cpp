@@ -183,7 +183,10 @@ bool StudentForm::update(const Action& action, Student& opened, const Student& e
         return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash);
     };
     std::wstring error;
-    if (photo.save(store, error, changedMeanwhileText(CStudent::asParent(edited.studentID).name)))
+    const std::wstring photoChanged = L"The Student Image of the Student " + opened.displayName() +
+                                      L" was changed by another user meanwhile. Nothing is saved: Save again to store "
+                                      L"what you chose.";
+    if (photo.save(store, error, photoChanged))
         return true;
     if (!clash.fields.empty()) {
         error = fieldsChangedMeanwhileText(changedFields(opened, edited, clash.stored),

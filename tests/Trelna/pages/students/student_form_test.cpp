@@ -301,15 +301,18 @@ TEST_F(EditStudentTest, KeepsWhatAnotherUserSavedMeanwhileAndNamesEachFieldThatB
     EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
     EXPECT_EQ(stored(annID).enrolmentSlots[1].programme, L"Craft (C)");
 
-    const std::string refusal = "The Student ../A was changed by another user meanwhile. Nothing is saved: please "
-                                "look at it again.";
-    // A photo chosen here, after another was stored there.
+    // A photo chosen here, after another was stored there: refused, and stored by a second Save.
     edit("Li");
     choosePhoto('a');
     server.sql("UPDATE blobs SET value = 'theirs again' WHERE key = 'stud$../A'");
-    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Student Failed", refusal));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Student Failed", "The Student Image of the Student Ann Li (../A) was changed by "
+                                                     "another user meanwhile. Nothing is saved: Save again to store "
+                                                     "what you chose."));
     EXPECT_EQ(storedPhoto(annID), "theirs again");
     EXPECT_TRUE(showsPhoto());
+    EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
+    EXPECT_THAT(storedPhoto(annID), testing::StartsWith("\xFF\xD8"));
 }
 
 } // namespace
