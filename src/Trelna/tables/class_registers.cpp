@@ -90,14 +90,14 @@ bool CClassRegister::insertClassRegister(classRegister& record, std::wstring& er
 }
 
 bool CClassRegister::updateClassRegister(const classRegister& opened, const classRegister& edited,
-                                         const Progress& progress, std::wstring& error)
+                                         const Progress& progress, std::wstring& error, EditClash<classRegister>* clash)
 {
     reportSteps(progress, 1, 8, 8);
     // The attendance is one field, with the ratio that follows from it.
     return saveStoredUnder(
         registerTable, opened, edited, {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
         {"ModifiedBy", "DateModified"}, L"The Register of " + edited.date + L" for " + edited.classID,
-        {edited.termID, edited.classID}, error);
+        {edited.termID, edited.classID}, error, clash);
 }
 
 bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::wstring& error)

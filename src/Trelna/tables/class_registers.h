@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/attachments.h"
 #include "Trelna/tables/attendance.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
@@ -55,9 +56,10 @@ public:
 
     /// Writes what the user changed of the notes, the attendance with its ratio and the attachments from `opened`, the
     /// register as the form read it, to `edited`, with the modification stamp, into the row as it is stored: the
-    /// attendance is one field. Only while the register, its term and its class exist; see saveStoredUnder.
+    /// attendance is one field. Only while the register, its term and its class exist; see saveStoredUnder, which
+    /// fills `clash` where given.
     static bool updateClassRegister(const classRegister& opened, const classRegister& edited, const Progress& progress,
-                                    std::wstring& error);
+                                    std::wstring& error, EditClash<classRegister>* clash = nullptr);
 
     static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);
 

@@ -81,11 +81,12 @@ bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstr
                               parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
 }
 
-bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error)
+bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,
+                               EditClash<log>* clash)
 {
     reportSteps(progress, 1, 12, 12);
     return saveStoredUnder(logTable, opened, edited, editedFields, editedStamps, L"The Log " + edited.LogID,
-                           {edited.TermID, edited.ClassID, edited.CourseID}, error);
+                           {edited.TermID, edited.ClassID, edited.CourseID}, error, clash);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

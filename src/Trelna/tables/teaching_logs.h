@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/attachments.h"
 #include "Trelna/tables/attendance.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
@@ -65,9 +66,9 @@ public:
     /// Writes what the user changed from `opened`, the log as the form read it, to `edited`, with the modification
     /// stamp, into the row as it is stored; the register is one field. A log stays in its lesson day, and keeps its
     /// number, its category and its creation stamp. It is written only while it, its term, its class and its course
-    /// exist; see saveStoredUnder.
-    static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress,
-                                    std::wstring& error);
+    /// exist; see saveStoredUnder, which fills `clash` where given.
+    static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,
+                                    EditClash<log>* clash = nullptr);
 
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
 

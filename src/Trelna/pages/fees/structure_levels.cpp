@@ -368,10 +368,10 @@ const StructureLevel& streamLevel()
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateStreamFeeStructure({forChoice(opened, choice), choice.key, choice.holder},
                                                       {forChoice(edited, choice), choice.key, choice.holder}, progress,
-                                                      error);
+                                                      error, reopened);
             },
         .remove = removeUninherited(Fees::deleteUnusedStreamFeeStructure, CClassFeeStructure::structuresOfStream),
         .chooseDeletions = chooseStreamDeletions,
@@ -420,10 +420,11 @@ const StructureLevel& classLevel()
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateClassFeeStructure(
                     {forChoice(opened, choice), choice.key, choice.holder, choice.classInfo.stream},
-                    {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error,
+                    reopened);
             },
         .remove = removeUninherited(Fees::deleteUnusedClassFeeStructure, CStudentFeeStructure::structuresOfClass),
         .chooseDeletions = chooseClassDeletions,
@@ -472,10 +473,11 @@ const StructureLevel& studentLevel()
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateStudentFeeStructure(
                     {forChoice(opened, choice), choice.key, choice.holder, choice.studentID},
-                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error);
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error,
+                    reopened);
             },
         .remove =
             [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,

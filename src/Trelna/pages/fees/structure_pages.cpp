@@ -484,6 +484,34 @@ std::optional<FeeStructure> Editor::readForm(const Action& action) const
     return fees;
 }
 
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStructure& edited,
+                                        const FeeStructure& stored)
+{
+    std::vector<ChangedField> changed;
+    if (clashes(opened.currency, edited.currency, stored.currency))
+        changed.push_back({L"Currency", stored.currency});
+    if (clashes(opened.chargePerCourseAmount, edited.chargePerCourseAmount, stored.chargePerCourseAmount))
+        changed.push_back({L"Charge per Course", stored.chargePerCourseAmount});
+    if (clashes(opened.fixedFeeItems, edited.fixedFeeItems, stored.fixedFeeItems)) {
+        std::wstring items;
+        for (const auto& [description, amount] : stored.fixedFeeItems)
+            items += (items.empty() ? L"" : L", ") + description + L" " + amount;
+        changed.push_back({L"Fixed Items", items});
+    }
+    if (clashes(opened.split, edited.split, stored.split))
+        changed.push_back({L"Split Fees Into", std::to_wstring(stored.split)});
+    if (clashes(opened.splitFixed, edited.splitFixed, stored.splitFixed))
+        changed.push_back({L"Split Fixed Items", stored.splitFixed ? L"Yes" : L"No"});
+    if (clashes(opened.paymentItems, edited.paymentItems, stored.paymentItems)) {
+        std::wstring instalments;
+        for (const auto& item : stored.paymentItems)
+            instalments += (instalments.empty() ? L"" : L", ") + item.amountText + L" by " + item.dueDate;
+        changed.push_back({L"Instalments", instalments});
+    }
+    return changed;
+}
+
 void Editor::save() const
 {
     const Action action{page, L"Saving Fee Structure Failed", {editor::save}};
@@ -498,8 +526,16 @@ void Editor::save() const
             return action.fail(error);
     } else {
         const ProgressBar progress{page, editor::progress};
-        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error))
+        FeeStructure reopened = state.opened; // as it stays where no field clashes
+        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error, &reopened)) {
+            // The editor keeps what was typed, and a second Save stores it over what the other user stored.
+            if (const auto changed = changedFields(state.opened, *fees, reopened); !changed.empty()) {
+                const std::wstring& holder = choice->studentID.empty() ? choice->holder : choice->studentID;
+                error = fieldsChangedMeanwhileText(changed, L"The Fee Structure of " + level.noun + L" " + holder);
+                state.opened = reopened;
+            }
             return action.fail(error);
+        }
         state.opened = *fees;
     }
     notifySuccess(window, {L"Fee Structure Saved", L"Fee structure was saved successfully!"});

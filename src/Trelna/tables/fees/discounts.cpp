@@ -47,7 +47,8 @@ bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std:
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                             const Progress& progress, std::wstring& error)
+                                             const Progress& progress, std::wstring& error,
+                                             EditClash<studentDiscount>* clash)
 {
     reportProgress(progress, {14, 28, 42, 57, 71, 85, 100});
     const auto changeable =
@@ -55,7 +56,7 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, cons
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
     return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
                            L"The Discount of " + edited.studentID,
-                           {edited.termID, edited.classID, {}, edited.studentID}, error);
+                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

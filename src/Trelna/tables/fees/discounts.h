@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/fees/keys.h"
 
@@ -34,7 +35,8 @@ public:
     /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency
     /// never change. Written only while the discount, its term, its class and its student exist.
     static bool updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                      const Progress& progress, std::wstring& error);
+                                      const Progress& progress, std::wstring& error,
+                                      EditClash<studentDiscount>* clash = nullptr);
 
     /// A key without a row fails. An empty key or a missing table leaves the record as it was.
     static bool readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error);

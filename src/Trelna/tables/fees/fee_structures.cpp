@@ -93,14 +93,20 @@ public:
     /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
     /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
     /// has gone meanwhile is no success.
+    /// Where another user changed one of the same, `reopened` becomes `opened` with those as stored.
     bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
-                    const Progress& progress, std::wstring& error) const
+                    const Progress& progress, std::wstring& error, FeeStructure* reopened) const
     {
         reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
         Parents parents{asParent(this->keyOf(edited), holder)};
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
-        return this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
-                                 changedMeanwhileText(parents.front().name), error, parents);
+        EditClash<Record> clash;
+        if (this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
+                              changedMeanwhileText(parents.front().name), error, parents, &clash))
+            return true;
+        if (reopened && !clash.fields.empty())
+            *reopened = clash.stored;
+        return false;
     }
 
     bool read(const std::wstring& id, Record& record, std::wstring& error, Record* asStored) const
@@ -194,9 +200,10 @@ bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& rec
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
-                                                   const Progress& progress, std::wstring& error)
+                                                   const Progress& progress, std::wstring& error,
+                                                   FeeStructure* reopened)
 {
-    return streamFeeTable.updateFees(opened, edited, edited.stream, {edited.termID}, progress, error);
+    return streamFeeTable.updateFees(opened, edited, edited.stream, {edited.termID}, progress, error, reopened);
 }
 
 bool CStreamFeeStructure::deleteStreamFeeStructure(const std::wstring& key, std::wstring& error)
@@ -249,9 +256,10 @@ bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                                 const Progress& progress, std::wstring& error)
+                                                 const Progress& progress, std::wstring& error, FeeStructure* reopened)
 {
-    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error);
+    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error,
+                                    reopened);
 }
 
 bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)
@@ -306,10 +314,10 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
                                                      const studentFeeStructure& edited, const Progress& progress,
-                                                     std::wstring& error)
+                                                     std::wstring& error, FeeStructure* reopened)
 {
     return studentFeeTable.updateFees(opened, edited, edited.studentID,
-                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error);
+                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)

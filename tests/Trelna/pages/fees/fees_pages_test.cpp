@@ -475,7 +475,7 @@ TEST_F(FeesPagesTest, AnEditOfAStructureDeletedMeanwhileIsNotReportedAsSaved)
 
 /// Another user saves the class's structure while its editor is open here. The structure was stored without the term's
 /// dates, so the editor shows its instalments planned anew.
-TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothChanged)
 {
     storeStreamStructure();
     storeClassStructure(classInfo.classID);
@@ -506,12 +506,18 @@ TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBot
     user.type(byId(editor::itemAmount), "90");
     theirEdit([](FeeStructure& fees) { fees.fixedFeeItems[0].amount = L"80"; });
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage(savingFailed, "The Fee Structure of Class " + classID() +
-                                            " was changed by another user meanwhile. Nothing is saved: please look "
-                                            "at it again."));
+                isMessage(savingFailed, "The Fixed Items of the Fee Structure of Class " + classID() +
+                                            " was changed by another user meanwhile to \"Excursion 80\". Nothing is "
+                                            "saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Class Fee Structure");
     EXPECT_EQ(user.text(byId(editor::itemAmount)), "90");
     EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"80");
+
+    // Saved again, knowing theirs: the items as typed here.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"90");
+    EXPECT_EQ(storedFees().paymentItems.size(), 2U);
 }
 
 } // namespace
@@ -579,7 +585,7 @@ TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
 }
 
 /// Another user stores the student's discount while the page is open here, then changes it.
-TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothChanged)
 {
     const auto& student = classInfo.students[2].studentID;
     CStudentDiscount::studentDiscount theirs{.studentDiscountID =
@@ -603,14 +609,18 @@ TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWher
 
     user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
     user.type("e.g. 20", "100");
-    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120'");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120', StudentDiscountDescription = 'Twins'");
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Discount Options Failed",
-                          "The Discount of " + studentID(2) +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Fixed amount of the Discount of " + studentID(2) +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed."));
     EXPECT_EQ(user.page(), "Student Discount");
     EXPECT_EQ(user.text("e.g. 20"), "100");
-    EXPECT_EQ(stored(), "fixed 120 Sibling");
+    EXPECT_EQ(stored(), "fixed 120 Twins");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "fixed 100 Twins");
 }
 
 TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)

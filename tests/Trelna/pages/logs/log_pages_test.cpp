@@ -262,7 +262,7 @@ TEST_F(LogPagesTest, AnEditIsNotReportedAsSavedOnceItsTermOrTheLogItselfHasGone)
 }
 
 /// Another user saves the log while it is edited here.
-TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesTheFieldThatBothChanged)
 {
     const auto log = keep(today);
     const auto edit = [&] { user.select(toNarrow(log.LogID)).click("Click to edit the selected log"); };
@@ -277,14 +277,17 @@ TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBoth
 
     edit();
     user.type("Lesson Title", "Decimals");
-    server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Percentages'");
+    server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Percentages', LessonLocation = 'Hall'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Log Failed", "The Log " + toNarrow(log.LogID) +
-                                                   " was changed by another user meanwhile. Nothing is saved: please "
-                                                   "look at it again."));
+                isMessage("Saving Log Failed", "The Lesson Title of the Log " + toNarrow(log.LogID) +
+                                                   " was changed by another user meanwhile to \"Percentages\". "
+                                                   "Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Log");
     EXPECT_EQ(user.text("Lesson Title"), "Decimals");
     EXPECT_EQ(stored(log.LogID).LessonTitle, L"Percentages");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle + L", " + stored(log.LogID).LessonLocation, L"Decimals, Hall");
 }
 
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)

@@ -176,7 +176,7 @@ TEST_F(RegisterPageTest, AnEditIsNotReportedAsSavedOnceTheRegisterOrItsTermHasGo
 }
 
 /// Another user saves the register while it is edited here. Its attendance is one list.
-TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheAttendance)
+TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndNamesTheAttendanceWhereBothChangedIt)
 {
     keep(today, {present(L"ST-0001"), present(L"ST-0002"), present(L"ST-0003")});
     openRegister().click("Edit").select("ST-0002").click("Move to absent list");
@@ -193,12 +193,20 @@ TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereB
     const auto notified = user.notifications().size();
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Register Failed",
-                          "The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Attendance of the Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                              " was changed by another user meanwhile to \"" + toNarrow(theirs.attendanceRatio) +
+                              "\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Class Register");
     EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002", "ST-0001"));
     EXPECT_EQ(stored(today).attendance, theirs.attendance);
     EXPECT_EQ(user.notifications().size(), notified);
+
+    // Saved again, knowing theirs: the lists as shown here, and their notes.
+    server.sql("UPDATE ClassRegister01 SET Notes = 'Assembly'");
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    record = stored(today);
+    EXPECT_EQ(record.attendance.size(), 3u);
+    EXPECT_EQ(record.attendance.back().status.reason + L" " + record.notes, L" Assembly");
 }
 
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
