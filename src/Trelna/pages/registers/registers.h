@@ -94,6 +94,8 @@ inline const std::wstring overview = L"Class Register Overview";
 /// What the register pages keep between commands.
 struct RegisterWork {
     std::vector<FileAttachment> shownAttachments;
+    /// The register that the Class Register page shows: Disable deletes it only as it was shown.
+    std::optional<CClassRegister::classRegister> shownRegister;
     std::wstring editedRegisterId;
     std::vector<FileAttachment> editedAttachments;
     /// The register as the Edit page read it, or last saved it: a save writes only what the user changed since.
