@@ -276,15 +276,23 @@ void DiscountPage::save() const
     Presence presence{};
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
-    if (presence == Presence::absent) {
-        if (std::wstring error; !CStudentDiscount::insertStudentDiscount(discount, error))
-            return action.fail(error);
-    } else {
-        const ProgressBar progress{page, id::progress};
-        const Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
-        if (std::wstring error; !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error))
-            return action.fail(error);
-    }
+    Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
+    // A refused save keeps what was typed. What is stored now, another user's first discount or theirs as they
+    // changed it, is what a second Save writes into.
+    const auto refuse = [&](const std::wstring& error) {
+        Discount stored;
+        if (std::wstring ignored; CStudentDiscount::probeStudentDiscount(choice->key, presence, ignored) &&
+                                  presence == Presence::present &&
+                                  CStudentDiscount::readStudentDiscount(choice->key, stored, ignored))
+            opened = stored;
+        action.fail(error);
+    };
+    const ProgressBar progress{page, id::progress};
+    if (std::wstring error; presence == Presence::absent
+                                ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error)
+                                : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error))
+        return refuse(error);
+    opened = discount;
     const auto& student = choice->student;
     notifySuccess(window, {L"Discount Structure Saved", L"Discount structure for " + student.text(L"Name") + L" " +
                                                             student.text(L"Surname") + L" was saved successfully!"});

@@ -26,6 +26,8 @@ struct EditorState {
     CTerm::term term;
     std::vector<FeeStructure::paymentItem> instalments;
     FeeStructure opened; ///< As stored when the Edit page read it, or last saved it: a save writes what changed since.
+    /// Where another user stored the structure while the New page was open, its Save writes into theirs, `opened`.
+    bool storedMeanwhile = false;
 };
 
 struct EditorStates {
@@ -184,6 +186,7 @@ private:
     void holdSplitAtOne() const;
     std::optional<FeeStructure> readForm(const Action& action) const;
     std::optional<int> coursesOfChosenStudent() const;
+    void refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const;
 
     const StructureLevel& level;
     wux_raw& window;
@@ -355,6 +358,7 @@ void Editor::openNew() const
     if (presence == Presence::present)
         return action.fail(
             L"The Fee Structure for the current selection has already been defined. Select Edit to make changes.");
+    state.storedMeanwhile = false;
 
     build();
     page.setToggle(editor::charge, false);
@@ -484,6 +488,18 @@ std::optional<FeeStructure> Editor::readForm(const Action& action) const
     return fees;
 }
 
+/// A refused save keeps what was typed. What is stored under the key now, another user's structure or theirs as they
+/// changed it, is what a second Save writes into.
+void Editor::refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const
+{
+    FeeStructure stored;
+    Presence presence{};
+    if (std::wstring ignored; level.probe(choice.key, presence, ignored) && presence == Presence::present &&
+                              level.read(choice.key, stored, ignored, &state.opened) && isNew)
+        state.storedMeanwhile = true;
+    action.fail(error);
+}
+
 void Editor::save() const
 {
     const Action action{page, L"Saving Fee Structure Failed", {editor::save}};
@@ -493,13 +509,14 @@ void Editor::save() const
     const auto fees = readForm(action);
     if (!fees)
         return;
-    if (isNew) {
-        if (std::wstring error; !level.insert(*choice, *fees, error))
-            return action.fail(error);
+    std::wstring error;
+    if (isNew && !state.storedMeanwhile) {
+        if (!level.insert(*choice, *fees, error))
+            return refuse(action, *choice, error);
     } else {
         const ProgressBar progress{page, editor::progress};
-        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error))
-            return action.fail(error);
+        if (!level.update(*choice, state.opened, *fees, progress, error))
+            return refuse(action, *choice, error);
         state.opened = *fees;
     }
     notifySuccess(window, {L"Fee Structure Saved", L"Fee structure was saved successfully!"});

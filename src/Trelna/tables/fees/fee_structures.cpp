@@ -82,12 +82,14 @@ public:
         return {this, key, L"The Fee Structure of " + noun + L" " + holder};
     }
 
-    /// Only while what it is stored under exists, and what it adds to, in the step that stores it.
-    bool insertUnder(const Record& record, const StoredUnder& under, const Parents& addsTo, std::wstring& error) const
+    /// Only while what it is stored under exists, and what it adds to, in the step that stores it; and only where no
+    /// structure has its key yet (see storeFirst).
+    bool insertUnder(const Record& record, const std::wstring& holder, const StoredUnder& under, const Parents& addsTo,
+                     std::wstring& error) const
     {
         Parents parents = parentsOf({under});
         std::ranges::copy(addsTo, std::back_inserter(parents));
-        return this->insertAllUnder({record}, parents, error);
+        return storeFirst(*this, record, parents, asParent(this->keyOf(record), holder).name, error);
     }
 
     /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
@@ -190,7 +192,7 @@ Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID
 
 bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
 {
-    return streamFeeTable.insertUnder(record, {record.termID}, {}, error);
+    return streamFeeTable.insertUnder(record, record.stream, {record.termID}, {}, error);
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
@@ -245,7 +247,7 @@ bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, const Parents& addsTo,
                                                  std::wstring& error)
 {
-    return classFeeTable.insertUnder(record, {record.termID, record.classID}, addsTo, error);
+    return classFeeTable.insertUnder(record, record.classID, {record.termID, record.classID}, addsTo, error);
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
@@ -301,7 +303,8 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, const Parents& addsTo,
                                                      std::wstring& error)
 {
-    return studentFeeTable.insertUnder(record, {record.termID, record.classID, {}, record.studentID}, addsTo, error);
+    return studentFeeTable.insertUnder(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
+                                       addsTo, error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
