@@ -339,6 +339,8 @@ void RegisterPage::enableRegister() const
         record.attendanceRatio = attendanceRatio(record.attendance);
         record.createdBy = record.modifiedBy = author;
         record.dateCreated = record.dateModified = stamp;
+        record.registerID = CClassRegister::makeRegisterId(record.termID, record.classID, record.date);
+        workOf(window).sentRegister = record;
         return true;
     };
     CClassRegister::classRegister stored;
@@ -350,7 +352,10 @@ void RegisterPage::enableRegister() const
     if (!readAttendanceRows(stored.attendance, rows, error))
         return refuse(error);
     showRecord(stored, rows);
-    if (theirs)
+    auto& sent = workOf(window).sentRegister;
+    const bool ours = !theirs || stored == sent;
+    sent.reset();
+    if (!ours)
         action.fail(CClassRegister::nameOf(choice->classID, dateText) + L" was enabled by another user meanwhile");
 }
 

@@ -297,6 +297,23 @@ TEST_F(RegisterMeanwhileTest, EnablingARegisterThatAnotherUserEnabledMeanwhileSh
     EXPECT_EQ(rowCount("ClassRegister01"), 0);
 }
 
+TEST_F(RegisterMeanwhileTest, AnEnablingWhoseReplyWasLostIsTheUsersOwnWhenTriedAgain)
+{
+    keep(addDays(today, -1), {});
+    openRegister();
+    loseTheReplyTo("INSERT ON ClassRegister01", [&] {
+        EXPECT_EQ(user.toggle("Enable Register", true).lastMessage().title, "Enabling Register Failed");
+    });
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 2);
+
+    user.toggle("Enable Register", true);
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(user.text("Created By:"), "admin");
+    EXPECT_EQ(rowCount("ClassRegister01"), 2);
+}
+
 TEST_F(RegisterMeanwhileTest, AnEnablingHoldsTheTermsDatesAndTheInstructorsClassWhereItIsStored)
 {
     CTerm::term now;
