@@ -405,8 +405,14 @@ void LogForm::save() const
         {
             const ProgressBar progress{page, at(formId::progress)};
             CLog::log& opened = logWorkOf(window).openedLog;
-            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error))
+            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error)) {
+                // What the user typed stays; the log as it is stored now is what a second Save writes into.
+                CLog::log stored;
+                if (std::wstring ignored;
+                    CLog::readInstructorLog(log->LogID, stored, ignored) && stored.LogID == log->LogID)
+                    opened = stored;
                 return action.fail(error);
+            }
             opened = *log;
         }
         window.notX({.title = L"Update Successful",

@@ -185,8 +185,14 @@ void EditRegisterPage::save() const
     record.attendanceRatio = attendanceRatio(record.attendance);
     {
         const ProgressBar progress{page, id::progress};
-        if (std::wstring error; !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error))
+        if (std::wstring error; !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error)) {
+            // What the user typed stays; the register as it is stored now is what a second Save writes into.
+            CClassRegister::classRegister stored;
+            if (std::wstring ignored; CClassRegister::readClassRegister(record.registerID, stored, ignored) &&
+                                      stored.registerID == record.registerID)
+                work.openedRegister = stored;
             return action.fail(error);
+        }
     }
     work.openedRegister = record;
     window.notX(

@@ -512,6 +512,11 @@ TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBot
     EXPECT_EQ(user.page(), "Edit Class Fee Structure");
     EXPECT_EQ(user.text(byId(editor::itemAmount)), "90");
     EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"80");
+
+    // Told of theirs, a second Save stores what the user typed.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"90");
 }
 
 } // namespace
@@ -611,6 +616,11 @@ TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWher
     EXPECT_EQ(user.page(), "Student Discount");
     EXPECT_EQ(user.text("e.g. 20"), "100");
     EXPECT_EQ(stored(), "fixed 120 Sibling");
+
+    // Told of theirs, a second Save stores what the user typed.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "fixed 100 Sibling");
 }
 
 TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)

@@ -285,6 +285,10 @@ TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBoth
     EXPECT_EQ(user.page(), "Edit Log");
     EXPECT_EQ(user.text("Lesson Title"), "Decimals");
     EXPECT_EQ(stored(log.LogID).LessonTitle, L"Percentages");
+
+    // Told of theirs, a second Save stores what the user typed.
+    EXPECT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Decimals");
 }
 
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)

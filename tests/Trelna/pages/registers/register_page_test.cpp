@@ -199,6 +199,10 @@ TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereB
     EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002", "ST-0001"));
     EXPECT_EQ(stored(today).attendance, theirs.attendance);
     EXPECT_EQ(user.notifications().size(), notified);
+
+    // Told of theirs, a second Save stores what the user made of the attendance.
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0003"), absent(L"ST-0002"), absent(L"ST-0001")}));
 }
 
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
