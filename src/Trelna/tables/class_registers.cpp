@@ -172,13 +172,28 @@ std::wstring CClassRegister::nameOf(const std::wstring& classID, const std::wstr
 }
 
 bool CClassRegister::updateClassRegister(const classRegister& opened, const classRegister& edited,
-                                         const Progress& progress, std::wstring& error)
+                                         const Progress& progress, std::wstring& error,
+                                         const std::wstring& classInstructorID)
 {
     reportSteps(progress, 1, 8, 8);
+    const std::wstring name = nameOf(edited.classID, edited.date);
+    Parents parents = rowAndParents(registerTable, edited.registerID, name, {edited.termID, edited.classID});
+    if (!classInstructorID.empty())
+        for (Parent& parent : parents)
+            if (parent.table == CClass::asParent(edited.classID).table) {
+                parent.holding = Where{{"ClassInstructor", classInstructorID}};
+                parent.refusal = classInstructorChangedText(edited.classID);
+            }
     // The attendance is one field, with the ratio that follows from it.
-    return saveStoredUnder(
-        registerTable, opened, edited, {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
-        {"ModifiedBy", "DateModified"}, nameOf(edited.classID, edited.date), {edited.termID, edited.classID}, error);
+    return edited.registerID.empty() ||
+           registerTable.saveFieldChanges(
+               opened, edited, {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
+               {"ModifiedBy", "DateModified"}, goneText(parents.front()), changedMeanwhileText(name), error, parents);
+}
+
+std::wstring CClassRegister::classInstructorChangedText(const std::wstring& classID)
+{
+    return L"The Class Instructor of the Class " + classID + L" was changed by another user meanwhile";
 }
 
 bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::wstring& error)

@@ -83,9 +83,14 @@ public:
 
     /// Writes what the user changed of the notes, the attendance with its ratio and the attachments from `opened`, the
     /// register as the form read it, to `edited`, with the modification stamp, into the row as it is stored: the
-    /// attendance is one field. Only while the register, its term and its class exist; see saveStoredUnder.
+    /// attendance is one field. Only while the register, its term and its class exist; see saveStoredUnder. With a
+    /// class instructor, only while the class still has that one, as an Instructor edits only his class's register.
     static bool updateClassRegister(const classRegister& opened, const classRegister& edited, const Progress& progress,
-                                    std::wstring& error);
+                                    std::wstring& error, const std::wstring& classInstructorID = {});
+
+    /// "The Class Instructor of the Class ... was changed by another user meanwhile": where an Instructor's register
+    /// is refused because the class is no longer his.
+    static std::wstring classInstructorChangedText(const std::wstring& classID);
 
     static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);
 

@@ -185,7 +185,12 @@ void EditRegisterPage::save() const
     record.attendanceRatio = attendanceRatio(record.attendance);
     {
         const ProgressBar progress{page, id::progress};
-        if (std::wstring error; !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error)) {
+        // An Instructor saves only while the class is still his.
+        std::wstring error, instructorID;
+        const CAppState& state = stateOf(window);
+        if (state.userIs(userPosition::instructor) && !readOwnInstructorId(state, instructorID, error))
+            return action.fail(error);
+        if (!CClassRegister::updateClassRegister(work.openedRegister, record, progress, error, instructorID)) {
             // What the user typed stays; the register as it is stored now is what a second Save writes into.
             CClassRegister::classRegister stored;
             if (std::wstring ignored; CClassRegister::readClassRegister(record.registerID, stored, ignored) &&

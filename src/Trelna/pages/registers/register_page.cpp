@@ -326,8 +326,7 @@ void RegisterPage::enableRegister() const
             return fail(refusal, L"The selected date is outside the selected Term/Semester. Valid range is from " +
                                      term.termStart + L" to " + term.termEnd);
         if (instructor && classRecord.classInstructor.instructorID != instructorID)
-            return fail(refusal, L"The Class Instructor of the Class " + choice->classID +
-                                     L" was changed by another user meanwhile");
+            return fail(refusal, CClassRegister::classInstructorChangedText(choice->classID));
         record = {.year = choice->year,
                   .termID = choice->termID,
                   .programmeID = textInParentheses(classRecord.programme),
@@ -390,8 +389,7 @@ void RegisterPage::disableRegister() const
     if (instructor)
         mayDisable = [&](const CClass::classInfo& classRecord, std::wstring& refusal) -> bool {
             return classRecord.classInstructor.instructorID == instructorID ||
-                   fail(refusal, L"The Class Instructor of the Class " + choice->classID +
-                                     L" was changed by another user meanwhile");
+                   fail(refusal, CClassRegister::classInstructorChangedText(choice->classID));
         };
     const std::wstring registerID = CClassRegister::makeRegisterId(choice->termID, choice->classID, dateText);
     const auto& shown = workOf(window).shownRegister;

@@ -210,7 +210,7 @@ const std::wstring changedTooOften = L"Other users changed it while it was being
 
 std::wstring goneText(const Parent& parent)
 {
-    return parent.name + L" no longer exists";
+    return parent.refusal.empty() ? parent.name + L" no longer exists" : parent.refusal;
 }
 
 std::wstring changedMeanwhileText(const std::wstring& name)
@@ -238,17 +238,25 @@ struct ParentsIn {
     const RawTable* table;
     std::vector<const Parent*> parents;
     std::set<std::wstring> keys;
+    std::optional<Where> holding; ///< Of the one parent that must hold it
 
-    Where rows() const { return Where::in(table->keyColumn(), {keys.begin(), keys.end()}); }
+    Where rows() const
+    {
+        const Where rows = Where::in(table->keyColumn(), {keys.begin(), keys.end()});
+        return holding ? rows && *holding : rows;
+    }
 };
 
 std::vector<ParentsIn> byTable(const Parents& parents)
 {
     std::vector<ParentsIn> tables;
     for (const Parent& parent : parents) {
-        auto in = std::ranges::find(tables, parent.table, &ParentsIn::table);
+        // One that must hold more is counted on its own.
+        auto in = parent.holding ? tables.end() : std::ranges::find_if(tables, [&](const ParentsIn& in) {
+            return in.table == parent.table && !in.holding;
+        });
         if (in == tables.end())
-            in = tables.insert(in, {parent.table});
+            in = tables.insert(in, {parent.table, {}, {}, parent.holding});
         if (in->keys.insert(parent.key).second)
             in->parents.push_back(&parent);
     }

@@ -28,6 +28,10 @@ struct Parent {
     const RawTable* table;
     std::wstring key;
     std::wstring name;
+    /// What the record must hold too, such as the class instructor that a user's clearance depends on; and what is
+    /// told where it does not, in place of "... no longer exists".
+    std::optional<Where> holding{};
+    std::wstring refusal{};
 };
 
 using Parents = std::vector<Parent>;

@@ -375,7 +375,7 @@ TEST_F(RegisterMeanwhileTest, DisablingDeletesOnlyTheRegisterAsItWasShown)
     EXPECT_FALSE(user.isOn("Enable Register"));
 }
 
-TEST_F(RegisterMeanwhileTest, AnInstructorDisablesOnlyTheRegisterOfAClassThatIsStillHis)
+TEST_F(RegisterMeanwhileTest, AnInstructorDisablesAndEditsOnlyTheRegisterOfAClassThatIsStillHis)
 {
     keep(today, {present(L"ST-0001")});
     signIn(SampleSchool::instructor);
@@ -388,6 +388,17 @@ TEST_F(RegisterMeanwhileTest, AnInstructorDisablesOnlyTheRegisterOfAClassThatIsS
                           "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile"));
     EXPECT_TRUE(user.isOn("Enable Register"));
     EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    // Nor does his edit of it store anything once the class is another's.
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-01'");
+    user.click("Edit").select("ST-0001").click("Move to absent list");
+    server.sql("UPDATE Class06 SET ClassInstructor = ''");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Register Failed",
+                          "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile"));
+    EXPECT_EQ(user.page(), "Edit Class Register");
+    EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0001"));
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001")}));
 }
 
 } // namespace
