@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/fee_structures.h"
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/stored_under.h"
@@ -96,11 +97,12 @@ public:
     /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
     /// has gone meanwhile is no success.
     bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
-                    const Progress& progress, std::wstring& error) const
+                    const Progress& progress, std::wstring& error, const Parents& also = {}) const
     {
         reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
         Parents parents{asParent(this->keyOf(edited), holder)};
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
+        std::ranges::copy(also, std::back_inserter(parents));
         return this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
                                  changedMeanwhileText(parents.front().name), error, parents);
     }
@@ -251,9 +253,18 @@ bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                                 const Progress& progress, std::wstring& error)
+                                                 const Progress& progress, std::wstring& error, const Parents& also)
 {
-    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error);
+    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error,
+                                    also);
+}
+
+Parent CClassFeeStructure::ledBy(const std::wstring& classID, const std::wstring& instructorID)
+{
+    Parent parent = CClass::asParent(classID);
+    parent.holding = Where{{"ClassInstructor", instructorID}};
+    parent.refusal = L"The Class Instructor of the Class " + classID + L" was changed by another user meanwhile";
+    return parent;
 }
 
 bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)

@@ -67,8 +67,12 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its stream's.
     static bool insertClassFeeStructure(const classFeeStructure& record, const std::vector<Parent>& addsTo,
                                         std::wstring& error);
+    /// Only while the parents exist too, such as ledBy.
     static bool updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                        const Progress& progress, std::wstring& error);
+                                        const Progress& progress, std::wstring& error,
+                                        const std::vector<Parent>& also = {});
+    /// The class while the instructor still leads it, as what an Instructor's structure of it is stored under.
+    static Parent ledBy(const std::wstring& classID, const std::wstring& instructorID);
     static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,

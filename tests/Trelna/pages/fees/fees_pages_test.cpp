@@ -637,6 +637,28 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
                                               "Your clearance level does not permit access to this feature"));
     user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
     EXPECT_EQ(user.page(), "Add Class Fee Structure");
+
+    // Another user gives the class to nobody as his structure goes out, and then as his edit of it does.
+    setItemCount(1);
+    user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100");
+    const std::string givenAway = "UPDATE Class06 SET ClassInstructor = ''";
+    const std::string refusal =
+        "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile";
+    beforeTheRequestWith("INSERT INTO ClassFeeStructure01", [&] { server.sql(givenAway); });
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, refusal));
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-01'");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+
+    user.rightClick(classID()).click("Edit Class Fee Structure").type(byId(editor::itemAmount), "90");
+    server.sql(givenAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, refusal));
+    EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    CClassFeeStructure::classFeeStructure stored;
+    ASSERT_OK(CClassFeeStructure::readClassFeeStructure(feeStructureKey(school.termIDs[0], classInfo.classID), stored,
+                                                        error));
+    EXPECT_EQ(stored.fixedFeeItems.at(0).amount, L"100");
 }
 
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
