@@ -299,23 +299,26 @@ void DiscountPage::save() const
     Presence presence{};
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
-    if (presence == Presence::absent) {
-        if (std::wstring error; !CStudentDiscount::insertStudentDiscount(discount, error))
-            return action.fail(error);
-    } else {
-        const ProgressBar progress{page, id::progress};
-        Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
-        EditClash<Discount> clash;
-        if (std::wstring error; !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash)) {
-            // The page keeps what was chosen, and a second Save stores it over what the other user stored.
-            if (!clash.fields.empty()) {
-                error = fieldsChangedMeanwhileText(changedFields(opened, discount, clash.stored),
-                                                   L"The Discount of " + discount.studentID);
-                opened = clash.stored;
-            }
-            return action.fail(error);
-        }
+    Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
+    const ProgressBar progress{page, id::progress};
+    EditClash<Discount> clash;
+    std::wstring error;
+    if (presence == Presence::absent
+            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error)
+            : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash)) {
+        // The page keeps what was chosen. A second Save stores it over what the other user stored: over the fields
+        // that both changed, or over the first discount that they stored meanwhile.
+        Discount stored;
+        if (!clash.fields.empty()) {
+            error = fieldsChangedMeanwhileText(changedFields(opened, discount, clash.stored),
+                                               L"The Discount of " + discount.studentID);
+            opened = clash.stored;
+        } else if (std::wstring ignored;
+                   presence == Presence::absent && CStudentDiscount::readStudentDiscount(choice->key, stored, ignored))
+            opened = stored;
+        return action.fail(error);
     }
+    opened = discount;
     const auto& student = choice->student;
     notifySuccess(window, {L"Discount Structure Saved", L"Discount structure for " + student.text(L"Name") + L" " +
                                                             student.text(L"Surname") + L" was saved successfully!"});

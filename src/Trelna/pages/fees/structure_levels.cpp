@@ -162,7 +162,10 @@ std::optional<StructureChoice> chooseClass(const Action& action, bool)
         return std::nullopt;
     StructureChoice choice{
         .termID = chosen->termID, .holder = chosen->classID, .key = feeStructureKey(chosen->termID, chosen->classID)};
-    if (std::wstring error; !CClass::readClass(chosen->classID, choice.classInfo, error))
+    const CAppState& state = stateOf(action.page.window());
+    if (std::wstring error;
+        !CClass::readClass(chosen->classID, choice.classInfo, error) ||
+        (state.userIs(userPosition::instructor) && !readOwnInstructorId(state, choice.ownInstructorID, error)))
         return action.refuse(error);
     choice.year = choice.classInfo.classYear;
     return choice;
@@ -414,9 +417,11 @@ const StructureLevel& classLevel()
         .read = readAs(Fees::readClassFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
+                std::vector<Parent> addsTo{streamStructureOf(choice)};
+                if (!choice.ownInstructorID.empty())
+                    addsTo.push_back(Fees::ledBy(choice.holder, choice.ownInstructorID));
                 return Fees::insertClassFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream},
-                    {streamStructureOf(choice)}, error);
+                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, addsTo, error);
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
@@ -424,7 +429,9 @@ const StructureLevel& classLevel()
                 return Fees::updateClassFeeStructure(
                     {forChoice(opened, choice), choice.key, choice.holder, choice.classInfo.stream},
                     {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error,
-                    reopened);
+                    reopened,
+                    choice.ownInstructorID.empty() ? Parents{}
+                                                   : Parents{Fees::ledBy(choice.holder, choice.ownInstructorID)});
             },
         .remove = removeUninherited(Fees::deleteUnusedClassFeeStructure, CStudentFeeStructure::structuresOfClass),
         .chooseDeletions = chooseClassDeletions,

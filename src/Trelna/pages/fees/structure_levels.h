@@ -17,6 +17,7 @@ struct StructureChoice {
     CClass::classInfo classInfo; ///< Of the class and student levels.
     int courses = 0;             ///< The student's, as the Fees page lists them.
     std::wstring key;
+    std::wstring ownInstructorID; ///< An Instructor's, at the class level: he saves only while he leads the class.
 };
 
 /// The structures that the user has selected to delete, by holder.

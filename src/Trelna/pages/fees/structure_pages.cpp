@@ -26,6 +26,8 @@ struct EditorState {
     CTerm::term term;
     std::vector<FeeStructure::paymentItem> instalments;
     FeeStructure opened; ///< As stored when the Edit page read it, or last saved it: a save writes what changed since.
+    /// Where another user stored the structure while the New page was open, its Save writes into theirs, `opened`.
+    bool storedMeanwhile = false;
 };
 
 struct EditorStates {
@@ -184,6 +186,7 @@ private:
     void holdSplitAtOne() const;
     std::optional<FeeStructure> readForm(const Action& action) const;
     std::optional<int> coursesOfChosenStudent() const;
+    void refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const;
 
     const StructureLevel& level;
     wux_raw& window;
@@ -355,6 +358,7 @@ void Editor::openNew() const
     if (presence == Presence::present)
         return action.fail(
             L"The Fee Structure for the current selection has already been defined. Select Edit to make changes.");
+    state.storedMeanwhile = false;
 
     build();
     page.setToggle(editor::charge, false);
@@ -512,6 +516,18 @@ std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStr
     return changed;
 }
 
+/// A refused new structure keeps what was typed. Where another user stored one under its key meanwhile, theirs is what
+/// a second Save writes into.
+void Editor::refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const
+{
+    FeeStructure stored;
+    Presence presence{};
+    if (std::wstring ignored; level.probe(choice.key, presence, ignored) && presence == Presence::present &&
+                              level.read(choice.key, stored, ignored, &state.opened) && isNew)
+        state.storedMeanwhile = true;
+    action.fail(error);
+}
+
 void Editor::save() const
 {
     const Action action{page, L"Saving Fee Structure Failed", {editor::save}};
@@ -521,13 +537,14 @@ void Editor::save() const
     const auto fees = readForm(action);
     if (!fees)
         return;
-    if (isNew) {
-        if (std::wstring error; !level.insert(*choice, *fees, error))
-            return action.fail(error);
+    std::wstring error;
+    if (isNew && !state.storedMeanwhile) {
+        if (!level.insert(*choice, *fees, error))
+            return refuse(action, *choice, error);
     } else {
         const ProgressBar progress{page, editor::progress};
         FeeStructure reopened = state.opened; // as it stays where no field clashes
-        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error, &reopened)) {
+        if (!level.update(*choice, state.opened, *fees, progress, error, &reopened)) {
             // The editor keeps what was typed, and a second Save stores it over what the other user stored.
             if (const auto changed = changedFields(state.opened, *fees, reopened); !changed.empty()) {
                 const std::wstring& holder = choice->studentID.empty() ? choice->holder : choice->studentID;

@@ -418,7 +418,7 @@ void LogForm::save() const
     if (!log)
         return;
     if (!editing()) {
-        if (std::wstring error; !CLog::insertInstructorLog(*log, logWorkOf(window).addedLogID, error))
+        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error))
             return action.fail(error);
         relistLogs(window);
         window.notX({.title = L"Log Saved",

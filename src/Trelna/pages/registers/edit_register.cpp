@@ -208,9 +208,13 @@ void EditRegisterPage::save() const
     record.attendanceRatio = attendanceRatio(record.attendance);
     {
         const ProgressBar progress{page, id::progress};
+        // An Instructor saves only while the class is still his.
+        std::wstring error, instructorID;
+        const CAppState& state = stateOf(window);
+        if (state.userIs(userPosition::instructor) && !readOwnInstructorId(state, instructorID, error))
+            return action.fail(error);
         EditClash<CClassRegister::classRegister> clash;
-        if (std::wstring error;
-            !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error, &clash)) {
+        if (!CClassRegister::updateClassRegister(work.openedRegister, record, progress, error, instructorID, &clash)) {
             // The page keeps what was typed, and a second Save stores it over what the other user stored.
             if (!clash.fields.empty()) {
                 error = fieldsChangedMeanwhileText(changedFields(work.openedRegister, record, clash.stored),

@@ -42,8 +42,18 @@ const Table<Discount> discountTable{
 
 bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
 {
-    return discountTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
-                                        error);
+    return storeFirst(discountTable, record, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                      L"The Discount of " + record.studentID, error);
+}
+
+bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
+                                                const Progress& progress, std::wstring& error)
+{
+    studentDiscount stored;
+    if (!storeFirst(discountTable, edited, parentsOf({{edited.termID, edited.classID, {}, edited.studentID}}), stored,
+                    error))
+        return false;
+    return stored == edited || updateStudentDiscount(opened, edited, progress, error);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,

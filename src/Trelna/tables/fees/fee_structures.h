@@ -70,10 +70,12 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its stream's.
     static bool insertClassFeeStructure(const classFeeStructure& record, const std::vector<Parent>& addsTo,
                                         std::wstring& error);
-    /// As updateStreamFeeStructure.
+    /// As updateStreamFeeStructure, and only while the parents `also` exist too, such as ledBy.
     static bool updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                        const Progress& progress, std::wstring& error,
-                                        FeeStructure* reopened = nullptr);
+                                        const Progress& progress, std::wstring& error, FeeStructure* reopened = nullptr,
+                                        const std::vector<Parent>& also = {});
+    /// The class while the instructor still leads it, as what an Instructor's structure of it is stored under.
+    static Parent ledBy(const std::wstring& classID, const std::wstring& instructorID);
     static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,

@@ -312,6 +312,29 @@ TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheVal
               "Log " + toNarrow(log.LogID) + " has been added successfully to the database!");
 }
 
+/// The Log page checked the day against the term as Add Log opened; another user moves the term's dates as the log goes
+/// out. The form keeps what was typed, and stores it once the day lies in the term again.
+TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileItsTermHoldsItsDayAsStoredThen)
+{
+    CTerm::term now;
+    require(CTerm::readTerm(termID, now, error), error);
+    const std::string yesterday = toNarrow(dateToText(addDays(today, -1)));
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    beforeTheRequestWith("INSERT INTO InstructorLog02",
+                         [&] { server.sql("UPDATE Term03 SET TermEnd = '" + yesterday + "'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The selected date is outside the selected Term/Semester. Valid range "
+                                               "is from " +
+                                                   toNarrow(now.termStart) + " to " + yesterday));
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Graphs");
+    EXPECT_THAT(listed(), IsEmpty());
+
+    server.sql("UPDATE Term03 SET TermEnd = '" + toNarrow(now.termEnd) + "'");
+    EXPECT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(listed().size(), 1U);
+}
+
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
 {
     openLog();
