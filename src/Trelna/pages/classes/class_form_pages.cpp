@@ -49,8 +49,8 @@ void saveNewClass(const ClassForm& form)
     if (!record)
         return;
     bool exists = false;
-    if (std::wstring error;
-        !CClass::insertClass(*record, error, &exists) && !wasStoredUnanswered(form, *record, exists)) {
+    if (std::wstring error; !CClass::insertClass(*record, form.excludesPlacedStudents(), error, &exists) &&
+                            !wasStoredUnanswered(form, *record, exists)) {
         form.unansweredSave().reset();
         if (!exists)
             form.unansweredSave() = *record;
