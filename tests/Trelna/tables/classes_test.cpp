@@ -389,20 +389,29 @@ TEST_F(ClassesTest, ANewClassExcludesAStudentWhomAnotherUserPlacedMeanwhile)
     EXPECT_TRUE(exists);
 }
 
-/// A class of many students is stored under the option in one statement all the same.
-TEST_F(ClassesTest, ANewClassOfManyStudentsIsCheckedInOneStatement)
+/// Many students added at once are checked under the option in one statement all the same, on Edit and New Class.
+TEST_F(ClassesTest, ManyStudentsAreCheckedInOneStatement)
 {
     std::vector<CStudent::student> students;
-    Class crowd = makeClass(L"2026", L"Form 1", L"Hall", {}, {}, {});
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
+    const Class opened = read;
+    Class crowd = opened;
     for (int number = 0; number < 1500; ++number) {
         const std::wstring id = L"N" + std::to_wstring(number);
         students.push_back({.studentID = id, .name = L"N", .surname = id});
         crowd.students.push_back({id});
     }
     ASSERT_OK(CStudent::insertStudents(students, error));
-    ASSERT_OK(CClass::insertClass(crowd, true, error));
-    ASSERT_OK(CClass::readClass(crowd.classID, read, error));
+    Class storedNow;
+    ASSERT_OK(CClass::saveClassChanges(opened, crowd, {.excludePlaced = true}, {}, storedNow, error));
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
     EXPECT_EQ(read.students.size(), 1500U);
+
+    Class hall = makeClass(L"2026", L"Form 1", L"Hall", {}, crowd.students, {});
+    EXPECT_FAILS_WITH(CClass::insertClass(hall, true, error), L"The Student N0 is in the Class East of Form 1 in 2026");
+    hall.classYear = L"2027";
+    hall.classID = makeClassId(L"2027", L"Form 1", L"Hall");
+    ASSERT_OK(CClass::insertClass(hall, true, error));
 }
 /// Each check that the form makes holds as the class is written: another user acts between the read and the write.
 TEST_F(ClassesTest, AreSavedFromAFormOnlyUnderItsRulesAsTheClassIsStoredThen)
