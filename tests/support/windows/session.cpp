@@ -49,7 +49,8 @@ bool holdsEngineText(const QString& shown)
 {
     static const std::regex engineWords{
         R"(constraint failed|no such (table|column|function)|sql logic error|syntax error|near "|database is locked|)"
-        R"(integer overflow|not authorized|columns? \S+ (is|are) not unique)",
+        R"(integer overflow|not authorized|columns? \S+ (is|are) not unique|disk i/o error|database or disk is full|)"
+        R"(readonly database|malformed|not a database|string or blob too big|datatype mismatch|too complex to compile)",
         std::regex::icase};
     const std::string text = QString{shown}.remove("Refused by the test").toStdString();
     return std::regex_search(text, engineWords);

@@ -319,18 +319,20 @@ std::vector<ParentsIn> byTable(const Parents& parents)
 
 /// Names the first of the parents that their tables lack now, a table at a time. A read that fails, or finds them all
 /// by now, names the first of them.
+/// Where each one is there again by the time that it is read, as where another user moved a student out of the class
+/// and back, no parent is named: none is gone.
 std::wstring firstGone(const std::vector<ParentsIn>& tables)
 {
     for (const ParentsIn& in : tables) {
         std::vector<std::wstring> found;
         std::wstring failed;
         if (!in.table->selectColumn(in.table->keyColumn(), in.rows(), found, failed))
-            break;
+            return failed;
         for (const Parent* parent : in.parents)
             if (!std::ranges::count(found, parent->key))
                 return goneText(*parent);
     }
-    return goneText(*tables.front().parents.front());
+    return L"Another user changed what it belongs to while it was being saved. Nothing is saved: please try again.";
 }
 
 } // namespace
