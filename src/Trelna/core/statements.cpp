@@ -128,6 +128,18 @@ Where Where::hasLineStarting(const ColumnValue& pair)
     return where;
 }
 
+Where Where::isLineOf(const std::string& column, const std::string& tableName, const ColumnValue& key,
+                      const std::string& listColumn)
+{
+    // The text is read once, whatever the number of rows that the condition is tried on.
+    const std::string newline = "char(10)";
+    const std::string list = "(SELECT " + listColumn + " FROM " + tableName + Where{key}.clause() + ")";
+    Where where;
+    where.condition = "instr(" + newline + " || ifnull(" + list + ", '') || " + newline + ", " + newline + " || " +
+                      column + " || " + newline + ") > 0";
+    return where;
+}
+
 Where Where::except(const ColumnValue& pair)
 {
     Where where;

@@ -47,6 +47,11 @@ public:
     /// One of the lines of the column's text begins with the value.
     static Where hasLineStarting(const ColumnValue& pair);
 
+    /// The column's value is one of the lines of the text that the row of another table, by its key, holds in
+    /// `listColumn`: a student whom a class lists. A row that is not there lists none.
+    static Where isLineOf(const std::string& column, const std::string& tableName, const ColumnValue& key,
+                          const std::string& listColumn);
+
     /// The column holds any value but this one.
     static Where except(const ColumnValue& pair);
 

@@ -4,6 +4,7 @@
 #include "Trelna/tables/common/distinct.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "platform/system/failure.h"
+#include "platform/system/text.h"
 
 #include <algorithm>
 #include <optional>
@@ -163,7 +164,7 @@ std::wstring goneText(const std::wstring& name)
 /// Gives the course the entries that the user made of it: for the whole class, for some of its students, or none. A
 /// student course that goes must not take with it anybody whom another user has enrolled in it meanwhile.
 bool relistCourse(Class& result, const std::wstring& courseID, const Class& opened, const Class& edited,
-                  const EntryNames& names, std::wstring& refusal)
+                  const EntryNames& names, bool userWins, std::wstring& refusal)
 {
     if (const auto* course = classCourseOf(edited, courseID)) {
         if (auto* listed = classCourseOf(result, courseID))
@@ -181,7 +182,7 @@ bool relistCourse(Class& result, const std::wstring& courseID, const Class& open
             result.studentCourses.push_back({studentCourse->course, {}}); // whom it has comes next
         return true;
     }
-    if (const auto* listed = studentCourseOf(result, courseID)) {
+    if (const auto* listed = studentCourseOf(result, courseID); listed && !userWins) {
         const auto* before = studentCourseOf(opened, courseID);
         for (const auto& student : listed->students)
             if (!before || !hasStudent(before->students, student.studentID))
@@ -193,7 +194,7 @@ bool relistCourse(Class& result, const std::wstring& courseID, const Class& open
 
 /// Enrols the student in the student course, or takes the student out of it, as the user did.
 bool placeInStudentCourse(Class& result, const std::wstring& studentID, const std::wstring& courseID, bool takesIt,
-                          const EntryNames& names, std::wstring& refusal)
+                          const EntryNames& names, bool userWins, std::wstring& refusal)
 {
     auto* listed = studentCourseOf(result, courseID);
     if (!takesIt) {
@@ -207,8 +208,8 @@ bool placeInStudentCourse(Class& result, const std::wstring& studentID, const st
         return true;
     }
     // Another user has taken the course off the class meanwhile, or given it to all.
-    return fail(refusal, classCourseOf(result, courseID) ? changedMeanwhileText(names.course(courseID))
-                                                         : goneText(names.course(courseID)));
+    return userWins || fail(refusal, classCourseOf(result, courseID) ? changedMeanwhileText(names.course(courseID))
+                                                                     : goneText(names.course(courseID)));
 }
 
 /// A student who takes a student course but whom the class no longer lists: where the user listed the student, another
@@ -228,24 +229,37 @@ bool checkPlaces(const Class& result, const Class& opened, const Class& edited, 
     return true;
 }
 
-bool merge(Class& result, const Class& opened, const Class& edited, std::wstring& refusal)
+/// Makes the user's changes in `result`, the class as it is stored. Where another user changed the same entry, it
+/// refuses and names it in `clash`; or, where the user wins, takes the user's.
+bool merge(Class& result, const Class& opened, const Class& edited, bool userWins, ClassClash& clash,
+           std::wstring& refusal)
 {
     const EntryNames names{opened, edited};
     const Class stored = result;
+    const auto clashes = [&](ClassClash found, const std::wstring& text) {
+        clash = std::move(found);
+        return fail(refusal, text);
+    };
+    const auto winner = [&](Merge merge) { return merge == Merge::clash && userWins ? Merge::take : merge; };
 
-    switch (mergeOf(opened.classInstructor.instructorID, edited.classInstructor.instructorID,
-                    stored.classInstructor.instructorID)) {
-    case Merge::clash: return fail(refusal, changedMeanwhileText(names.classInstructor()));
+    switch (winner(mergeOf(opened.classInstructor.instructorID, edited.classInstructor.instructorID,
+                           stored.classInstructor.instructorID))) {
+    case Merge::clash:
+        return clashes({ClassClash::Entry::classInstructor}, changedMeanwhileText(names.classInstructor()));
     case Merge::take: result.classInstructor = edited.classInstructor; break;
     case Merge::keep: break;
     }
 
     for (const auto& courseID : courseIdsOf(opened, edited))
-        switch (mergeOf(entriesOf(opened, courseID), entriesOf(edited, courseID), entriesOf(stored, courseID))) {
-        case Merge::clash: return fail(refusal, changedMeanwhileText(names.course(courseID)));
+        switch (
+            winner(mergeOf(entriesOf(opened, courseID), entriesOf(edited, courseID), entriesOf(stored, courseID)))) {
+        case Merge::clash:
+            return clashes({ClassClash::Entry::course, courseID}, changedMeanwhileText(names.course(courseID)));
         case Merge::take:
-            if (!relistCourse(result, courseID, opened, edited, names, refusal))
+            if (!relistCourse(result, courseID, opened, edited, names, userWins, refusal)) {
+                clash = {ClassClash::Entry::course, courseID};
                 return false;
+            }
             break;
         case Merge::keep: break;
         }
@@ -264,12 +278,21 @@ bool merge(Class& result, const Class& opened, const Class& edited, std::wstring
     for (const auto& [studentID, courseID] : placesInStudentCourses(opened, edited)) {
         const bool takesIt = takes(edited, studentID, courseID);
         if (mergeOf(takes(opened, studentID, courseID), takesIt, takes(stored, studentID, courseID)) == Merge::take &&
-            !placeInStudentCourse(result, studentID, courseID, takesIt, names, refusal))
+            !placeInStudentCourse(result, studentID, courseID, takesIt, names, userWins, refusal)) {
+            clash = {ClassClash::Entry::place};
             return false;
+        }
     }
 
-    if (!checkPlaces(result, opened, edited, names, refusal))
+    if (userWins) {
+        // Nobody takes a student course whom the class does not list.
+        for (auto& studentCourse : result.studentCourses)
+            std::erase_if(studentCourse.students,
+                          [&](const auto& student) { return !hasStudent(result.students, student.studentID); });
+    } else if (!checkPlaces(result, opened, edited, names, refusal)) {
+        clash = {ClassClash::Entry::place};
         return false;
+    }
     // As on the form, a student course that nobody takes any more goes; one that was stored so stays as it was.
     std::erase_if(result.studentCourses, [&](const auto& studentCourse) {
         const auto* before = studentCourseOf(stored, idOfStudentCourse(studentCourse));
@@ -307,14 +330,72 @@ bool changesClass(const Class& opened, const Class& edited)
 
 bool applyClassChanges(const Class& opened, const Class& edited, Class& stored, std::wstring& refusal)
 {
+    ClassClash clash;
+    return applyClassChanges(opened, edited, stored, refusal, clash);
+}
+
+bool applyClassChanges(const Class& opened, const Class& edited, Class& stored, std::wstring& refusal,
+                       ClassClash& clash)
+{
     // Where nobody else has changed the class, it becomes what the user made of it, in the order that the form shows.
     if (storedPartOf(stored) == storedPartOf(opened)) {
         stored = edited;
         return true;
     }
     Class result = stored;
-    if (!merge(result, opened, edited, refusal))
+    if (!merge(result, opened, edited, false, clash, refusal))
         return false;
     stored = std::move(result);
     return true;
+}
+
+Class rebasedClassChanges(const Class& opened, const Class& edited, const Class& stored)
+{
+    Class result = stored;
+    ClassClash clash;
+    std::wstring ignored;
+    if (storedPartOf(stored) == storedPartOf(opened))
+        return edited;
+    merge(result, opened, edited, true, clash, ignored);
+    return result;
+}
+
+std::wstring clashText(const ClassClash& clash, const Class& opened, const Class& edited, const Class& stored)
+{
+    const auto nameOf = [](const CClass::instructor& instructor) {
+        return instructor.shortName.empty() ? instructor.instructorID : instructor.shortName;
+    };
+    const std::wstring ofClass = L"The Class " + edited.classID;
+    if (clash.entry == ClassClash::Entry::classInstructor)
+        return fieldChangedMeanwhileText(L"Class Instructor", ofClass, nameOf(stored.classInstructor));
+    if (clash.entry != ClassClash::Entry::course)
+        return {};
+
+    const EntryNames names{stored, edited};
+    const std::wstring course = names.course(clash.courseID);
+    const auto* forAll = classCourseOf(stored, clash.courseID);
+    const auto* forSome = studentCourseOf(stored, clash.courseID);
+    if (!forAll && !forSome)
+        return course + L" was removed by another user meanwhile. Nothing is saved: Save again to store what you "
+                        L"typed.";
+    // Their entry is told by what tells it from the user's, or, where the user removed the course, from the opened one.
+    const Class& other = entriesOf(edited, clash.courseID) == CourseEntries{} ? opened : edited;
+    const auto* mine = classCourseOf(other, clash.courseID);
+    const auto* mineForSome = studentCourseOf(other, clash.courseID);
+    const CClass::course& theirs = forAll ? *forAll : forSome->course;
+    const CClass::course* ours = mine ? mine : mineForSome ? &mineForSome->course : nullptr;
+    if (!ours || ours->instructor.instructorID != theirs.instructor.instructorID)
+        return fieldChangedMeanwhileText(L"Course Instructor", course, nameOf(theirs.instructor));
+    Texts takers;
+    if (forSome)
+        for (const auto& student : forSome->students) {
+            const auto* listed = &student;
+            if (const auto found = std::ranges::find(stored.students, student.studentID, &CClass::student::studentID);
+                found != stored.students.end())
+                listed = &*found;
+            takers.push_back(listed->name.empty()
+                                 ? listed->studentID
+                                 : listed->name + L" " + listed->surname + L" (" + listed->studentID + L")");
+        }
+    return fieldChangedMeanwhileText(L"Students", course, forAll ? L"the whole class" : join(takers, L"; "));
 }

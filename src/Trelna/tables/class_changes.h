@@ -19,3 +19,26 @@ bool changesClass(const CClass::classInfo& opened, const CClass::classInfo& edit
 /// with a text that names the entry, and `stored` stays as it was.
 bool applyClassChanges(const CClass::classInfo& opened, const CClass::classInfo& edited, CClass::classInfo& stored,
                        std::wstring& refusal);
+
+/// The entry of a class that another user changed meanwhile, and that kept a save from being made.
+struct ClassClash {
+    enum class Entry { none, classInstructor, course, place };
+    Entry entry = Entry::none;
+    std::wstring courseID; ///< Of a course.
+};
+
+/// As applyClassChanges, and tells which entry refused it.
+bool applyClassChanges(const CClass::classInfo& opened, const CClass::classInfo& edited, CClass::classInfo& stored,
+                       std::wstring& refusal, ClassClash& clash);
+
+/// What a save tells where another user changed the class instructor or a course that the user changed too, naming
+/// the field and what `stored`, the class as it is stored now with everybody's names, holds there. Empty for any other
+/// entry.
+std::wstring clashText(const ClassClash& clash, const CClass::classInfo& opened, const CClass::classInfo& edited,
+                       const CClass::classInfo& stored);
+
+/// What the form holds once it has been told of a clash: the user's changes from `opened` to `edited` made in
+/// `stored`, the class as it is stored now, with the user's change where another user changed the same entry. So a
+/// second Save, made from `stored`, writes what the user made, and keeps what else the other user changed.
+CClass::classInfo rebasedClassChanges(const CClass::classInfo& opened, const CClass::classInfo& edited,
+                                      const CClass::classInfo& stored);

@@ -33,6 +33,15 @@ void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& 
     std::erase_if(record.studentCourses, [](const auto& studentCourse) { return studentCourse.students.empty(); });
 }
 
+bool takesCourse(const CClass::classInfo& record, const std::wstring& courseText, const std::wstring& studentID)
+{
+    const auto some = std::ranges::find(record.studentCourses, courseText,
+                                        [](const CClass::studentCourse& entry) { return entry.course.courseText; });
+    if (some != record.studentCourses.end())
+        return hasStudent(some->students, studentID);
+    return std::ranges::count(record.courses, courseText, &CClass::course::courseText) > 0;
+}
+
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record)
 {
     auto courses = record.courses;

@@ -196,6 +196,23 @@ bool valuesOfChanges(const Class& stored, const Class& changed, const Row& row, 
     return classTable.valuesOf(changed, columns, values, error);
 }
 
+/// Tells that the student whom the user added is in another class of the year, which the condition finds.
+bool refusePlaced(const Class& edited, const std::wstring& studentID, const RowsOf& otherClasses, std::wstring& error)
+{
+    Classes classes;
+    if (!classTable.select(otherClasses.where, classes, error, {{"ClassID", "ClassYear", "Stream", "ClassName"}}))
+        return false;
+    std::wstring student = studentID;
+    if (const auto found = std::ranges::find(edited.students, studentID, &CClass::student::studentID);
+        found != edited.students.end() && !found->name.empty())
+        student = found->name + L" " + found->surname + L" (" + studentID + L")";
+    const std::wstring where =
+        classes.empty() ? L"another class of " + edited.classYear : CClass::nameOf(CClass::detailsOf(classes.front()));
+    return fail(error, L"The Student " + student + L" is in " + where +
+                           L": another user put the student there meanwhile. Nothing is saved: take the student off "
+                           L"the list, or show all students within the selected year, and Save again.");
+}
+
 /// Hands over the one class that `complete` made of the row with that ID.
 bool readOneClass(const std::wstring& classID, auto complete, Class& record, std::wstring& error)
 {
@@ -347,9 +364,21 @@ bool CClass::loadStudentCourses(std::vector<studentCourse>& studentCourses, cons
     return loadStoredList(studentCourses, columnText, error);
 }
 
-bool CClass::insertClass(const classInfo& record, std::wstring& error)
+bool CClass::insertClass(const classInfo& record, std::wstring& error, bool* exists)
 {
-    return classTable.insertAllUnder({record}, enrolled(record), error);
+    if (classTable.insertAllUnder({record}, enrolled(record), error))
+        return true;
+    if (!isDuplicateKeyError(error))
+        return false;
+    if (exists)
+        *exists = true;
+    // "the Class ..." becomes "A Class ...".
+    return fail(error, L"A" + nameOf(detailsOf(record)).substr(3) + L" exists already");
+}
+
+std::wstring CClass::nameOf(const classDetails& details)
+{
+    return L"the Class " + details.className + L" of " + details.stream + L" in " + details.year;
 }
 
 bool CClass::updateClass(const classInfo& record, const Progress& progress, std::wstring& error)
@@ -374,6 +403,13 @@ bool CClass::updateClass(const classInfo& record, const Progress& progress, std:
 bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, const Progress& progress,
                               std::wstring& error)
 {
+    classInfo storedNow;
+    return saveClassChanges(opened, edited, {}, progress, storedNow, error);
+}
+
+bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, const saveRules& rules,
+                              const Progress& progress, classInfo& storedNow, std::wstring& error)
+{
     reportProgress(progress, {14, 28, 42, 57});
     const std::wstring absent = goneText(asParent(edited.classID));
     if (!changesClass(opened, edited)) {
@@ -383,18 +419,48 @@ bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, 
         if (presence != Presence::present)
             return fail(error, absent);
     } else {
+        ClassClash clash;
         const auto applyEdit = [&](const Row& row, ColumnValues& values, Parents& parents, std::wstring& refusal) {
             Class stored{};
             if (!classTable.decode(row, stored, refusal))
                 return false;
+            if (!rules.leader.empty() && stored.classInstructor.instructorID != rules.leader)
+                return fail(refusal, L"Another user gave the Class " + edited.classID +
+                                         L" to another instructor meanwhile, and your clearance level does not "
+                                         L"permit you to change it any more. Nothing is saved.");
             Class changed = stored;
-            if (!applyClassChanges(opened, edited, changed, refusal))
+            if (!applyClassChanges(opened, edited, changed, refusal, clash))
                 return false;
             parents = enrolled(changed, stored);
             return valuesOfChanges(stored, changed, row, values, refusal);
         };
-        if (!classTable.changeAsStoredUnder(edited.classID, editableColumns, applyEdit, absent, error))
+        // Each student whom the user adds is, as the class is written, in no other class of the year.
+        std::vector<RowsOf> otherClasses;
+        Texts added;
+        if (rules.excludePlaced)
+            for (const auto& student : edited.students)
+                if (!hasStudent(opened.students, student.studentID)) {
+                    added.push_back(student.studentID);
+                    otherClasses.push_back({&classTable, Where{{"ClassYear", edited.classYear}} &&
+                                                             Where::except({"ClassID", edited.classID}) &&
+                                                             Where::hasLine({"Students", student.studentID})});
+                }
+        std::vector<int> counts;
+        if (!classTable.changeAsStoredUnder(edited.classID, editableColumns, applyEdit, absent, error, otherClasses,
+                                            &counts)) {
+            // A field that the other user changed is named with what it holds now, for the form to take it.
+            using enum ClassClash::Entry;
+            Class now;
+            std::wstring ignored;
+            if ((clash.entry == classInstructor || clash.entry == course) && readClass(edited.classID, now, ignored)) {
+                error = clashText(clash, opened, edited, now);
+                storedNow = std::move(now);
+            }
             return false;
+        }
+        for (std::size_t index = 0; index < counts.size(); ++index)
+            if (counts[index] > 0)
+                return refusePlaced(edited, added[index], otherClasses[index], error);
     }
     reportProgress(progress, {71, 85, 100});
     return true;
@@ -447,6 +513,34 @@ RowsOf CClass::classesOfProgramme(const std::wstring& programme)
 Parent CClass::asParent(const std::wstring& classID)
 {
     return {&classTable, classID, L"The Class " + classID};
+}
+
+Parent CClass::placeOf(const std::wstring& studentID, const std::wstring& classID)
+{
+    Parent place = CStudent::asParent(studentID);
+    place.name = L"The place of " + studentID + L" in the Class " + classID;
+    place.listedBy = {&classTable, classID, "Students"};
+    place.gone = L"The Student " + studentID + L" is no longer listed in the Class " + classID +
+                 L": another user moved or removed the student meanwhile";
+    return place;
+}
+
+bool CClass::readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error)
+{
+    const std::vector<std::string> lists{"Courses", "StudentCourses"};
+    Rows rows;
+    if (!classTable.selectRows(classTable.withKey(classID), rows, error, {lists}))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, rows.empty() ? goneText(asParent(classID)) : unexpectedResults);
+    std::vector<std::string> read;
+    for (const auto& list : lists)
+        read.push_back(rows.front().contains(list) ? rows.front().at(list) : "");
+    courses = asParent(classID);
+    courses.gone = L"The Courses of the Class " + classID +
+                   L" were changed by another user meanwhile. Nothing is saved: please look at them again.";
+    courses.holding = Where::asRead(lists, read);
+    return true;
 }
 
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)

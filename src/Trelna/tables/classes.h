@@ -117,8 +117,12 @@ public:
     static bool loadStudentCourses(std::vector<studentCourse>& studentCourses, const std::wstring& columnText,
                                    std::wstring& error);
 
-    /// Stores the class only while each student whom it lists exists, in one step.
-    static bool insertClass(const classInfo& record, std::wstring& error);
+    /// Stores the class only while each student whom it lists exists, in one step. A class of that year, stream and
+    /// name that is stored already fails with "A Class ... exists already", and `exists` set where asked.
+    static bool insertClass(const classInfo& record, std::wstring& error, bool* exists = nullptr);
+
+    /// "the Class Acacia of Form 1 in 2026"
+    static std::wstring nameOf(const classDetails& details);
 
     /// Writes the record's instructor, students and both kinds of course over what the class holds, only while the
     /// class and each student, course and instructor whom it names anew exist, in one step. Reports progress seven
@@ -132,6 +136,19 @@ public:
     /// tells whether the class is there. Reports progress seven times.
     static bool saveClassChanges(const classInfo& opened, const classInfo& edited, const Progress& progress,
                                  std::wstring& error);
+
+    /// What a save of a form's edit holds to besides, checked in the step that writes, on the class as it is stored.
+    struct saveRules {
+        /// A student whom the user adds must be in no other class of the year.
+        bool excludePlaced = false;
+        /// Where not empty, the class must still be led by this instructor: the clearance of an Instructor.
+        std::wstring leader;
+    };
+
+    /// As above, under the rules. Where another user changed an entry that the user changed too, `storedNow` becomes
+    /// the class as it is stored now, with everybody's names, and the text names the field and what it holds there.
+    static bool saveClassChanges(const classInfo& opened, const classInfo& edited, const saveRules& rules,
+                                 const Progress& progress, classInfo& storedNow, std::wstring& error);
 
     /// The class's lists, its details and its people's IDs as stored, for writes that are made only while they are
     /// still so; see writeAsRead. Fails unless the class exists.
@@ -149,6 +166,15 @@ public:
 
     /// The class as what records are stored under.
     static Parent asParent(const std::wstring& classID);
+
+    /// The student's place in the class, as what new records of the student in the class are stored under: the
+    /// student, only while the class lists him or her.
+    static Parent placeOf(const std::wstring& studentID, const std::wstring& classID);
+
+    /// The class's courses, for all and for some, as they are stored now: as what a new mark is stored under, where the
+    /// form checked on them that the student takes its course. Where another user changed them since, the store is
+    /// refused: "The Courses of the Class ... were changed by another user meanwhile".
+    static bool readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error);
 
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
@@ -264,6 +290,10 @@ void removeStudents(CClass::classInfo& record, const std::vector<std::wstring>& 
 
 /// The class courses, then the student courses. A course that is held both ways comes twice.
 std::vector<CClass::course> allCoursesOf(const CClass::classInfo& record);
+
+/// Whether the student takes the course, by its text, as the marks go by it: a student course only those whom it lists,
+/// and a course for the whole class every student.
+bool takesCourse(const CClass::classInfo& record, const std::wstring& courseText, const std::wstring& studentID);
 
 /// The class courses, then the student courses that list the student, once for each listing.
 std::vector<CClass::course> coursesOfStudent(const CClass::classInfo& record, const std::wstring& studentID);

@@ -22,3 +22,16 @@ Parents parentsOf(const std::vector<StoredUnder>& records)
     }
     return parents;
 }
+
+Parents parentsOfNew(const std::vector<StoredUnder>& records)
+{
+    Parents parents = parentsOf(records);
+    std::vector<std::pair<std::wstring, std::wstring>> places;
+    for (const StoredUnder& record : records)
+        if (!record.classID.empty() && !record.studentID.empty() &&
+            !std::ranges::count(places, std::pair{record.studentID, record.classID}))
+            places.emplace_back(record.studentID, record.classID);
+    for (const auto& [studentID, classID] : places)
+        parents.push_back(CClass::placeOf(studentID, classID));
+    return parents;
+}

@@ -16,6 +16,11 @@ struct StoredUnder {
 /// The records' parents, each once: the terms, the classes, the courses, then the students.
 Parents parentsOf(const std::vector<StoredUnder>& records);
 
+/// What new records need: their parents, and then the place of each student in the class, so that a record is stored
+/// under a class only while the class lists its student. A record stored earlier, which moved with the student or
+/// stays as history, needs only its parents.
+Parents parentsOfNew(const std::vector<StoredUnder>& records);
+
 /// The record's own row, by `name`, and then what it is stored under: what an edit of it needs to find.
 inline Parents rowAndParents(const RawTable& table, const std::wstring& key, const std::wstring& name,
                              const StoredUnder& under)

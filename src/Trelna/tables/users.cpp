@@ -80,6 +80,28 @@ bool storePassword(const std::wstring& userID, const std::wstring& newPassword, 
                 valueOf(rows.front(), "Value1") == L"0" ? goneText(account) : changedMeanwhileText(account.name));
 }
 
+/// The administrator's own account, while it is still an Administrator's.
+Where administratorsAccount(const std::wstring& administrator)
+{
+    return {{"UserID", administrator}, {"Position", positionName(userPosition::administrator)}};
+}
+
+/// Runs the write, and then counts what it changed and the rows that the counts pick, in one transaction. The counts
+/// are "Value0" (the changes) onwards.
+bool writeAndCount(const std::string& write, const std::vector<Where>& counts, Row& found, std::wstring& error)
+{
+    std::vector<Computed> values{Computed::changes()};
+    for (const Where& where : counts)
+        values.push_back(Computed::rowCount(userTable.name(), where));
+    Rows rows;
+    if (!runTransaction({&userTable}, {write, buildValuesSql(values)}, rows, error))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, unexpectedResults);
+    found = std::move(rows.front());
+    return true;
+}
+
 CUser::credentials compareCredentials(const std::wstring& userID, const std::wstring& password,
                                       const wchar_t* mismatchText, std::wstring& error)
 {
@@ -105,6 +127,47 @@ bool CUser::deleteUser(const std::wstring& userID, std::wstring& error)
     return userTable.remove(userID, error);
 }
 
+bool CUser::deleteUserAs(const std::wstring& administrator, const std::wstring& userID, std::wstring& error)
+{
+    if (userID.empty() || userID == administrator)
+        return true;
+    const Where own = administratorsAccount(administrator);
+    Row found;
+    if (!writeAndCount(
+            buildDeleteSql(userTable.name(), userTable.withKey(userID) && Where::rowsIn(userTable.name(), own, 1)),
+            {own}, found, error))
+        return false;
+    return valueOf(found, "Value0") == L"1" || valueOf(found, "Value1") == L"1" ||
+           fail(error, ownAccountChangedText(administrator));
+}
+
+bool CUser::insertUserAs(const std::wstring& administrator, const user& account, const std::wstring& password,
+                         bool& taken, std::wstring& error)
+{
+    taken = false;
+    const Where own = administratorsAccount(administrator);
+    const Where named = userTable.withKey(account.userID);
+    std::string insert;
+    Row found;
+    if (!userTable.inserting({account.userID, account.position, digestOf(password), account.userInstructorID}, {},
+                             Where::noneIn(userTable.name(), named) && Where::rowsIn(userTable.name(), own, 1), insert,
+                             error) ||
+        !writeAndCount(insert, {named, own}, found, error))
+        return false;
+    if (valueOf(found, "Value0") == L"1")
+        return true;
+    taken = valueOf(found, "Value1") != L"0";
+    return fail(error,
+                taken ? L"The user name " + account.userID + L" is taken" : ownAccountChangedText(administrator));
+}
+
+std::wstring CUser::ownAccountChangedText(const std::wstring& administrator)
+{
+    return L"Your own account " + administrator +
+           L" was deleted or changed by another user meanwhile, and only an Administrator may manage the accounts. "
+           L"Nothing is saved.";
+}
+
 bool CUser::changePassword(const std::wstring& userID, const std::wstring& oldPassword, const std::wstring& newPassword,
                            std::wstring& error)
 {
@@ -117,6 +180,24 @@ bool CUser::changePassword(const std::wstring& userID, const std::wstring& oldPa
 bool CUser::setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error)
 {
     return storePassword(userID, newPassword, {}, error);
+}
+
+bool CUser::setPasswordAs(const std::wstring& administrator, const std::wstring& userID,
+                          const std::wstring& newPassword, std::wstring& error)
+{
+    const Where own = administratorsAccount(administrator);
+    std::string update, reason;
+    if (!buildUpdateSql(reason, userTable.name(), {"UserID", userID}, {{"Password", digestOf(newPassword)}}, update,
+                        Where::rowsIn(userTable.name(), own, 1)))
+        return fail(error, toWide(reason));
+    Row found;
+    if (!writeAndCount(update, {userTable.withKey(userID), own}, found, error))
+        return false;
+    if (valueOf(found, "Value0") == L"1")
+        return true;
+    if (valueOf(found, "Value2") == L"0")
+        return fail(error, ownAccountChangedText(administrator));
+    return fail(error, goneText({&userTable, userID, L"The User " + userID}));
 }
 
 bool CUser::checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error)

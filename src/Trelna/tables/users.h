@@ -31,7 +31,23 @@ public:
 
     static bool insertUser(const std::wstring& userID, const std::wstring& password, const std::wstring& position,
                            const std::wstring& userInstructorID, std::wstring& error);
+
+    /// As insertUser, but only while the administrator's own account is still an Administrator's, checked in the
+    /// statement that stores it. A user name that is stored already fails with `taken` set, and with no text of the
+    /// database's. One request, or three for a new table.
+    static bool insertUserAs(const std::wstring& administrator, const user& account, const std::wstring& password,
+                             bool& taken, std::wstring& error);
+
+    /// What a save by the administrator tells where another user deleted or changed the administrator's own account
+    /// meanwhile.
+    static std::wstring ownAccountChangedText(const std::wstring& administrator);
     static bool deleteUser(const std::wstring& userID, std::wstring& error);
+
+    /// Deletes the account only while the administrator's own account is still an Administrator's, and never that
+    /// own account, in the statement that deletes: so two Administrators who delete each other at once leave one of
+    /// them, and the school always keeps an Administrator. An account that is gone already is no failure. Where the
+    /// own account was deleted or changed meanwhile, it deletes nothing and fails, saying so. One request.
+    static bool deleteUserAs(const std::wstring& administrator, const std::wstring& userID, std::wstring& error);
 
     /// Stores the new password only while the old one is still the account's, in the statement that stores it: where
     /// another user, such as an Administrator, set another one since the old one was checked, it keeps that one and
@@ -41,6 +57,11 @@ public:
 
     /// Asks for no proof of the old password. Fails, saying so, where another user has deleted the account meanwhile.
     static bool setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error);
+
+    /// As setPassword, but only while the administrator's own account is still an Administrator's, checked in the
+    /// statement that stores it.
+    static bool setPasswordAs(const std::wstring& administrator, const std::wstring& userID,
+                              const std::wstring& newPassword, std::wstring& error);
 
     static bool checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error);
 

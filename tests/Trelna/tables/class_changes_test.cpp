@@ -178,6 +178,61 @@ TEST(ClassChanges, KeepWhatAnotherUserChangedAndRefuseWhereTheyChangedTheSameEnt
     }
 }
 
+/// Once the user has been told of a clash, the form holds the class as the other user left it with the user's changes,
+/// the user's own where both changed the same entry.
+TEST(ClassChanges, AreMadeAgainInTheClassAsStoredWithTheUsersChangeWhereBothChangedAnEntry)
+{
+    const struct {
+        const char* what;
+        Edit mine;
+        Edit theirs;
+        Edit outcome; ///< What becomes of the class as they left it.
+    } cases[]{
+        {"the class instructor", both(lead(L"T5"), add(L"EVE")), both(lead(L"T6"), add(L"FAY")),
+         both(lead(L"T5"), add(L"EVE"))},
+        {"a course's instructor", teach(maths, L"T8"), both(teach(maths, L"T9"), takeOff(L"BOB")), teach(maths, L"T8")},
+        {"a course removed whose instructor they changed", drop(art), teach(art, L"T9"), drop(art)},
+        {"a student course removed in which they enrolled another", drop(french), enrol(L"CY", french), drop(french)},
+        {"a student removed whom they enrolled", takeOff(L"DEE"), enrol(L"DEE", french), takeOff(L"DEE")},
+        {"a student enrolled whom they moved", enrol(L"ANN", L"Drama (D)"), takeOff(L"ANN"), nothing},
+    };
+    for (const auto& [what, mine, theirs, outcome] : cases) {
+        SCOPED_TRACE(what);
+        Class edited = opened, stored = opened;
+        mine(edited);
+        theirs(stored);
+        Class expected = stored;
+        outcome(expected);
+        std::erase_if(expected.studentCourses, [](const auto& taken) { return taken.students.empty(); });
+        EXPECT_EQ(storedPartOf(rebasedClassChanges(opened, edited, stored)), storedPartOf(expected));
+    }
+}
+
+TEST(ClassChanges, NameTheFieldThatAnotherUserChangedAndWhatItHoldsNow)
+{
+    const auto told = [](Edit mine, Edit theirs, const std::wstring& courseID = {}) {
+        Class edited = opened, stored = opened;
+        mine(edited);
+        theirs(stored);
+        std::wstring refusal;
+        ClassClash clash;
+        EXPECT_FALSE(applyClassChanges(opened, edited, stored, refusal, clash));
+        EXPECT_EQ(clash.courseID, courseID);
+        return clashText(clash, opened, edited, stored);
+    };
+    const std::wstring again = L". Nothing is saved: Save again to store what you typed.";
+    EXPECT_EQ(told(lead(L"T5"), lead(L"")),
+              L"The Class Instructor of the Class " + east + L" was emptied by another user meanwhile" + again);
+    EXPECT_EQ(told(drop(art), teach(art, L"T9"), L"A"), L"The Course Instructor of the Course Art (A) of the Class " +
+                                                            east + L" was changed by another user meanwhile to \"T9\"" +
+                                                            again);
+    EXPECT_EQ(told(teach(art, L"T8"), drop(art), L"A"),
+              L"The Course Art (A) of the Class " + east + L" was removed by another user meanwhile" + again);
+    EXPECT_EQ(told(drop(french), enrol(L"CY", french), L"F"),
+              L"The Students of the Course French (F) of the Class " + east +
+                  L" was changed by another user meanwhile to \"Ann Lee (ANN); BOB; CY\"" + again);
+}
+
 TEST(ClassChanges, BecomeWhatTheUserMadeWhereNobodyElseChangedTheClass)
 {
     Class edited = opened;

@@ -1,3 +1,4 @@
+#include "Trelna/tables/class_changes.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
@@ -318,7 +319,8 @@ TEST_F(ClassesTest, AreSavedFromAFormAsTheyAreStoredWhenTheEditIsWritten)
          "S10|Maths (M)$T3\nUS$ (E$1)$T$2|S10"},
         {"the instructor whom another gives the course", teach(obi), teach(banda), false,
          "S2\nS10\nS1|Maths (M)$T1\nUS$ (E$1)$T$2|S1\nS10",
-         changedMeanwhileText(L"The Course Maths (M) of the Class 2026 Form 1 West")},
+         L"The Course Instructor of the Course Maths (M) of the Class 2026 Form 1 West was changed by another user "
+         L"meanwhile to \"Mr. J. Banda\". Nothing is saved: Save again to store what you typed."},
         {"a student whom another takes off and deletes", teach(obi), takeOff(cyril), true,
          "S10\nS1|Maths (M)$T3\nUS$ (E$1)$T$2|S1\nS10"},
     };
@@ -354,6 +356,73 @@ TEST_F(ClassesTest, AreSavedFromAFormAsTheyAreStoredWhenTheEditIsWritten)
     server.sql("DELETE FROM Class06 WHERE ClassName = 'West'");
     EXPECT_FAILS_WITH(CClass::saveClassChanges(opened, opened, {}, error),
                       L"The Class 2026 Form 1 West no longer exists");
+}
+
+/// Each check that the form makes holds as the class is written: another user acts between the read and the write.
+TEST_F(ClassesTest, AreSavedFromAFormOnlyUnderItsRulesAsTheClassIsStoredThen)
+{
+    Class westWithoutAnn = withoutNames(west);
+    removeStudents(westWithoutAnn, {ann.studentID});
+    ASSERT_OK(CClass::updateClass(westWithoutAnn, {}, error));
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
+    const Class opened = read;
+    Class edited = opened;
+    edited.students.push_back(ann);
+    beforeTheRequestWith("UPDATE Class06", [&] { require(CClass::updateClass(withoutNames(west), {}, error), error); });
+    Class storedNow;
+    EXPECT_FAILS_WITH(CClass::saveClassChanges(opened, edited, {.excludePlaced = true}, {}, storedNow, error),
+                      L"The Student Ann Mary O'Neil (S1) is in the Class West of Form 1 in 2026: another user put the "
+                      L"student there meanwhile. Nothing is saved");
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
+    EXPECT_THAT(read.students, IsEmpty());
+    // Without the option, a student may be in two classes of the year.
+    ASSERT_OK(CClass::saveClassChanges(opened, edited, {}, {}, storedNow, error));
+    EXPECT_EQ(scalar("SELECT Students FROM Class06 WHERE ClassName = 'East'"), "S1");
+
+    // The administrator gives West to another instructor before the save of West's leader is written.
+    ASSERT_OK(CClass::readClass(west.classID, read, error));
+    Class mine = read;
+    removeStudents(mine, {cyril.studentID});
+    beforeTheRequestWith("UPDATE Class06", [&] {
+        Class other = withoutNames(read);
+        other.classInstructor = {.instructorID = obi.instructorID};
+        require(CClass::updateClass(other, {}, error), error);
+    });
+    EXPECT_FAILS_WITH(CClass::saveClassChanges(read, mine, {.leader = banda.instructorID}, {}, storedNow, error),
+                      L"Another user gave the Class 2026 Form 1 West to another instructor meanwhile");
+    EXPECT_EQ(scalar("SELECT ClassInstructor || '|' || Students FROM Class06 WHERE ClassName = 'West'"),
+              "T3|S2\nS10\nS1");
+    ASSERT_OK(CClass::saveClassChanges(read, mine, {.leader = obi.instructorID}, {}, storedNow, error));
+}
+
+/// Another user gives the class another instructor and Maths another teacher; this user, who gave the class his own
+/// instructor and took Cyril off, is told, and a second Save writes his instructor and keeps their teacher.
+TEST_F(ClassesTest, ASecondSaveAfterBeingToldOfAFieldChangedMeanwhileWritesTheUsersValue)
+{
+    ASSERT_OK(CClass::readClass(west.classID, read, error));
+    const Class opened = read;
+    Class edited = opened;
+    edited.classInstructor = obi;
+    removeStudents(edited, {cyril.studentID});
+    beforeTheRequestWith("UPDATE Class06", [&] {
+        Class other = withoutNames(opened);
+        other.classInstructor = {.instructorID = cerna.instructorID};
+        other.courses.at(0).instructor = {.instructorID = banda.instructorID};
+        require(CClass::updateClass(other, {}, error), error);
+    });
+    Class storedNow;
+    EXPECT_FAILS_WITH(CClass::saveClassChanges(opened, edited, {}, {}, storedNow, error),
+                      L"The Class Instructor of the Class 2026 Form 1 West was changed by another user meanwhile to "
+                      L"\"Ms. Š. Černá\". Nothing is saved: Save again to store what you typed.");
+    EXPECT_EQ(storedNow.classInstructor, cerna);
+    EXPECT_EQ(scalar("SELECT ClassInstructor || '|' || Students FROM Class06 WHERE ClassName = 'West'"),
+              "T$2|S2\nS10\nS1");
+
+    const Class rebased = rebasedClassChanges(opened, edited, storedNow);
+    ASSERT_OK(CClass::saveClassChanges(storedNow, withoutNames(rebased), {}, {}, storedNow, error));
+    EXPECT_EQ(scalar("SELECT ClassInstructor || '|' || Students || '|' || Courses FROM Class06 WHERE ClassName = "
+                     "'West'"),
+              "T3|S10\nS1|Maths (M)$T1\nUS$ (E$1)$T$2");
 }
 
 TEST_F(ClassesTest, AreListedCountedAndSearched)

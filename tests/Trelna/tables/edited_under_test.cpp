@@ -141,7 +141,11 @@ const Edit edits[]{
      "ModifiedBy",
      {"Term", "Class", "Course", "Student"},
      L"The Mark of S1 in the Test MJT-1 no longer exists",
-     [](auto& error) { return CMarkJournalMarks::insertMarkJournalMark(markOf(L"Stored"), {}, error); },
+     [](auto& error) {
+         return CMarkJournalTests::insertMarkJournalTest({.TermID = termID, .ClassID = classID, .CourseID = courseID},
+                                                         {}, L"MJT-1", error) &&
+                CMarkJournalMarks::insertMarkJournalMark(markOf(L"Stored"), {}, error);
+     },
      [](auto& error) {
          return CMarkJournalMarks::updateMarkJournalMark(markOf(L"Stored"), markOf(L"Edited"), {}, error);
      }},

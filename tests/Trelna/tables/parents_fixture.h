@@ -8,22 +8,26 @@
 #include "support/server/server_test.h"
 
 /// The terms, classes, courses and students that a test's records are stored under, stored as a school has them by
-/// then.
+/// then. Where the classes list the students, each lists every one of them, as new marks and comments need.
 inline void storeParents(const std::vector<std::wstring>& termIDs, const std::vector<std::wstring>& classIDs = {},
                          const std::vector<std::wstring>& courseIDs = {},
-                         const std::vector<std::wstring>& studentIDs = {})
+                         const std::vector<std::wstring>& studentIDs = {}, bool classesListStudents = false)
 {
     std::wstring error;
     for (const auto& termID : termIDs)
         require(CTerm::insertTerm({termID, L"2026", termID, L"12-Jan-2026", L"03-Apr-2026"}, error), error);
-    for (const auto& classID : classIDs)
-        require(CClass::insertClass({classID, L"2026", L"Form 1", classID, L"OL"}, error), error);
     for (const auto& courseID : courseIDs)
         require(CCourse::insertCourse({L"Course " + courseID, courseID}, error), error);
     std::vector<CStudent::student> students;
-    for (const auto& studentID : studentIDs)
+    std::vector<CClass::student> listed;
+    for (const auto& studentID : studentIDs) {
         students.push_back({.studentID = studentID, .name = L"Pupil", .surname = studentID});
+        if (classesListStudents)
+            listed.push_back({studentID});
+    }
     require(students.empty() || CStudent::insertStudents(students, error), error);
+    for (const auto& classID : classIDs)
+        require(CClass::insertClass({classID, L"2026", L"Form 1", classID, L"OL", {}, listed}, error), error);
 }
 
 /// Stores the students, courses and instructors whom the class names and who are not stored yet, as a class names only
@@ -77,7 +81,7 @@ inline const Gone deletions[]{
 
 inline void storeAll()
 {
-    storeParents({termID}, {classID}, {courseID}, {studentID});
+    storeParents({termID}, {classID}, {courseID}, {studentID}, true);
 }
 
 /// Stores again the one that went, as it was.
@@ -86,8 +90,14 @@ inline void storeAgain(const Gone& went)
     const auto ifGone = [&](const char* kind, const std::wstring& key) {
         return went.kind == std::string{kind} ? std::vector{key} : std::vector<std::wstring>{};
     };
-    storeParents(ifGone("Term", termID), ifGone("Class", classID), ifGone("Course", courseID),
-                 ifGone("Student", studentID));
+    const auto classes = ifGone("Class", classID);
+    storeParents(ifGone("Term", termID), classes, ifGone("Course", courseID), ifGone("Student", studentID));
+    // The class that comes back lists the student again.
+    if (!classes.empty()) {
+        std::wstring error;
+        require(CClass::updateClass({classID, L"2026", L"Form 1", classID, L"OL", {}, {{studentID}}}, {}, error),
+                error);
+    }
 }
 
 } // namespace sampleParents

@@ -247,6 +247,7 @@ TEST_F(ParentsTest, AClassNamesAnewOnlyWhoExists)
     };
     CClass::classInfo stored, read;
     ASSERT_OK(CClass::readClass(classID, stored, error));
+    stored.students.clear(); // so that the student is named anew
     for (const auto& [named, table, name, refusal] : names) {
         SCOPED_TRACE(named);
         restore();

@@ -2,6 +2,7 @@
 #include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/student_move.h"
 #include "parents_fixture.h"
+#include "platform/system/text.h"
 #include "support/server/server_test.h"
 
 using namespace testing;
@@ -51,6 +52,19 @@ protected:
         require(CClass::insertClass({east, L"2026", L"Form 1", L"East", L"OL", {}, {{L"ANN"}, {L"BOB"}}}, error),
                 error);
         require(CClass::insertClass({west, L"2026", L"Form 1", L"O'West", L"OL", {}, {{L"CY"}}}, error), error);
+    }
+
+    /// A mark and a comment that say `text`, stored while the class listed the student, who has been taken off it
+    /// since.
+    void addResultsLeftBehind(const std::wstring& term, const std::wstring& studentID, const std::wstring& classID,
+                              const std::wstring& text)
+    {
+        const std::string ofClass = " WHERE ClassID = " + sqlLiteral(toNarrow(classID));
+        const std::string listed = scalar("SELECT Students FROM Class06" + ofClass);
+        server.sql("UPDATE Class06 SET Students = Students || char(10) || " + sqlLiteral(toNarrow(studentID)) +
+                   ofClass);
+        addResults(term, studentID, classID, text);
+        server.sql("UPDATE Class06 SET Students = " + sqlLiteral(listed) + ofClass);
     }
 
     /// A mark and a comment that both say `text`.
@@ -115,12 +129,12 @@ TEST_F(StudentMoveTest, RefusesWithoutWritingUnlessOnlyTheCurrentClassListsTheSt
     EXPECT_THAT(resultsOf(L"ANN", east), SizeIs(2));
 
     // Students who were taken off the class's list have left their marks there.
-    addResults(L"T1", L"GONE", east, L"40");
+    addResultsLeftBehind(L"T1", L"GONE", east, L"40");
     EXPECT_FAILS_WITH(moveStudent({L"GONE", east, east}, {}, error), L"not listed in the current Class");
     EXPECT_FAILS_WITH(moveStudent({L"GONE", east, west}, {}, error), L"not listed in the current Class");
     EXPECT_THAT(resultsOf(L"GONE", east), SizeIs(2));
 
-    addResults(L"T1", L"CY", east, L"30");
+    addResultsLeftBehind(L"T1", L"CY", east, L"30");
     addResults(L"T1", L"CY", west, L"90");
     EXPECT_FAILS_WITH(moveStudent({L"CY", east, west}, {}, error), L"already listed in the destination Class");
     EXPECT_THAT(resultsOf(L"CY", east), ElementsAre(L"30.0", L"30"));
@@ -186,7 +200,7 @@ TEST_P(CutOffMoveTest, LosesNothingAndCanBeRepeated)
 {
     addResults(L"T1", L"ANN", east, L"61");
     addResults(L"T2", L"ANN", east, L"72");
-    addResults(L"T2", L"ANN", west, L"5"); // from an earlier stay there
+    addResultsLeftBehind(L"T2", L"ANN", west, L"5"); // from an earlier stay there
     addResults(L"T1", L"BOB", east, L"50");
     const auto annsResults = UnorderedElementsAre(L"61.0", L"72.0", L"61", L"72");
 

@@ -141,3 +141,58 @@ TEST_F(UsersTest, OnlyListsAndCountsTakeAMissingTableForAnEmptyOne)
     EXPECT_FAILS_WITH(CUser::checkUserExists(L"amy", error), L"No such table");
     EXPECT_FAILS_WITH(CUser::setPassword(L"amy", L"secret", error), L"No such table");
 }
+
+/// Two Administrators delete each other at once: the statement of the second finds its own account gone, and deletes
+/// nothing. Nor does one whom another user makes a Head meanwhile delete, set a password or add an account.
+TEST_F(UsersTest, OnlyAnAdministratorWhoseAccountStillIsOneManagesAccounts)
+{
+    addUsers();
+    ASSERT_OK(CUser::insertUser(L"eve", L"secret", L"Administrator", L"", error));
+    beforeTheRequestWith("DELETE FROM User02", [&] { ASSERT_OK(CUser::deleteUserAs(L"eve", admin.userID, error)); });
+    EXPECT_FAILS_WITH(CUser::deleteUserAs(admin.userID, L"eve", error),
+                      L"Your own account o'Dvořák was deleted or changed by another user meanwhile");
+    CUser::positionCounts counts;
+    ASSERT_OK(CUser::countUsersByPosition(counts, error));
+    EXPECT_EQ(counts.administrators, 1);
+    ASSERT_OK(CUser::checkUserExists(L"eve", error));
+
+    bool taken = true;
+    const std::pair<std::string, std::function<bool()>> saves[] = {
+        {"DELETE FROM User02", [&] { return CUser::deleteUserAs(L"eve", L"zed", error); }},
+        {"UPDATE User02", [&] { return CUser::setPasswordAs(L"eve", L"zed", L"new", error); }},
+        {"INSERT INTO User02", [&] {
+             return CUser::insertUserAs(L"eve", {L"new", L"Head", L""}, L"secret", taken, error);
+         }}};
+    for (const auto& [fragment, save] : saves) {
+        SCOPED_TRACE(fragment);
+        server.sql("UPDATE User02 SET Position = 'Administrator' WHERE UserID = 'eve'");
+        beforeTheRequestWith(fragment, [&] { server.sql("UPDATE User02 SET Position = 'Head' WHERE UserID = 'eve'"); });
+        EXPECT_FAILS_WITH(save(), L"Your own account eve was deleted or changed by another user meanwhile");
+    }
+    EXPECT_FALSE(taken);
+    ASSERT_OK(CUser::checkCredentials(L"zed", L"secret", error));
+    EXPECT_FAILS_WITH(CUser::checkUserExists(L"new", error), L"User does not exist");
+
+    // An Administrator never deletes his own account, and one that is gone already is no failure.
+    server.sql("UPDATE User02 SET Position = 'Administrator' WHERE UserID = 'eve'");
+    ASSERT_OK(CUser::deleteUserAs(L"eve", L"eve", error));
+    ASSERT_OK(CUser::deleteUserAs(L"eve", L"nobody", error));
+    ASSERT_OK(CUser::checkUserExists(L"eve", error));
+}
+
+/// A user name that is stored already is told in words of the product's own, and so is an account deleted meanwhile.
+TEST_F(UsersTest, AnAccountIsAddedOnlyUnderANameThatIsFree)
+{
+    addUsers();
+    bool taken = false;
+    EXPECT_FAILS_WITH(CUser::insertUserAs(admin.userID, {L"zed", L"Registrar", L""}, L"other", taken, error),
+                      L"The user name zed is taken");
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(error.find(L"UNIQUE"), std::wstring::npos);
+    ASSERT_OK(CUser::checkCredentials(L"zed", L"secret", error));
+
+    beforeTheRequestWith("UPDATE User02", [&] { server.sql("DELETE FROM User02 WHERE UserID = 'amy'"); });
+    EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"new", error), L"The User amy no longer exists");
+    ASSERT_OK(CUser::insertUserAs(admin.userID, {L"amy", L"Head", L"T1"}, L"new", taken, error));
+    ASSERT_OK(CUser::checkCredentials(L"amy", L"new", error));
+}

@@ -4,6 +4,7 @@
 #include "Trelna/pages/classes/class_pages.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/class_changes.h"
 #include "platform/system/numbers.h"
 
 using wux::Rect;
@@ -46,6 +47,8 @@ constexpr wux::Size buttonSize{110, 30};
 struct HeldClasses {
     std::map<ClassForm::Kind, CClass::classInfo> byForm;
     std::map<ClassForm::Kind, CClass::classInfo> openedByForm;
+    std::vector<std::wstring> knownClassIds;
+    std::optional<CClass::classInfo> unansweredSave;
 };
 
 std::wstring filterSettingOf(ClassForm::Kind kind)
@@ -253,6 +256,26 @@ void ClassForm::fill(const CClass::classInfo& source) const
     setInstructor(source.classInstructor);
     showCourses();
     showStudents();
+}
+
+void ClassForm::rebaseOn(const CClass::classInfo& stored) const
+{
+    auto& held = stateOf(page.window()).working<HeldClasses>();
+    record() = rebasedClassChanges(held.openedByForm[kind], record(), stored);
+    held.openedByForm[kind] = stored;
+    setInstructor(record().classInstructor);
+    showCourses();
+    showStudents();
+}
+
+std::vector<std::wstring>& ClassForm::knownClassIds() const
+{
+    return stateOf(page.window()).working<HeldClasses>().knownClassIds;
+}
+
+std::optional<CClass::classInfo>& ClassForm::unansweredSave() const
+{
+    return stateOf(page.window()).working<HeldClasses>().unansweredSave;
 }
 
 void ClassForm::showCourses() const

@@ -31,6 +31,17 @@ public:
     void showCourses() const;
     void showStudents() const;
 
+    /// After a save that another user's change refused: takes the class as it is stored now as the one the form
+    /// opened with, and holds the user's changes made in it, so that a second Save writes them.
+    void rebaseOn(const CClass::classInfo& stored) const;
+
+    /// New Class: the IDs of the classes that were stored as the form opened, and those that it stored since.
+    std::vector<std::wstring>& knownClassIds() const;
+
+    /// New Class: the class of a Save that failed otherwise than by a refusal, as one whose reply was lost, which the
+    /// server may have stored all the same.
+    std::optional<CClass::classInfo>& unansweredSave() const;
+
     Students selectedStudents() const;
 
     /// The record as it is to be stored. The user hears of the first field that is missing.

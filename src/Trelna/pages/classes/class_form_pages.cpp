@@ -5,7 +5,11 @@
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/frame.h"
 #include "Trelna/pages/common/requested_key.h"
+#include "Trelna/tables/class_changes.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/school.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,14 +31,41 @@ Action saving(const ClassForm& form)
     return {form.page, L"Saving Class Failed", busyControls};
 }
 
+/// Whether the class that a Save found stored already is the one that an earlier Save of this form sent without
+/// hearing back: then that Save stored it.
+bool wasStoredUnanswered(const ClassForm& form, const CClass::classInfo& record, bool exists)
+{
+    const auto& sent = form.unansweredSave();
+    CClass::classInfo stored;
+    std::wstring ignored;
+    return exists && sent == record && CClass::readClass(record.classID, stored, ignored) &&
+           stored.programme == record.programme && storedPartOf(stored) == storedPartOf(record);
+}
+
 void saveNewClass(const ClassForm& form)
 {
     const Action action = saving(form);
     const auto record = form.completeRecord(action);
     if (!record)
         return;
-    if (std::wstring error; !CClass::insertClass(*record, error))
+    bool exists = false;
+    if (std::wstring error;
+        !CClass::insertClass(*record, error, &exists) && !wasStoredUnanswered(form, *record, exists)) {
+        form.unansweredSave().reset();
+        if (!exists)
+            form.unansweredSave() = *record;
+        else if (!std::ranges::count(form.knownClassIds(), record->classID)) {
+            // Another user stored it while the form was open: Manage Classes lists it, and the form keeps its own.
+            relistClassesOfYear(form.page.window(), record->classYear);
+            std::wstring name = CClass::nameOf(CClass::detailsOf(*record));
+            name[0] = L'T';
+            error = storedMeanwhileText(name) + L". Nothing is saved.";
+            form.knownClassIds().push_back(record->classID);
+        }
         return action.fail(error);
+    }
+    form.unansweredSave().reset();
+    form.knownClassIds().push_back(record->classID);
     relistClassesOfYear(form.page.window(), record->classYear);
     showSuccess(form.page.window(), {L"Class Added", L"The Class has been added successfully to the database!"});
 }
@@ -45,9 +76,22 @@ void saveEditedClass(const ClassForm& form)
     const auto record = form.completeRecord(action);
     if (!record)
         return;
+    // An Instructor changes only a class that he or she still leads as it is written.
+    CClass::saveRules rules{.excludePlaced = form.excludesPlacedStudents()};
+    const CAppState& state = stateOf(form.page.window());
+    if (std::wstring error; state.userIs(userPosition::instructor)) {
+        if (!readOwnInstructorId(state, rules.leader, error))
+            return action.fail(error);
+        if (!action.check(!rules.leader.empty(), noClearance))
+            return;
+    }
     const ProgressBar progress{form.page, ClassForm::progressId};
-    if (std::wstring error; !CClass::saveClassChanges(form.opened(), *record, progress, error))
+    CClass::classInfo storedNow;
+    if (std::wstring error; !CClass::saveClassChanges(form.opened(), *record, rules, progress, storedNow, error)) {
+        if (!storedNow.classID.empty())
+            form.rebaseOn(storedNow);
         return action.fail(error);
+    }
 
     wux_raw& window = form.page.window();
     notifySuccess(window, {L"Update Successful", L"The Class " + record->classID + L" has been updated successfully!"});
@@ -64,6 +108,14 @@ bool prepareNewClass(const ClassForm& form)
     const auto school = readSchool(form);
     if (!school)
         return false;
+    CClass::DetailsById stored;
+    if (std::wstring error; !CClass::readAllClassDetails(stored, error)) {
+        Action{form.page, L"Reading Class Failed"}.fail(error);
+        return false;
+    }
+    form.knownClassIds().clear();
+    for (const auto& [classID, details] : stored)
+        form.knownClassIds().push_back(classID);
     std::vector<std::wstring> streams, programmes;
     for (const auto& stream : school->streams)
         streams.push_back(stream.name);

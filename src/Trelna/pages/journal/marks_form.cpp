@@ -19,6 +19,7 @@ struct JournalMarkInHand {
     CClass::student student;
     PaperRows::Papers papers;                      ///< The test's, or those stored with the mark.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
+    Parent courses; ///< Of the class, as they were when the list found that the student takes its course.
 };
 
 bool checkRowState(const wux::listviewRow& row, std::wstring& error)
@@ -85,8 +86,11 @@ public:
     void handle(int command) const;
 
 private:
+    void show() const;
     void addControls() const;
     void fill() const;
+    void editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed, const std::wstring& refusal) const;
+    void coursesChangedMeanwhile(const Action& action) const;
     void showResult() const { papers.showTypedResult(held().papers, held().scheme); }
     void save() const;
 
@@ -111,10 +115,16 @@ void JournalMarksForm::open() const
         return;
     JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
     opened.test.TestID = selection->testID;
-    if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error))
+    if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error) ||
+                            (isNew && !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error)))
         return action.fail(error);
 
     held() = std::move(opened);
+    show();
+}
+
+void JournalMarksForm::show() const
+{
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
         journalHeader(L"Enter student marks for a Mark Journal"), [this] { addControls(); });
@@ -152,7 +162,7 @@ void JournalMarksForm::addControls() const
 
 void JournalMarksForm::fill() const
 {
-    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
     page.setText(id::marksInterval, interval.intervalName);
     page.setText(id::marksStart, interval.startDate);
     page.setText(id::marksEnd, interval.endDate);
@@ -171,7 +181,7 @@ void JournalMarksForm::fill() const
 void JournalMarksForm::save() const
 {
     const Action action{page, capturingFailed, {id::saveMarks, backId}};
-    const auto& [choice, test, interval, student, shownPapers, scheme] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
     CMarkJournalMarks::journalMark mark{.MarkID = journalMarkIdOf(choice, student.studentID, test.TestID),
                                         .Term = choice.termID,
                                         .StudentID = student.studentID,
@@ -194,13 +204,58 @@ void JournalMarksForm::save() const
     // An edit stores only while the mark and all that it belongs to exist, and says which has gone.
     CMarkJournalMarks::journalMark opened = mark;
     opened.test.papers = shownPapers;
-    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error)
-              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error))
+    bool storedMeanwhile = false;
+    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile, {held().courses})
+              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error)) {
+        if (storedMeanwhile)
+            return editStoredMeanwhile(action, mark.test.papers, error);
+        if (isNew && error == held().courses.gone)
+            return coursesChangedMeanwhile(action);
         return action.fail(error);
+    }
     JournalPage{page.window()}.showMarks();
     showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"
                                                       : L"The marks have been changed successfully!"});
     page.leave();
+}
+
+/// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again
+/// whether the student takes the course, which a Save then holds to.
+void JournalMarksForm::coursesChangedMeanwhile(const Action& action) const
+{
+    const std::wstring changed =
+        L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
+    CClass::classInfo record;
+    std::wstring error;
+    if (!CClass::readCoursesAsParent(held().choice.classID, held().courses, error) ||
+        !CClass::readClass(held().choice.classID, record, error))
+        return action.fail(changed + error);
+    action.fail(changed + (takesCourse(record, held().choice.courseText, held().student.studentID)
+                               ? L"The student still takes the course: Save again to store the marks."
+                               : L"The student is not enrolled to the selected course"));
+}
+
+/// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as
+/// they stored it, and keeps the marks that this user typed: a Save then writes them as an edit of their mark.
+void JournalMarksForm::editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed,
+                                           const std::wstring& refusal) const
+{
+    JournalMarkInHand stored = held();
+    std::wstring error;
+    if (!readStoredMark(stored, error))
+        return action.fail(refusal);
+    const JournalMarksForm edit{page.window(), false};
+    page.leave(); // so that the edit goes back where this form came from
+    edit.held() = std::move(stored);
+    edit.show();
+    const auto samePaper = [](const MarkedPaper& one, const MarkedPaper& other) {
+        return one.name == other.name && toDouble(one.total) == toDouble(other.total);
+    };
+    if (std::ranges::equal(typed, edit.held().papers, samePaper)) {
+        edit.papers.show(typed);
+        edit.showResult();
+    }
+    action.fail(refusal + L". Edit Marks shows it with what you typed: Save to store your marks in its place.");
 }
 
 void JournalMarksForm::handle(int command) const

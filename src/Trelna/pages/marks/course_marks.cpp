@@ -51,7 +51,8 @@ bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& stude
 }
 
 bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> marks, const std::wstring& author,
-                        const Progress& progress, std::size_t& count, std::wstring& error)
+                        const Progress& progress, std::size_t& count, std::vector<std::wstring>& storedMeanwhile,
+                        std::wstring& error)
 {
     std::set<std::wstring> marked;
     reportProgress(progress, {0});
@@ -63,9 +64,13 @@ bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> mar
         if (marked.insert(mark.StudentID).second)
             stampMark(missing.emplace_back(std::move(mark)), author, true);
     reportProgress(progress, {50});
-    if (!missing.empty() && !CMarks::insertAllMarks(missing, error))
+    std::vector<CMarks::mark> left;
+    if (!CMarks::insertMissingMarks(missing, left, error))
         return false;
     reportProgress(progress, {100});
-    count = missing.size();
+    count = missing.size() - left.size();
+    storedMeanwhile.clear();
+    for (const auto& mark : left)
+        storedMeanwhile.push_back(mark.StudentID);
     return true;
 }

@@ -25,6 +25,8 @@ bool readMarkOf(const ClassChoice& choice, const std::wstring& studentID, CMarks
 bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& studentIDs, std::wstring& error);
 
 /// Stores the marks of the students who have none yet, all together or not at all, and counts them. Of several marks
-/// for one student the first holds.
+/// for one student the first holds. Those whose marks another user stores meanwhile keep them as stored, and
+/// `storedMeanwhile` names them.
 bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> marks, const std::wstring& author,
-                        const Progress& progress, std::size_t& count, std::wstring& error);
+                        const Progress& progress, std::size_t& count, std::vector<std::wstring>& storedMeanwhile,
+                        std::wstring& error);

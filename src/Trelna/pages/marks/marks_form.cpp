@@ -17,11 +17,13 @@ constexpr const wchar_t* noStoredMarks = L"There are no marks in the database fo
 /// sends no more than it writes.
 struct MarkInHand {
     ClassChoice choice;
+    CClass::student student;
     CMarks::mark mark;
     std::vector<MarkedPaper> slots;                ///< Of the stored row that an edited mark was read from.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
-    std::optional<std::wstring> author;            ///< None when it could not be read; the Save reads it then.
+    Parent courses; ///< Of the class, as they were when the form found that the student takes its course.
+    std::optional<std::wstring> author; ///< None when it could not be read; the Save reads it then.
 };
 
 std::wstring effortRatingText(int rating)
@@ -61,6 +63,17 @@ bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::m
     return true;
 }
 
+/// Whether the class as stored now gives the student the course, and its courses as what a new mark needs.
+bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
+{
+    CClass::classInfo record;
+    if (!CClass::readCoursesAsParent(held.choice.classID, held.courses, error) ||
+        !CClass::readClass(held.choice.classID, record, error))
+        return false;
+    taken = takesCourse(record, held.choice.courseText, held.student.studentID);
+    return true;
+}
+
 bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
 {
     return readMarkOf(choice, studentOf(row).studentID, held.mark, held.slots, error) &&
@@ -76,9 +89,13 @@ public:
 
 private:
     void addControls() const;
-    void fill(const CClass::student& student, const CommentBox::Presets& presets) const;
+    void show(const CommentBox::Presets& presets) const;
+    void fill(const CommentBox::Presets& presets) const;
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
+    void editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const;
+    void coursesChangedMeanwhile(const Action& action) const;
+    void showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
 
@@ -96,10 +113,10 @@ void MarksForm::open() const
     const auto row = choice ? tab.students.singleRow(action) : std::nullopt;
     if (!row)
         return;
-    MarkInHand opened{*choice};
+    MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
         !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
-        !readScheme(opened, error))
+        !readScheme(opened, error) || (isNew && !CClass::readCoursesAsParent(choice->classID, opened.courses, error)))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -108,10 +125,15 @@ void MarksForm::open() const
         opened.author = std::move(author);
 
     held() = std::move(opened);
+    show(*presets);
+}
+
+void MarksForm::show(const CommentBox::Presets& presets) const
+{
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); },
         marksHeader(isNew ? L"Enter student marks" : L"Make changes to student marks"), [this] { addControls(); });
-    fill(studentOf(*row), *presets);
+    fill(presets);
     page.show();
 }
 
@@ -131,14 +153,14 @@ void MarksForm::addControls() const
     form.addSubmit({.id = id::save, .caption = L"Save", .tooltip = L"Add Marks to database"}, id::progress);
 }
 
-void MarksForm::fill(const CClass::student& student, const CommentBox::Presets& presets) const
+void MarksForm::fill(const CommentBox::Presets& presets) const
 {
     const ClassChoice& choice = held().choice;
     const CMarks::mark& mark = held().mark;
     page.setText(id::formTerm, choice.termID);
     page.setText(id::formCourse, choice.courseText);
     page.setText(id::formClass, choice.classID);
-    page.setText(id::formStudent, studentLabel(student));
+    page.setText(id::formStudent, studentLabel(held().student));
     papers.show(mark.course.papers);
     showResult();
     page.setStarRating(id::effort, toInt(mark.EffortRating));
@@ -162,9 +184,15 @@ void MarksForm::save() const
     stampMark(mark, author, isNew);
 
     const ProgressBar progress{page, id::progress};
-    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error)
-                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error)))
+    bool storedMeanwhile = false;
+    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, {held().courses})
+                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error))) {
+        if (storedMeanwhile)
+            return editStoredMeanwhile(action, mark, error);
+        if (isNew && error == held().courses.gone)
+            return coursesChangedMeanwhile(action);
         return action.fail(error);
+    }
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
@@ -173,6 +201,54 @@ void MarksForm::save() const
         return action.fail(error);
     }
     notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+}
+
+/// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again
+/// whether the student takes the course, which a Save then holds to.
+void MarksForm::coursesChangedMeanwhile(const Action& action) const
+{
+    const std::wstring changed =
+        L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
+    bool taken = false;
+    if (std::wstring error; !readCourseTaken(held(), taken, error))
+        return action.fail(changed + error);
+    action.fail(changed + (taken ? L"The student still takes the course: Save again to store the marks."
+                                 : L"The student is not enrolled to the selected course"));
+}
+
+/// Another user stored the student's mark while this form was open. It opens for Edit Marks instead, on the mark as
+/// they stored it, and keeps what this user typed: a Save then writes that as an edit of their mark.
+void MarksForm::editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const
+{
+    MarkInHand stored{held().choice, held().student};
+    stored.scheme = held().scheme;
+    stored.ofClass = held().ofClass;
+    stored.author = held().author;
+    std::wstring error;
+    if (!readMarkOf(stored.choice, typed.StudentID, stored.mark, stored.slots, error) || stored.mark.MarkID.empty())
+        return action.fail(refusal);
+    const auto presets = CommentBox::readPresets(action);
+    if (!presets)
+        return action.fail(refusal);
+    const MarksForm edit{page.window(), false};
+    page.leave(); // so that the edit goes back where this form came from
+    edit.held() = std::move(stored);
+    edit.show(*presets);
+    edit.showTyped(typed, *presets);
+    action.fail(refusal + L". Edit Marks shows it with what you typed: Save to store your marks in its place.");
+}
+
+/// The typed marks where the stored mark has the same papers, and the comment and the effort rating.
+void MarksForm::showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const
+{
+    const auto samePaper = [](const MarkedPaper& one, const MarkedPaper& other) {
+        return one.name == other.name && toDouble(one.total) == toDouble(other.total);
+    };
+    if (std::ranges::equal(typed.course.papers, held().mark.course.papers, samePaper))
+        papers.show(typed.course.papers);
+    page.setStarRating(id::effort, toInt(typed.EffortRating));
+    comment.startWith(typed.Comments, presets);
+    showResult();
 }
 
 void MarksForm::handle(int command) const

@@ -150,6 +150,12 @@ void MarksTab::courseChosen(Several several) const
         action.fail(error);
 }
 
+void MarksTab::readAgain() const
+{
+    if (listStudents())
+        courseChosen(Several::ignore);
+}
+
 bool MarksTab::refresh(const ClassChoice& choice, Several several, std::wstring& error) const
 {
     showDetails(false);

@@ -31,6 +31,8 @@ public:
     void termChosen() const;
     void classChosen() const;
     void courseChosen(Several several = Several::refuse) const;
+    /// Reads the class's students and their marks again, where another user may have changed them.
+    void readAgain() const;
     void showSelectedMark(Several several = Several::refuse) const;
     void viewStudent() const;
     void deleteMarks() const;

@@ -7,6 +7,8 @@
 #include "platform/system/text.h"
 #include "platform/tovpub/csv.h"
 
+#include <algorithm>
+
 namespace {
 
 wux::opensavefileParams csvDialog(const std::wstring& title)
@@ -35,6 +37,21 @@ std::wstring importSummary(std::size_t inFile, std::size_t imported)
         return inFile == 0 ? L"No marks to import" : L"Marks already exist for current list";
     return counted(imported, L"mark has", L"marks have") +
            L" been imported successfully! Comments, however, need to be added manually.";
+}
+
+/// Of the students whose marks another user stored while the file was imported: those marks stay as stored.
+std::wstring leftText(const MarkTemplate& sheet, const std::vector<std::wstring>& studentIDs)
+{
+    std::vector<std::wstring> names;
+    for (const auto& studentID : studentIDs) {
+        const auto found =
+            std::ranges::find(sheet.students, studentID, [](const auto& line) { return line.student.studentID; });
+        names.push_back(found == sheet.students.end() ? studentID : studentLabel(found->student));
+    }
+    const bool one = names.size() == 1;
+    return (one ? L"The mark of " : L"The marks of ") + join(names, L", ") +
+           (one ? L" was stored by another user meanwhile, and is left as they stored it."
+                : L" were stored by another user meanwhile, and are left as they stored them.");
 }
 
 } // namespace
@@ -79,13 +96,20 @@ void importMarks(wux_raw& window)
     std::vector<CMarks::mark> marks;
     std::wstring author, error;
     std::size_t imported = 0;
+    std::vector<std::wstring> storedMeanwhile;
     const auto insert = [&](const Progress& progress) {
-        return insertMissingMarks(sheet->choice, marks, author, progress, imported, error);
+        return insertMissingMarks(sheet->choice, marks, author, progress, imported, storedMeanwhile, error);
     };
-    if (!parseTemplate(lines, *sheet, marks, error) || !readAuthor(stateOf(window), author, error) ||
-        !tab.students.runWithProgress(insert))
+    if (!parseTemplate(lines, *sheet, marks, error) || !readAuthor(stateOf(window), author, error))
         return action.fail(error);
-
-    notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});
+    // What another user did meanwhile shows in the list, read again, whether the marks were stored or not.
+    if (!tab.students.runWithProgress(insert)) {
+        tab.readAgain();
+        return action.fail(error);
+    }
     tab.courseChosen(MarksTab::Several::ignore);
+    if (storedMeanwhile.empty())
+        return notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});
+    showSuccess(window, {L"Marks Imported",
+                         importSummary(marks.size(), imported) + L"\n\n" + leftText(*sheet, storedMeanwhile)});
 }

@@ -1,6 +1,9 @@
 #include "Trelna/pages/users/accounts.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/users.h"
+
+#include <algorithm>
 
 namespace users {
 namespace {
@@ -19,11 +22,32 @@ enum : int {
 
 void addUserPage(wux_raw& window, int command, void* data);
 
+/// The user names that were stored as the page opened, to tell a name that is taken from one that another user took
+/// meanwhile.
+struct KnownAccounts {
+    std::vector<std::wstring> names;
+    /// The account of a Create that failed otherwise than by a refusal, as one whose reply was lost, which the server
+    /// may have stored all the same.
+    std::optional<CUser::user> unanswered;
+    std::wstring unansweredPassword;
+
+    /// Whether the account that a Create found stored already is the one that an earlier Create sent without hearing
+    /// back: then that Create stored it.
+    bool storedUnanswered(const CUser::user& account, const std::wstring& password) const
+    {
+        std::vector<CUser::user> accounts;
+        std::wstring ignored;
+        return unanswered == account && unansweredPassword == password &&
+               CUser::checkCredentials(account.userID, password, ignored) && CUser::readUserList(accounts, ignored) &&
+               std::ranges::count(accounts, account);
+    }
+};
+
 class AddUserPage {
 public:
     explicit AddUserPage(wux_raw& window) : window{window} {}
 
-    void open(const std::vector<std::wstring>& instructors) const;
+    void open(const std::vector<std::wstring>& instructors, const std::vector<CUser::user>& accounts) const;
     void offerInstructors() const;
     void showFeedback() const { newPassword.showFeedback(page.editText(id::userName)); }
     void createAccount() const;
@@ -36,8 +60,12 @@ private:
     const NewPassword newPassword{page};
 };
 
-void AddUserPage::open(const std::vector<std::wstring>& instructors) const
+void AddUserPage::open(const std::vector<std::wstring>& instructors, const std::vector<CUser::user>& accounts) const
 {
+    auto& known = stateOf(window).working<KnownAccounts>().names;
+    known.clear();
+    for (const auto& account : accounts)
+        known.push_back(account.userID);
     buildOnce(page, addUserPage, {icon::users, Tint::users, L"Create a user account"}, [this] { addControls(); });
     page.setEditText(id::userName, {});
     page.selectComboItem(id::position, {});
@@ -92,10 +120,25 @@ void AddUserPage::createAccount() const
                       L"Please select the User's Instructor Credentials") ||
         !acceptPassword(action, userName, position, password))
         return;
-    if (std::wstring error; !CUser::insertUser(userName, password, position, textInParentheses(instructor), error))
-        return action.fail(error);
-
+    auto& known = stateOf(window).working<KnownAccounts>();
+    const CUser::user account{userName, position, textInParentheses(instructor)};
+    bool taken = false;
     std::wstring ignored;
+    if (std::wstring error; !CUser::insertUserAs(stateOf(window).userName, account, password, taken, error) &&
+                            !(taken && known.storedUnanswered(account, password))) {
+        known.unanswered.reset();
+        if (!taken) {
+            known.unanswered = account;
+            known.unansweredPassword = password;
+        } else if (!std::ranges::count(known.names, userName)) {
+            // Another user stored it while the form was open: the list shows it, and the form keeps what was typed.
+            listAccounts(window, ignored);
+            error = storedMeanwhileText(L"The User " + userName) + L". Nothing is saved: choose another user name.";
+        }
+        return action.fail(error);
+    }
+
+    known.unanswered.reset();
     listAccounts(window, ignored);
     showSuccess(window, {L"User Added", L"The User Account has been created successfully!"});
     page.leave();
@@ -119,9 +162,11 @@ void addUserPage(wux_raw& window, int command, void*)
 void openAddUser(const Action& action)
 {
     std::vector<std::wstring> instructors;
-    if (std::wstring error; !CInstructor::readActiveInstructorDisplayNames(instructors, error))
+    std::vector<CUser::user> accounts;
+    if (std::wstring error;
+        !CInstructor::readActiveInstructorDisplayNames(instructors, error) || !CUser::readUserList(accounts, error))
         return action.fail(error);
-    AddUserPage{action.page.window()}.open(instructors);
+    AddUserPage{action.page.window()}.open(instructors, accounts);
 }
 
 } // namespace users

@@ -200,7 +200,7 @@ bool UsersPage::storePassword() const
                       error) ||
         !acceptPassword(action, shown.userName, shown.position, password) ||
         !action.check(own ? CUser::changePassword(shown.userName, current, password, error)
-                          : CUser::setPassword(shown.userName, password, error),
+                          : CUser::setPasswordAs(state.userName, shown.userName, password, error),
                       error))
         return false;
 
@@ -210,7 +210,8 @@ bool UsersPage::storePassword() const
     return true;
 }
 
-/// The signed-in account is passed over, so that a school always keeps an Administrator.
+/// The signed-in account is passed over, and an account is deleted only while the signed-in one is still an
+/// Administrator's, so that a school always keeps an Administrator.
 void UsersPage::deleteAccounts() const
 {
     const Action action{page, L"Deleting User Failed", tools};
@@ -223,7 +224,7 @@ void UsersPage::deleteAccounts() const
         [&](const std::wstring& userName, std::wstring& error) {
             if (userName == state.userName)
                 return false;
-            const bool deleted = CUser::deleteUser(userName, error);
+            const bool deleted = CUser::deleteUserAs(state.userName, userName, error);
             failed |= !deleted;
             return deleted;
         },

@@ -247,7 +247,7 @@ const std::wstring changedTooOften = L"Other users changed it while it was being
 
 std::wstring goneText(const Parent& parent)
 {
-    return parent.name + L" no longer exists";
+    return parent.gone.empty() ? parent.name + L" no longer exists" : parent.gone;
 }
 
 std::wstring changedMeanwhileText(const std::wstring& name)
@@ -270,22 +270,39 @@ std::wstring fieldChangedMeanwhileText(const std::wstring& field, const std::wst
 
 namespace {
 
-/// The parents of one table, each key once.
+/// The parents of one table, each key once; with a list, those that it must hold.
 struct ParentsIn {
     const RawTable* table;
+    ListedBy listedBy;
+    Where holding;
     std::vector<const Parent*> parents;
     std::set<std::wstring> keys;
 
-    Where rows() const { return Where::in(table->keyColumn(), {keys.begin(), keys.end()}); }
+    bool holds(const Parent& parent) const
+    {
+        return parent.table == table && parent.listedBy.table == listedBy.table &&
+               parent.listedBy.key == listedBy.key && parent.listedBy.column == listedBy.column &&
+               parent.holding.clause() == holding.clause();
+    }
+
+    Where rows() const
+    {
+        const Where keyed = Where::in(table->keyColumn(), {keys.begin(), keys.end()}) && holding;
+        if (!listedBy.table)
+            return keyed;
+        return keyed && Where::isLineOf(table->keyColumn(), listedBy.table->name(),
+                                        {listedBy.table->keyColumn(), listedBy.key}, listedBy.column);
+    }
 };
 
+/// One count for each table, and one for each list, such as a class, whatever the number of its entries.
 std::vector<ParentsIn> byTable(const Parents& parents)
 {
     std::vector<ParentsIn> tables;
     for (const Parent& parent : parents) {
-        auto in = std::ranges::find(tables, parent.table, &ParentsIn::table);
+        auto in = std::ranges::find_if(tables, [&](const ParentsIn& each) { return each.holds(parent); });
         if (in == tables.end())
-            in = tables.insert(in, {parent.table});
+            in = tables.insert(in, {parent.table, parent.listedBy, parent.holding});
         if (in->keys.insert(parent.key).second)
             in->parents.push_back(&parent);
     }
@@ -328,8 +345,11 @@ bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::
     // the statements need no condition of their own, and cost what they would cost without one. A table that they
     // name is made where it is missing, as it would be without the parents.
     const auto parentTables = byTable(parents);
-    for (const ParentsIn& in : parentTables)
+    for (const ParentsIn& in : parentTables) {
         tables.push_back(in.table);
+        if (in.listedBy.table)
+            tables.push_back(in.listedBy.table);
+    }
     statements.push_back(buildRequireSql(allExist(parents)));
     std::wstring reason;
     if (runTransaction(tables, statements, rows, reason))
@@ -432,10 +452,10 @@ bool RawTable::changeAsStored(const std::wstring& key, const std::vector<std::st
 }
 
 bool RawTable::changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
-                                   const ChangeOfRowUnder& change, const std::wstring& absent,
-                                   std::wstring& error) const
+                                   const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error,
+                                   const std::vector<RowsOf>& uses, std::vector<int>* counts) const
 {
-    return changeRow(key, columns, change, absent, error, {}, nullptr);
+    return changeRow(key, columns, change, absent, error, uses, counts);
 }
 
 bool RawTable::changeRow(const std::wstring& key, const std::vector<std::string>& columns,

@@ -22,12 +22,25 @@ struct RowsOf {
     Where where;
 };
 
+/// A list that a row holds, by the row's table and key and the column that holds the list: the students whom a class
+/// lists.
+struct ListedBy {
+    const RawTable* table = nullptr;
+    std::wstring key;
+    std::string column;
+};
+
 /// A record that new rows are stored under, by its table and key, with what the user calls it: "The Term/Semester
-/// 2027 Term 1".
+/// 2027 Term 1". With a list, it counts only while the list holds its key as a line: a student's place in a class.
+/// With `holding`, only while its row meets that too, such as holding the lists that a form checked as it read them.
+/// `gone` is what a store tells where it is not there, in place of "... no longer exists".
 struct Parent {
     const RawTable* table;
     std::wstring key;
     std::wstring name;
+    ListedBy listedBy{};
+    std::wstring gone{};
+    Where holding{};
 };
 
 using Parents = std::vector<Parent>;
@@ -152,9 +165,11 @@ public:
                         std::vector<int>* counts = nullptr, const Parents& parents = {}) const;
 
     /// As changeAsStored, but the change gives anew in each round what must exist for its values to be stored, from
-    /// what the row holds as it is read.
+    /// what the row holds as it is read. With uses, the row keeps what it holds while one of them has rows, and
+    /// `counts` tells them.
     bool changeAsStoredUnder(const std::wstring& key, const std::vector<std::string>& columns,
-                             const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error) const;
+                             const ChangeOfRowUnder& change, const std::wstring& absent, std::wstring& error,
+                             const std::vector<RowsOf>& uses = {}, std::vector<int>* counts = nullptr) const;
 
     /// Reads as selectRows does, and adds to the writes that the rows that `where` picks are still just those read,
     /// each holding what it held in the columns read.

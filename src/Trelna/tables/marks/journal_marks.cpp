@@ -1,5 +1,6 @@
 #include "Trelna/tables/marks/journal_marks.h"
 
+#include "Trelna/tables/marks/journal_tests.h"
 #include "Trelna/tables/marks/mark_rows.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/stored_under.h"
@@ -60,17 +61,36 @@ bool findMark(const std::wstring& markID, MissingTable missingTable, Presence& p
 
 } // namespace
 
-bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error)
+bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error,
+                                              bool* storedMeanwhile, const Parents& besides)
 {
     reportProgress(progress, {25, 50});
     CClass::DetailsById classes;
     if (!CClass::readClassDetails({record.ClassID}, classes, error))
         return false;
     reportProgress(progress, {75});
-    if (!journalTable.insertAllUnder({{record, classes[record.ClassID]}},
-                                     parentsOf({{record.Term, record.ClassID, record.Course, record.StudentID}}),
-                                     error))
+    // Stored only where no row holds its key yet: the count after it tells whether it was.
+    const JournalRow row{record, classes[record.ClassID]};
+    const StoredUnder under{record.Term, record.ClassID, record.Course, record.StudentID};
+    std::vector<std::string> statements(1);
+    Rows rows;
+    if (!journalTable.inserting(row, {}, Where::noneIn(journalTable.name(), journalTable.withKey(record.MarkID)),
+                                statements.front(), error))
         return false;
+    statements.push_back(buildValuesSql({Computed::changes()}));
+    Parents parents = parentsOfNew({under});
+    if (!record.test.testID.empty())
+        parents.push_back(CMarkJournalTests::asParent(record.test.testID));
+    parents.insert(parents.end(), besides.begin(), besides.end());
+    if (!runUnder(parents, {&journalTable}, std::move(statements), rows, error))
+        return false;
+    const bool stored = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";
+    if (storedMeanwhile)
+        *storedMeanwhile = !stored;
+    if (!stored)
+        return fail(error, storedMeanwhile ? storedMeanwhileText(L"The Mark of " + record.StudentID + L" in the Test " +
+                                                                 record.test.testID)
+                                           : L"The mark already exists in the database");
     reportProgress(progress, {100});
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
 
@@ -32,8 +33,14 @@ public:
         bool operator==(const journalMark&) const = default;
     };
 
-    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
-    static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error);
+    /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist. Stored
+    /// only while its term, class, course, student and test exist and the class lists the student, checked as it is
+    /// stored. A mark whose key is stored already is refused, "The mark already exists in the database"; with
+    /// `storedMeanwhile`, for a form that found no mark as it opened, that another user stored it meanwhile, and it
+    /// tells whether that was why.
+    /// Only while the parents `besides` exist too, such as the class's courses as the form read them.
+    static bool insertMarkJournalMark(const journalMark& record, const Progress& progress, std::wstring& error,
+                                      bool* storedMeanwhile = nullptr, const Parents& besides = {});
 
     /// Saves an edit of the mark from `opened`, as its form read it, to `edited`: writes the comment, the effort
     /// rating, the modification stamp and the papers into the row as it is stored at that moment. Refused where another

@@ -4,6 +4,7 @@
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/terms.h"
+#include "platform/system/dates.h"
 
 #include <algorithm>
 
@@ -35,6 +36,16 @@ const Table<Test> testsTable{"MarkJournalTests",
                                  spares("Other", 1, 5),
                              }};
 
+/// Whether the date lies in the interval as it is stored. Dates that do not read as dates are the form's to refuse.
+bool liesIn(const std::wstring& date, const CTerm::markJournalInterval& interval)
+{
+    Date day, first, last;
+    if (!parseDateText(date, day) || !parseDateText(interval.startDate, first) ||
+        !parseDateText(interval.endDate, last))
+        return true;
+    return isDateNotAfter(first, day) && isDateNotAfter(day, last);
+}
+
 /// What the Edit Test page may change.
 const std::vector<std::string> editedColumns{"Name", "Description", "Type", "Date", "Papers"};
 
@@ -43,6 +54,11 @@ const std::vector<std::string> editedColumns{"Name", "Description", "Type", "Dat
 std::wstring CMarkJournalTests::makeMarkJournalTestId()
 {
     return makeRecordId(L"MJT-");
+}
+
+Parent CMarkJournalTests::asParent(const std::wstring& testID)
+{
+    return {&testsTable, testID, L"The Test " + testID};
 }
 
 bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
@@ -64,6 +80,9 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
         const auto interval = std::ranges::find(intervals, intervalName, &CTerm::markJournalInterval::intervalName);
         if (interval == intervals.end())
             return fail(error, L"The Mark Journal Interval " + intervalName + L" no longer exists");
+        if (!liesIn(sent.Date, *interval))
+            return fail(error, changedMeanwhileText(L"The Mark Journal Interval " + intervalName) + L" Its days are " +
+                                   interval->startDate + L" to " + interval->endDate + L": please select a valid date");
         sent.MarkJournalIntervalID = interval->intervalID;
 
         // A test stored already, by a Save whose reply was lost, takes the values; otherwise the test is stored where

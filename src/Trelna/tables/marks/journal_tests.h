@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 
 #include <string>
@@ -36,12 +37,16 @@ public:
     /// "MJT-" and ten characters: the key of a new test, which its form makes once as it opens.
     static std::wstring makeMarkJournalTestId();
 
+    /// The test as what its marks are stored under.
+    static Parent asParent(const std::wstring& testID);
+
     /// Stores the test under `testID`, the key that its form made (a new one when it is empty), in the interval of its
     /// term that has the name: the first of that name in the term's list. The record's own key and interval are not
     /// used. A test that a Save whose reply was lost stored under that key already is not stored again: it takes the
     /// record's name, description, type, date and papers, as an update would. The interval is an entry of the term's
     /// list, so the test is stored only while that list is as it was read, in the same step; where another user changed
-    /// it meanwhile, it is read anew, and where it has no interval of the name, the test is refused, naming it. Two
+    /// it meanwhile, it is read anew, and where it has no interval of the name, or the test's date lies outside the
+    /// interval's days as they are stored, the test is refused, naming it. Two
     /// requests. Without a name, one request, and the test belongs to no interval.
     static bool insertMarkJournalTest(const journalTest& test, const std::wstring& intervalName,
                                       const std::wstring& testID, std::wstring& error);

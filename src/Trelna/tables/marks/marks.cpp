@@ -9,6 +9,8 @@ namespace {
 
 using Mark = CMarks::mark;
 
+constexpr const wchar_t* markExists = L"The mark already exists in the database";
+
 /// One of the four columns of each paper slot.
 struct PaperColumn {
     const char* prefix;
@@ -153,12 +155,44 @@ std::vector<MarkedPaper> withMarksOf(std::vector<MarkedPaper> papers, std::vecto
     return slots;
 }
 
-Parents parentsOf(const std::vector<Mark>& marks)
+/// What new marks are stored under: their term, class, course and student, and the student's place in the class.
+Parents parentsOfNew(const std::vector<Mark>& marks)
 {
     std::vector<StoredUnder> under;
     for (const Mark& mark : marks)
         under.push_back({mark.TermID, mark.ClassID, mark.course.courseID, mark.StudentID});
-    return parentsOf(under);
+    return parentsOfNew(under);
+}
+
+/// What a refusal calls the mark.
+std::wstring nameOf(const Mark& mark)
+{
+    return L"The Mark of " + mark.StudentID + L" in " + nameWithId(mark.course.courseName, mark.course.courseID);
+}
+
+/// Stores each of the rows where no row holds its key yet, all in one transaction, and only while what they are stored
+/// under exists. `stored` tells of each whether it was stored.
+bool insertWhereMissing(const std::vector<TermMarkRow>& rows, const Parents& parents, std::vector<bool>& stored,
+                        std::wstring& error)
+{
+    std::vector<std::string> statements;
+    for (const TermMarkRow& row : rows) {
+        std::string insert;
+        if (!marksTable.inserting(row, {}, Where::noneIn(marksTable.name(), marksTable.withKey(row.MarkID)), insert,
+                                  error))
+            return false;
+        statements.push_back(std::move(insert));
+        statements.push_back(buildValuesSql({Computed::changes()}));
+    }
+    Rows counts;
+    if (!runUnder(parents, {&marksTable}, std::move(statements), counts, error))
+        return false;
+    if (counts.size() != rows.size())
+        return fail(error, unexpectedResults);
+    stored.clear();
+    for (const Row& count : counts)
+        stored.push_back(valueOf(count, "Value0") == L"1");
+    return true;
 }
 
 /// A value of a mark that the user changed, with the text that the form opened on.
@@ -263,11 +297,18 @@ bool CMarks::insertMarks(const mark& record, const Progress& progress, std::wstr
 }
 
 bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
-                                std::wstring& error)
+                                std::wstring& error, bool* storedMeanwhile, const Parents& besides)
 {
     reportProgress(progress, {33, 66});
-    if (!marksTable.insertAllUnder({rowOf(record, ofClass)}, parentsOf({record}), error))
+    std::vector<bool> stored;
+    Parents parents = parentsOfNew({record});
+    parents.insert(parents.end(), besides.begin(), besides.end());
+    if (!insertWhereMissing({rowOf(record, ofClass)}, parents, stored, error))
         return false;
+    if (storedMeanwhile)
+        *storedMeanwhile = !stored.front();
+    if (!stored.front())
+        return fail(error, storedMeanwhile ? storedMeanwhileText(nameOf(record)) : markExists);
     reportProgress(progress, {100});
     return true;
 }
@@ -275,7 +316,28 @@ bool CMarks::insertMarksOfClass(const mark& record, const CClass::classDetails& 
 bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& error)
 {
     std::vector<TermMarkRow> rows;
-    return makeRows(records, rows, error) && marksTable.insertAllUnder(rows, parentsOf(records), error);
+    if (!makeRows(records, rows, error))
+        return false;
+    if (marksTable.insertAllUnder(rows, parentsOfNew(records), error))
+        return true;
+    if (isDuplicateKeyError(error))
+        error = markExists;
+    return false;
+}
+
+bool CMarks::insertMissingMarks(const std::vector<mark>& records, std::vector<mark>& storedMeanwhile,
+                                std::wstring& error)
+{
+    std::vector<TermMarkRow> rows;
+    std::vector<bool> stored;
+    if (!makeRows(records, rows, error) ||
+        (!records.empty() && !insertWhereMissing(rows, parentsOfNew(records), stored, error)))
+        return false;
+    storedMeanwhile.clear();
+    for (std::size_t index = 0; index < stored.size(); ++index)
+        if (!stored[index])
+            storedMeanwhile.push_back(records[index]);
+    return true;
 }
 
 bool CMarks::movingMarks(const std::vector<mark>& records, const CClass::classDetails& ofClass, WritesAsRead& writes,
@@ -336,9 +398,7 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
 bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
                              const Progress& progress, std::wstring& error)
 {
-    const Parent itself{&marksTable, edited.MarkID,
-                        L"The Mark of " + edited.StudentID + L" in " +
-                            nameWithId(edited.course.courseName, edited.course.courseID)};
+    const Parent itself{&marksTable, edited.MarkID, nameOf(edited)};
     const auto changes = changesOf(opened, edited, slots);
     reportSteps(progress, 1, changes.size() + 2, changes.size() + 3);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
 
@@ -54,18 +55,27 @@ public:
         mark shown;                                        ///< As readMark gives it; empty when the student has none.
     };
 
-    // Marks are stored only while their term and their class exist, checked as they are stored; otherwise nothing is
-    // stored, and the error names the one that is gone.
+    // New marks are stored only while their term, class, course and student exist and the class lists the student,
+    // checked as they are stored; otherwise nothing is stored, and the error names the one that is gone. A mark whose
+    // key is stored already is refused: "The mark already exists in the database".
 
     /// The row also keeps the year, stream, name and programme that the class has now, so the class must exist.
     static bool insertMarks(const mark& record, const Progress& progress, std::wstring& error);
 
-    /// The same with the class as the caller has just read it, in one request.
+    /// The same with the class as the caller has just read it, in one request. With `storedMeanwhile`, for a form that
+    /// found no mark as it opened: it tells whether the mark was refused because another user stored it meanwhile,
+    /// which the error then says. Only while the parents `besides` exist too, such as the class's courses as the form
+    /// read them (see CClass::readCoursesAsParent).
     static bool insertMarksOfClass(const mark& record, const CClass::classDetails& ofClass, const Progress& progress,
-                                   std::wstring& error);
+                                   std::wstring& error, bool* storedMeanwhile = nullptr, const Parents& besides = {});
 
     /// Stores all or none, in two requests.
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
+
+    /// Stores those of the marks whose keys no row holds yet, in one transaction, and leaves the others as they are
+    /// stored: `storedMeanwhile` gives those. Two requests; nothing is stored where one of them cannot be.
+    static bool insertMissingMarks(const std::vector<mark>& records, std::vector<mark>& storedMeanwhile,
+                                   std::wstring& error);
 
     /// Adds the statement that stores, within a transaction, marks that move with their student to the class, whatever
     /// their terms and courses have become: so that marks that an earlier release left under a term or a course that

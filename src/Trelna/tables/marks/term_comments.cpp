@@ -115,13 +115,13 @@ Comments parseTermCommentsId(Comments record)
     return record;
 }
 
-/// What the comments are stored under.
-Parents parentsOfComments(const std::vector<Comments>& records)
+/// What the comments are stored under; new ones, also the student's place in the class.
+Parents parentsOfComments(const std::vector<Comments>& records, bool areNew = false)
 {
     std::vector<StoredUnder> under;
     for (const Comments& record : records)
         under.push_back({record.TermID, record.ClassID, {}, record.StudentID});
-    return parentsOf(under);
+    return areNew ? parentsOfNew(under) : parentsOf(under);
 }
 
 void addTable(WritesAsRead& writes)
@@ -189,7 +189,7 @@ bool CStudentTermMarkComments::saveComment(const termComments& opened, bool stor
         termComments added{opened.MarkID, opened.TermID, opened.StudentID, opened.ClassID};
         writeComment(added, writer, comment, author, timeStamp);
         bool inserted = false;
-        if (!insertIfAbsent(added, parents, inserted, error))
+        if (!insertIfAbsent(added, parentsOfComments({opened}, true), inserted, error))
             return false;
         if (inserted) {
             saved = added;
@@ -257,7 +257,7 @@ bool CStudentTermMarkComments::storeSchoolHeadComments(const std::vector<termCom
                                                        const std::vector<termComments>& added, std::wstring& error)
 {
     // The changed rows must still be there, and the new ones need what they are stored under.
-    Parents parents = parentsOfComments(added);
+    Parents parents = parentsOfComments(added, true);
     std::vector<std::string> statements;
     for (const termComments& record : changed) {
         parents.push_back(asParent(record));

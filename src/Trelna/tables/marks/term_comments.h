@@ -45,7 +45,8 @@ public:
     /// at that moment, so that the other writer's comment stays; without a row it stores one, or writes into the one
     /// that another user stored meanwhile. Refused, naming it, where the row that the form opened on has gone, or where
     /// another user changed the same comment meanwhile to another text. Only while the term, the class and the student
-    /// exist. `saved` becomes the record with the writer's comment as written.
+    /// exist, and a new row only while the class lists the student. `saved` becomes the record with the writer's
+    /// comment as written.
     static bool saveComment(const termComments& opened, bool stored, Writer writer, const std::wstring& comment,
                             const std::wstring& author, termComments& saved, const Progress& progress,
                             std::wstring& error);
@@ -67,9 +68,9 @@ public:
     static bool updateTermComments(const termComments& record, const Progress& progress, std::wstring& error);
 
     /// Writes only the head's comment and its stamps into the changed rows, and stores the added rows: all in one
-    /// transaction, only while the changed rows and what the added rows are stored under exist. An added row that
-    /// another user stored meanwhile takes the head's comment as a changed one does; so does the first writing's stamp,
-    /// only where a row has none yet.
+    /// transaction, only while the changed rows and what the added rows are stored under exist, and the class of each
+    /// added row lists its student. An added row that another user stored meanwhile takes the head's comment as a
+    /// changed one does; so does the first writing's stamp, only where a row has none yet.
     static bool storeSchoolHeadComments(const std::vector<termComments>& changed,
                                         const std::vector<termComments>& added, std::wstring& error);
 

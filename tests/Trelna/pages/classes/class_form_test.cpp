@@ -146,6 +146,103 @@ TEST_F(ClassFormTest, SavesItsOwnChangesToTheClassAsAnotherUserHasLeftItMeanwhil
     EXPECT_THAT(studentsOf(baobab), IsSupersetOf({L"ST-0001", L"ST-0002", L"ST-0003"}));
 }
 
+/// With "Exclude students in other classes" on, Baobab is offered ST-0004, whom another registrar puts into Cedar
+/// before Baobab's Save.
+TEST_F(ClassFormTest, AStudentWhomAnotherUserPlacedMeanwhileIsRefusedWhereTheFormExcludesThem)
+{
+    auto record = stored(acacia);
+    removeStudents(record, {L"ST-0004"});
+    store(record);
+    const auto cedarBefore = stored(cedar);
+    edit(baobab).click("Click to add a Student to the Class").rightClick("ST-0004").click("Select Student");
+    auto placed = cedarBefore;
+    placed.students.push_back({L"ST-0004"});
+    store(placed);
+
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          AllOf(HasSubstr("(ST-0004) is in the Class Cedar of Form 1 in " + year),
+                                HasSubstr("another user put the student there meanwhile. Nothing is saved"))));
+    EXPECT_EQ(user.page(), "Edit Class");
+    EXPECT_THAT(listedStudents(), Contains("ST-0004"));
+    EXPECT_THAT(studentIdsOf(stored(baobab).students), Not(Contains(L"ST-0004")));
+
+    user.click("Exclude students in other classes").click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    EXPECT_THAT(studentIdsOf(stored(baobab).students), Contains(L"ST-0004"));
+}
+
+/// The sample Instructor leads Acacia, and takes a student off it while the Administrator gives it to another.
+TEST_F(ClassFormTest, AnInstructorsSaveIsRefusedOnceAnotherUserGaveTheClassToAnotherInstructor)
+{
+    signIn(SampleSchool::instructor);
+    edit(acacia).rightClick("ST-0004").click("Delete Entry").click("Yes");
+    auto record = stored(acacia);
+    record.classInstructor = {.instructorID = L"T-03"};
+    store(record);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          StartsWith("Another user gave the Class " + acacia + " to another instructor meanwhile")));
+    EXPECT_THAT(listedStudents(), ElementsAre("ST-0001", "ST-0002", "ST-0003"));
+    EXPECT_THAT(studentIdsOf(stored(acacia).students), Contains(L"ST-0004"));
+}
+
+/// Another user gives Acacia the instructor T-05 and takes ST-0004 off it while this user gives it T-03.
+TEST_F(ClassFormTest, NamesAFieldThatAnotherUserChangedMeanwhileAndASecondSaveWritesWhatWasTyped)
+{
+    edit(acacia).click("Click to add the Class Instructor").rightClick("T-03").click("Select Instructor");
+    auto theirs = stored(acacia);
+    theirs.classInstructor = {.instructorID = L"T-05"};
+    removeStudents(theirs, {L"ST-0004"});
+    store(theirs);
+    const auto now = stored(acacia).classInstructor;
+
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The Class Instructor of the Class " + acacia +
+                                                     " was changed by another user meanwhile to \"" +
+                                                     toNarrow(now.shortName) +
+                                                     "\". Nothing is saved: Save again to store what you typed."));
+    EXPECT_THAT(user.text("Class Instructor"), EndsWith("(T-03)"));
+    EXPECT_THAT(listedStudents(), ElementsAre("ST-0001", "ST-0002", "ST-0003"));
+
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    const auto record = stored(acacia);
+    EXPECT_EQ(record.classInstructor.instructorID, L"T-03");
+    EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0002", L"ST-0003"));
+}
+
+/// A class of that year, stream and name that is stored already, and one that another user stores while the form
+/// is open, are told in the page's words.
+TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
+{
+    openClasses().click("Click to add a new class");
+    user.choose("Year", year).choose("Stream", "Form 1").type("Class Name", "Acacia").choose("Programme", programme);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "A Class Acacia of Form 1 in " + year + " exists already"));
+
+    user.type("Class Name", "Dune");
+    auto theirs = stored(cedar);
+    theirs.classID = toWide(year) + L" Form 1 Dune";
+    theirs.className = L"Dune";
+    theirs.students.clear();
+    theirs.studentCourses.clear();
+    require(CClass::insertClass(theirs, error), error);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The Class Dune of Form 1 in " + year +
+                                                     " was stored by another user meanwhile. Nothing is saved."));
+    EXPECT_EQ(user.text("Class Name"), "Dune");
+    EXPECT_THAT(user.click("Go to previous page").column("Class ID"), Contains(year + " Form 1 Dune"));
+
+    // A Save whose reply was lost, though the server stored its class, is told that it was saved when pressed again.
+    user.click("Click to add a new class").type("Class Name", "Elm");
+    loseTheReplyTo("INSERT ON Class06",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Class Added", "The Class has been added successfully to the database!"));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Elm'"), 1);
+}
+
 TEST_F(ClassFormTest, KnowsStudentsByTheirIdsWhateverTheirNamesHold)
 {
     server.sql("UPDATE Students03 SET StudentID = 'A;1', Surname = 'Lee; Jr' WHERE StudentID = 'ST-0002'");

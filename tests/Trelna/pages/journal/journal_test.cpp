@@ -1,5 +1,6 @@
 #include "Trelna/tables/marks/journal_marks.h"
 #include "Trelna/tables/marks/journal_tests.h"
+#include "Trelna/tables/student_move.h"
 #include "Trelna/tables/terms.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -408,6 +409,61 @@ TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
     EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
     EXPECT_EQ(user.text("Written"), "15");
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
+}
+
+// Another user acts between the form's opening and its Save.
+TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMeanwhileIsRefused)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "12");
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01", [&] {
+        addMark(L"ST-0002", testID, {{L"Written", L"5", L"20", L"100"}});
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Mark of ST-0002 in the Test " + toNarrow(testID) +
+                                                        " was stored by another user meanwhile. Edit Marks shows it "
+                                                        "with what you typed: Save to store your marks in its place."));
+    EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
+    EXPECT_EQ(user.text("Written"), "12");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"5");
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
+    EXPECT_EQ(user.page(), "Mark Journal");
+
+    user.select("ST-0003").click(addMarksTool).type("Written", "7");
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01", [&] {
+        require(moveStudent({L"ST-0003", classID(), school.classIDs[1]}, {}, error), error);
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Student ST-0003 is no longer listed in the Class " +
+                                                        toNarrow(classID()) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.page(), "Mark Journal - New Marks");
+    EXPECT_EQ(user.text("Written"), "7");
+    EXPECT_TRUE(storedMark(L"ST-0003", testID).MarkID.empty());
+}
+
+// Another user makes the course one for some of the class, without the student, between the list's check and the Save.
+TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    CClass::classInfo record;
+    require(CClass::readClass(classID(), record, error), error);
+    const auto course = std::ranges::find(record.courses, maths, &CClass::course::courseText);
+    ASSERT_NE(course, record.courses.end());
+    record.studentCourses.push_back({*course, {{L"ST-0002"}}});
+    record.courses.erase(course);
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01",
+                         [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Courses of the Class " + toNarrow(classID()) +
+                                                        " were changed by another user meanwhile. The student is not "
+                                                        "enrolled to the selected course"));
+    EXPECT_EQ(user.text("Written"), "12");
+    EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
 }
 
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)

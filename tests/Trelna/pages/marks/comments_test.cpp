@@ -3,6 +3,7 @@
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/marks/term_comments.h"
+#include "Trelna/tables/student_move.h"
 #include "marks_test.h"
 
 namespace {
@@ -161,6 +162,23 @@ TEST_F(CommentsTest, ACommentSavedBesideTheOthersKeepsIt)
     EXPECT_EQ(user.text("Comment"), "Mine");
     EXPECT_EQ(headComment(), "Theirs");
     EXPECT_THAT(user.layoutProblems(), IsEmpty());
+}
+
+// Another user moves the student, with his comments, to another class while the head's form is open on him.
+TEST_F(CommentsTest, ACommentOfAStudentMovedMeanwhileIsNotStoredUnderTheClassHeLeft)
+{
+    chooseClass(2).rightClick("ST-0001").click("Head's comment").type("Comment", "Mine");
+    beforeTheRequestWith("INSERT INTO StudentTermMarkComments02", [&] {
+        require(moveStudent({L"ST-0001", school.classIDs[0], school.classIDs[1]}, {}, error), error);
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Comments Failed", "The Student ST-0001 is no longer listed in the Class " +
+                                                           classID(1) +
+                                                           ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(scalar("SELECT count(*) FROM StudentTermMarkComments02 WHERE StudentID = 'ST-0001' AND ClassID = '" +
+                     classID(1) + "'"),
+              "0");
 }
 
 TEST_F(CommentsTest, OpensOnTheSelectedStudentWhoeverThePaneShows)

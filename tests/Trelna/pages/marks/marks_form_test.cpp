@@ -1,5 +1,6 @@
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/marks/grading.h"
+#include "Trelna/tables/student_move.h"
 #include "marks_test.h"
 
 namespace {
@@ -111,6 +112,93 @@ TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrRefusesWhereItIs
                                                    "user meanwhile. Nothing is saved: please look at it again."));
     EXPECT_EQ(user.text("Paper 2"), "70");
     EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "75.0");
+}
+
+// Another user stores the student's mark between the form's opening and its Save: the form goes on as Edit Marks of
+// their mark, with what this user typed, and a second Save stores that.
+TEST_F(MarksFormTest, ANewMarkThatAnotherUserStoredMeanwhileGoesOnAsAnEditOfTheirs)
+{
+    openAs(SampleSchool::instructor);
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").rate(effort, 4).type("Comment", "Mine");
+    const CMarks::mark theirs{
+        .MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0001", school.classIDs[0]),
+        .TermID = toWide(term(1)),
+        .StudentID = L"ST-0001",
+        .ClassID = school.classIDs[0],
+        .Comments = L"Theirs",
+        .CreatedBy = L"cy",
+        .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}, {L"Paper 2", L"20", L"100", L"60"}}}};
+    beforeTheRequestWith("INSERT INTO Marks06", [&] { require(CMarks::insertMarks(theirs, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          "The Mark of ST-0001 in Mathematics (MATH) was stored by another user meanwhile. Edit Marks "
+                          "shows it with what you typed: Save to store your marks in its place."));
+    EXPECT_EQ(user.page(), "Edit Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"Theirs");
+
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    const auto saved = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(saved.Comments, L"Mine");
+    EXPECT_EQ(saved.EffortRating, L"4");
+    EXPECT_EQ(saved.course.papers.at(0).mark, L"40.0");
+    EXPECT_EQ(saved.CreatedBy, L"cy");
+    EXPECT_EQ(saved.ModifiedBy, L"Mrs. Grace Moyo (T-01)");
+}
+
+TEST_F(MarksFormTest, ANewMarkOfAStudentMovedMeanwhileIsRefusedAndKeepsWhatWasTyped)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    beforeTheRequestWith("INSERT INTO Marks06", [&] {
+        require(moveStudent({L"ST-0001", school.classIDs[0], school.classIDs[1]}, {}, error), error);
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Student ST-0001 is no longer listed in the Class " +
+                                                        classID(1) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Marks06 WHERE StudentID = 'ST-0001' AND Term = '" + term(1) + "'"), "0");
+}
+
+// Another user changes who takes the course between the form's check of it and its Save.
+TEST_F(MarksFormTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
+{
+    CClass::classInfo asFound;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], asFound, error));
+    auto forSome = asFound;
+    const auto course = std::ranges::find(forSome.courses, toWide(maths), &CClass::course::courseText);
+    ASSERT_NE(course, forSome.courses.end());
+    forSome.studentCourses.push_back({*course, {{L"ST-0002"}, {L"ST-0003"}}});
+    forSome.courses.erase(course);
+    const auto store = [&](const CClass::classInfo& record) {
+        return [&] { require(CClass::updateClass(record, {}, error), error); };
+    };
+    const std::string changed = "The Courses of the Class " + classID(1) + " were changed by another user meanwhile. ";
+
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    beforeTheRequestWith("INSERT INTO Marks06", store(forSome));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", changed + "The student is not enrolled to the selected course"));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Marks06"), "0");
+
+    // Given the course again, the student's marks are stored with a second Save.
+    beforeTheRequestWith("INSERT INTO Marks06", store(asFound));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          changed + "The student still takes the course: Save again to store the marks."));
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
 }
 
 // Somebody who writes the mark between the Save's update and its refresh has the last word.

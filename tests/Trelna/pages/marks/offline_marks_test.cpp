@@ -1,4 +1,5 @@
 #include "Trelna/tables/courses.h"
+#include "Trelna/tables/student_move.h"
 #include "marks_test.h"
 #include "support/scratch.h"
 
@@ -73,6 +74,38 @@ TEST_F(OfflineMarksTest, ImportsNothingWhenAnythingFails)
     user.choose("Class", classID(2)).choose("Course", maths);
     EXPECT_EQ(importFile(both).lastMessage().text, "Parsing error: Class mis-match");
     EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
+// Another user acts between the import's read of the marks and its write. The list is read again either way.
+TEST_F(OfflineMarksTest, StoresTheOthersAndNamesTheMarksThatAnotherUserStoredMeanwhile)
+{
+    const std::string blank = contentsOf(file);
+    CMarks::mark theirs{.MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0002", school.classIDs[0]),
+                        .TermID = toWide(term(1)),
+                        .StudentID = L"ST-0002",
+                        .ClassID = school.classIDs[0],
+                        .Comments = L"Theirs",
+                        .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"1", L"80", L"40"}}}};
+    beforeTheRequestWith("INSERT INTO Marks06", [&] { require(CMarks::insertMarks(theirs, {}, error), error); });
+    EXPECT_THAT(importFile(filledIn(filledIn(blank, "ST-0001", "40,50"), "ST-0002", "8,9")).lastMessage(),
+                isMessage("Marks Imported",
+                          "1 mark has been imported successfully! Comments, however, need to be added manually.\n\n"
+                          "The mark of Łukasz Dvořák (ST-0002) was stored by another user meanwhile, and is left as "
+                          "they stored it."));
+    EXPECT_THAT(exists(), ElementsAre("yes", "yes", "no"));
+    EXPECT_EQ(storedMaths(1, L"ST-0002").Comments, L"Theirs");
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(1).mark, L"50.0");
+
+    // A student whom another user moves out of the class meanwhile: nothing is stored, and he leaves the list.
+    beforeTheRequestWith("INSERT INTO Marks06", [&] {
+        require(moveStudent({L"ST-0003", school.classIDs[0], school.classIDs[1]}, {}, error), error);
+    });
+    EXPECT_THAT(importFile(filledIn(blank, "ST-0003", "8,9")).lastMessage(),
+                isMessage("Importing Marks Failed", "The Student ST-0003 is no longer listed in the Class " +
+                                                        classID(1) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "yes"));
+    EXPECT_EQ(rowCount("Marks06"), 2);
 }
 
 TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)

@@ -89,8 +89,7 @@ TEST_F(UsersPageTest, AFailedCreationKeepsTheFormForAnotherTry)
     user.type("Username:", "office");
     EXPECT_EQ(user.click("Create Account").lastMessage().text, "Please select the User's position");
     user.choose("Position:", "Head");
-    EXPECT_EQ(user.click("Create Account").lastMessage().text,
-              "The server refused to save it: a record with the same key is stored already.");
+    EXPECT_EQ(user.click("Create Account").lastMessage().text, "The user name office is taken");
 
     user.type("Username:", "deputy");
     server.stop();
@@ -98,6 +97,26 @@ TEST_F(UsersPageTest, AFailedCreationKeepsTheFormForAnotherTry)
     server.start();
     EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
     EXPECT_TRUE(signsIn(L"deputy", strong));
+}
+
+TEST_F(UsersPageTest, AnAccountThatAnotherUserStoredMeanwhileIsToldAndListed)
+{
+    user.click(addTool).type("Username:", "deputy").choose("Position:", "Head");
+    ASSERT_OK(CUser::insertUser(L"deputy", L"theirs", L"Registrar", L"", error));
+    EXPECT_THAT(
+        create(strong).lastMessage(),
+        isMessage("Failed to Create Account", HasSubstr("The User deputy was stored by another user meanwhile")));
+    EXPECT_EQ(user.text("Username:"), "deputy");
+    EXPECT_TRUE(signsIn(L"deputy", "theirs"));
+    user.click("Go to previous page");
+    EXPECT_THAT(user.rows(), Contains(ElementsAre(testing::_, "deputy", "Registrar", "")));
+
+    // A Create whose reply was lost, though the server stored its account, is told that it was made when pressed again.
+    user.click(addTool).type("Username:", "second").choose("Position:", "Head");
+    loseTheReplyTo("INSERT ON User02",
+                   [&] { EXPECT_EQ(create(strong).lastMessage().title, "Failed to Create Account"); });
+    EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
+    EXPECT_TRUE(signsIn(L"second", strong));
 }
 
 TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
@@ -169,6 +188,19 @@ TEST_F(UsersPageTest, CountsTheDeletionsAndPassesOverTheSignedInAccount)
     user.selectRows({"admin", "office"}).rightClick("office").click("Delete User").click("Yes");
     EXPECT_THAT(user.lastMessage(), isMessage("User Deleted", "The User has been deleted successfully!"));
     EXPECT_THAT(user.column("Username"), ElementsAre("admin", "principal"));
+}
+
+/// Each Administrator selects the other and clicks Delete User; the other's Yes comes first.
+TEST_F(UsersPageTest, TwoAdministratorsWhoDeleteEachOtherLeaveOne)
+{
+    ASSERT_OK(CUser::insertUser(L"eve", toWide(strong), L"Administrator", L"", error));
+    user.click("Refresh this page").select("eve").click(deleteTool);
+    beforeTheRequestWith("DELETE FROM User02", [&] { ASSERT_OK(CUser::deleteUserAs(L"eve", L"admin", error)); });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting User Failed",
+                          HasSubstr("Your own account admin was deleted or changed by another user meanwhile")));
+    EXPECT_TRUE(signsIn(L"eve", strong));
+    EXPECT_THAT(user.column("Username"), ElementsAre("principal", "office", "teacher", "eve"));
 }
 
 TEST_F(UsersPageTest, AFailedDeletionIsReportedAndTheOthersGoOn)

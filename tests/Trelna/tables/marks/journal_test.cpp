@@ -19,7 +19,16 @@ protected:
     {
         MarksFixture::SetUp();
         storeParents({L"T"}, {L"C"}, {}, {L"S"});
+        east.students.push_back({L"S"});
+        ASSERT_OK(CClass::updateClass(east, {}, error));
         ASSERT_OK(CTerm::updateTerm({L"T", L"2026", L"T", L"12-Jan-2026", L"03-Apr-2026", {interval}}, {}, error));
+    }
+
+    /// The tests of the marks, which are stored only while their tests exist.
+    void storeTests(const std::vector<std::wstring>& testIDs)
+    {
+        for (const auto& testID : testIDs)
+            ASSERT_OK(Tests::insertMarkJournalTest(quiz, {}, testID, error));
     }
 
     const CTerm::markJournalInterval interval{L"I", L"Set I", L"12-Jan-2026", L"03-Apr-2026"};
@@ -83,6 +92,7 @@ TEST_F(MarkJournalTest, ATestSentAgainUnderItsFormsKeyIsStoredOnceWithItsLastVal
 
 TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
 {
+    storeTests({L"Q", L"R"});
     EXPECT_FAILS_WITH(Marks::readMarkJournalMark(mark.MarkID, read, error), L"No such table");
     ASSERT_OK(Marks::findMarkJournalMark(mark.MarkID, presence, read, error));
     EXPECT_EQ(presence, Presence::absent);
@@ -128,6 +138,7 @@ TEST_F(MarkJournalTest, MarksAreStoredFoundChangedAndDeleted)
 /// Two users edit the same mark, each from the mark as it was before either saved.
 TEST_F(MarkJournalTest, AnEditOfMarksThatAnotherUserChangedMeanwhileIsNotSaved)
 {
+    storeTests({L"Q"});
     ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
     auto theirs = mark, mine = mark;
     theirs.test.papers[0].mark = L"3";
@@ -154,6 +165,7 @@ TEST_F(MarkJournalTest, KeepWeightsThatAddUpToAHundredAsATestsMust)
         {{L"50.5", L"50.5"}, true},
         {{L"33.3333", L"66.6666"}, false},
     };
+    storeTests({L"Q"});
     for (const auto& [weights, kept] : cases) {
         mark.test.papers.clear();
         std::vector<Marks::paper> expected;
@@ -181,6 +193,10 @@ TEST_F(MarkJournalTest, ATestIsStoredOnlyInAnIntervalThatTheTermStillHolds)
         {"another interval beside", {interval, other}},
         {"the interval taken out", {other}, L"The Mark Journal Interval Set I no longer exists"},
         {"none of the name from the first", {}, L"The Mark Journal Interval Set I no longer exists"},
+        {"its days changed without the test's",
+         {{L"I", L"Set I", L"02-Feb-2026", L"03-Apr-2026"}},
+         L"The Mark Journal Interval Set I was changed by another user meanwhile. Nothing is saved: please look at it "
+         L"again. Its days are 02-Feb-2026 to 03-Apr-2026: please select a valid date"},
     };
     for (const auto& [what, theirs, refusal] : cases) {
         server.sql("DELETE FROM Term03 WHERE TermID = 'Theirs'");
@@ -215,6 +231,7 @@ TEST_F(MarkJournalTest, HasItsStoredForm)
               "Other5 text)");
     EXPECT_EQ(archiveOf("SELECT Papers FROM MarkJournalTests01"), "0 0 1 0 0 0 1 \x59\x01 1 5\0 0 "s);
 
+    storeTests({L"Q"});
     ASSERT_OK(Marks::insertMarkJournalMark(mark, {}, error));
     EXPECT_EQ(createTextOf("MarkJournalMarks01"),
               "CREATE TABLE MarkJournalMarks01(MarkID text primary key not null, Term text not null, "

@@ -11,9 +11,11 @@ class MarksFixture : public ServerTest {
 protected:
     void SetUp() override
     {
+        const std::vector<std::wstring> students{L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"};
+        storeParents({L"2026 Term 1", L"2026 Term 2"}, {}, {L"MUS", L"ART", L"M"}, students);
+        for (const auto& student : students)
+            east.students.push_back({student});
         ASSERT_OK(CClass::insertClass(east, error));
-        storeParents({L"2026 Term 1", L"2026 Term 2"}, {}, {L"MUS", L"ART", L"M"},
-                     {L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"});
     }
 
     /// Numbers are written as the database gives them back, so that records compare equal.

@@ -26,7 +26,7 @@ TEST_F(MarksTest, AreStoredReadChangedAndDeleted)
     EXPECT_THAT(reported, ElementsAre(33, 66, 100));
     ASSERT_OK(CMarks::readMark(music.MarkID, read, error));
     EXPECT_EQ(read, music);
-    EXPECT_FAILS_WITH(CMarks::insertMarks(music, {}, error), L"UNIQUE");
+    EXPECT_FAILS_WITH(CMarks::insertMarks(music, {}, error), L"The mark already exists in the database");
 
     reported.clear();
     const CMarks::mark edit{music.MarkID,
@@ -206,7 +206,7 @@ TEST_F(MarksTest, OfAWholeClassCountTheirParentsOnce)
         return counts;
     };
     const auto one = parentCountsSent({L"S1"}, {L"MUS"});
-    EXPECT_EQ(one, 4u); // the term, the class, the course and the student
+    EXPECT_EQ(one, 5u); // the term, the class, the course, the student, and the student's place in the class
     EXPECT_EQ(parentCountsSent({L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9"}, {L"MUS", L"ART", L"M"}),
               one);
 }

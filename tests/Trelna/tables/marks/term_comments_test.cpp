@@ -17,6 +17,7 @@ protected:
     {
         MarksFixture::SetUp();
         storeParents({L"T1", L"T2"}, {L"C2", L"C3"});
+        server.sql("UPDATE Class06 SET Students = 'S1' || char(10) || 'S9' WHERE ClassID IN ('C2', 'C3')");
     }
 
     TermComments::termComments first{makeTermCommentsId(L"T1", L"S9", L"C2"),
