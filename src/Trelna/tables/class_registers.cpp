@@ -4,6 +4,7 @@
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/students.h"
+#include "Trelna/tables/terms.h"
 
 namespace {
 
@@ -89,15 +90,111 @@ bool CClassRegister::insertClassRegister(classRegister& record, std::wstring& er
     return registerTable.insertAllUnder({record}, parentsOf({StoredUnder{record.termID, record.classID}}), error);
 }
 
+bool CClassRegister::enableRegister(const std::wstring& termID, const std::wstring& classID, const std::wstring& date,
+                                    const MakeRegister& make, classRegister& stored, bool& enabledMeanwhile,
+                                    std::wstring& error)
+{
+    const std::wstring registerID = makeRegisterId(termID, classID, date);
+    const Parent term = CTerm::asParent(termID);
+    Register written;
+    bool theirs = false;
+    const auto enabling = [&](WritesAsRead& writes, std::wstring& refusal) {
+        std::vector<Register> registers;
+        if (!registerTable.selectKept(registerTable.withKey(registerID), registers, writes, refusal))
+            return false;
+        theirs = !registers.empty();
+        if (theirs) {
+            written = std::move(registers.front());
+            return true; // nothing to write
+        }
+        Rows terms;
+        if (!term.table->selectKept(term.table->withKey(termID), terms, writes, refusal, {{"TermStart", "TermEnd"}}))
+            return false;
+        if (terms.empty())
+            return fail(refusal, goneText(term));
+        const CTerm::term dates{.termID = termID,
+                                .termStart = valueOf(terms.front(), "TermStart"),
+                                .termEnd = valueOf(terms.front(), "TermEnd")};
+        CClass::classInfo classInfo;
+        Register record;
+        std::string insert;
+        if (!CClass::readClassKept(classID, classInfo, writes, refusal) || !make(dates, classInfo, record, refusal))
+            return false;
+        record.registerID = registerID;
+        if (!registerTable.inserting(record, {}, {}, insert, refusal))
+            return false;
+        writes.statements.push_back(std::move(insert));
+        written = std::move(record);
+        return true;
+    };
+    if (!writeAsRead(enabling, error))
+        return false;
+    stored = std::move(written);
+    enabledMeanwhile = theirs;
+    return true;
+}
+
+bool CClassRegister::disableRegister(const std::wstring& registerID, const std::wstring& classID,
+                                     const classRegister* shown, const MayDisable& mayDisable, classRegister& stored,
+                                     bool& changedMeanwhile, std::wstring& error)
+{
+    Register now;
+    bool changed = false;
+    const auto disabling = [&](WritesAsRead& writes, std::wstring& refusal) {
+        std::vector<Register> registers;
+        if (!registerTable.selectKept(registerTable.withKey(registerID), registers, writes, refusal))
+            return false;
+        changed = !registers.empty() && shown && registers.front() != *shown;
+        if (registers.empty() || changed) {
+            if (changed)
+                now = std::move(registers.front());
+            return true; // nothing to delete
+        }
+        if (mayDisable) {
+            CClass::classInfo classInfo;
+            if (!CClass::readClassKept(classID, classInfo, writes, refusal) || !mayDisable(classInfo, refusal))
+                return false;
+        }
+        writes.statements.push_back(buildDeleteSql(registerTable.name(), registerTable.withKey(registerID)));
+        return true;
+    };
+    if (!writeAsRead(disabling, error))
+        return false;
+    if (changed)
+        stored = std::move(now);
+    changedMeanwhile = changed;
+    return true;
+}
+
+std::wstring CClassRegister::nameOf(const std::wstring& classID, const std::wstring& date)
+{
+    return L"The Register of " + date + L" for " + classID;
+}
+
 bool CClassRegister::updateClassRegister(const classRegister& opened, const classRegister& edited,
-                                         const Progress& progress, std::wstring& error)
+                                         const Progress& progress, std::wstring& error,
+                                         const std::wstring& classInstructorID, EditClash<classRegister>* clash)
 {
     reportSteps(progress, 1, 8, 8);
+    const std::wstring name = nameOf(edited.classID, edited.date);
+    Parents parents = rowAndParents(registerTable, edited.registerID, name, {edited.termID, edited.classID});
+    if (!classInstructorID.empty())
+        for (Parent& parent : parents)
+            if (parent.table == CClass::asParent(edited.classID).table) {
+                parent.holding = Where{{"ClassInstructor", classInstructorID}};
+                parent.gone = classInstructorChangedText(edited.classID);
+            }
     // The attendance is one field, with the ratio that follows from it.
-    return saveStoredUnder(
-        registerTable, opened, edited, {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
-        {"ModifiedBy", "DateModified"}, L"The Register of " + edited.date + L" for " + edited.classID,
-        {edited.termID, edited.classID}, error);
+    return edited.registerID.empty() ||
+           registerTable.saveFieldChanges(opened, edited,
+                                          {{"Notes"}, {"Attendance", "AttendanceRatio"}, {"Attachments"}},
+                                          {"ModifiedBy", "DateModified"}, goneText(parents.front()),
+                                          changedMeanwhileText(name), error, parents, clash);
+}
+
+std::wstring CClassRegister::classInstructorChangedText(const std::wstring& classID)
+{
+    return L"The Class Instructor of the Class " + classID + L" was changed by another user meanwhile";
 }
 
 bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::wstring& error)

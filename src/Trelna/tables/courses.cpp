@@ -90,7 +90,7 @@ bool CCourse::readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& 
 }
 
 bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
-                           Scheme scheme)
+                           Scheme scheme, EditClash<course>* clash)
 {
     if (edited.courseID.empty())
         return true;
@@ -109,7 +109,7 @@ bool CCourse::updateCourse(const course& opened, const course& edited, const Pro
     if (scheme == Scheme::mustExist && edited.gradingScheme != opened.gradingScheme && !edited.gradingScheme.empty())
         parents.push_back(CGrading::asParent(SchemeKind::course, edited.gradingScheme));
     return courseTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself), changedMeanwhileText(itself.name),
-                                        error, parents);
+                                        error, parents, clash);
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/edit_clash.h"
 
 #include <map>
 
@@ -61,9 +62,10 @@ public:
     /// it, to `edited` into the row as it is stored, and keeps what another client wrote meanwhile to the rest; see
     /// Table::saveFieldChanges. The papers count as one field. An archived course stays archived. A course that
     /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
-    /// not written, and the update fails, saying so. With `mustExist`, a scheme that the user chose is checked too.
+    /// not written, and the update fails, saying so. With `mustExist`, a scheme that the user chose is checked too; a
+    /// field changed by both fills `clash`, where given.
     static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
-                             Scheme scheme = Scheme::asGiven);
+                             Scheme scheme = Scheme::asGiven, EditClash<course>* clash = nullptr);
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
 

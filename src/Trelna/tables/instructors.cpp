@@ -72,13 +72,13 @@ bool CInstructor::readInstructorIDs(std::vector<std::wstring>& instructorIDs, st
 
 bool CInstructor::updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
                                    const std::filesystem::path& photoFile, const Progress& progress,
-                                   std::wstring& error)
+                                   std::wstring& error, EditClash<instructor>* clash)
 {
     const auto columns = instructorTable.dataColumnsExcept({archivedColumn});
     const Parent itself = asParent(edited.instructorID);
     const auto write = [&] {
         return instructorTable.saveChanges(opened, edited, columns, {}, goneText(itself),
-                                           changedMeanwhileText(itself.name), error, {itself});
+                                           changedMeanwhileText(itself.name), error, {itself}, clash);
     };
     return writeWithProgress(progress, columns.size(), write) &&
            (!photoChanged || photos.store(edited.instructorID, photoFile, error));

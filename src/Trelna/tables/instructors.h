@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 
 #include <filesystem>
@@ -76,9 +77,10 @@ public:
     /// is stored, and keeps what another client wrote meanwhile to the rest; see Table::saveChanges. An instructor whom
     /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
     /// not written, nor is the photo, and the update fails, saying so. The photo is stored after the row, in a request
-    /// of its own.
+    /// of its own. A field changed by both fills `clash`, where given.
     static bool updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
-                                 const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error);
+                                 const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
+                                 EditClash<instructor>* clash = nullptr);
 
     /// The photo stays.
     static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);

@@ -184,12 +184,12 @@ bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstri
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& opened, const Entry& edited, const Progress& progress,
-                                                 std::wstring& error)
+                                                 std::wstring& error, EditClash<Entry>* clash)
 {
     reportSteps(progress, 1, 7, 7);
     return saveStoredUnder(entryTable, opened, edited, {{"StartDate"}, {"EndDate"}, {"WeekNumber"}, {"EntryData"}},
                            editStamps, L"The Scheme Entry " + edited.entryID,
-                           {edited.termID, edited.classID, edited.courseID}, error);
+                           {edited.termID, edited.classID, edited.courseID}, error, clash);
 }
 
 bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
@@ -269,12 +269,12 @@ bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstri
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& opened, const Cover& edited, const Progress& progress,
-                                                 std::wstring& error)
+                                                 std::wstring& error, EditClash<Cover>* clash)
 {
     reportSteps(progress, 1, 4, 4);
     return saveStoredUnder(coverTable, opened, edited, {{"CoverData"}}, editStamps,
                            L"The Scheme Cover " + edited.coverID, {edited.termID, edited.classID, edited.courseID},
-                           error);
+                           error, clash);
 }
 
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)

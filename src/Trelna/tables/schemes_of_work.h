@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
@@ -96,8 +97,9 @@ public:
     /// stored where the scheme has another entry of the same week by then: that is refused, and `other` holds it.
     static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error,
                                         weekEntry* other = nullptr);
+    /// Where another user changed one of the same fields meanwhile, `clash` tells which; see EditClash.
     static bool updateSchemeOfWorkEntry(const weekEntry& opened, const weekEntry& edited, const Progress& progress,
-                                        std::wstring& error);
+                                        std::wstring& error, EditClash<weekEntry>* clash = nullptr);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
 
     /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was.
@@ -148,8 +150,10 @@ public:
     /// scheme has another cover by then, whatever its year: that is refused, and `other` holds it.
     static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error,
                                         schemeOfWorkCover* other = nullptr);
+    /// Where another user changed the cover meanwhile, `clash` tells it; see EditClash.
     static bool updateSchemeOfWorkCover(const schemeOfWorkCover& opened, const schemeOfWorkCover& edited,
-                                        const Progress& progress, std::wstring& error);
+                                        const Progress& progress, std::wstring& error,
+                                        EditClash<schemeOfWorkCover>* clash = nullptr);
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
 
     /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was.

@@ -211,8 +211,10 @@ OptionsTrace traceOptions(const PaymentOptions& from, const PaymentOptions& to)
 /// Makes a form's changes of the payment options, from those it `opened` with to those it `edited`, to the options as
 /// they are `stored` now, which another user may have changed meanwhile. Refuses where both changed the same option
 /// in different ways, or where the options would be too many.
+/// Where it refuses for an option, `reopened` becomes those the form opened with, that option as it is stored now.
 bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, const PaymentOptions& stored,
-                  PaymentOptions& merged, std::wstring& refusal)
+                  PaymentOptions& merged, const std::wstring& schoolName, std::wstring& refusal,
+                  std::optional<PaymentOptions>& reopened)
 {
     const OptionsTrace mine = traceOptions(opened, edited);
     const OptionsTrace theirs = traceOptions(opened, stored);
@@ -226,8 +228,19 @@ bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, co
         const auto theirOption = fate(theirs, index, stored);
         if (myOption == opened[index] || myOption == theirOption)
             continue;
-        if (theirOption != opened[index])
-            return fail(refusal, changedMeanwhileText(L"The Payment Option " + opened[index].title));
+        if (theirOption != opened[index]) {
+            reopened = opened;
+            const std::wstring option = L"Payment Option " + opened[index].title;
+            if (!theirOption) {
+                reopened->erase(reopened->begin() + static_cast<std::ptrdiff_t>(index));
+                return fail(refusal, L"The " + option + L" of the School " + schoolName +
+                                         L" was deleted by another user meanwhile. Nothing is saved: Save again to "
+                                         L"store what you typed.");
+            }
+            (*reopened)[index] = *theirOption;
+            return fail(refusal, fieldChangedMeanwhileText(option, L"The School " + schoolName,
+                                                           theirOption->title + L": " + theirOption->details));
+        }
         kept[*theirs.places[index]] = myOption;
     }
 
@@ -301,8 +314,10 @@ bool CSchool::saveSchoolInformation(const school& record, bool logoChanged, cons
 
 bool CSchool::saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                     const std::filesystem::path& logoFile, const Progress& progress, school& saved,
-                                    std::wstring& error)
+                                    std::wstring& error, EditClash<school>* clash)
 {
+    if (clash)
+        clash->fields.clear();
     std::vector<std::string> columns;
     bool changed = edited.paymentOptions != opened.paymentOptions;
     for (const auto& [column, member, name] : contactColumns) {
@@ -319,8 +334,13 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
             now.*member = valueOf(stored, column);
             if (edited.*member == opened.*member)
                 continue;
-            if (now.*member != opened.*member && now.*member != edited.*member)
-                return fail(refusal, changedMeanwhileText(L"The School's " + std::wstring{name}));
+            if (now.*member != opened.*member && now.*member != edited.*member) {
+                if (clash) {
+                    *clash = {{{column}}, opened};
+                    clash->stored.*member = now.*member;
+                }
+                return fail(refusal, fieldChangedMeanwhileText(name, L"The School " + edited.schoolID, now.*member));
+            }
             now.*member = edited.*member;
             values.push_back({column, now.*member});
         }
@@ -328,11 +348,19 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
         if (!readPaymentOptions(valueOf(stored, paymentOptionsColumn), storedOptions, refusal))
             return false;
         now.paymentOptions = storedOptions;
+        std::optional<PaymentOptions> reopened;
+        if (edited.paymentOptions != opened.paymentOptions &&
+            !mergeOptions(opened.paymentOptions, edited.paymentOptions, storedOptions, now.paymentOptions,
+                          edited.schoolID, refusal, reopened)) {
+            if (clash && reopened) {
+                *clash = {{{paymentOptionsColumn}}, opened};
+                clash->stored.paymentOptions = std::move(*reopened);
+            }
+            return false;
+        }
         return edited.paymentOptions == opened.paymentOptions ||
-               (mergeOptions(opened.paymentOptions, edited.paymentOptions, storedOptions, now.paymentOptions,
-                             refusal) &&
-                saveStoredList(now.paymentOptions, values.emplace_back(ColumnValue{paymentOptionsColumn}).value,
-                               refusal));
+               saveStoredList(now.paymentOptions, values.emplace_back(ColumnValue{paymentOptionsColumn}).value,
+                              refusal);
     };
     const auto write = [&] {
         if (!changed)

@@ -203,7 +203,8 @@ bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstrin
 }
 
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
-                             const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error)
+                             const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
+                             EditClash<student>* clash)
 {
     // The enrolments are one list on the form, though they take nine columns: one of them, changed by two users at
     // once, is changed in the list as a whole.
@@ -216,7 +217,7 @@ bool CStudent::updateStudent(const student& opened, const student& edited, bool 
     const Parent itself = asParent(edited.studentID);
     const auto write = [&] {
         return studentTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself),
-                                             changedMeanwhileText(itself.name), error, {itself});
+                                             changedMeanwhileText(itself.name), error, {itself}, clash);
     };
     return writeWithProgress(progress, studentTable.dataColumnsExcept().size(), write) &&
            (!photoChanged || photos.store(edited.studentID, photoFile, error));

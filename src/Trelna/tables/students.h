@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/enrolments.h"
 #include "Trelna/tables/terms.h"
 
@@ -81,9 +82,10 @@ public:
     /// stored, and keeps what another client wrote meanwhile to the rest; see Table::saveFieldChanges. The enrolments
     /// count as one field. A student whom another client has deleted meanwhile, or whose field that this user changed
     /// another client has changed too, is not written, nor is the photo, and the update fails, saying so. The photo is
-    /// stored after the row, in a request of its own.
+    /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given.
     static bool updateStudent(const student& opened, const student& edited, bool photoChanged,
-                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error);
+                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
+                              EditClash<student>* clash = nullptr);
 
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);

@@ -4,6 +4,7 @@
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
+#include "Trelna/tables/terms.h"
 
 namespace {
 
@@ -71,21 +72,73 @@ std::wstring CLog::makeLogId()
 
 bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error)
 {
+    return storeLog(record, logID, false, error);
+}
+
+bool CLog::insertInstructorLogInTerm(log& record, const std::wstring& logID, std::wstring& error)
+{
+    return storeLog(record, logID, true, error);
+}
+
+bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, std::wstring& error)
+{
     const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
     log sent = record;
     sent.LogID = logID.empty() ? makeLogId() : logID;
     // Numbered from what is stored as the row is, so that two clients at once never take the same number.
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
-    return logTable.storeOnce(sent, {{"LogNumber", number}}, editedColumns, {"LogNumber"}, record, error,
-                              parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}}));
+    const Parents parents = parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}});
+    const RawTable& terms = *CTerm::asParent(sent.TermID).table;
+    ColumnValues updated;
+    std::string update, reason;
+    if (!logTable.valuesOf(sent, editedColumns, updated, error) ||
+        !buildUpdateSql(reason, logTable.name(), {logTable.keyColumn(), sent.LogID}, updated, update))
+        return reason.empty() ? false : fail(error, toWide(reason));
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        // A new log is stored only while its term holds its day, with the dates checked here. A log that a Save whose
+        // reply was lost stored already takes the values of this one, as an update would, and keeps its number.
+        Where condition = Where::noneIn(logTable.name(), logTable.withKey(sent.LogID));
+        if (inItsTerm) {
+            CTerm::term term;
+            bool inTerm = false;
+            if (!CTerm::checkDateInTerm(sent.TermID, storedDate(sent.LessonDate), inTerm, term, error))
+                return false;
+            if (!inTerm)
+                return fail(error, L"The selected date is outside the selected Term/Semester. Valid range is from " +
+                                       term.termStart + L" to " + term.termEnd);
+            condition = condition && Where::rowsIn(terms.name(),
+                                                   terms.withKey(sent.TermID) &&
+                                                       Where{{"TermStart", term.termStart}, {"TermEnd", term.termEnd}},
+                                                   1);
+        }
+        std::string insert;
+        if (!logTable.inserting(sent, {{"LogNumber", number}}, condition, insert, error))
+            return false;
+        Rows rows;
+        if (!runUnder(parents, {&logTable},
+                      {update, insert, buildSelectSql(logTable.name(), logTable.withKey(sent.LogID), {"LogNumber"})},
+                      rows, error))
+            return false;
+        if (rows.size() > 1)
+            return fail(error, unexpectedResults);
+        if (rows.size() == 1) {
+            sent.LogNumber = valueOf(rows.front(), "LogNumber");
+            record = std::move(sent);
+            return true;
+        }
+        // Another user changed the term's dates meanwhile: checked anew.
+    }
+    return fail(error, L"Other users changed it while it was being saved. Please try again.");
 }
 
-bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error)
+bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,
+                               EditClash<log>* clash)
 {
     reportSteps(progress, 1, 12, 12);
     return saveStoredUnder(logTable, opened, edited, editedFields, editedStamps, L"The Log " + edited.LogID,
-                           {edited.TermID, edited.ClassID, edited.CourseID}, error);
+                           {edited.TermID, edited.ClassID, edited.CourseID}, error, clash);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

@@ -2,6 +2,7 @@
 
 #include "Trelna/tables/attachments.h"
 #include "Trelna/tables/attendance.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
@@ -62,12 +63,17 @@ public:
     /// as it was, and its own key and number are never used.
     static bool insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error);
 
+    /// The same, and a new log only while its term holds its day, checked in the step that stores it on the term's
+    /// dates as they are stored then: where another user moved them so that the day lies outside, nothing is stored,
+    /// and it fails, giving the term's dates.
+    static bool insertInstructorLogInTerm(log& record, const std::wstring& logID, std::wstring& error);
+
     /// Writes what the user changed from `opened`, the log as the form read it, to `edited`, with the modification
     /// stamp, into the row as it is stored; the register is one field. A log stays in its lesson day, and keeps its
     /// number, its category and its creation stamp. It is written only while it, its term, its class and its course
-    /// exist; see saveStoredUnder.
-    static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress,
-                                    std::wstring& error);
+    /// exist; see saveStoredUnder, which fills `clash` where given.
+    static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,
+                                    EditClash<log>* clash = nullptr);
 
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
 
@@ -76,6 +82,9 @@ public:
 
     static bool readInstructorLogList(const lessonDay& day, std::vector<logSummary>& logs, std::wstring& error);
     static bool readInstructorLogIds(const lessonDay& day, std::vector<std::wstring>& logIDs, std::wstring& error);
+
+private:
+    static bool storeLog(log& record, const std::wstring& logID, bool inItsTerm, std::wstring& error);
 };
 
 /// Drops the earlier version of the table. Its logs are not carried over.

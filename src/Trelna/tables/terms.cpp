@@ -193,12 +193,27 @@ bool CTerm::updateTerm(const term& record, const Progress& progress, std::wstrin
 }
 
 bool CTerm::saveTermDates(const term& opened, const term& edited, term& written, const Progress& progress,
-                          std::wstring& error)
+                          std::wstring& error, EditClash<term>* clash)
 {
+    if (clash)
+        clash->fields.clear();
     const auto takeDates = [&](const Term& stored, Term& changed, std::wstring& refusal) {
-        if (!takeDate(&Term::termStart, opened, edited, stored, changed, refusal) ||
-            !takeDate(&Term::termEnd, opened, edited, stored, changed, refusal))
-            return false;
+        // Both dates are named where both clash, and the form may take them as stored for a second Save.
+        Term reopened = opened;
+        std::vector<ChangedField> clashed;
+        std::vector<FormField> fields;
+        for (const auto& [date, label, column] :
+             {std::tuple{&Term::termStart, L"Start Date", "TermStart"}, {&Term::termEnd, L"End Date", "TermEnd"}})
+            if (std::wstring ignored; !takeDate(date, opened, edited, stored, changed, ignored)) {
+                clashed.push_back({label, stored.*date});
+                fields.push_back({column});
+                reopened.*date = stored.*date;
+            }
+        if (!clashed.empty()) {
+            if (clash)
+                *clash = {std::move(fields), std::move(reopened)};
+            return fail(refusal, fieldsChangedMeanwhileText(clashed, L"The Term/Semester " + opened.termID));
+        }
         // The form kept its dates around the intervals that it read; those added or moved since may not fit them.
         const bool fits = stored.markJournalIntervals == opened.markJournalIntervals ||
                           std::ranges::all_of(stored.markJournalIntervals,

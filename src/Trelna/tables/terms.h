@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "platform/system/dates.h"
 
@@ -48,9 +49,9 @@ public:
 
     /// Saves the Edit Term form, which opened on `opened`: writes the dates that its user changed, and keeps the other
     /// as it is stored. Refused where another user changed the same date to another meanwhile, or changed the
-    /// intervals so that they no longer lie within the new dates.
+    /// intervals so that they no longer lie within the new dates. The first names each such date and fills `clash`.
     static bool saveTermDates(const term& opened, const term& edited, term& written, const Progress& progress,
-                              std::wstring& error);
+                              std::wstring& error, EditClash<term>* clash = nullptr);
 
     /// Adds the interval to the list. One that a save whose reply was lost stored already, under the same ID, takes its
     /// values. Refused where another interval has its name, letters A to Z folded; and where it does not start after

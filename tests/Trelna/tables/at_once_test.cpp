@@ -1,6 +1,8 @@
 // Several clients, each with its own connection to the real server, writing numbered records at the same moment.
 
 #include "Trelna/core/executor.h"
+#include "Trelna/tables/class_registers.h"
+#include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/fees/student_invoices.h"
 #include "Trelna/tables/students.h"
@@ -371,6 +373,52 @@ TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStude
                      "FROM Invoices01"),
               "3 3 3");
     EXPECT_EQ(rowCount("StudentInvoices01"), 3);
+}
+
+TEST_F(NumberedAtOnceTest, ARegisterAndADiscountEnabledOrStoredByAllAtOnceAreOneEach)
+{
+    ASSERT_OK(CStudent::insertStudents({{.studentID = L"ST-1", .name = L"Pupil", .surname = L"ST-1"}}, error));
+    std::vector<std::wstring> shown; // who created the register that each client was shown
+    std::atomic<int> toldTheirs = 0, discountsSaved = 0;
+    atOnce(server.clientSettings(), clients, [&](int client) {
+        const std::wstring author = L"client " + std::to_wstring(client);
+        const auto make = [&](const CTerm::term& term, const CClass::classInfo& classInfo,
+                              CClassRegister::classRegister& record, std::wstring&) {
+            record = {.termID = term.termID, .classID = classInfo.classID, .date = L"05-Feb-2026"};
+            record.createdBy = author;
+            return true;
+        };
+        CClassRegister::classRegister stored;
+        bool theirs = false;
+        std::wstring error;
+        ASSERT_TRUE(CClassRegister::enableRegister(L"2026 Term 1", L"2026 Form 1 Green", L"05-Feb-2026", make, stored,
+                                                   theirs, error))
+            << toNarrow(error);
+        EXPECT_EQ(theirs, stored.createdBy != author);
+        toldTheirs += theirs;
+
+        const CStudentDiscount::studentDiscount fresh{.studentDiscountID =
+                                                          studentFeeKey(L"2026 Term 1", L"2026 Form 1 Green", L"ST-1"),
+                                                      .year = L"2026",
+                                                      .termID = L"2026 Term 1",
+                                                      .classID = L"2026 Form 1 Green",
+                                                      .studentID = L"ST-1",
+                                                      .currency = L"US$"};
+        auto discount = fresh;
+        discount.description = author;
+        // Each changes the same field from the fresh record: all but the first are told of another's.
+        if (CStudentDiscount::saveFirstStudentDiscount(fresh, discount, {}, error))
+            ++discountsSaved;
+        else
+            EXPECT_THAT(toNarrow(error), testing::HasSubstr("was changed by another user meanwhile"));
+        const std::lock_guard hold{lock};
+        shown.push_back(stored.createdBy);
+    });
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+    EXPECT_THAT(std::set(shown.begin(), shown.end()), SizeIs(1)) << "All were shown the one stored";
+    EXPECT_EQ(toldTheirs, clients - 1);
+    EXPECT_EQ(rowCount("StudentDiscount01"), 1);
+    EXPECT_EQ(discountsSaved, 1);
 }
 
 } // namespace

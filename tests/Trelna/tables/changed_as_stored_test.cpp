@@ -213,4 +213,39 @@ TEST_F(ChangedAsStoredTest, AnEditByFieldsTakesAListOfColumnsWholeAndStampsASave
     EXPECT_EQ(rowCount("Cards01"), 0);
 }
 
+/// A refused edit tells which of its fields another client changed, and gives the card as stored: taken as the one the
+/// form opened with, it lets a second Save write the user's values, while what else the other client wrote stays.
+TEST_F(ChangedAsStoredTest, ARefusedEditTellsTheFieldsThatClashedAndTheCardAsStored)
+{
+    const Card opened{L"C1", L"Dvořák", L"O'Neil", L"ann"};
+    ASSERT_OK(cardTable.insert(opened, error));
+    EditClash<Card> clash{{{"stale"}}, {}};
+    const auto save = [&](const Card& from, Card edited) {
+        edited.savedBy = L"bob";
+        return cardTable.saveFieldChanges(from, edited, {{"Front"}, {"Back"}}, {"SavedBy"},
+                                          L"The Card C1 no longer exists",
+                                          L"Another user changed the Card C1 meanwhile", error, {}, &clash);
+    };
+    const auto stored = [&] { return scalar("SELECT Front || '|' || Back || '|' || SavedBy FROM Cards01"); };
+
+    // The front changed here; there, the front and the back. The card given back holds their front, but the back as
+    // this form opened with it, which its user left alone: a second Save keeps their back.
+    server.sql("UPDATE Cards01 SET Front = 'theirs', Back = 'theirs', SavedBy = 'cy'");
+    const Card typed{L"C1", L"mine", L"O'Neil"};
+    EXPECT_FAILS_WITH(save(opened, typed), L"Another user changed the Card C1 meanwhile");
+    EXPECT_EQ(clash.fields, (std::vector<FormField>{{"Front"}}));
+    EXPECT_EQ(toNarrow(clash.stored.cardID + L"|" + clash.stored.front + L"|" + clash.stored.back), "C1|theirs|O'Neil");
+    EXPECT_EQ(stored(), "theirs|theirs|cy");
+
+    ASSERT_OK(save(clash.stored, typed));
+    EXPECT_TRUE(clash.fields.empty());
+    EXPECT_EQ(stored(), "mine|theirs|bob");
+
+    // A card that has gone is no clash.
+    clash.fields = {{"stale"}};
+    server.sql("DELETE FROM Cards01");
+    EXPECT_FAILS_WITH(save(opened, typed), L"The Card C1 no longer exists");
+    EXPECT_TRUE(clash.fields.empty());
+}
+
 } // namespace

@@ -139,3 +139,56 @@ TEST(AttendanceRatioTest, IsTheShareOfEntriesPresentWithSixDecimals)
     EXPECT_EQ(attendanceRatio({absent}), L"0.000000");
     EXPECT_EQ(attendanceRatio({present}), L"1.000000");
 }
+
+/// Another client writes between what the enabling or the disabling found and what it writes.
+TEST_F(ClassRegistersTest, AnEnablingIsMadeOfTheTermAndClassAsStoredAndFindsARegisterEnabledMeanwhile)
+{
+    std::vector<std::wstring> termEnds;
+    const CClassRegister::MakeRegister make = [&](const CTerm::term& term, const CClass::classInfo& classInfo,
+                                                  Register& record, std::wstring&) {
+        termEnds.push_back(term.termEnd);
+        record = {.termID = term.termID, .classID = classInfo.classID, .date = L"05-Feb-2026"};
+        record.createdBy = L"mine";
+        return true;
+    };
+    Register stored;
+    bool theirs = true;
+    beforeTheRequestWith("INSERT INTO ClassRegister01",
+                         [&] { server.sql("UPDATE Term03 SET TermEnd = '01-Feb-2026' WHERE TermID = 'T1'"); });
+    ASSERT_OK(CClassRegister::enableRegister(L"T1", L"C7", L"05-Feb-2026", make, stored, theirs, error));
+    EXPECT_THAT(termEnds, ElementsAre(L"03-Apr-2026", L"01-Feb-2026")) << "Made again of the term as it is now";
+    EXPECT_FALSE(theirs);
+    EXPECT_EQ(stored.registerID, L"T1 <C7> 05-Feb-2026");
+
+    beforeTheRequestWith("INSERT INTO ClassRegister01", [&] { take(L"T1", L"C8", L"05-Feb-2026", {{L"A", {true}}}); });
+    ASSERT_OK(CClassRegister::enableRegister(L"T1", L"C8", L"05-Feb-2026", make, stored, theirs, error));
+    EXPECT_TRUE(theirs);
+    EXPECT_EQ(stored.attendance, (std::vector<AttendanceEntry>{{L"A", {true}}}));
+    EXPECT_EQ(rowCount("ClassRegister01"), 2);
+}
+
+TEST_F(ClassRegistersTest, ADisablingDeletesOnlyTheRegisterAsShownAndWhereItsClassAllowsIt)
+{
+    take(L"T1", L"C7", L"05-Feb-2026", {});
+    Register shown;
+    ASSERT_OK(CClassRegister::readClassRegister(L"T1 <C7> 05-Feb-2026", shown, error));
+    Register stored;
+    bool changed = true;
+
+    server.sql("UPDATE ClassRegister01 SET Notes = 'Fire drill'");
+    ASSERT_OK(CClassRegister::disableRegister(shown.registerID, L"C7", &shown, {}, stored, changed, error));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(stored.notes, L"Fire drill");
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    const CClassRegister::MayDisable refuse = [](const CClass::classInfo&, std::wstring& refusal) {
+        refusal = L"Not his";
+        return false;
+    };
+    EXPECT_FAILS_WITH(
+        CClassRegister::disableRegister(stored.registerID, L"C7", &stored, refuse, stored, changed, error), L"Not his");
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+    ASSERT_OK(CClassRegister::disableRegister(stored.registerID, L"C7", &stored, {}, stored, changed, error));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(rowCount("ClassRegister01"), 0);
+}

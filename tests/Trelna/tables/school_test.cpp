@@ -261,15 +261,17 @@ TEST_F(SchoolTest, AFormsSaveStoresNothingWhereAnotherUserChangedTheSameDetailOr
         const wchar_t* refusal;
     } cases[] = {
         {"the e-mail", edited([](auto& record) { record.email = L"theirs@hill"; }),
-         edited([](auto& record) { record.email = L"mine@hill"; }), L"The School's Email was changed by another user"},
+         edited([](auto& record) { record.email = L"mine@hill"; }),
+         L"The Email of the School Hillcrest Academy was changed by another user meanwhile to \"theirs@hill\""},
         {"an option that was deleted",
          edited([](auto& record) { record.paymentOptions.erase(record.paymentOptions.begin()); }),
          edited([](auto& record) { record.paymentOptions[0].details = L"A/C 2"; }),
-         L"The Payment Option Bank was changed by another user"},
+         L"The Payment Option Bank of the School Hillcrest Academy was deleted by another user meanwhile"},
         {"an option deleted that was changed",
          edited([](auto& record) { record.paymentOptions[1].details = L"Office"; }),
          edited([](auto& record) { record.paymentOptions.pop_back(); }),
-         L"The Payment Option Cash was changed by another user"},
+         L"The Payment Option Cash of the School Hillcrest Academy was changed by another user meanwhile to "
+         L"\"Cash: Office\""},
         {"an option too many", edited([](auto& record) {
              record.paymentOptions.push_back({L"Card", L"Office"});
          }),

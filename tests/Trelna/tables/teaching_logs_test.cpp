@@ -170,3 +170,33 @@ TEST_F(TeachingLogsTest, TheUpgradeDropsTheOldTableWithItsRows)
     server.sql("CREATE VIEW InstructorLog01 AS SELECT 1");
     EXPECT_FAILS_WITH(upgradeInstructorLogTable(error), L"DROP VIEW");
 }
+
+/// Another client moves the term's dates as the log goes out: it is stored only while they hold its day.
+TEST_F(TeachingLogsTest, ANewLogOfItsTermIsStoredOnlyWhileTheTermHoldsItsDayAsStoredThen)
+{
+    const auto logOf = [](const std::wstring& date) {
+        return CLog::log{.Year = L"2026",
+                         .TermID = L"T2",
+                         .ClassID = L"C7",
+                         .CourseID = L"MUS",
+                         .LessonDate = date,
+                         .LessonStartTime = L"09:00 AM",
+                         .LessonEndTime = L"10:00 AM"};
+    };
+    const auto moveTerm = [&](const std::string& column, const std::string& date) {
+        beforeTheRequestWith("INSERT INTO InstructorLog02", [=, this] {
+            server.sql("UPDATE Term03 SET " + column + " = '" + date + "' WHERE TermID = 'T2'");
+        });
+    };
+    CLog::log log = logOf(L"05-Feb-2026");
+    moveTerm("TermStart", "01-Feb-2026");
+    ASSERT_OK(CLog::insertInstructorLogInTerm(log, {}, error)) << "Still in the term";
+    EXPECT_EQ(log.LogNumber, L"1");
+
+    log = logOf(L"06-Feb-2026");
+    moveTerm("TermEnd", "05-Feb-2026");
+    EXPECT_FAILS_WITH(CLog::insertInstructorLogInTerm(log, {}, error),
+                      L"The selected date is outside the selected Term/Semester. Valid range is from 01-Feb-2026 to "
+                      L"05-Feb-2026");
+    EXPECT_EQ(rowCount("InstructorLog02"), 1);
+}

@@ -286,34 +286,42 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
     const CTerm::term theirEnd = withDates(opened, L"01-Feb-2016", L"25-Apr-2016");
     const Interval shortC{L"C", L"Set C", L"01-Apr-2016", L"20-Apr-2016"};
     const CTerm::term thirdInterval = withIntervals({a, b, {L"C", L"Set C", L"01-Apr-2016", L"28-Apr-2016"}});
+    const std::wstring intervalsMoved = L"The Term/Semester 2016 Spring was changed by another user meanwhile. Nothing "
+                                        L"is saved: please look at it again.";
     const struct {
         const char* what;
         CTerm::term theirs;
         CTerm::term ours;
         CTerm::term kept;
-        bool refused;
+        std::wstring refusal;
     } cases[]{
         {"another date", theirEnd, withDates(opened, L"02-Feb-2016", L"30-Apr-2016"),
          withDates(opened, L"02-Feb-2016", L"25-Apr-2016")},
-        {"the same date to another", theirEnd, withDates(opened, L"01-Feb-2016", L"20-Apr-2016"), theirEnd, true},
+        {"the same date to another", theirEnd, withDates(opened, L"01-Feb-2016", L"20-Apr-2016"), theirEnd,
+         L"The End Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"25-Apr-2016\". "
+         L"Nothing is saved: Save again to store what you typed."},
         {"the same date to the same", theirEnd, theirEnd, theirEnd},
         {"an interval beside", withIntervals({a, b, shortC}), withDates(opened, L"01-Feb-2016", L"25-Apr-2016"),
          withDates(withIntervals({a, b, shortC}), L"01-Feb-2016", L"25-Apr-2016")},
         {"an interval past the new end", thirdInterval, withDates(opened, L"01-Feb-2016", L"27-Apr-2016"),
-         thirdInterval, true},
+         thirdInterval, intervalsMoved},
         {"an interval within the new end", thirdInterval, withDates(opened, L"01-Feb-2016", L"28-Apr-2016"),
          withDates(thirdInterval, L"01-Feb-2016", L"28-Apr-2016")},
     };
-    for (const auto& [what, theirs, ours, kept, refused] : cases) {
+    for (const auto& [what, theirs, ours, kept, refusal] : cases) {
         ASSERT_OK(CTerm::updateTerm(opened, {}, error));
         meanwhile(theirs);
         error.clear();
-        EXPECT_EQ(CTerm::saveTermDates(opened, ours, written, {}, error), !refused) << what;
-        EXPECT_EQ(error, refused ? L"The Term/Semester 2016 Spring was changed by another user meanwhile. Nothing is "
-                                   L"saved: please look at it again."
-                                 : L"")
-            << what;
+        EditClash<CTerm::term> clash;
+        EXPECT_EQ(CTerm::saveTermDates(opened, ours, written, {}, error, &clash), refusal.empty()) << what;
+        EXPECT_EQ(error, refusal) << what;
         EXPECT_EQ(stored(), kept) << what;
+        // A date named in the refusal: saved again from the term as stored, the user's date is written.
+        EXPECT_EQ(clash.fields.empty(), refusal != cases[1].refusal) << what;
+        if (!clash.fields.empty()) {
+            ASSERT_OK(CTerm::saveTermDates(clash.stored, ours, written, {}, error));
+            EXPECT_EQ(stored(), ours) << what;
+        }
     }
 
     server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'");

@@ -145,13 +145,15 @@ void PhotoBox::remove() const
 
 bool PhotoBox::storedAsShown(bool& same, std::wstring& error) const
 {
-    const ShownPicture& shown = shownPicture(page, id);
+    ShownPicture& shown = shownPicture(page, id);
     const WorkFile file{page};
     std::wstring reason;
     const bool fetched = kind.fetch(shown.ownerId, file.path, reason);
     if (!fetched && !isMissingBlobError(reason))
         return fail(error, reason);
-    same = (fetched ? sha1FileHex(file.path) : L"") == shown.digest;
+    const std::wstring digest = fetched ? sha1FileHex(file.path) : L"";
+    same = digest == shown.digest;
+    shown.digest = digest; // Once told of another, the user may store over it.
     return true;
 }
 

@@ -35,7 +35,9 @@ public:
     /// Fails without calling `store` when a chosen picture cannot be written. With a `changedMeanwhile` text, it fails
     /// with that text, again without calling `store`, where the user changed the picture and another user has stored
     /// another one since the box showed it (showStored), so that a save does not undo a picture that someone else was
-    /// told is saved. After any failure the change is still pending, so that the next try stores it.
+    /// told is saved. After any failure the change is still pending, so that the next try stores it; after that
+    /// refusal the box takes the other user's picture as the one it showed, so that the next try, made knowing it,
+    /// stores the user's.
     bool save(const Store& store, std::wstring& error, const std::wstring& changedMeanwhile = {}) const;
 
     using Insert = std::function<Inserted(const std::filesystem::path& file, std::wstring& error)>;
@@ -44,7 +46,8 @@ public:
     bool saveNew(const Insert& insert, std::wstring& error) const;
 
 private:
-    /// Whether the store holds the picture that showStored showed, as far as one more fetch can tell.
+    /// Whether the store holds the picture that showStored showed, as far as one more fetch can tell. The box then
+    /// takes the stored one as shown.
     bool storedAsShown(bool& same, std::wstring& error) const;
 
     wux::Page page;

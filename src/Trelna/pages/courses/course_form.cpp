@@ -233,6 +233,33 @@ void saveNewCourse(wux_raw& window)
     page.leave();
 }
 
+namespace {
+
+std::wstring shownPapers(const std::vector<CCourse::paper>& papers)
+{
+    std::wstring shown;
+    for (const auto& [name, total, percentage] : papers)
+        shown += (shown.empty() ? L"" : L", ") + name + L" out of " + total +
+                 (percentage.empty() ? L"" : L" (" + percentage + L"%)");
+    return shown;
+}
+
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const CCourse::course& opened, const CCourse::course& edited,
+                                        const CCourse::course& stored)
+{
+    std::vector<ChangedField> changed;
+    if (clashes(opened.courseName, edited.courseName, stored.courseName))
+        changed.push_back({L"Course name", stored.courseName});
+    if (clashes(opened.gradingScheme, edited.gradingScheme, stored.gradingScheme))
+        changed.push_back({L"Grading Scheme", stored.gradingScheme});
+    if (clashes(opened.papers, edited.papers, stored.papers))
+        changed.push_back({L"Papers", shownPapers(stored.papers)});
+    return changed;
+}
+
+} // namespace
+
 void openEditCourse(wux_raw& window, const void* courseID)
 {
     const wux::Page page{window, editPageName};
@@ -255,8 +282,17 @@ void saveEditedCourse(wux_raw& window)
     if (!course)
         return;
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist))
+    EditClash<CCourse::course> clash;
+    if (std::wstring error;
+        !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist, &clash)) {
+        // The form keeps what was typed, and a second Save stores it over what the other user stored.
+        if (!clash.fields.empty()) {
+            error = fieldsChangedMeanwhileText(changedFields(opened, *course, clash.stored),
+                                               L"The Course " + courseTextOf(opened));
+            opened = clash.stored;
+        }
         return action.fail(error);
+    }
     opened = *course;
 
     notifySuccess(window,

@@ -262,6 +262,29 @@ Discount DiscountPage::discountOnPage(const DiscountChoice& choice) const
     return discount;
 }
 
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const Discount& opened, const Discount& edited, const Discount& stored)
+{
+    using enum CStudentDiscount::discountType;
+    std::vector<ChangedField> changed;
+    if (clashes(opened.type, edited.type, stored.type))
+        changed.push_back({L"Discount Option", stored.type == fixed        ? L"Fixed"
+                                               : stored.type == percentage ? L"Percentage"
+                                                                           : L"No discount"});
+    if (clashes(opened.fixedAmount, edited.fixedAmount, stored.fixedAmount))
+        changed.push_back({L"Fixed amount", stored.fixedAmount});
+    if (clashes(opened.percentage, edited.percentage, stored.percentage))
+        changed.push_back({L"Percentage", stored.percentage});
+    for (const auto& [flag, label] : {std::pair{&Discount::discountStreamFees, L"Discount Stream Fees"},
+                                      {&Discount::discountClassFees, L"Discount Class Fees"},
+                                      {&Discount::discountStudentFees, L"Discount Student Fees"}})
+        if (clashes(opened.*flag, edited.*flag, stored.*flag))
+            changed.push_back({label, stored.*flag ? L"Yes" : L"No"});
+    if (clashes(opened.description, edited.description, stored.description))
+        changed.push_back({L"Discount Description", stored.description});
+    return changed;
+}
+
 void DiscountPage::save() const
 {
     std::vector<int> busy = inputs;
@@ -276,15 +299,26 @@ void DiscountPage::save() const
     Presence presence{};
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
-    if (presence == Presence::absent) {
-        if (std::wstring error; !CStudentDiscount::insertStudentDiscount(discount, error))
-            return action.fail(error);
-    } else {
-        const ProgressBar progress{page, id::progress};
-        const Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
-        if (std::wstring error; !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error))
-            return action.fail(error);
+    Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
+    const ProgressBar progress{page, id::progress};
+    EditClash<Discount> clash;
+    std::wstring error;
+    if (presence == Presence::absent
+            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error)
+            : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash)) {
+        // The page keeps what was chosen. A second Save stores it over what the other user stored: over the fields
+        // that both changed, or over the first discount that they stored meanwhile.
+        Discount stored;
+        if (!clash.fields.empty()) {
+            error = fieldsChangedMeanwhileText(changedFields(opened, discount, clash.stored),
+                                               L"The Discount of " + discount.studentID);
+            opened = clash.stored;
+        } else if (std::wstring ignored;
+                   presence == Presence::absent && CStudentDiscount::readStudentDiscount(choice->key, stored, ignored))
+            opened = stored;
+        return action.fail(error);
     }
+    opened = discount;
     const auto& student = choice->student;
     notifySuccess(window, {L"Discount Structure Saved", L"Discount structure for " + student.text(L"Name") + L" " +
                                                             student.text(L"Surname") + L" was saved successfully!"});

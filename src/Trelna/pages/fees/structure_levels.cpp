@@ -162,7 +162,10 @@ std::optional<StructureChoice> chooseClass(const Action& action, bool)
         return std::nullopt;
     StructureChoice choice{
         .termID = chosen->termID, .holder = chosen->classID, .key = feeStructureKey(chosen->termID, chosen->classID)};
-    if (std::wstring error; !CClass::readClass(chosen->classID, choice.classInfo, error))
+    const CAppState& state = stateOf(action.page.window());
+    if (std::wstring error;
+        !CClass::readClass(chosen->classID, choice.classInfo, error) ||
+        (state.userIs(userPosition::instructor) && !readOwnInstructorId(state, choice.ownInstructorID, error)))
         return action.refuse(error);
     choice.year = choice.classInfo.classYear;
     return choice;
@@ -368,10 +371,10 @@ const StructureLevel& streamLevel()
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateStreamFeeStructure({forChoice(opened, choice), choice.key, choice.holder},
                                                       {forChoice(edited, choice), choice.key, choice.holder}, progress,
-                                                      error);
+                                                      error, reopened);
             },
         .remove = removeUninherited(Fees::deleteUnusedStreamFeeStructure, CClassFeeStructure::structuresOfStream),
         .chooseDeletions = chooseStreamDeletions,
@@ -414,16 +417,21 @@ const StructureLevel& classLevel()
         .read = readAs(Fees::readClassFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
+                std::vector<Parent> addsTo{streamStructureOf(choice)};
+                if (!choice.ownInstructorID.empty())
+                    addsTo.push_back(Fees::ledBy(choice.holder, choice.ownInstructorID));
                 return Fees::insertClassFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream},
-                    {streamStructureOf(choice)}, error);
+                    {forChoice(fees, choice), choice.key, choice.holder, choice.classInfo.stream}, addsTo, error);
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateClassFeeStructure(
                     {forChoice(opened, choice), choice.key, choice.holder, choice.classInfo.stream},
-                    {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error);
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.classInfo.stream}, progress, error,
+                    reopened,
+                    choice.ownInstructorID.empty() ? Parents{}
+                                                   : Parents{Fees::ledBy(choice.holder, choice.ownInstructorID)});
             },
         .remove = removeUninherited(Fees::deleteUnusedClassFeeStructure, CStudentFeeStructure::structuresOfClass),
         .chooseDeletions = chooseClassDeletions,
@@ -472,10 +480,11 @@ const StructureLevel& studentLevel()
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
-               const Progress& progress, std::wstring& error) {
+               const Progress& progress, std::wstring& error, FeeStructure* reopened) {
                 return Fees::updateStudentFeeStructure(
                     {forChoice(opened, choice), choice.key, choice.holder, choice.studentID},
-                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error);
+                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error,
+                    reopened);
             },
         .remove =
             [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,

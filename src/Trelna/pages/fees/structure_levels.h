@@ -17,6 +17,7 @@ struct StructureChoice {
     CClass::classInfo classInfo; ///< Of the class and student levels.
     int courses = 0;             ///< The student's, as the Fees page lists them.
     std::wstring key;
+    std::wstring ownInstructorID; ///< An Instructor's, at the class level: he saves only while he leads the class.
 };
 
 /// The structures that the user has selected to delete, by holder.
@@ -62,9 +63,10 @@ struct StructureLevel {
     /// With `asStored`, also the structure as it is stored, before its instalments are planned anew for the term.
     std::function<bool(const std::wstring& key, FeeStructure&, std::wstring& error, FeeStructure* asStored)> read;
     std::function<bool(const StructureChoice&, const FeeStructure&, std::wstring& error)> insert;
-    /// Saves what the user changed from `opened`, the structure as it was stored when the editor read it.
+    /// Saves what the user changed from `opened`, the structure as it was stored when the editor read it. Where another
+    /// user changed one of the same meanwhile, `reopened` becomes `opened` with those as stored.
     std::function<bool(const StructureChoice&, const FeeStructure& opened, const FeeStructure& edited, const Progress&,
-                       std::wstring& error)>
+                       std::wstring& error, FeeStructure* reopened)>
         update;
     /// Deletes the holder's structure unless structures of the level below inherit from it, checked in the statement
     /// that deletes, and gives their number as it found them: 0 where it deleted.

@@ -26,6 +26,8 @@ struct EditorState {
     CTerm::term term;
     std::vector<FeeStructure::paymentItem> instalments;
     FeeStructure opened; ///< As stored when the Edit page read it, or last saved it: a save writes what changed since.
+    /// Where another user stored the structure while the New page was open, its Save writes into theirs, `opened`.
+    bool storedMeanwhile = false;
 };
 
 struct EditorStates {
@@ -184,6 +186,7 @@ private:
     void holdSplitAtOne() const;
     std::optional<FeeStructure> readForm(const Action& action) const;
     std::optional<int> coursesOfChosenStudent() const;
+    void refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const;
 
     const StructureLevel& level;
     wux_raw& window;
@@ -355,6 +358,7 @@ void Editor::openNew() const
     if (presence == Presence::present)
         return action.fail(
             L"The Fee Structure for the current selection has already been defined. Select Edit to make changes.");
+    state.storedMeanwhile = false;
 
     build();
     page.setToggle(editor::charge, false);
@@ -484,6 +488,46 @@ std::optional<FeeStructure> Editor::readForm(const Action& action) const
     return fees;
 }
 
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStructure& edited,
+                                        const FeeStructure& stored)
+{
+    std::vector<ChangedField> changed;
+    if (clashes(opened.currency, edited.currency, stored.currency))
+        changed.push_back({L"Currency", stored.currency});
+    if (clashes(opened.chargePerCourseAmount, edited.chargePerCourseAmount, stored.chargePerCourseAmount))
+        changed.push_back({L"Charge per Course", stored.chargePerCourseAmount});
+    if (clashes(opened.fixedFeeItems, edited.fixedFeeItems, stored.fixedFeeItems)) {
+        std::wstring items;
+        for (const auto& [description, amount] : stored.fixedFeeItems)
+            items += (items.empty() ? L"" : L", ") + description + L" " + amount;
+        changed.push_back({L"Fixed Items", items});
+    }
+    if (clashes(opened.split, edited.split, stored.split))
+        changed.push_back({L"Split Fees Into", std::to_wstring(stored.split)});
+    if (clashes(opened.splitFixed, edited.splitFixed, stored.splitFixed))
+        changed.push_back({L"Split Fixed Items", stored.splitFixed ? L"Yes" : L"No"});
+    if (clashes(opened.paymentItems, edited.paymentItems, stored.paymentItems)) {
+        std::wstring instalments;
+        for (const auto& item : stored.paymentItems)
+            instalments += (instalments.empty() ? L"" : L", ") + item.amountText + L" by " + item.dueDate;
+        changed.push_back({L"Instalments", instalments});
+    }
+    return changed;
+}
+
+/// A refused new structure keeps what was typed. Where another user stored one under its key meanwhile, theirs is what
+/// a second Save writes into.
+void Editor::refuse(const Action& action, const StructureChoice& choice, const std::wstring& error) const
+{
+    FeeStructure stored;
+    Presence presence{};
+    if (std::wstring ignored; level.probe(choice.key, presence, ignored) && presence == Presence::present &&
+                              level.read(choice.key, stored, ignored, &state.opened) && isNew)
+        state.storedMeanwhile = true;
+    action.fail(error);
+}
+
 void Editor::save() const
 {
     const Action action{page, L"Saving Fee Structure Failed", {editor::save}};
@@ -493,13 +537,22 @@ void Editor::save() const
     const auto fees = readForm(action);
     if (!fees)
         return;
-    if (isNew) {
-        if (std::wstring error; !level.insert(*choice, *fees, error))
-            return action.fail(error);
+    std::wstring error;
+    if (isNew && !state.storedMeanwhile) {
+        if (!level.insert(*choice, *fees, error))
+            return refuse(action, *choice, error);
     } else {
         const ProgressBar progress{page, editor::progress};
-        if (std::wstring error; !level.update(*choice, state.opened, *fees, progress, error))
+        FeeStructure reopened = state.opened; // as it stays where no field clashes
+        if (!level.update(*choice, state.opened, *fees, progress, error, &reopened)) {
+            // The editor keeps what was typed, and a second Save stores it over what the other user stored.
+            if (const auto changed = changedFields(state.opened, *fees, reopened); !changed.empty()) {
+                const std::wstring& holder = choice->studentID.empty() ? choice->holder : choice->studentID;
+                error = fieldsChangedMeanwhileText(changed, L"The Fee Structure of " + level.noun + L" " + holder);
+                state.opened = reopened;
+            }
             return action.fail(error);
+        }
         state.opened = *fees;
     }
     notifySuccess(window, {L"Fee Structure Saved", L"Fee structure was saved successfully!"});

@@ -189,9 +189,17 @@ void SchemeEditor::insert(const Action& action, const CGrading::gradingScheme& s
 void SchemeEditor::update(const Action& action, const CGrading::gradingScheme& scheme) const
 {
     const ProgressBar progress{page, id::progress};
-    if (std::wstring error;
-        !CGrading::updateGrading(kind, stateOf(window).working<OpenedSchemes>().of(kind), scheme, progress, error))
+    CGrading::gradingScheme& opened = stateOf(window).working<OpenedSchemes>().of(kind);
+    EditClash<CGrading::gradingScheme> clash;
+    if (std::wstring error; !CGrading::updateGrading(kind, opened, scheme, progress, error, &clash)) {
+        // The editor keeps what was typed, and a second Save stores it over the grades that the other user stored.
+        if (!clash.fields.empty()) {
+            error = fieldChangedMeanwhileText(L"Grading", CGrading::asParent(kind, opened.id).name,
+                                              gradingLegendOf(clash.stored));
+            opened = clash.stored;
+        }
         return action.fail(error);
+    }
 
     SchemeList::of(window, kind).showSelected();
     showSuccess(window, {L"Grading Scheme Updated", L"The grading scheme has been updated successfully!"});

@@ -79,15 +79,37 @@ bool insert(const Action& action, const PhotoBox& photo, const Instructor& instr
     return false;
 }
 
-bool update(const Action& action, const PhotoBox& photo, const Instructor& opened, const Instructor& edited)
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const Instructor& opened, const Instructor& edited, const Instructor& stored)
+{
+    std::vector<ChangedField> changed;
+    for (const InstructorField& field : instructorFields())
+        if (clashes(opened.*field.member, edited.*field.member, stored.*field.member))
+            changed.push_back({field.label, stored.*field.member});
+    return changed;
+}
+
+/// Where another user changed a field that this user changed too, the user hears which and what is stored there, the
+/// form keeps what was typed, and `opened` becomes the instructor as stored, so that a second Save stores it.
+bool update(const Action& action, const PhotoBox& photo, Instructor& opened, const Instructor& edited)
 {
     const ProgressBar progress{action.page, id::progress};
+    EditClash<Instructor> clash;
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CInstructor::updateInstructor(opened, edited, changed, file, progress, error);
+        return CInstructor::updateInstructor(opened, edited, changed, file, progress, error, &clash);
     };
     std::wstring error;
-    return photo.save(store, error, changedMeanwhileText(CInstructor::asParent(edited.instructorID).name)) ||
-           action.check(false, error);
+    const std::wstring photoChanged = L"The Instructor Image of the Instructor " + opened.displayName() +
+                                      L" was changed by another user meanwhile. Nothing is saved: Save again to store "
+                                      L"what you chose.";
+    if (photo.save(store, error, photoChanged))
+        return true;
+    if (!clash.fields.empty()) {
+        error = fieldsChangedMeanwhileText(changedFields(opened, edited, clash.stored),
+                                           L"The Instructor " + opened.displayName());
+        opened = clash.stored;
+    }
+    return action.check(false, error);
 }
 
 } // namespace

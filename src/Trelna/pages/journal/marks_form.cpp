@@ -205,12 +205,23 @@ void JournalMarksForm::save() const
     CMarkJournalMarks::journalMark opened = mark;
     opened.test.papers = shownPapers;
     bool storedMeanwhile = false;
+    EditClash<CMarkJournalMarks::journalMark> clash;
     if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile, {held().courses})
-              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error)) {
+              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error, &clash)) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark.test.papers, error);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
+        // The form keeps what was typed, and a second Save stores it over the marks that the other user stored.
+        if (!clash.fields.empty()) {
+            std::vector<ChangedField> changed;
+            for (std::size_t index = 0; index < shownPapers.size(); ++index)
+                if (const auto& now = clash.stored.test.papers[index]; now.mark != shownPapers[index].mark)
+                    changed.push_back({now.name + L" mark", now.mark});
+            error = fieldsChangedMeanwhileText(changed,
+                                               L"The Mark of " + student.studentID + L" in the Test " + test.TestID);
+            held().papers = clash.stored.test.papers;
+        }
         return action.fail(error);
     }
     JournalPage{page.window()}.showMarks();

@@ -337,6 +337,33 @@ void saveNewTest(wux_raw& window)
     form.page.leave();
 }
 
+namespace {
+
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const CMarkJournalTests::journalTest& opened,
+                                        const CMarkJournalTests::journalTest& edited,
+                                        const CMarkJournalTests::journalTest& stored)
+{
+    using Test = CMarkJournalTests::journalTest;
+    std::vector<ChangedField> changed;
+    for (const auto& [label, text] : {std::pair{L"Test name", &Test::Name},
+                                      {L"Description", &Test::Description},
+                                      {L"Type", &Test::Type},
+                                      {L"Date", &Test::Date}})
+        if (clashes(opened.*text, edited.*text, stored.*text))
+            changed.push_back({label, stored.*text});
+    if (clashes(opened.papers, edited.papers, stored.papers)) {
+        std::wstring shown;
+        for (const auto& paper : stored.papers)
+            shown += (shown.empty() ? L"" : L", ") + paper.name + L" out of " + paper.total +
+                     (paper.percentage.empty() ? L"" : L" (" + paper.percentage + L"%)");
+        changed.push_back({L"Papers", shown});
+    }
+    return changed;
+}
+
+} // namespace
+
 void openViewTest(wux_raw& window)
 {
     openPickedTest(window, Kind::viewing);
@@ -355,9 +382,17 @@ void saveEditedTest(wux_raw& window)
     if (!test)
         return;
     const ProgressBar progress{form.page, id::testProgress};
-    if (std::wstring error;
-        !CMarkJournalTests::updateMarkJournalTest(stateOf(window).working<EditedTest>().opened, *test, progress, error))
+    auto& opened = stateOf(window).working<EditedTest>().opened;
+    EditClash<CMarkJournalTests::journalTest> clash;
+    if (std::wstring error; !CMarkJournalTests::updateMarkJournalTest(opened, *test, progress, error, &clash)) {
+        // The form keeps what was typed, and a second Save stores it over what the other user stored.
+        if (!clash.fields.empty()) {
+            error = fieldsChangedMeanwhileText(changedFields(opened, *test, clash.stored),
+                                               L"The Test " + nameWithId(opened.Name, opened.TestID));
+            opened = clash.stored;
+        }
         return action.fail(error);
+    }
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", L"Changes to " + test->Name + L" have been saved successfully!"});
     form.page.leave();

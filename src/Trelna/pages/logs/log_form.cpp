@@ -20,6 +20,29 @@ using wux::Rect;
 
 namespace {
 
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log& edited, const CLog::log& stored)
+{
+    using Log = CLog::log;
+    std::vector<ChangedField> changed;
+    for (const auto& [label, text] : {std::pair{L"Lesson Title", &Log::LessonTitle},
+                                      {L"Location", &Log::LessonLocation},
+                                      {L"Start Time", &Log::LessonStartTime},
+                                      {L"End Time", &Log::LessonEndTime},
+                                      {L"Lesson Description", &Log::Description}})
+        if (clashes(opened.*text, edited.*text, stored.*text))
+            changed.push_back({label, stored.*text});
+    if (clashes(opened.attendance, edited.attendance, stored.attendance))
+        changed.push_back({L"Register", stored.AttendanceRatio});
+    if (clashes(opened.attachments, edited.attachments, stored.attachments)) {
+        std::wstring names;
+        for (const auto& attachment : stored.attachments)
+            names += (names.empty() ? L"" : L", ") + attachment.fileName;
+        changed.push_back({L"Attachments", names});
+    }
+    return changed;
+}
+
 constexpr int titleLimit = 40;
 constexpr int descriptionLimit = 1000;
 
@@ -395,7 +418,7 @@ void LogForm::save() const
     if (!log)
         return;
     if (!editing()) {
-        if (std::wstring error; !CLog::insertInstructorLog(*log, logWorkOf(window).addedLogID, error))
+        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error))
             return action.fail(error);
         relistLogs(window);
         window.notX({.title = L"Log Saved",
@@ -405,8 +428,16 @@ void LogForm::save() const
         {
             const ProgressBar progress{page, at(formId::progress)};
             CLog::log& opened = logWorkOf(window).openedLog;
-            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error))
+            EditClash<CLog::log> clash;
+            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash)) {
+                // The form keeps what was typed, and a second Save stores it over what the other user stored.
+                if (!clash.fields.empty()) {
+                    error = fieldsChangedMeanwhileText(changedFields(opened, *log, clash.stored),
+                                                       L"The Log " + opened.LogID);
+                    opened = clash.stored;
+                }
                 return action.fail(error);
+            }
             opened = *log;
         }
         window.notX({.title = L"Update Successful",

@@ -105,9 +105,14 @@ void CommentForm::save() const
     const ProgressBar progress{page, id::progress};
     page.setProgress(id::progress, wux::busyProgress);
     TermComments saved;
+    EditClash<TermComments> clash;
     if (!CStudentTermMarkComments::saveComment(held().opened, held().stored, who.writer, text, author, saved, progress,
-                                               error))
+                                               error, &clash)) {
+        // The form keeps what was typed, and a second Save stores it over the comment that the other user stored.
+        if (!clash.fields.empty())
+            held().opened = clash.stored;
         return action.fail(error);
+    }
 
     const wux::Page tab = manageMarks(page.window());
     tab.setText(who.shownCommentId, text);

@@ -80,6 +80,20 @@ bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, Mark
            (!held.mark.MarkID.empty() || fail(error, noStoredMarks));
 }
 
+/// The values of `stored`, which are those of `opened` but where another user changed one that this user changed too.
+std::vector<ChangedField> changedFields(const CMarks::mark& opened, const CMarks::mark& stored)
+{
+    std::vector<ChangedField> changed;
+    for (std::size_t paper = 0; paper < opened.course.papers.size() && paper < stored.course.papers.size(); ++paper)
+        if (const MarkedPaper& now = stored.course.papers[paper]; now.mark != opened.course.papers[paper].mark)
+            changed.push_back({now.name + L" mark", now.mark});
+    if (stored.EffortRating != opened.EffortRating)
+        changed.push_back({L"Effort rating", stored.EffortRating});
+    if (stored.Comments != opened.Comments)
+        changed.push_back({L"Comment", stored.Comments});
+    return changed;
+}
+
 class MarksForm {
 public:
     MarksForm(wux_raw& window, bool isNew) : page{window, isNew ? L"New Marks" : L"Edit Marks"}, isNew{isNew} {}
@@ -185,12 +199,19 @@ void MarksForm::save() const
 
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
+    EditClash<CMarks::mark> clash;
     if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, {held().courses})
-                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error))) {
+                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error, &clash))) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark, error);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
+        // The form keeps what was typed, and a second Save stores it over what the other user stored.
+        if (!clash.fields.empty()) {
+            error = fieldsChangedMeanwhileText(changedFields(held().mark, clash.stored),
+                                               L"The Mark of " + mark.StudentID + L" in " + held().choice.courseText);
+            held().mark = std::move(clash.stored);
+        }
         return action.fail(error);
     }
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form

@@ -170,6 +170,29 @@ void EditRegisterPage::open(const void* data) const
     page.show();
 }
 
+namespace {
+
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const CClassRegister::classRegister& opened,
+                                        const CClassRegister::classRegister& edited,
+                                        const CClassRegister::classRegister& stored)
+{
+    std::vector<ChangedField> changed;
+    if (clashes(opened.attendance, edited.attendance, stored.attendance))
+        changed.push_back({L"Attendance", stored.attendanceRatio});
+    if (clashes(opened.notes, edited.notes, stored.notes))
+        changed.push_back({L"Register Notes", stored.notes});
+    if (clashes(opened.attachments, edited.attachments, stored.attachments)) {
+        std::wstring names;
+        for (const auto& attachment : stored.attachments)
+            names += (names.empty() ? L"" : L", ") + attachment.fileName;
+        changed.push_back({L"Attachments", names});
+    }
+    return changed;
+}
+
+} // namespace
+
 void EditRegisterPage::save() const
 {
     const Action action{page, L"Saving Register Failed", {id::save, backId}};
@@ -185,8 +208,21 @@ void EditRegisterPage::save() const
     record.attendanceRatio = attendanceRatio(record.attendance);
     {
         const ProgressBar progress{page, id::progress};
-        if (std::wstring error; !CClassRegister::updateClassRegister(work.openedRegister, record, progress, error))
+        // An Instructor saves only while the class is still his.
+        std::wstring error, instructorID;
+        const CAppState& state = stateOf(window);
+        if (state.userIs(userPosition::instructor) && !readOwnInstructorId(state, instructorID, error))
             return action.fail(error);
+        EditClash<CClassRegister::classRegister> clash;
+        if (!CClassRegister::updateClassRegister(work.openedRegister, record, progress, error, instructorID, &clash)) {
+            // The page keeps what was typed, and a second Save stores it over what the other user stored.
+            if (!clash.fields.empty()) {
+                error = fieldsChangedMeanwhileText(changedFields(work.openedRegister, record, clash.stored),
+                                                   L"The Register of " + record.date + L" for " + record.classID);
+                work.openedRegister = clash.stored;
+            }
+            return action.fail(error);
+        }
     }
     work.openedRegister = record;
     window.notX(

@@ -7,6 +7,7 @@
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/registers/registers.h"
 #include "Trelna/tables/terms.h"
+#include "platform/system/failure.h"
 
 using wux::Rect;
 
@@ -236,6 +237,7 @@ std::optional<ClassChoice> RegisterPage::requireChoice(const Action& action, con
 void RegisterPage::showRegister() const
 {
     const Action action{page, L"Showing Register Failed", chooserControls};
+    workOf(window).shownRegister.reset();
     setDetailsVisible(false);
     setToggleVisible(false);
     const auto choice = requireChoice(action);
@@ -263,6 +265,7 @@ void RegisterPage::showRegister() const
 void RegisterPage::showRecord(const CClassRegister::classRegister& record, const std::vector<AttendanceRow>& rows) const
 {
     workOf(window).shownAttachments = record.attachments;
+    workOf(window).shownRegister = record;
     if (withAttachments)
         listAttachments(page, id::attachments, record.attachments);
     const auto present = std::ranges::count_if(rows, &AttendanceRow::present);
@@ -306,40 +309,53 @@ void RegisterPage::enableRegister() const
     const std::wstring dateText = dateToText(date);
     const std::wstring today = todayDateText();
     const CAppState& state = stateOf(window);
-    if (state.userIs(userPosition::instructor) && dateText != today)
+    const bool instructor = state.userIs(userPosition::instructor);
+    if (instructor && dateText != today)
         return refuse(L"Your current clearance level only permits enabling register for " + today);
     if (!isDateNotAfter(date, localTimeNow().date))
         return refuse(L"Enabling register for date beyond " + today + L" not currently permitted");
 
-    std::wstring error;
-    bool inTerm = false;
-    CTerm::term term;
-    if (!CTerm::checkDateInTerm(choice->termID, date, inTerm, term, error))
+    std::wstring error, author, instructorID;
+    if (!readAuthor(state, author, error) || (instructor && !readOwnInstructorId(state, instructorID, error)))
         return refuse(error);
-    if (!inTerm)
-        return refuse(L"The selected date is outside the selected Term/Semester. Valid range is from " +
-                      term.termStart + L" to " + term.termEnd);
-    CClass::classInfo classRecord;
-    if (!CClass::readClass(choice->classID, classRecord, error))
+    const std::wstring stamp = currentTimeStampText();
+    // The term's dates and the class as they are stored where the register is stored.
+    const auto make = [&](const CTerm::term& term, const CClass::classInfo& classRecord,
+                          CClassRegister::classRegister& record, std::wstring& refusal) -> bool {
+        if (!isDateNotAfter(storedDate(term.termStart), date) || !isDateNotAfter(date, storedDate(term.termEnd)))
+            return fail(refusal, L"The selected date is outside the selected Term/Semester. Valid range is from " +
+                                     term.termStart + L" to " + term.termEnd);
+        if (instructor && classRecord.classInstructor.instructorID != instructorID)
+            return fail(refusal, CClassRegister::classInstructorChangedText(choice->classID));
+        record = {.year = choice->year,
+                  .termID = choice->termID,
+                  .programmeID = textInParentheses(classRecord.programme),
+                  .streamID = classRecord.stream,
+                  .classID = choice->classID,
+                  .date = dateText};
+        for (const auto& student : classRecord.students)
+            record.attendance.push_back({student.studentID, {true, {}}});
+        record.attendanceRatio = attendanceRatio(record.attendance);
+        record.createdBy = record.modifiedBy = author;
+        record.dateCreated = record.dateModified = stamp;
+        record.registerID = CClassRegister::makeRegisterId(record.termID, record.classID, record.date);
+        workOf(window).sentRegister = record;
+        return true;
+    };
+    CClassRegister::classRegister stored;
+    bool theirs = false;
+    if (!CClassRegister::enableRegister(choice->termID, choice->classID, dateText, make, stored, theirs, error))
         return refuse(error);
-
-    CClassRegister::classRegister record{.year = choice->year,
-                                         .termID = choice->termID,
-                                         .programmeID = textInParentheses(classRecord.programme),
-                                         .streamID = classRecord.stream,
-                                         .classID = choice->classID,
-                                         .date = dateText};
-    for (const auto& student : classRecord.students)
-        record.attendance.push_back({student.studentID, {true, {}}});
-    record.attendanceRatio = attendanceRatio(record.attendance);
-    if (!readAuthor(state, record.createdBy, error))
+    // Where another user enabled it meanwhile, it is theirs that the page shows.
+    std::vector<AttendanceRow> rows;
+    if (!readAttendanceRows(stored.attendance, rows, error))
         return refuse(error);
-    record.dateCreated = currentTimeStampText();
-    record.modifiedBy = record.createdBy;
-    record.dateModified = record.dateCreated;
-    if (!CClassRegister::insertClassRegister(record, error))
-        return refuse(error);
-    showRecord(record, presentRows(classRecord.students));
+    showRecord(stored, rows);
+    auto& sent = workOf(window).sentRegister;
+    const bool ours = !theirs || stored == sent;
+    sent.reset();
+    if (!ours)
+        action.fail(CClassRegister::nameOf(choice->classID, dateText) + L" was enabled by another user meanwhile");
 }
 
 void RegisterPage::disableRegister() const
@@ -351,7 +367,9 @@ void RegisterPage::disableRegister() const
         return;
     const std::wstring dateText = dateToText(page.date(id::date));
     const std::wstring today = todayDateText();
-    if (stateOf(window).userIs(userPosition::instructor) && dateText != today) {
+    const CAppState& state = stateOf(window);
+    const bool instructor = state.userIs(userPosition::instructor);
+    if (instructor && dateText != today) {
         keep();
         return action.fail(L"Your current clearance level only permits disabling register for " + today);
     }
@@ -360,11 +378,39 @@ void RegisterPage::disableRegister() const
                           L"disabling the register for this date will also delete all associated notes and "
                           L"attachments."}))
         return keep();
-    if (std::wstring error; !CClassRegister::deleteClassRegister(
-            CClassRegister::makeRegisterId(choice->termID, choice->classID, dateText), error)) {
+
+    std::wstring error, instructorID;
+    if (instructor && !readOwnInstructorId(state, instructorID, error)) {
         keep();
         return action.fail(error);
     }
+    // An Instructor disables only the register of a class that is still his, as it is stored where it is deleted.
+    CClassRegister::MayDisable mayDisable;
+    if (instructor)
+        mayDisable = [&](const CClass::classInfo& classRecord, std::wstring& refusal) -> bool {
+            return classRecord.classInstructor.instructorID == instructorID ||
+                   fail(refusal, CClassRegister::classInstructorChangedText(choice->classID));
+        };
+    const std::wstring registerID = CClassRegister::makeRegisterId(choice->termID, choice->classID, dateText);
+    const auto& shown = workOf(window).shownRegister;
+    const CClassRegister::classRegister* asShown = shown && shown->registerID == registerID ? &*shown : nullptr;
+    CClassRegister::classRegister stored;
+    bool changed = false;
+    if (!CClassRegister::disableRegister(registerID, choice->classID, asShown, mayDisable, stored, changed, error)) {
+        keep();
+        return action.fail(error);
+    }
+    if (changed) {
+        keep();
+        std::vector<AttendanceRow> rows;
+        if (!readAttendanceRows(stored.attendance, rows, error))
+            return action.fail(error);
+        showRecord(stored, rows);
+        return action.fail(CClassRegister::nameOf(choice->classID, dateText) +
+                           L" was changed by another user meanwhile, and is shown as it is now. Nothing is deleted: "
+                           L"disable it again to delete it.");
+    }
+    workOf(window).shownRegister.reset();
     setDetailsVisible(false);
     setToggleVisible(true);
 }

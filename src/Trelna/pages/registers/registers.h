@@ -94,6 +94,11 @@ inline const std::wstring overview = L"Class Register Overview";
 /// What the register pages keep between commands.
 struct RegisterWork {
     std::vector<FileAttachment> shownAttachments;
+    /// The register that the Class Register page shows: Disable deletes it only as it was shown.
+    std::optional<CClassRegister::classRegister> shownRegister;
+    /// The register that the page last sent to be enabled: one found stored just so is this user's own, from a try
+    /// whose reply was lost, and not another user's.
+    std::optional<CClassRegister::classRegister> sentRegister;
     std::wstring editedRegisterId;
     std::vector<FileAttachment> editedAttachments;
     /// The register as the Edit page read it, or last saved it: a save writes only what the user changed since.

@@ -478,6 +478,38 @@ void SchemePages::saveNewEntry() const
     afterNewSave(editor, {L"Entry Saved", L"The entry has been saved successfully to the database!"});
 }
 
+namespace {
+
+/// A rich text cannot be quoted in a message: the user sees it once the editor is opened again.
+std::wstring richTextChangedText(const std::wstring& field, const std::wstring& name)
+{
+    return L"The " + field + L" of the" + name.substr(3) +
+           L" was changed by another user meanwhile. Nothing is saved: Save again to store what you typed.";
+}
+
+/// What another user changed meanwhile of the fields that this user changed too.
+std::wstring entryChangedText(const Entry& opened, const Entry& edited, const Entry& stored)
+{
+    const std::wstring name = L"The Scheme Entry " + opened.entryID;
+    std::vector<ChangedField> dates;
+    if (clashes(opened.startDate, edited.startDate, stored.startDate))
+        dates.push_back({L"Start Date", stored.startDate});
+    if (clashes(opened.endDate, edited.endDate, stored.endDate))
+        dates.push_back({L"End Date", stored.endDate});
+    if (dates.empty() && clashes(opened.weekNumber, edited.weekNumber, stored.weekNumber))
+        dates.push_back({L"Week", stored.weekNumber});
+    std::wstring text = dates.empty() ? L"" : fieldsChangedMeanwhileText(dates, name);
+    if (clashes(opened.entryData, edited.entryData, stored.entryData))
+        for (const auto& field : stored.entryData)
+            if (const auto shown = std::ranges::find(opened.entryData, field.fieldName,
+                                                     &CSchemeOfWorkEntry::schemeOfWorkEntry::fieldName);
+                shown == opened.entryData.end() || *shown != field)
+                text += (text.empty() ? L"" : L"\n") + richTextChangedText(field.fieldName, name);
+    return text.empty() ? changedMeanwhileText(name) : text;
+}
+
+} // namespace
+
 void SchemePages::saveEditedCover() const
 {
     const wux::Page editor{window, editCoverPageName};
@@ -497,8 +529,15 @@ void SchemePages::saveEditedCover() const
         return action.fail(error);
     {
         const ProgressBar progress{editor, id::progress};
-        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(opened, cover, progress, error))
+        EditClash<Cover> clash;
+        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(opened, cover, progress, error, &clash)) {
+            // The editor keeps what was typed, and a second Save stores it over the cover that the other user stored.
+            if (!clash.fields.empty()) {
+                error = richTextChangedText(L"Cover", L"The Scheme Cover " + opened.coverID);
+                opened = clash.stored;
+            }
             return action.fail(error);
+        }
     }
     opened = cover;
     state().shownCover = content;
@@ -526,8 +565,15 @@ void SchemePages::saveEditedEntry() const
         return action.fail(error);
     {
         const ProgressBar progress{editor, id::progress};
-        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error))
+        EditClash<Entry> clash;
+        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash)) {
+            // The editor keeps what was typed, and a second Save stores it over what the other user stored.
+            if (!clash.fields.empty()) {
+                error = entryChangedText(opened, entry, clash.stored);
+                opened = clash.stored;
+            }
             return action.fail(error);
+        }
     }
     opened = entry;
     state().shownFields = std::move(*fields);

@@ -222,14 +222,19 @@ void SchoolPage::save() const
         school.*contact.value = form.editText(contact.id);
 
     // Only what this user changed is written, into the record as it is now: another user may have saved meanwhile.
-    const School& opened = stateOf(window).working<OpenedSchool>().record;
+    School& opened = stateOf(window).working<OpenedSchool>().record;
     School saved;
+    EditClash<School> clash;
     const ProgressBar progress{form, id::progress};
     const auto store = [&](bool logoChanged, const std::filesystem::path& logoFile, std::wstring& error) {
-        return CSchool::saveSchoolInformation(opened, school, logoChanged, logoFile, progress, saved, error);
+        return CSchool::saveSchoolInformation(opened, school, logoChanged, logoFile, progress, saved, error, &clash);
     };
-    if (std::wstring error; !editedLogo.save(store, error))
+    if (std::wstring error; !editedLogo.save(store, error)) {
+        // The form keeps what was typed, and a second Save stores it over what the other user stored.
+        if (!clash.fields.empty())
+            opened = clash.stored;
         return action.fail(error);
+    }
 
     showSchool(saved);
     showSuccess(window, {L"School Updated", L"The School Details have been updated successfully!"});

@@ -17,6 +17,32 @@ constexpr GridPlace enrolmentsPlace{3, 2, 3, 2};
 constexpr GridPlace guardianPlace{5, 0, 5};
 constexpr GridPlace savePlace{7, 4};
 
+bool isGuardians(const StudentField& field)
+{
+    return field.onForm.row > guardianPlace.row;
+}
+
+std::wstring shownEnrolments(const std::vector<Enrolment>& enrolments)
+{
+    std::wstring shown;
+    for (const auto& [programme, startDate, endDate] : enrolments)
+        shown += (shown.empty() ? L"" : L", ") + programme + L" " + startDate + L" - " + endDate;
+    return shown;
+}
+
+/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+std::vector<ChangedField> changedFields(const Student& opened, const Student& edited, const Student& stored)
+{
+    std::vector<ChangedField> changed;
+    for (const StudentField& field : studentFields())
+        if (clashes(opened.*field.member, edited.*field.member, stored.*field.member))
+            changed.push_back(
+                {isGuardians(field) ? L"Parent/Guardian's " + field.label : field.label, stored.*field.member});
+    if (clashes(opened.enrolments(), edited.enrolments(), stored.enrolments()))
+        changed.push_back({L"Enrollment", shownEnrolments(stored.enrolments())});
+    return changed;
+}
+
 } // namespace
 
 StudentForm StudentForm::forNewStudent(wux_raw& window)
@@ -177,13 +203,23 @@ bool StudentForm::insert(const Action& action, const Student& student, KnownKeys
     return false;
 }
 
-bool StudentForm::update(const Action& action, const Student& opened, const Student& edited) const
+bool StudentForm::update(const Action& action, Student& opened, const Student& edited) const
 {
     const ProgressBar progress{page, id::progress};
+    EditClash<Student> clash;
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CStudent::updateStudent(opened, edited, changed, file, progress, error);
+        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash);
     };
     std::wstring error;
-    return photo.save(store, error, changedMeanwhileText(CStudent::asParent(edited.studentID).name)) ||
-           action.check(false, error);
+    const std::wstring photoChanged = L"The Student Image of the Student " + opened.displayName() +
+                                      L" was changed by another user meanwhile. Nothing is saved: Save again to store "
+                                      L"what you chose.";
+    if (photo.save(store, error, photoChanged))
+        return true;
+    if (!clash.fields.empty()) {
+        error = fieldsChangedMeanwhileText(changedFields(opened, edited, clash.stored),
+                                           L"The Student " + opened.displayName());
+        opened = clash.stored;
+    }
+    return action.check(false, error);
 }

@@ -35,7 +35,9 @@ public:
     /// after its reply was lost, which finds the student stored as it sends it, is saved (see ResentSave).
     bool insert(const Action& action, const CStudent::student& student, KnownKeys* known = nullptr) const;
     /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
-    bool update(const Action& action, const CStudent::student& opened, const CStudent::student& edited) const;
+    /// Where another user changed a field that this user changed too, the user hears which and what is stored there,
+    /// the form keeps what was typed, and `opened` becomes the student as stored, so that a second Save stores it.
+    bool update(const Action& action, CStudent::student& opened, const CStudent::student& edited) const;
 
     const wux::Page page;
     const EnrolmentEditor enrolmentEditor;

@@ -410,7 +410,7 @@ void TermsPage::keepDatesAroundIntervals() const
 void TermsPage::saveEditedTerm() const
 {
     const Action action{editForm, L"Saving Term/Semester Failed", formControls};
-    const CTerm::term& opened = stateOf(window).working<EditedTerm>().opened;
+    CTerm::term& opened = stateOf(window).working<EditedTerm>().opened;
     if (editForm.date(id::start).year != storedDate(opened.termStart).year ||
         editForm.date(id::end).year != storedDate(opened.termEnd).year)
         return action.fail(L"Changing the year when editing a term is currently not permitted");
@@ -419,8 +419,13 @@ void TermsPage::saveEditedTerm() const
         return;
     const ProgressBar progress{editForm, id::progress};
     CTerm::term term;
-    if (std::wstring error; !CTerm::saveTermDates(opened, edited, term, progress, error))
+    EditClash<CTerm::term> clash;
+    if (std::wstring error; !CTerm::saveTermDates(opened, edited, term, progress, error, &clash)) {
+        // The form keeps the dates as chosen, and a second Save stores them over those that the other user stored.
+        if (!clash.fields.empty())
+            opened = clash.stored;
         return action.fail(error);
+    }
 
     updateRow(page, id::list, {L"Term", term.termID}, {{L"Start Date", term.termStart}, {L"End Date", term.termEnd}});
     showDetailsOf(term);

@@ -268,6 +268,14 @@ std::wstring fieldChangedMeanwhileText(const std::wstring& field, const std::wst
     return L"The " + field + L" of " + record + change + L". Nothing is saved: Save again to store what you typed.";
 }
 
+std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name)
+{
+    std::wstring text;
+    for (const auto& [label, stored] : fields)
+        text += (text.empty() ? L"" : L"\n") + fieldChangedMeanwhileText(label, name, stored);
+    return text.empty() ? changedMeanwhileText(name) : text;
+}
+
 namespace {
 
 /// The parents of one table, each key once; with a list, those that it must hold.

@@ -235,6 +235,16 @@ std::wstring storedMeanwhileText(const std::wstring& name);
 /// so that a second Save writes the user's value.
 std::wstring fieldChangedMeanwhileText(const std::wstring& field, const std::wstring& name, const std::wstring& stored);
 
+/// A field that another user changed meanwhile, as the page labels it, and what is stored there now as the page shows
+/// it.
+struct ChangedField {
+    std::wstring label;
+    std::wstring stored;
+};
+
+/// fieldChangedMeanwhileText for each of the fields, one line each.
+std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);

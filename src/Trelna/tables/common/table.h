@@ -1,16 +1,13 @@
 #pragma once
 
 #include "Trelna/tables/common/columns.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/raw_table.h"
 
 #include <algorithm>
 #include <cassert>
 #include <iterator>
 #include <map>
-
-/// The columns of one field of a form. Most fields have one; a list that a record keeps in several columns, such as a
-/// student's enrolments or a course's papers, is one field, so that it counts as changed, and is written, as a whole.
-using FormField = std::vector<std::string>;
 
 /// Each of the columns a field of its own.
 inline std::vector<FormField> fieldsOf(const std::vector<std::string>& columns)
@@ -182,20 +179,23 @@ public:
     /// Only while the parents exist; see runUnder. With nothing changed, it only tells whether the row is there.
     bool saveChanges(const Record& opened, const Record& edited, const std::vector<std::string>& names,
                      const std::vector<std::string>& stamps, const std::wstring& absent,
-                     const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {}) const
+                     const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {},
+                     EditClash<Record>* clash = nullptr) const
     {
-        return saveEdit(opened, edited, fieldsOf(names), stamps, false, absent, changedMeanwhile, error, parents);
+        return saveEdit(opened, edited, fieldsOf(names), stamps, false, absent, changedMeanwhile, error, parents,
+                        clash);
     }
 
     /// The same by fields, where a field may be a list that the row keeps in several columns (see FormField), and
     /// with the `stamps` written also where the user changed nothing, so that a Save still tells who saved last. A
     /// field counts as changed, by the user or by another client, where any of its columns did; it is then written
-    /// whole, and refused where the other client made it something else.
+    /// whole, and refused where the other client made it something else. Such a refusal fills `clash`, where given.
     bool saveFieldChanges(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                           const std::vector<std::string>& stamps, const std::wstring& absent,
-                          const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {}) const
+                          const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {},
+                          EditClash<Record>* clash = nullptr) const
     {
-        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents);
+        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents, clash);
     }
 
     /// Changes the record as its row is stored at that moment, and writes the named columns of what the change made of
@@ -350,8 +350,11 @@ private:
 
     bool saveEdit(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                   const std::vector<std::string>& stamps, bool stampsAlone, const std::wstring& absent,
-                  const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents) const
+                  const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents,
+                  EditClash<Record>* clash) const
     {
+        if (clash)
+            clash->fields.clear(); // Its record may be the one that the form opened with.
         std::vector<std::string> names;
         for (const FormField& field : fields)
             std::ranges::copy(field, std::back_inserter(names));
@@ -377,12 +380,32 @@ private:
             ValuesByColumn now;
             if (!decode(row, stored, refusal) || !valuesOf(stored, changedColumns, now, refusal))
                 return false;
+            std::vector<FormField> clashed;
             for (const FormField& field : changed)
                 if (differ(field, now, before) && differ(field, now, after))
-                    return fail(refusal, changedMeanwhile);
-            return writeColumns(edited, columns, values, refusal);
+                    clashed.push_back(field);
+            if (clashed.empty())
+                return writeColumns(edited, columns, values, refusal);
+            Record reopened{};
+            if (clash && !decode(storedOver(opened, row), reopened, refusal))
+                return false;
+            if (clash)
+                *clash = {std::move(clashed), std::move(reopened)};
+            return fail(refusal, changedMeanwhile);
         };
         return changeAsStored(key, columns, applyEdit, absent, error, {}, nullptr, parents);
+    }
+
+    /// The record's row with the columns that `stored` holds as it holds them.
+    Row storedOver(const Record& record, const Row& stored) const
+    {
+        Row row;
+        for (const auto& column : columns)
+            if (std::wstring text, ignored; write(column, record, text, ignored))
+                row[column.schema.name] = toNarrow(text);
+        for (const auto& [column, value] : stored)
+            row[column] = value;
+        return row;
     }
 
     static TableSchema schemaOf(std::string name, const Columns<Record>& columns)

@@ -42,12 +42,23 @@ const Table<Discount> discountTable{
 
 bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
 {
-    return discountTable.insertAllUnder({record}, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
-                                        error);
+    return storeFirst(discountTable, record, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+                      L"The Discount of " + record.studentID, error);
+}
+
+bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
+                                                const Progress& progress, std::wstring& error)
+{
+    studentDiscount stored;
+    if (!storeFirst(discountTable, edited, parentsOf({{edited.termID, edited.classID, {}, edited.studentID}}), stored,
+                    error))
+        return false;
+    return stored == edited || updateStudentDiscount(opened, edited, progress, error);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                             const Progress& progress, std::wstring& error)
+                                             const Progress& progress, std::wstring& error,
+                                             EditClash<studentDiscount>* clash)
 {
     reportProgress(progress, {14, 28, 42, 57, 71, 85, 100});
     const auto changeable =
@@ -55,7 +66,7 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, cons
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
     return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
                            L"The Discount of " + edited.studentID,
-                           {edited.termID, edited.classID, {}, edited.studentID}, error);
+                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/fees/keys.h"
 
@@ -28,13 +29,22 @@ public:
         bool operator==(const studentDiscount&) const = default;
     };
 
+    /// Stored only while its term, class and student exist. Where another user stored the student's discount
+    /// meanwhile, it stores nothing and fails, saying so; one that this user's own earlier try stored is no failure.
     static bool insertStudentDiscount(const studentDiscount& record, std::wstring& error);
+
+    /// Stores the student's first discount, `edited`, where the page found none and showed `opened`, a fresh record.
+    /// Where another user stored one meanwhile, writes into theirs what this user changed, as updateStudentDiscount
+    /// does: so the save is the same whether theirs came before the page looked or just before it stored.
+    static bool saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
+                                         const Progress& progress, std::wstring& error);
 
     /// Writes what the user changed from `opened`, the discount as the page read it (a fresh record where there was
     /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency
     /// never change. Written only while the discount, its term, its class and its student exist.
     static bool updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                      const Progress& progress, std::wstring& error);
+                                      const Progress& progress, std::wstring& error,
+                                      EditClash<studentDiscount>* clash = nullptr);
 
     /// A key without a row fails. An empty key or a missing table leaves the record as it was.
     static bool readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error);

@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/fee_structures.h"
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/stored_under.h"
@@ -82,25 +83,35 @@ public:
         return {this, key, L"The Fee Structure of " + noun + L" " + holder};
     }
 
-    /// Only while what it is stored under exists, and what it adds to, in the step that stores it.
-    bool insertUnder(const Record& record, const StoredUnder& under, const Parents& addsTo, std::wstring& error) const
+    /// Only while what it is stored under exists, and what it adds to, in the step that stores it; and only where no
+    /// structure has its key yet (see storeFirst).
+    bool insertUnder(const Record& record, const std::wstring& holder, const StoredUnder& under, const Parents& addsTo,
+                     std::wstring& error) const
     {
         Parents parents = parentsOf({under});
         std::ranges::copy(addsTo, std::back_inserter(parents));
-        return this->insertAllUnder({record}, parents, error);
+        return storeFirst(*this, record, parents, asParent(this->keyOf(record), holder).name, error);
     }
 
     /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
     /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
     /// has gone meanwhile is no success.
+    /// Where another user changed one of the same, `reopened` becomes `opened` with those as stored.
     bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
-                    const Progress& progress, std::wstring& error) const
+                    const Progress& progress, std::wstring& error, FeeStructure* reopened,
+                    const Parents& also = {}) const
     {
         reportProgress(progress, {11, 22, 33, 44, 55, 66, 77, 88, 100});
         Parents parents{asParent(this->keyOf(edited), holder)};
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
-        return this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
-                                 changedMeanwhileText(parents.front().name), error, parents);
+        std::ranges::copy(also, std::back_inserter(parents));
+        EditClash<Record> clash;
+        if (this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
+                              changedMeanwhileText(parents.front().name), error, parents, &clash))
+            return true;
+        if (reopened && !clash.fields.empty())
+            *reopened = clash.stored;
+        return false;
     }
 
     bool read(const std::wstring& id, Record& record, std::wstring& error, Record* asStored) const
@@ -190,13 +201,14 @@ Where studentFeesOfClass(const std::wstring& termID, const std::wstring& classID
 
 bool CStreamFeeStructure::insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error)
 {
-    return streamFeeTable.insertUnder(record, {record.termID}, {}, error);
+    return streamFeeTable.insertUnder(record, record.stream, {record.termID}, {}, error);
 }
 
 bool CStreamFeeStructure::updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
-                                                   const Progress& progress, std::wstring& error)
+                                                   const Progress& progress, std::wstring& error,
+                                                   FeeStructure* reopened)
 {
-    return streamFeeTable.updateFees(opened, edited, edited.stream, {edited.termID}, progress, error);
+    return streamFeeTable.updateFees(opened, edited, edited.stream, {edited.termID}, progress, error, reopened);
 }
 
 bool CStreamFeeStructure::deleteStreamFeeStructure(const std::wstring& key, std::wstring& error)
@@ -245,13 +257,23 @@ bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, const Parents& addsTo,
                                                  std::wstring& error)
 {
-    return classFeeTable.insertUnder(record, {record.termID, record.classID}, addsTo, error);
+    return classFeeTable.insertUnder(record, record.classID, {record.termID, record.classID}, addsTo, error);
 }
 
 bool CClassFeeStructure::updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                                 const Progress& progress, std::wstring& error)
+                                                 const Progress& progress, std::wstring& error, FeeStructure* reopened,
+                                                 const Parents& also)
 {
-    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error);
+    return classFeeTable.updateFees(opened, edited, edited.classID, {edited.termID, edited.classID}, progress, error,
+                                    reopened, also);
+}
+
+Parent CClassFeeStructure::ledBy(const std::wstring& classID, const std::wstring& instructorID)
+{
+    Parent parent = CClass::asParent(classID);
+    parent.holding = Where{{"ClassInstructor", instructorID}};
+    parent.gone = L"The Class Instructor of the Class " + classID + L" was changed by another user meanwhile";
+    return parent;
 }
 
 bool CClassFeeStructure::deleteClassFeeStructure(const std::wstring& key, std::wstring& error)
@@ -301,15 +323,16 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, const Parents& addsTo,
                                                      std::wstring& error)
 {
-    return studentFeeTable.insertUnder(record, {record.termID, record.classID, {}, record.studentID}, addsTo, error);
+    return studentFeeTable.insertUnder(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
+                                       addsTo, error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
                                                      const studentFeeStructure& edited, const Progress& progress,
-                                                     std::wstring& error)
+                                                     std::wstring& error, FeeStructure* reopened)
 {
     return studentFeeTable.updateFees(opened, edited, edited.studentID,
-                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error);
+                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)

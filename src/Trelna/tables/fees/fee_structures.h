@@ -35,8 +35,11 @@ public:
     };
 
     static bool insertStreamFeeStructure(const streamFeeStructure& record, std::wstring& error);
+    /// Where another user changed one of the same meanwhile, `reopened` becomes `opened` with those as stored; see
+    /// EditClash.
     static bool updateStreamFeeStructure(const streamFeeStructure& opened, const streamFeeStructure& edited,
-                                         const Progress& progress, std::wstring& error);
+                                         const Progress& progress, std::wstring& error,
+                                         FeeStructure* reopened = nullptr);
     static bool deleteStreamFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedStreamFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
@@ -67,8 +70,12 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its stream's.
     static bool insertClassFeeStructure(const classFeeStructure& record, const std::vector<Parent>& addsTo,
                                         std::wstring& error);
+    /// As updateStreamFeeStructure, and only while the parents `also` exist too, such as ledBy.
     static bool updateClassFeeStructure(const classFeeStructure& opened, const classFeeStructure& edited,
-                                        const Progress& progress, std::wstring& error);
+                                        const Progress& progress, std::wstring& error, FeeStructure* reopened = nullptr,
+                                        const std::vector<Parent>& also = {});
+    /// The class while the instructor still leads it, as what an Instructor's structure of it is stored under.
+    static Parent ledBy(const std::wstring& classID, const std::wstring& instructorID);
     static bool deleteClassFeeStructure(const std::wstring& key, std::wstring& error);
     /// Unless one of the uses has rows; see RawTable::removeUnused.
     static bool deleteUnusedClassFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
@@ -101,8 +108,10 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its class's.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,
                                           std::wstring& error);
+    /// As updateStreamFeeStructure.
     static bool updateStudentFeeStructure(const studentFeeStructure& opened, const studentFeeStructure& edited,
-                                          const Progress& progress, std::wstring& error);
+                                          const Progress& progress, std::wstring& error,
+                                          FeeStructure* reopened = nullptr);
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
     static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error,
                                         studentFeeStructure* asStored = nullptr);

@@ -81,7 +81,7 @@ bool CGrading::insertGrading(SchemeKind kind, const gradingScheme& scheme, std::
 }
 
 bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
-                             const Progress& progress, std::wstring& error)
+                             const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash)
 {
     const auto columns = tableOf(kind).dataColumnsExcept();
     reportSteps(progress, 1, columns.size(), columns.size());
@@ -89,7 +89,7 @@ bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& opened, const
     // them could make a scheme that neither of them meant.
     const Parent itself = asParent(kind, edited.id);
     return tableOf(kind).saveFieldChanges(opened, edited, {columns}, {}, goneText(itself),
-                                          changedMeanwhileText(itself.name), error);
+                                          changedMeanwhileText(itself.name), error, {}, clash);
 }
 
 bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 
 #include <array>
@@ -42,9 +43,9 @@ public:
                               Sending sending = Sending::first);
 
     /// Saves the edit of a scheme from `opened`, as its form read it, to `edited`, as one whole: refused where another
-    /// user changed the scheme meanwhile, or deleted it.
+    /// user changed the scheme meanwhile, or deleted it. The first fills `clash`, where given.
     static bool updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
-                              const Progress& progress, std::wstring& error);
+                              const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash = nullptr);
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
 

@@ -96,8 +96,11 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
 }
 
 bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& opened, const journalMark& edited,
-                                              const Progress& progress, std::wstring& error)
+                                              const Progress& progress, std::wstring& error,
+                                              EditClash<journalMark>* clash)
 {
+    if (clash)
+        clash->fields.clear();
     if (edited.MarkID.empty())
         return true;
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
@@ -109,8 +112,16 @@ bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& opened, const j
         if (!journalTable.decode(row, stored, refusal))
             return false;
         clearUnsoundWeights(stored.test.papers, isHundred);
-        if (stored.test != opened.test && stored.test != edited.test)
+        if (stored.test != opened.test && stored.test != edited.test) {
+            // Where only the marks differ, the form can take theirs as what it opened with.
+            const auto paperOf = [](const paper& each) { return std::tie(each.name, each.total, each.percentage); };
+            if (clash && std::ranges::equal(stored.test.papers, opened.test.papers, {}, paperOf, paperOf)) {
+                journalMark reopened = opened;
+                reopened.test = stored.test;
+                *clash = {{{"Marks"}}, std::move(reopened)};
+            }
             return fail(refusal, changedMeanwhileText(name));
+        }
         if (!saveStoredList(edited.test, marks, refusal))
             return false;
         values = {{"Comments", edited.Comments},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
@@ -45,9 +46,9 @@ public:
     /// Saves an edit of the mark from `opened`, as its form read it, to `edited`: writes the comment, the effort
     /// rating, the modification stamp and the papers into the row as it is stored at that moment. Refused where another
     /// user changed the papers meanwhile to others, and, naming it, where the mark, its term, its class, its course or
-    /// its student has gone.
+    /// its student has gone. Where only the marks differ, `clash` gives back `opened` with the papers as stored.
     static bool updateMarkJournalMark(const journalMark& opened, const journalMark& edited, const Progress& progress,
-                                      std::wstring& error);
+                                      std::wstring& error, EditClash<journalMark>* clash = nullptr);
 
     static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);
 

@@ -107,13 +107,14 @@ bool CMarkJournalTests::insertMarkJournalTest(const journalTest& test, const std
 }
 
 bool CMarkJournalTests::updateMarkJournalTest(const journalTest& opened, const journalTest& edited,
-                                              const Progress& progress, std::wstring& error)
+                                              const Progress& progress, std::wstring& error,
+                                              EditClash<journalTest>* clash)
 {
     reportProgress(progress, {16, 33, 50, 66, 83, 100});
     const std::wstring name = L"The Test " + opened.TestID;
     return testsTable.saveChanges(opened, edited, editedColumns, {}, goneText({&testsTable, opened.TestID, name}),
                                   changedMeanwhileText(name), error,
-                                  parentsOf({{opened.TermID, opened.ClassID, opened.CourseID}}));
+                                  parentsOf({{opened.TermID, opened.ClassID, opened.CourseID}}), clash);
 }
 
 bool CMarkJournalTests::readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 
@@ -54,9 +55,9 @@ public:
     /// Saves the Edit Test form, which opened on `opened`: writes those of the name, description, type, date and papers
     /// that its user changed into the test as it is stored at that moment, so that what another user changed of the
     /// rest meanwhile stays; see Table::saveChanges. Refused where another user changed one of the same meanwhile, and,
-    /// naming it, where the test, its term, its class or its course has gone.
+    /// naming it, where the test, its term, its class or its course has gone. A field changed by both fills `clash`.
     static bool updateMarkJournalTest(const journalTest& opened, const journalTest& edited, const Progress& progress,
-                                      std::wstring& error);
+                                      std::wstring& error, EditClash<journalTest>* clash = nullptr);
 
     /// An empty ID or a missing table succeeds and leaves the record as it was.
     static bool readMarkJournalTest(const std::wstring& testID, journalTest& test, std::wstring& error);

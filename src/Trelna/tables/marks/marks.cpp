@@ -201,6 +201,7 @@ struct Change {
     std::wstring before;
     std::wstring after;
     bool isNumber = false;
+    std::optional<std::size_t> paper; ///< Of the mark's papers, for a paper's mark.
 
     /// Numbers are compared as numbers: the form shows "40.0" as it is read back, and takes "40" as it is typed.
     bool holds(const std::wstring& value, const std::wstring& text) const
@@ -241,7 +242,7 @@ std::vector<Change> changesOf(const Mark& opened, const Mark& edited, const std:
     const auto& before = opened.course.papers;
     const auto& after = edited.course.papers;
     for (std::size_t paper = 0; paper < complete.size() && paper < before.size() && paper < after.size(); ++paper)
-        if (Change change{paperMark.nameIn(complete[paper]), before[paper].mark, after[paper].mark, true};
+        if (Change change{paperMark.nameIn(complete[paper]), before[paper].mark, after[paper].mark, true, paper};
             !change.holds(change.before, change.after))
             changes.push_back(std::move(change));
     return changes;
@@ -396,8 +397,10 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
 }
 
 bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
-                             const Progress& progress, std::wstring& error)
+                             const Progress& progress, std::wstring& error, EditClash<mark>* clash)
 {
+    if (clash)
+        clash->fields.clear();
     const Parent itself{&marksTable, edited.MarkID, nameOf(edited)};
     const auto changes = changesOf(opened, edited, slots);
     reportSteps(progress, 1, changes.size() + 2, changes.size() + 3);
@@ -427,13 +430,24 @@ bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::
         if (!marksTable.decode(row, stored, refusal))
             return false;
         const auto changesNow = changesOf(opened, edited, stored.course.papers);
-        const bool kept =
-            samePapers(stored.course.papers, slots) && std::ranges::all_of(changesNow, [&](const Change& change) {
-                const std::wstring now = valueOf(row, change.column);
-                return change.holds(now, change.before) || change.holds(now, change.after);
-            });
-        if (!kept)
+        if (!samePapers(stored.course.papers, slots))
             return fail(refusal, changedMeanwhileText(itself.name));
+        mark reopened = opened;
+        std::vector<FormField> clashes;
+        for (const Change& change : changesNow)
+            if (const std::wstring now = valueOf(row, change.column);
+                !change.holds(now, change.before) && !change.holds(now, change.after)) {
+                clashes.push_back({change.column});
+                if (change.paper)
+                    reopened.course.papers[*change.paper].mark = now;
+                else
+                    reopened.*(change.column == "Comments" ? &Mark::Comments : &Mark::EffortRating) = now;
+            }
+        if (!clashes.empty()) {
+            if (clash)
+                *clash = {std::move(clashes), std::move(reopened)};
+            return fail(refusal, changedMeanwhileText(itself.name));
+        }
         values = valuesOf(changesNow, edited);
         return true;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/classes.h"
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/marks/papers.h"
@@ -100,9 +101,10 @@ public:
     /// into the row as it is stored at that moment, so that what the user left alone keeps what another user wrote
     /// meanwhile. One request, unless another user wrote the row meanwhile. Refused, naming it, where another user
     /// deleted the mark meanwhile ("The Mark of S1 in Music (MUS) no longer exists"), or changed one of the same
-    /// values, or the papers, to another.
+    /// values, or the papers, to another. Where it is one of the same values, `clash` tells which, and gives back
+    /// `opened` with what is stored there now; see EditClash.
     static bool saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
-                                const Progress& progress, std::wstring& error);
+                                const Progress& progress, std::wstring& error, EditClash<mark>* clash = nullptr);
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 

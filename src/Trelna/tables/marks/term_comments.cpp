@@ -179,8 +179,11 @@ void CStudentTermMarkComments::writeComment(termComments& record, Writer writer,
 
 bool CStudentTermMarkComments::saveComment(const termComments& opened, bool stored, Writer writer,
                                            const std::wstring& comment, const std::wstring& author, termComments& saved,
-                                           const Progress& progress, std::wstring& error)
+                                           const Progress& progress, std::wstring& error,
+                                           EditClash<termComments>* clash)
 {
+    if (clash)
+        clash->fields.clear();
     const Group& group = groupOf(writer);
     const std::wstring timeStamp = currentTimeStampText();
     const Parents parents = parentsOfComments({opened});
@@ -202,9 +205,14 @@ bool CStudentTermMarkComments::saveComment(const termComments& opened, bool stor
         termComments now{opened.MarkID, opened.TermID, opened.StudentID, opened.ClassID};
         if (!commentsTable.decode(row, now, refusal))
             return false;
-        if (now.*group.comment != opened.*group.comment && now.*group.comment != comment)
-            return fail(refusal,
-                        changedMeanwhileText(L"The " + std::wstring{group.title} + L" comment of " + opened.StudentID));
+        if (now.*group.comment != opened.*group.comment && now.*group.comment != comment) {
+            if (clash) {
+                *clash = {{group.names()}, opened};
+                clash->stored.*group.comment = now.*group.comment;
+            }
+            return fail(refusal, fieldChangedMeanwhileText(std::wstring{group.title} + L" comment", opened.StudentID,
+                                                           now.*group.comment));
+        }
         writeComment(now, writer, comment, author, timeStamp);
         values = group.lastWriting(now);
         std::ranges::move(group.firstWriting(now), std::back_inserter(values));

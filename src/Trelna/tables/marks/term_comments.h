@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/results.h"
 
 #include <string>
@@ -46,10 +47,11 @@ public:
     /// that another user stored meanwhile. Refused, naming it, where the row that the form opened on has gone, or where
     /// another user changed the same comment meanwhile to another text. Only while the term, the class and the student
     /// exist, and a new row only while the class lists the student. `saved` becomes the record with the writer's
-    /// comment as written.
+    /// comment as written. Where another user changed the same comment, the refusal says to what, and `clash` gives
+    /// back `opened` with that comment as stored.
     static bool saveComment(const termComments& opened, bool stored, Writer writer, const std::wstring& comment,
                             const std::wstring& author, termComments& saved, const Progress& progress,
-                            std::wstring& error);
+                            std::wstring& error, EditClash<termComments>* clash = nullptr);
 
     static bool insertTermComments(const termComments& record, std::wstring& error);
 

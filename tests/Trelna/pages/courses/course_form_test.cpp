@@ -194,7 +194,7 @@ TEST_F(CourseFormTest, EditingKeepsAndCountsThePapersAfterTheEighth)
 }
 
 /// Another user saves Biology while its Edit page is open here. The papers are one list.
-TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedThePapers)
+TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndNamesThePapersWhereBothChangedThem)
 {
     addScheme();
     ASSERT_OK(CCourse::insertCourse(
@@ -207,15 +207,22 @@ TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereB
     EXPECT_EQ(stored(L"BIO").papers.at(1).name, L"Practical");
 
     user.click("Click to edit the selected Course").type("Paper 1 name", "Written");
-    server.sql("UPDATE Course02 SET PaperTotal02 = 50");
+    server.sql("UPDATE Course02 SET PaperTotal02 = 50, CourseName = 'Botany'");
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Course Failed",
-                          "The Course BIO was changed by another user meanwhile. Nothing is saved: please look at it "
-                          "again."));
+                          "The Papers of the Course Biology (BIO) was changed by another user meanwhile to \"Theory "
+                          "out of 80.0 (62.5%), Practical out of 50.0 (37.5%)\". Nothing is saved: Save again to store "
+                          "what you typed."));
     EXPECT_EQ(user.page(), "Edit Course");
     EXPECT_EQ(user.text("Paper 1 name"), "Written");
     EXPECT_EQ(stored(L"BIO").papers.at(0).name, L"Theory");
     EXPECT_EQ(stored(L"BIO").papers.at(1).total, L"50.0");
+
+    // Saved again, knowing theirs: the papers as typed here, and the name as stored there.
+    EXPECT_NE(user.click("Save").page(), "Edit Course") << user.lastMessage().text;
+    const auto saved = stored(L"BIO");
+    EXPECT_EQ(saved.courseName + L" " + saved.papers.at(0).name + L" " + saved.papers.at(1).total,
+              L"Botany Written 40.0");
 }
 
 TEST_F(CourseFormTest, SavesOnceTheServerIsBack)

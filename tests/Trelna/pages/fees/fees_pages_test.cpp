@@ -475,7 +475,7 @@ TEST_F(FeesPagesTest, AnEditOfAStructureDeletedMeanwhileIsNotReportedAsSaved)
 
 /// Another user saves the class's structure while its editor is open here. The structure was stored without the term's
 /// dates, so the editor shows its instalments planned anew.
-TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothChanged)
 {
     storeStreamStructure();
     storeClassStructure(classInfo.classID);
@@ -506,12 +506,18 @@ TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBot
     user.type(byId(editor::itemAmount), "90");
     theirEdit([](FeeStructure& fees) { fees.fixedFeeItems[0].amount = L"80"; });
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage(savingFailed, "The Fee Structure of Class " + classID() +
-                                            " was changed by another user meanwhile. Nothing is saved: please look "
-                                            "at it again."));
+                isMessage(savingFailed, "The Fixed Items of the Fee Structure of Class " + classID() +
+                                            " was changed by another user meanwhile to \"Excursion 80\". Nothing is "
+                                            "saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Class Fee Structure");
     EXPECT_EQ(user.text(byId(editor::itemAmount)), "90");
     EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"80");
+
+    // Saved again, knowing theirs: the items as typed here.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(storedFees().fixedFeeItems.front().amount, L"90");
+    EXPECT_EQ(storedFees().paymentItems.size(), 2U);
 }
 
 } // namespace
@@ -579,7 +585,7 @@ TEST_F(StoredFeesTest, AFixedDiscountComesOffTheWholeAndIsKeptOnce)
 }
 
 /// Another user stores the student's discount while the page is open here, then changes it.
-TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothChanged)
 {
     const auto& student = classInfo.students[2].studentID;
     CStudentDiscount::studentDiscount theirs{.studentDiscountID =
@@ -603,14 +609,18 @@ TEST_F(StoredFeesTest, ADiscountKeepsWhatAnotherUserSavedMeanwhileAndRefusesWher
 
     user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
     user.type("e.g. 20", "100");
-    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120'");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120', StudentDiscountDescription = 'Twins'");
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Discount Options Failed",
-                          "The Discount of " + studentID(2) +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Fixed amount of the Discount of " + studentID(2) +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed."));
     EXPECT_EQ(user.page(), "Student Discount");
     EXPECT_EQ(user.text("e.g. 20"), "100");
-    EXPECT_EQ(stored(), "fixed 120 Sibling");
+    EXPECT_EQ(stored(), "fixed 120 Twins");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "fixed 100 Twins");
 }
 
 TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
@@ -627,6 +637,28 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
                                               "Your clearance level does not permit access to this feature"));
     user.select(classID()).rightClick(classID()).click("Add Class Fee Structure");
     EXPECT_EQ(user.page(), "Add Class Fee Structure");
+
+    // Another user gives the class to nobody as his structure goes out, and then as his edit of it does.
+    setItemCount(1);
+    user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100");
+    const std::string givenAway = "UPDATE Class06 SET ClassInstructor = ''";
+    const std::string refusal =
+        "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile";
+    beforeTheRequestWith("INSERT INTO ClassFeeStructure01", [&] { server.sql(givenAway); });
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, refusal));
+    EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-01'");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+
+    user.rightClick(classID()).click("Edit Class Fee Structure").type(byId(editor::itemAmount), "90");
+    server.sql(givenAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage(savingFailed, refusal));
+    EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    CClassFeeStructure::classFeeStructure stored;
+    ASSERT_OK(CClassFeeStructure::readClassFeeStructure(feeStructureKey(school.termIDs[0], classInfo.classID), stored,
+                                                        error));
+    EXPECT_EQ(stored.fixedFeeItems.at(0).amount, L"100");
 }
 
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
@@ -678,3 +710,101 @@ TEST_F(StoredFeesTest, EveryPageFitsTheSmallestWindowAndALargeOne)
     visit(studentID(2), "Student Discount", "Student Discount");
     visit(toNarrow(school.classIDs[1]), "Add Class Fee Structure", "Add Class Fee Structure");
 }
+
+namespace {
+
+/// Two users store a student's first discount at once, each with the same field: the second is told, keeps what was
+/// typed, and a second Save, made knowing it, stores it in place of theirs. Neither is doubled.
+TEST_F(StoredFeesTest, AFirstDiscountStoredMeanwhileIsToldAndASecondSaveStoresWhatWasTyped)
+{
+    const auto& student = classInfo.students[2].studentID;
+    CStudentDiscount::studentDiscount theirs{.studentDiscountID =
+                                                 studentFeeKey(school.termIDs[0], classInfo.classID, student),
+                                             .year = classInfo.classYear,
+                                             .termID = school.termIDs[0],
+                                             .classID = classInfo.classID,
+                                             .studentID = student,
+                                             .type = CStudentDiscount::discountType::fixed,
+                                             .currency = L"US$",
+                                             .fixedAmount = L"120"};
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150");
+    beforeTheRequestWith("INSERT INTO StudentDiscount01",
+                         [&] { ASSERT_OK(CStudentDiscount::insertStudentDiscount(theirs, error)); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "The Discount of " + studentID(2) +
+                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_EQ(user.text("e.g. 20"), "150");
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "120");
+
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Fees");
+    EXPECT_EQ(rowCount("StudentDiscount01"), 1);
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "150");
+}
+
+/// Another user stores the same structure while the Add page is open: the Save replaces nothing, keeps what was typed,
+/// and a second Save stores it into theirs.
+TEST_F(FeesPagesTest, AStructureStoredMeanwhileIsToldAndASecondSaveStoresWhatWasTyped)
+{
+    const std::wstring term = school.termIDs[0];
+    // Each level adds to the one before, which the level before leaves stored.
+    const struct {
+        std::function<void()> openAdd;
+        std::function<void()> theirs;
+        std::string table;
+        std::string name;
+        std::function<std::wstring()> storedItem;
+    } levels[]{
+        {[&] { openStreamPage().select("Form 1").click("Click to add a new fee structure to the database"); },
+         [&] { storeStreamStructure(); }, "StreamFeeStructure01", "The Fee Structure of Stream Form 1",
+         [&] {
+             CStreamFeeStructure::streamFeeStructure fees;
+             EXPECT_TRUE(CStreamFeeStructure::readStreamFeeStructure(feeStructureKey(term, L"Form 1"), fees, error));
+             return fees.fixedFeeItems.at(0).description;
+         }},
+        {[&] { openFees().rightClick(classID()).click("Add Class Fee Structure"); },
+         [&] { storeClassStructure(classInfo.classID); }, "ClassFeeStructure01",
+         "The Fee Structure of Class " + classID(),
+         [&] {
+             CClassFeeStructure::classFeeStructure fees;
+             EXPECT_TRUE(
+                 CClassFeeStructure::readClassFeeStructure(feeStructureKey(term, classInfo.classID), fees, error));
+             return fees.fixedFeeItems.at(0).description;
+         }},
+        {[&] { openFees().select(studentID(0)).rightClick(studentID(0)).click("Add Student Fee Structure"); },
+         [&] { storeStudentStructure(0); }, "StudentFeeStructure01", "The Fee Structure of Student " + studentID(0),
+         [&] {
+             CStudentFeeStructure::studentFeeStructure fees;
+             EXPECT_TRUE(CStudentFeeStructure::readStudentFeeStructure(
+                 studentFeeKey(term, classInfo.classID, classInfo.students[0].studentID), fees, error));
+             return fees.fixedFeeItems.at(0).description;
+         }},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.table);
+        level.openAdd();
+        const std::string editorPage = user.page();
+        if (user.shows("e.g. US$"))
+            user.type("e.g. US$", "US$");
+        setItemCount(1);
+        user.type("e.g. Tuition", "Laboratory").type(byId(editor::itemAmount), "80");
+        beforeTheRequestWith("INSERT INTO " + level.table, level.theirs);
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(savingFailed, level.name + " was stored by another user meanwhile. Nothing is saved: "
+                                                         "Save again to store what you typed in its place."));
+        EXPECT_EQ(user.page(), editorPage);
+        EXPECT_EQ(user.text("e.g. Tuition"), "Laboratory");
+        EXPECT_EQ(rowCount(level.table), 1);
+        EXPECT_NE(level.storedItem(), L"Laboratory");
+
+        user.click("Save");
+        EXPECT_NE(user.page(), editorPage) << user.lastMessage().text;
+        EXPECT_EQ(rowCount(level.table), 1);
+        EXPECT_EQ(level.storedItem(), L"Laboratory");
+    }
+}
+
+} // namespace

@@ -168,7 +168,7 @@ TEST_P(EitherKindTest, EditsASchemeOnceTheServerIsBack)
 }
 
 /// A scheme's bands hold together, so an edit is not mixed with another user's of the same scheme.
-TEST_P(EitherKindTest, AnEditOfASchemeThatAnotherUserChangedMeanwhileIsNotSaved)
+TEST_P(EitherKindTest, AnEditOfASchemeThatAnotherUserChangedMeanwhileIsSavedOnlyAgainKnowingTheirs)
 {
     store({junior, passFail});
     openList().select("Pass or Fail").click(edit);
@@ -180,13 +180,21 @@ TEST_P(EitherKindTest, AnEditOfASchemeThatAnotherUserChangedMeanwhileIsNotSaved)
     };
     anotherUserSets("PassMark = '55'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Grading Scheme Failed", "The Grading Scheme Pass or Fail was changed by another user "
-                                                          "meanwhile. Nothing is saved: please look at it again."));
+                isMessage("Saving Grading Scheme Failed",
+                          "The Grading of the Grading Scheme Pass or Fail was changed by another user meanwhile to "
+                          "\"0-49 (Fail), 50-100 (Pass), Pass Mark = 55\". Nothing is saved: Save again to store what "
+                          "you typed."));
     EXPECT_EQ(user.text("Upper limit of grade 1"), "45");
     EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", passFail.bands}));
 
+    // Saved again, knowing theirs: the scheme as typed here, whole.
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(),
+                ElementsAre(junior, Scheme{passFail.id, passFail.passMark, {{{45, L"Fail"}, {100, L"Pass"}}}}));
+    anotherUserSets(base + "Info01 = '50$Fail$', PassMark = '55'");
+
     // Where the other user made the same change, it is saved.
-    user.click(back).rightClick("Pass or Fail").click("Edit Scheme").type("Upper limit of grade 1", "45");
+    user.rightClick("Pass or Fail").click("Edit Scheme").type("Upper limit of grade 1", "45");
     anotherUserSets(base + "Info01 = '45$Fail$'");
     EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
     EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", {{{45, L"Fail"}, {100, L"Pass"}}}}));

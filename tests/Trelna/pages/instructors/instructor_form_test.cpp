@@ -253,7 +253,7 @@ TEST_F(EditInstructorTest, TheSearchOpensTheViewAndTheForm)
 }
 
 /// Another user saves Ann while her Edit page is open here.
-TEST_F(EditInstructorTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(EditInstructorTest, KeepsWhatAnotherUserSavedMeanwhileAndNamesAFieldThatBothChanged)
 {
     const std::string annsRow = "WHERE InstructorID = '../A'";
     edit("Ann").type("Surname", "Yang");
@@ -261,16 +261,21 @@ TEST_F(EditInstructorTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBoth
     user.click("Save");
     EXPECT_EQ(stored(ann.instructorID).surname + L" " + stored(ann.instructorID).email, L"Yang ann@theirs.example");
 
+    // The same field: named, with what they stored; a second Save stores what was typed, and their other change stays.
     edit("Ann").type("Email", "ann@mine.example");
     choosePhoto('a');
-    server.sql("UPDATE Instructors01 SET Email = 'yang@theirs.example' " + annsRow);
+    server.sql("UPDATE Instructors01 SET Email = 'yang@theirs.example', PhoneNumber = '99' " + annsRow);
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Updating Instructor Failed", "The Instructor ../A was changed by another user meanwhile. "
-                                                        "Nothing is saved: please look at it again."));
+                isMessage("Updating Instructor Failed",
+                          "The Email of the Instructor Ms. Ann Yang (../A) was changed by another user meanwhile to "
+                          "\"yang@theirs.example\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Instructor");
     EXPECT_EQ(user.text("Email"), "ann@mine.example");
     EXPECT_EQ(stored(ann.instructorID).email, L"yang@theirs.example");
     EXPECT_EQ(storedPhoto(ann.instructorID), annsPhoto);
+    EXPECT_NE(user.click("Save").page(), "Edit Instructor") << user.lastMessage().text;
+    EXPECT_EQ(stored(ann.instructorID).email + L" " + stored(ann.instructorID).phoneNumber, L"ann@mine.example 99");
+    EXPECT_NE(storedPhoto(ann.instructorID), annsPhoto);
 }
 
 } // namespace

@@ -376,7 +376,7 @@ TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
     EXPECT_THAT(storedTests(), IsEmpty());
 }
 
-TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSame)
+TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileAndNamesTheSame)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
     open();
@@ -387,13 +387,15 @@ TEST_F(JournalTest, AnEditOfATestKeepsWhatAnotherUserChangedMeanwhileButNotTheSa
     EXPECT_EQ(storedTests().at(0).Description, L"Theirs");
 
     user.rightClick("Quiz One").click("Edit Test").type("Test name", "Quiz 1");
-    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz'");
+    server.sql("UPDATE MarkJournalTests01 SET Name = 'Their quiz', Description = 'Theirs again'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Test Failed", "The Test " + toNarrow(testID) +
-                                                    " was changed by another user meanwhile. Nothing is saved: please "
-                                                    "look at it again."));
+                isMessage("Saving Test Failed", "The Test name of the Test Quiz One (" + toNarrow(testID) +
+                                                    ") was changed by another user meanwhile to \"Their quiz\". "
+                                                    "Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.text("Test name"), "Quiz 1");
     EXPECT_EQ(storedTests().at(0).Name, L"Their quiz");
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(storedTests().at(0).Name + L" " + storedTests().at(0).Description, L"Quiz 1 Theirs again");
 }
 
 TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
@@ -464,6 +466,31 @@ TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
                                                         "enrolled to the selected course"));
     EXPECT_EQ(user.text("Written"), "12");
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+}
+
+TEST_F(JournalTest, AnEditOfAMarkThatAnotherUserChangedMeanwhileNamesItAndASecondSaveStoresWhatWasTyped)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    const auto storedMark = [&] {
+        CMarkJournalMarks::journalMark mark;
+        EXPECT_TRUE(CMarkJournalMarks::readMarkJournalMark(markIdOf(L"ST-0001", testID), mark, error));
+        return mark;
+    };
+    open();
+    chooseMaths().doubleClick("Quiz 1").rightClick("ST-0001").click("Edit Mark").type("Written", "15");
+    auto theirs = storedMark();
+    theirs.test.papers.at(0).mark = L"12";
+    ASSERT_OK(CMarkJournalMarks::updateMarkJournalMark(storedMark(), theirs, {}, error)); // by another user
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Written mark of the Mark of ST-0001 in the Test " +
+                                                        toNarrow(testID) +
+                                                        " was changed by another user meanwhile to \"" +
+                                                        toNarrow(storedMark().test.papers.at(0).mark) +
+                                                        "\". Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.text("Written"), "15");
+    EXPECT_EQ(user.click("Save").lastMessage().text, "The marks have been changed successfully!");
+    EXPECT_EQ(toDouble(storedMark().test.papers.at(0).mark), 15);
 }
 
 TEST_F(JournalTest, AddingAndEditingAMarkKeepToTheRowsState)

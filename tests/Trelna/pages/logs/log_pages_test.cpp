@@ -262,7 +262,7 @@ TEST_F(LogPagesTest, AnEditIsNotReportedAsSavedOnceItsTermOrTheLogItselfHasGone)
 }
 
 /// Another user saves the log while it is edited here.
-TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesTheFieldThatBothChanged)
 {
     const auto log = keep(today);
     const auto edit = [&] { user.select(toNarrow(log.LogID)).click("Click to edit the selected log"); };
@@ -277,14 +277,17 @@ TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBoth
 
     edit();
     user.type("Lesson Title", "Decimals");
-    server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Percentages'");
+    server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Percentages', LessonLocation = 'Hall'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Log Failed", "The Log " + toNarrow(log.LogID) +
-                                                   " was changed by another user meanwhile. Nothing is saved: please "
-                                                   "look at it again."));
+                isMessage("Saving Log Failed", "The Lesson Title of the Log " + toNarrow(log.LogID) +
+                                                   " was changed by another user meanwhile to \"Percentages\". "
+                                                   "Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Log");
     EXPECT_EQ(user.text("Lesson Title"), "Decimals");
     EXPECT_EQ(stored(log.LogID).LessonTitle, L"Percentages");
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle + L", " + stored(log.LogID).LessonLocation, L"Decimals, Hall");
 }
 
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
@@ -307,6 +310,29 @@ TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheVal
     EXPECT_EQ(log.LessonTitle, L"Graphs and charts");
     EXPECT_EQ(user.notifications().back().text,
               "Log " + toNarrow(log.LogID) + " has been added successfully to the database!");
+}
+
+/// The Log page checked the day against the term as Add Log opened; another user moves the term's dates as the log goes
+/// out. The form keeps what was typed, and stores it once the day lies in the term again.
+TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileItsTermHoldsItsDayAsStoredThen)
+{
+    CTerm::term now;
+    require(CTerm::readTerm(termID, now, error), error);
+    const std::string yesterday = toNarrow(dateToText(addDays(today, -1)));
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    beforeTheRequestWith("INSERT INTO InstructorLog02",
+                         [&] { server.sql("UPDATE Term03 SET TermEnd = '" + yesterday + "'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The selected date is outside the selected Term/Semester. Valid range "
+                                               "is from " +
+                                                   toNarrow(now.termStart) + " to " + yesterday));
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Graphs");
+    EXPECT_THAT(listed(), IsEmpty());
+
+    server.sql("UPDATE Term03 SET TermEnd = '" + toNarrow(now.termEnd) + "'");
+    EXPECT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(listed().size(), 1U);
 }
 
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)

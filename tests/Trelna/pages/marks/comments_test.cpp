@@ -158,10 +158,13 @@ TEST_F(CommentsTest, ACommentSavedBesideTheOthersKeepsIt)
     server.sql("UPDATE StudentTermMarkComments02 SET SchoolHeadComments = 'Theirs' " + row);
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Capturing Comments Failed", "The Head's comment of ST-0001 was changed by another user "
-                                                       "meanwhile. Nothing is saved: please look at it again."));
+                                                       "meanwhile to \"Theirs\". Nothing is saved: Save again to store "
+                                                       "what you typed."));
     EXPECT_EQ(user.text("Comment"), "Mine");
     EXPECT_EQ(headComment(), "Theirs");
     EXPECT_THAT(user.layoutProblems(), IsEmpty());
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(headComment(), "Mine");
 }
 
 // Another user moves the student, with his comments, to another class while the head's form is open on him.

@@ -96,7 +96,7 @@ TEST_F(MarksFormTest, AnEditOfPapersMovedMeanwhileIsStoredWhereTheyLieNow)
 }
 
 // What the user leaves alone keeps what another user wrote while the form was open.
-TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrRefusesWhereItIsTheSame)
+TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrNamesTheMarkWhereItIsTheSame)
 {
     chooseMaths(1);
     openNew();
@@ -105,13 +105,17 @@ TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrRefusesWhereItIs
     EXPECT_EQ(user.click("Save").page(), "Manage Marks");
     EXPECT_EQ(scalar("SELECT Comments || '|' || PaperMark01 || '|' || PaperMark02 FROM Marks06"), "Theirs|50.0|80.0");
 
+    // The same mark: named, with theirs; a second Save stores what was typed, and their comment stays.
     user.click(editMarks).type("Paper 2", "70");
-    server.sql("UPDATE Marks06 SET PaperMark02 = 75");
+    server.sql("UPDATE Marks06 SET PaperMark02 = 75, Comments = 'Again'");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Updating Marks Failed", "The Mark of ST-0001 in Mathematics (MATH) was changed by another "
-                                                   "user meanwhile. Nothing is saved: please look at it again."));
+                isMessage("Updating Marks Failed",
+                          "The Paper 2 mark of the Mark of ST-0001 in Mathematics (MATH) was changed by another user "
+                          "meanwhile to \"75.0\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.text("Paper 2"), "70");
     EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "75.0");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT Comments || '|' || PaperMark02 FROM Marks06"), "Again|70.0");
 }
 
 // Another user stores the student's mark between the form's opening and its Save: the form goes on as Edit Marks of

@@ -176,7 +176,7 @@ TEST_F(RegisterPageTest, AnEditIsNotReportedAsSavedOnceTheRegisterOrItsTermHasGo
 }
 
 /// Another user saves the register while it is edited here. Its attendance is one list.
-TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheAttendance)
+TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndNamesTheAttendanceWhereBothChangedIt)
 {
     keep(today, {present(L"ST-0001"), present(L"ST-0002"), present(L"ST-0003")});
     openRegister().click("Edit").select("ST-0002").click("Move to absent list");
@@ -193,12 +193,20 @@ TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereB
     const auto notified = user.notifications().size();
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Register Failed",
-                          "The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Attendance of the Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                              " was changed by another user meanwhile to \"" + toNarrow(theirs.attendanceRatio) +
+                              "\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Class Register");
     EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002", "ST-0001"));
     EXPECT_EQ(stored(today).attendance, theirs.attendance);
     EXPECT_EQ(user.notifications().size(), notified);
+
+    // Saved again, knowing theirs: the lists as shown here, and their notes.
+    server.sql("UPDATE ClassRegister01 SET Notes = 'Assembly'");
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    record = stored(today);
+    EXPECT_EQ(record.attendance.size(), 3u);
+    EXPECT_EQ(record.attendance.back().status.reason + L" " + record.notes, L" Assembly");
 }
 
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
@@ -265,6 +273,136 @@ TEST_F(RegisterPageTest, ReasonsAreTypedOrPickedFromTheSchoolsPresets)
     EXPECT_FALSE(user.isOn("Preset reason")) << "Each opening starts with a typed reason";
     user.click("Save");
     EXPECT_THAT(user.column("Reason", absentList), ElementsAre("", "")) << "An empty reason clears them";
+}
+
+} // namespace
+
+namespace {
+
+/// Another user acts between what the page found and what it writes.
+using RegisterMeanwhileTest = RegistersTest;
+
+TEST_F(RegisterMeanwhileTest, EnablingARegisterThatAnotherUserEnabledMeanwhileShowsTheirs)
+{
+    openRegister();
+    ASSERT_FALSE(user.isOn("Enable Register"));
+    beforeTheRequestWith("INSERT INTO ClassRegister01", [&] {
+        keep(today, {present(L"ST-0001"), absent(L"ST-0002", L"Dentist")});
+    });
+    EXPECT_THAT(user.toggle("Enable Register", true).lastMessage(),
+                isMessage("Enabling Register Failed", "The Register of " + toNarrow(dateToText(today)) + " for " +
+                                                          classID() + " was enabled by another user meanwhile"));
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_THAT(user.column("Student ID", presentList), ElementsAre("ST-0001"));
+    EXPECT_THAT(user.column("Reason", absentList), ElementsAre("Dentist"));
+    EXPECT_EQ(user.text("Created By:"), "office");
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+    EXPECT_EQ(stored(today).createdBy, L"office");
+
+    // What is shown is what is stored, so it is disabled at once.
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_EQ(rowCount("ClassRegister01"), 0);
+}
+
+TEST_F(RegisterMeanwhileTest, AnEnablingWhoseReplyWasLostIsTheUsersOwnWhenTriedAgain)
+{
+    keep(addDays(today, -1), {});
+    openRegister();
+    loseTheReplyTo("INSERT ON ClassRegister01", [&] {
+        EXPECT_EQ(user.toggle("Enable Register", true).lastMessage().title, "Enabling Register Failed");
+    });
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 2);
+
+    user.toggle("Enable Register", true);
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(user.text("Created By:"), "admin");
+    EXPECT_EQ(rowCount("ClassRegister01"), 2);
+}
+
+TEST_F(RegisterMeanwhileTest, AnEnablingHoldsTheTermsDatesAndTheInstructorsClassWhereItIsStored)
+{
+    CTerm::term now;
+    ASSERT_OK(CTerm::readTerm(termID, now, error));
+    const std::string yesterday = toNarrow(dateToText(addDays(today, -1)));
+    const struct {
+        std::string name;
+        bool instructor;
+        std::string change; ///< Another user's, as the register goes out
+        std::string refusal;
+    } cases[]{
+        {"term", false, "UPDATE Term03 SET TermEnd = '" + yesterday + "'",
+         "The selected date is outside the selected Term/Semester. Valid range is from " + toNarrow(now.termStart) +
+             " to " + yesterday},
+        {"class", true, "UPDATE Class06 SET ClassInstructor = ''",
+         "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.instructor)
+            signIn(SampleSchool::instructor);
+        openRegister();
+        beforeTheRequestWith("INSERT INTO ClassRegister01", [&] { server.sql(each.change); });
+        EXPECT_THAT(user.toggle("Enable Register", true).lastMessage(),
+                    isMessage("Enabling Register Failed", each.refusal));
+        EXPECT_FALSE(user.isOn("Enable Register"));
+        EXPECT_EQ(rowCount("ClassRegister01"), 0);
+        server.sql("UPDATE Term03 SET TermEnd = '" + toNarrow(now.termEnd) + "'");
+    }
+}
+
+TEST_F(RegisterMeanwhileTest, DisablingDeletesOnlyTheRegisterAsItWasShown)
+{
+    keep(today, {present(L"ST-0001"), present(L"ST-0002")});
+    openRegister();
+    server.sql("UPDATE ClassRegister01 SET Notes = 'Fire drill'");
+    EXPECT_THAT(user.toggle("Enable Register", false).click("Yes").lastMessage(),
+                isMessage("Disabling Register Failed",
+                          "The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                              " was changed by another user meanwhile, and is shown as it is now. Nothing is "
+                              "deleted: disable it again to delete it."));
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(user.click("Notes").text("Register Notes"), "Fire drill");
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    // Now that the page shows it as it is, it is deleted, also where it went meanwhile.
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_EQ(rowCount("ClassRegister01"), 0);
+    keep(today, {present(L"ST-0001")});
+    user.click("Refresh this page");
+    beforeTheRequestWith("DELETE FROM ClassRegister01", [&] { server.sql("DELETE FROM ClassRegister01"); });
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.messageOpen());
+    EXPECT_FALSE(user.isOn("Enable Register"));
+}
+
+TEST_F(RegisterMeanwhileTest, AnInstructorDisablesAndEditsOnlyTheRegisterOfAClassThatIsStillHis)
+{
+    keep(today, {present(L"ST-0001")});
+    signIn(SampleSchool::instructor);
+    openRegister();
+    ASSERT_TRUE(user.isOn("Enable Register"));
+    user.toggle("Enable Register", false);
+    server.sql("UPDATE Class06 SET ClassInstructor = ''");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Disabling Register Failed",
+                          "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile"));
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    // Nor does his edit of it store anything once the class is another's.
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-01'");
+    user.click("Edit").select("ST-0001").click("Move to absent list");
+    server.sql("UPDATE Class06 SET ClassInstructor = ''");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Register Failed",
+                          "The Class Instructor of the Class " + classID() + " was changed by another user meanwhile"));
+    EXPECT_EQ(user.page(), "Edit Class Register");
+    EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0001"));
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001")}));
 }
 
 } // namespace

@@ -248,7 +248,7 @@ TEST_F(SchemePageTest, AnEditIsNotSavedOnceItsTermHasGoneAndKeepsWhatWasTyped)
 }
 
 /// Another user saves the entry, or the cover, while it is edited here. An entry's fields are one text.
-TEST_F(SchemePageTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheText)
+TEST_F(SchemePageTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesTheTextThatBothChanged)
 {
     openScheme();
     startNew("Cover").type("Cover", "Plan").click("Save");
@@ -270,25 +270,35 @@ TEST_F(SchemePageTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBo
     EXPECT_EQ(entries().front().weekNumber, L"Week 2");
     EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Adding"));
 
-    const std::string refusal = " was changed by another user meanwhile. Nothing is saved: please look at it again.";
+    // Refused, naming the field; saved again, knowing theirs, what was typed here.
+    const std::string refusal =
+        " was changed by another user meanwhile. Nothing is saved: Save again to store what you "
+        "typed.";
     user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Adding up");
     theirEdit("Adding", "Taking away");
-    EXPECT_THAT(
-        user.click("Save").lastMessage(),
-        isMessage("Saving Scheme Entry Failed", "The Scheme Entry " + toNarrow(entries().front().entryID) + refusal));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "The Topic of the Scheme Entry " + toNarrow(entries().front().entryID) + refusal));
     EXPECT_TRUE(user.shows("Adding up"));
     EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Taking away"));
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Adding up"));
 
-    user.click("Go to previous page").select("Week 0").click("Click to edit the selected entry");
+    user.select("Week 0").click("Click to edit the selected entry");
     user.type("Cover", "Plan changed");
     auto cover = covers().front();
     auto theirs = cover;
     theirs.data.content = "{\\rtf1 Their plan}";
     ASSERT_OK(CSchemeOfWorkCover::updateSchemeOfWorkCover(cover, theirs, {}, error));
-    EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Editing Entry Failed", "The Scheme Cover " + toNarrow(cover.coverID) + refusal));
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Editing Entry Failed", "The Cover of the Scheme Cover " + toNarrow(cover.coverID) + refusal));
     EXPECT_EQ(user.text("Cover"), "Plan changed");
     EXPECT_EQ(covers().front().data.content, theirs.data.content);
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Plan changed"));
 }
 
 TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack)

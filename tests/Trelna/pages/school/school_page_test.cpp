@@ -222,40 +222,55 @@ TEST_F(SchoolPageTest, ASaveWhoseReplyWasLostMakesItsChangesOfTheOptionsOnceWhen
                 ElementsAre(CSchool::paymentOption{L"Bank", L"A/C 2"}, CSchool::paymentOption{L"Card", L"Office"}));
 }
 
-TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKeepsWhatWasTyped)
+/// A refusal names the detail or the option and what is stored there; a second Save, made knowing it, stores what was
+/// typed, and their change of another detail stays.
+TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKeepsWhatWasTypedForASecondSave)
 {
     user.click("Edit");
     addOption("Bank", "A/C 1");
     save();
 
+    const std::function<void()> editBank = [&] {
+        user.rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save");
+    };
     const struct {
         const char* name;
         std::function<void()> mine;
         std::string theirs;
         const char* refusal;
+        std::function<void(const CSchool::school&)> saved;
     } cases[] = {
         {"the same detail", [&] { user.type("Phone 1", "123"); }, "Phone1 = '456'",
-         "The School's Phone 1 was changed by another user meanwhile. Nothing is saved: please look at it again."},
-        {"the same option",
-         [&] { user.rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save"); },
-         "SchoolInfo1 = ''",
-         "The Payment Option Bank was changed by another user meanwhile. Nothing is saved: please look at it again."},
+         "The Phone 1 of the School Hillcrest Academy was changed by another user meanwhile to \"456\". Nothing is "
+         "saved: Save again to store what you typed.",
+         [](const CSchool::school& school) { EXPECT_EQ(school.phone1, L"123"); }},
+        {"the same option, deleted", editBank, "SchoolInfo1 = ''",
+         "The Payment Option Bank of the School Hillcrest Academy was deleted by another user meanwhile. Nothing is "
+         "saved: Save again to store what you typed.",
+         [](const CSchool::school& school) {
+             EXPECT_EQ(school.paymentOptions, (std::vector<CSchool::paymentOption>{{L"Bank", L"A/C 2"}}));
+         }},
     };
-    for (const auto& [name, mine, theirs, refusal] : cases) {
+    for (const auto& [name, mine, theirs, refusal, saved] : cases) {
         SCOPED_TRACE(name);
         const CSchool::school before = stored();
+        const std::string logoBefore = storedLogo();
         user.click("Edit").type("Email", "mine@hill.example");
         mine();
         chooseLogo(20, 10);
-        server.sql("UPDATE School04 SET " + theirs);
+        server.sql("UPDATE School04 SET Website = 'their.example', " + theirs);
         const CSchool::school other = stored();
         EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating School Failed", refusal));
         EXPECT_EQ(user.page(), "Edit School");
         EXPECT_EQ(user.text("Email"), "mine@hill.example");
         EXPECT_EQ(stored(), other);
-        EXPECT_EQ(storedLogo(), "");
+        EXPECT_EQ(storedLogo(), logoBefore);
+
+        save();
+        EXPECT_EQ(stored().email + L" " + stored().website, L"mine@hill.example their.example");
+        saved(stored());
+        EXPECT_NE(storedLogo(), "");
         ASSERT_OK(CSchool::saveSchoolInformation(before, false, {}, {}, error));
-        user.click("Go to previous page");
     }
 }
 

@@ -378,7 +378,7 @@ TEST_F(EditStudentTest, NothingOfOneStudentReachesTheNext)
 }
 
 /// Another user saves Ann while her Edit page is open here.
-TEST_F(EditStudentTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothChangedTheSame)
+TEST_F(EditStudentTest, KeepsWhatAnotherUserSavedMeanwhileAndNamesEachFieldThatBothChanged)
 {
     const std::string ann = "WHERE StudentID = '../A'";
     edit("Ann").type("Nationality", "Slovak");
@@ -389,36 +389,49 @@ TEST_F(EditStudentTest, KeepsWhatAnotherUserSavedMeanwhileAndRefusesWhereBothCha
     EXPECT_EQ(stored(annID).nationality + L" " + stored(annID).email, L"Slovak ann@theirs.example");
     EXPECT_EQ(storedPhoto(annID), "theirs");
 
-    const std::string refusal = "The Student ../A was changed by another user meanwhile. Nothing is saved: please "
-                                "look at it again.";
-    const auto refused = [&](const char* typed) {
-        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Student Failed", refusal));
-        EXPECT_EQ(user.page(), "Edit Student");
-        EXPECT_EQ(user.text("Nationality"), typed);
-        EXPECT_EQ(stored(annID).nationality, L"Czech");
-        EXPECT_EQ(storedPhoto(annID), "theirs");
-    };
-    // The same field.
-    edit("Li").type("Nationality", "Polish");
-    server.sql("UPDATE Students03 SET Nationality = 'Czech' " + ann);
-    refused("Polish");
+    // The same fields: each named, with what they stored there; the form keeps what was typed, and a second Save
+    // stores it and keeps their change of another field.
+    edit("Li").type("Nationality", "Polish").type({"Surname", 1}, "Novak");
+    server.sql("UPDATE Students03 SET Nationality = 'Czech', GuardianSurname = 'Banda', CellNumber = '555' " + ann);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Student Failed",
+                          "The Nationality of the Student Ann Li (../A) was changed by another user meanwhile to "
+                          "\"Czech\". Nothing is saved: Save again to store what you typed.\n"
+                          "The Parent/Guardian's Surname of the Student Ann Li (../A) was changed by another user "
+                          "meanwhile to \"Banda\". Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.page(), "Edit Student");
+    EXPECT_EQ(user.text("Nationality"), "Polish");
+    EXPECT_EQ(stored(annID).nationality, L"Czech");
+    EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
+    const auto saved = stored(annID);
+    EXPECT_EQ(saved.nationality + L" " + saved.guardianSurname + L" " + saved.cellNumber, L"Polish Novak 555");
 
     // The enrolments are one list: a new one here, a changed date there.
-    user.click("Go to previous page");
     edit("Li");
     enrol("Craft (C)");
     server.sql("UPDATE Students03 SET ProgrammeEndDate = '31-Dec-2030' " + ann);
-    refused("Czech");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Student Failed",
+                          "The Enrollment of the Student Ann Li (../A) was changed by another user meanwhile to "
+                          "\"Arts (A) 05-Jan-2026 - 31-Dec-2030\". Nothing is saved: Save again to store what you "
+                          "typed."));
     EXPECT_EQ(stored(annID).enrolmentSlots[1], Enrolment{});
+    EXPECT_THAT(user.column("Programme"), ElementsAre("Arts (A)", "Craft (C)"));
+    EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
+    EXPECT_EQ(stored(annID).enrolmentSlots[1].programme, L"Craft (C)");
 
-    // A photo chosen here, after another was stored there.
-    user.click("Go to previous page");
+    // A photo chosen here, after another was stored there: refused, and stored by a second Save.
     edit("Li");
     choosePhoto('a');
     server.sql("UPDATE blobs SET value = 'theirs again' WHERE key = 'stud$../A'");
-    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Student Failed", refusal));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Student Failed", "The Student Image of the Student Ann Li (../A) was changed by "
+                                                     "another user meanwhile. Nothing is saved: Save again to store "
+                                                     "what you chose."));
     EXPECT_EQ(storedPhoto(annID), "theirs again");
     EXPECT_TRUE(showsPhoto());
+    EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
+    EXPECT_THAT(storedPhoto(annID), testing::StartsWith("\xFF\xD8"));
 }
 
 } // namespace

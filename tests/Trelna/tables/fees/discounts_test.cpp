@@ -95,3 +95,37 @@ TEST_F(DiscountsTest, AreFoundByKeyAndByClass)
     ASSERT_OK(readStudentDiscountsOfClass(L"T1", L"1 Green", discounts, error));
     EXPECT_THAT(discounts, ElementsAre(Pair(L"S1", discount), Pair(L"S2", discountOf(L"1 Green", L"S2"))));
 }
+
+/// Two users store the student's first discount at once: the second replaces nothing and is no engine's refusal.
+TEST_F(DiscountsTest, AFirstDiscountStoredMeanwhileIsNeitherReplacedNorDoubled)
+{
+    studentDiscount mine = discount;
+    mine.type = discountType::fixed;
+    mine.fixedAmount = L"150";
+    studentDiscount theirs = discount;
+    theirs.description = L"Sibling";
+    const auto storedMeanwhile = [&] { ASSERT_OK(insertStudentDiscount(theirs, error)); };
+
+    beforeTheRequestWith("INSERT INTO StudentDiscount01", storedMeanwhile);
+    EXPECT_FAILS_WITH(insertStudentDiscount(mine, error),
+                      L"The Discount of S1 was stored by another user meanwhile. Nothing is saved: Save again to "
+                      L"store what you typed in its place.");
+    EXPECT_EQ(scalar("SELECT StudentDiscountType || ' ' || StudentDiscountDescription FROM StudentDiscount01"),
+              "none Sibling");
+    ASSERT_OK(insertStudentDiscount(theirs, error)) << "Sent again, it finds itself";
+
+    // The page's first save writes what its user changed into theirs; where both changed the same, nothing.
+    server.sql("DELETE FROM StudentDiscount01");
+    beforeTheRequestWith("INSERT INTO StudentDiscount01", storedMeanwhile);
+    ASSERT_OK(saveFirstStudentDiscount(discount, mine, {}, error));
+    EXPECT_EQ(rowCount("StudentDiscount01"), 1);
+    EXPECT_EQ(scalar("SELECT StudentDiscountType || ' ' || StudentDiscountFixed || ' ' || StudentDiscountDescription "
+                     "FROM StudentDiscount01"),
+              "fixed 150 Sibling");
+
+    server.sql("DELETE FROM StudentDiscount01");
+    theirs.fixedAmount = L"120";
+    beforeTheRequestWith("INSERT INTO StudentDiscount01", storedMeanwhile);
+    EXPECT_FAILS_WITH(saveFirstStudentDiscount(discount, mine, {}, error), L"was changed by another user meanwhile");
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "120");
+}
