@@ -307,6 +307,36 @@ TEST_F(JournalTest, MarksAreDeletedButTestsAreNot)
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
 }
 
+TEST_F(JournalTest, MarksChangedOrStoredWhileTheQuestionWasOpenAreKept)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    addMark(L"ST-0002", testID, {{L"Written", L"11", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").selectRows({"ST-0001", "ST-0002", "ST-0003"}).click(deleteMarksTool);
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Marks?");
+    server.sql("UPDATE MarkJournalMarks01 SET Comments = 'Redo' WHERE StudentID = 'ST-0001'");
+    addMark(L"ST-0003", testID, {{L"Written", L"12", L"20", L"100"}});
+    const std::string test = " in the Test " + toNarrow(testID);
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Marks Failed",
+                          "The Mark of ST-0001" + test +
+                              " was changed by another user meanwhile, and is kept: please look at it again.\n"
+                              "The Mark of ST-0003" +
+                              test +
+                              " was stored by another user meanwhile, and is kept: please look at it again.\n"
+                              "The Mark has been deleted successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));
+    EXPECT_EQ(storedMark(L"ST-0001", testID).Comments, L"Redo");
+
+    // A mark that another user deleted meanwhile counts as deleted.
+    user.selectRows({"ST-0001", "ST-0003"}).click(deleteMarksTool);
+    server.sql("DELETE FROM MarkJournalMarks01");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Marks Deleted", "The Marks have been deleted successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("no", "no", "no"));
+}
+
 TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
