@@ -443,6 +443,29 @@ TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
 }
 
+TEST_F(JournalTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0003", testID, {{L"Written", L"5", L"20", L"100"}}); // so that the table is there for the slow write
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
+    loseTheReplyTo("INSERT ON MarkJournalMarks01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed"); });
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 2);
+
+    // Where another user changed what the lost Save stored, it is theirs, and the form goes on as an edit of it.
+    user.select("ST-0002").click(addMarksTool).type("Written", "14");
+    loseTheReplyTo("INSERT ON MarkJournalMarks01", [&] { user.click("Save").lastMessage(); });
+    server.sql("UPDATE MarkJournalMarks01 SET Comments = 'Theirs' WHERE StudentID = 'ST-0002'");
+    EXPECT_THAT(user.click("Save").lastMessage().text,
+                StartsWith("The Mark of ST-0002 in the Test " + toNarrow(testID) + " was stored by another user"));
+    EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
+    EXPECT_EQ(user.text("Written"), "14");
+}
+
 // Another user acts between the form's opening and its Save.
 TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMeanwhileIsRefused)
 {
