@@ -70,16 +70,18 @@ Where whereArchived(bool archived)
 
 } // namespace
 
-bool CCourse::insertCourse(const course& record, std::wstring& error, Scheme scheme)
+bool CCourse::insertCourse(const course& record, std::wstring& error, Scheme scheme, Sending sending)
 {
     course stored = record;
     stored.archived = false;
     for (paper& paper : stored.papers)
         if (paper.name.empty())
             paper = {};
-    if (scheme == Scheme::asGiven || stored.gradingScheme.empty())
-        return courseTable.insert(stored, error);
-    return courseTable.insertAllUnder({stored}, {CGrading::asParent(SchemeKind::course, stored.gradingScheme)}, error);
+    const bool inserted = scheme == Scheme::asGiven || stored.gradingScheme.empty()
+                              ? courseTable.insert(stored, error)
+                              : courseTable.insertAllUnder(
+                                    {stored}, {CGrading::asParent(SchemeKind::course, stored.gradingScheme)}, error);
+    return inserted || courseTable.storedBefore(stored, sending, error);
 }
 
 bool CCourse::readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& error)

@@ -54,8 +54,9 @@ public:
     /// scheme may be saved after another user deleted it ("The Grading Scheme Craft no longer exists").
     enum class Scheme { asGiven, mustExist };
 
-    /// A new course is never archived.
-    static bool insertCourse(const course& record, std::wstring& error, Scheme scheme = Scheme::asGiven);
+    /// A new course is never archived. One sent again (see Sending) whose row is stored as sent counts as stored.
+    static bool insertCourse(const course& record, std::wstring& error, Scheme scheme = Scheme::asGiven,
+                             Sending sending = Sending::first);
 
     /// Writes what the user changed of the name, the scheme and the papers from `opened`, the course as the form read
     /// it, to `edited` into the row as it is stored, and keeps what another client wrote meanwhile to the rest; see

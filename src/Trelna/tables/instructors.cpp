@@ -56,12 +56,13 @@ std::wstring CInstructor::unknownDisplayName(const std::wstring& instructorID)
 }
 
 Inserted CInstructor::insertInstructor(const instructor& record, const std::filesystem::path& photoFile,
-                                       std::wstring& error)
+                                       std::wstring& error, Sending sending)
 {
     instructor active = record;
     active.archived = false;
-    return instructorTable.insert(active, error) ? photos.storeForNewRow(record.instructorID, photoFile, error)
-                                                 : Inserted::nothing;
+    return instructorTable.insert(active, error) || instructorTable.storedBefore(active, sending, error)
+               ? photos.storeForNewRow(record.instructorID, photoFile, error)
+               : Inserted::nothing;
 }
 
 bool CInstructor::readInstructorIDs(std::vector<std::wstring>& instructorIDs, std::wstring& error)

@@ -69,8 +69,10 @@ public:
 
     // A photo file that is absent or empty means no photo.
 
+    /// An instructor sent again (see Sending) whose row is stored as sent counts as stored now, and the photo is
+    /// stored with it: the first try, whose reply was lost, had stored the row alone.
     static Inserted insertInstructor(const instructor& record, const std::filesystem::path& photoFile,
-                                     std::wstring& error);
+                                     std::wstring& error, Sending sending = Sending::first);
     /// Writes what the user changed from `opened`, the instructor as the form read it, to `edited` into the row as it
     /// is stored, and keeps what another client wrote meanwhile to the rest; see Table::saveChanges. An instructor whom
     /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is

@@ -141,10 +141,11 @@ bool storeAlone(const Table<Item>& table, Item& record, const std::vector<std::s
 } // namespace
 
 bool CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(const std::wstring& templateID, Template record,
-                                                       std::wstring& error)
+                                                       std::wstring& error, Sending sending)
 {
     record.templateID = templateID;
-    return templateID.empty() || templateTable.insert(record, error);
+    return templateID.empty() || templateTable.insert(record, error) ||
+           templateTable.storedBefore(record, sending, error);
 }
 
 bool CSchemeOfWorkTemplate::readSchemeOfWorkTemplate(const std::wstring& templateID, Template& record,

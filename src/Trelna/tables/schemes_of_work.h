@@ -29,9 +29,10 @@ public:
         bool operator==(const schemeOfWorkTemplate&) const = default;
     };
 
-    /// Stores the record under `templateID`, whatever its own; with an empty ID it succeeds and stores nothing.
+    /// Stores the record under `templateID`, whatever its own; with an empty ID it succeeds and stores nothing. One
+    /// sent again (see Sending) whose row is stored as sent counts as stored.
     static bool insertSchemeOfWorkTemplate(const std::wstring& templateID, schemeOfWorkTemplate record,
-                                           std::wstring& error);
+                                           std::wstring& error, Sending sending = Sending::first);
 
     /// With an empty ID, or before the first template is stored, it succeeds with an empty record.
     static bool readSchemeOfWorkTemplate(const std::wstring& templateID, schemeOfWorkTemplate& record,

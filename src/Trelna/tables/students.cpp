@@ -184,10 +184,11 @@ bool insertEnrolled(const Student& record, std::wstring& error)
 } // namespace
 
 Inserted CStudent::insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error,
-                                 Programmes programmes)
+                                 Programmes programmes, Sending sending)
 {
     const bool stored =
-        programmes == Programmes::mustExist ? insertEnrolled(record, error) : studentTable.insert(record, error);
+        (programmes == Programmes::mustExist ? insertEnrolled(record, error) : studentTable.insert(record, error)) ||
+        studentTable.storedBefore(record, sending, error);
     return stored ? photos.storeForNewRow(record.studentID, photoFile, error) : Inserted::nothing;
 }
 

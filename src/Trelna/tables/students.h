@@ -70,8 +70,10 @@ public:
     /// offered a programme may be saved after another user deleted it ("The Programme Arts (A) no longer exists").
     enum class Programmes { asGiven, mustExist };
 
+    /// A student sent again (see Sending) whose row is stored as sent counts as stored now, and its photo is stored
+    /// with it: the first try, whose reply was lost, had stored the row alone.
     static Inserted insertStudent(const student& record, const std::filesystem::path& photoFile, std::wstring& error,
-                                  Programmes programmes = Programmes::asGiven);
+                                  Programmes programmes = Programmes::asGiven, Sending sending = Sending::first);
 
     /// One statement, and no photos: all the students are stored, or none.
     static bool insertStudents(const std::vector<student>& records, std::wstring& error);

@@ -180,9 +180,9 @@ bool checkEditedPlace(const Term& term, const Interval& stored, const Interval& 
 
 } // namespace
 
-bool CTerm::insertTerm(const term& record, std::wstring& error)
+bool CTerm::insertTerm(const term& record, std::wstring& error, Sending sending)
 {
-    return termTable.insert(record, error);
+    return termTable.insert(record, error) || termTable.storedBefore(record, sending, error);
 }
 
 bool CTerm::updateTerm(const term& record, const Progress& progress, std::wstring& error)

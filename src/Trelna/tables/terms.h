@@ -36,7 +36,8 @@ public:
         bool operator==(const term&) const = default;
     };
 
-    static bool insertTerm(const term& record, std::wstring& error);
+    /// A term sent again (see Sending) whose row is stored as sent counts as stored.
+    static bool insertTerm(const term& record, std::wstring& error, Sending sending = Sending::first);
 
     /// Writes the dates and the intervals; a term's year and name never change. A term that another client has deleted
     /// meanwhile is not written, and the update fails, saying so.

@@ -5,6 +5,8 @@
 #include "Trelna/core/executor.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 ServerTest::~ServerTest()
 {
@@ -15,14 +17,34 @@ ServerTest::~ServerTest()
 void ServerTest::beforeTheRequestWith(const std::string& fragment, std::function<void()> act)
 {
     setBeforeSending(
-        [fragment, act = std::move(act), acted = false](const std::vector<std::string>& statements) mutable {
+        [this, fragment, act = std::move(act), acted = false](const std::vector<std::string>& statements) mutable {
             if (acted || std::ranges::none_of(statements, [&](const std::string& statement) {
                     return statement.find(fragment) != std::string::npos;
                 }))
                 return;
             acted = true;
-            act();
+            asAnotherClient(act);
         });
+}
+
+void ServerTest::asAnotherClient(const std::function<void()>& act)
+{
+    // A connection belongs to its thread, so the other client is a thread with a connection of its own, which this
+    // thread waits for as a user waits for the server.
+    std::exception_ptr failure;
+    std::thread other{[&] {
+        try {
+            std::string reason;
+            require(connectToServer(server.clientSettings(), reason), reason);
+            act();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        disconnectFromServer();
+    }};
+    other.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::string ServerTest::scalar(const std::string& query)

@@ -33,9 +33,13 @@ protected:
     /// server stores the write all the same. Afterwards the client connects as before. The table must be there.
     void loseTheReplyTo(const std::string& event, const std::function<void()>& send);
 
-    /// Once, just before the client sends a request of which a statement holds `fragment`, runs `act`: another client
-    /// that stores or deletes at that moment, between what the client found and what it does.
+    /// Once, just before the client sends a request of which a statement holds `fragment`, runs `act` as another
+    /// client, with a connection of its own: one that stores or deletes at that moment, between what the client found
+    /// and what it does.
     void beforeTheRequestWith(const std::string& fragment, std::function<void()> act);
+
+    /// Runs `act` as another client, with a connection of its own, and waits until it has done.
+    void asAnotherClient(const std::function<void()>& act);
 
     LocalServer server;
     std::wstring error;

@@ -48,7 +48,6 @@ struct HeldClasses {
     std::map<ClassForm::Kind, CClass::classInfo> byForm;
     std::map<ClassForm::Kind, CClass::classInfo> openedByForm;
     std::vector<std::wstring> knownClassIds;
-    std::optional<CClass::classInfo> unansweredSave;
 };
 
 std::wstring filterSettingOf(ClassForm::Kind kind)
@@ -271,11 +270,6 @@ void ClassForm::rebaseOn(const CClass::classInfo& stored) const
 std::vector<std::wstring>& ClassForm::knownClassIds() const
 {
     return stateOf(page.window()).working<HeldClasses>().knownClassIds;
-}
-
-std::optional<CClass::classInfo>& ClassForm::unansweredSave() const
-{
-    return stateOf(page.window()).working<HeldClasses>().unansweredSave;
 }
 
 void ClassForm::showCourses() const

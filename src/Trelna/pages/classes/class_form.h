@@ -38,10 +38,6 @@ public:
     /// New Class: the IDs of the classes that were stored as the form opened, and those that it stored since.
     std::vector<std::wstring>& knownClassIds() const;
 
-    /// New Class: the class of a Save that failed otherwise than by a refusal, as one whose reply was lost, which the
-    /// server may have stored all the same.
-    std::optional<CClass::classInfo>& unansweredSave() const;
-
     Students selectedStudents() const;
 
     /// The record as it is to be stored. The user hears of the first field that is missing.

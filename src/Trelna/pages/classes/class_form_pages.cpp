@@ -5,6 +5,7 @@
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/frame.h"
 #include "Trelna/pages/common/requested_key.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/tables/class_changes.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/school.h"
@@ -31,15 +32,31 @@ Action saving(const ClassForm& form)
     return {form.page, L"Saving Class Failed", busyControls};
 }
 
-/// Whether the class that a Save found stored already is the one that an earlier Save of this form sent without
-/// hearing back: then that Save stored it.
-bool wasStoredUnanswered(const ClassForm& form, const CClass::classInfo& record, bool exists)
+/// What a Save of the New Class form sends: the class, with its instructors and students by their IDs.
+std::vector<std::wstring> sentTextsOf(const CClass::classInfo& record)
 {
-    const auto& sent = form.unansweredSave();
+    const CClass::classInfo lists = storedPartOf(record);
+    std::vector<std::wstring> sent{record.classID,   record.classYear, record.stream,
+                                   record.className, record.programme, lists.classInstructor.instructorID};
+    for (const auto& student : lists.students)
+        sent.push_back(student.studentID);
+    for (const auto& course : lists.courses)
+        sent.insert(sent.end(), {L"course", course.courseText, course.instructor.instructorID});
+    for (const auto& [course, students] : lists.studentCourses) {
+        sent.insert(sent.end(), {L"student course", course.courseText, course.instructor.instructorID});
+        for (const auto& student : students)
+            sent.push_back(student.studentID);
+    }
+    return sent;
+}
+
+/// Whether the class is stored just as the form sends it.
+bool isStoredAsSent(const CClass::classInfo& record)
+{
     CClass::classInfo stored;
     std::wstring ignored;
-    return exists && sent == record && CClass::readClass(record.classID, stored, ignored) &&
-           stored.programme == record.programme && storedPartOf(stored) == storedPartOf(record);
+    return CClass::readClass(record.classID, stored, ignored) && stored.programme == record.programme &&
+           storedPartOf(stored) == storedPartOf(record);
 }
 
 void saveNewClass(const ClassForm& form)
@@ -48,13 +65,15 @@ void saveNewClass(const ClassForm& form)
     const auto record = form.completeRecord(action);
     if (!record)
         return;
+    // A Save sent again after its reply was lost finds the class that its first try stored; see ResentSave.
+    const ResentSave save{form.page.window(), form.page.name(), sentTextsOf(*record)};
     bool exists = false;
-    if (std::wstring error; !CClass::insertClass(*record, form.excludesPlacedStudents(), error, &exists) &&
-                            !wasStoredUnanswered(form, *record, exists)) {
-        form.unansweredSave().reset();
-        if (!exists)
-            form.unansweredSave() = *record;
-        else if (!std::ranges::count(form.knownClassIds(), record->classID)) {
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return CClass::insertClass(*record, form.excludesPlacedStudents(), error, &exists) ||
+               (sending == Sending::again && exists && isStoredAsSent(*record));
+    };
+    if (std::wstring error; !save.run(store, error)) {
+        if (exists && !std::ranges::count(form.knownClassIds(), record->classID)) {
             // Another user stored it while the form was open: Manage Classes lists it, and the form keeps its own.
             relistClassesOfYear(form.page.window(), record->classYear);
             std::wstring name = CClass::nameOf(CClass::detailsOf(*record));
@@ -64,7 +83,6 @@ void saveNewClass(const ClassForm& form)
         }
         return action.fail(error);
     }
-    form.unansweredSave().reset();
     form.knownClassIds().push_back(record->classID);
     relistClassesOfYear(form.page.window(), record->classYear);
     showSuccess(form.page.window(), {L"Class Added", L"The Class has been added successfully to the database!"});

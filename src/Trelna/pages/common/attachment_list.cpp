@@ -34,6 +34,14 @@ void listAttachments(const wux::Page& page, int listId, const std::vector<FileAt
     page.fillList(listId, rows);
 }
 
+std::wstring attachmentNames(const std::vector<FileAttachment>& attachments)
+{
+    std::wstring names;
+    for (const auto& attachment : attachments)
+        names += (names.empty() ? L"" : L", ") + attachment.fileName;
+    return names;
+}
+
 void openSelectedAttachment(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments)
 {
     const Action action{page, L"Opening Attachment Failed"};

@@ -11,6 +11,9 @@ void addAttachmentList(const wux::Page& page, wux::Rect rect, wux::onResize resi
                        int removeId);
 void listAttachments(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
 
+/// The files' names, as a refusal tells what another user attached: "plan.pdf, notes.txt".
+std::wstring attachmentNames(const std::vector<FileAttachment>& attachments);
+
 /// An attachment list's one selected file, written to this run's temporary folder and opened from there.
 void openSelectedAttachment(const wux::Page& page, int listId, const std::vector<FileAttachment>& attachments);
 

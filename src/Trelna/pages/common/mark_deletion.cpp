@@ -1,21 +1,58 @@
 #include "Trelna/pages/common/mark_deletion.h"
 
+#include "Trelna/pages/common/messages.h"
 #include "platform/system/failure.h"
 
 void deleteSelectedMarks(const Action& action, int listId, const ListedMarks& marks)
 {
-    std::optional<std::set<std::wstring>> marked;
-    bool anyRemoved = false;
-    const auto remove = [&](const std::wstring& studentID, std::wstring& error) {
-        // Read once, and only when the question has been answered.
-        if (!marked && !marks.readMarkedStudents(marked.emplace(), error))
-            return false;
-        const bool removed = marked->contains(studentID) && marks.removeOfStudent(studentID, error);
-        anyRemoved |= removed;
-        return removed;
-    };
-    const auto refresh = [&](std::wstring& error) {
-        return marks.refresh(error) && (anyRemoved || fail(error, L"No marks deleted"));
-    };
-    confirmAndApply(action, someKeys(action, listId, L"Student"), deletionTexts(L"Mark", L"Marks"), remove, refresh);
+    const auto studentIDs = someKeys(action, listId, L"Student");
+    if (studentIDs.empty())
+        return;
+    // What the question is about: each mark as it is stored while it is asked.
+    std::vector<std::wstring> keys;
+    for (const auto& studentID : studentIDs)
+        keys.push_back(marks.keyOf(studentID));
+    std::map<std::wstring, Rows> shown;
+    if (std::wstring error; !marks.readAsShown(keys, shown, error))
+        return action.fail(error);
+
+    const BatchTexts texts = deletionTexts(L"Mark", L"Marks");
+    wux_raw& window = action.page.window();
+    if (!confirm(window, studentIDs.size() == 1 ? texts.askOne : texts.askSeveral))
+        return;
+
+    int removed = 0;
+    std::wstring lastError, keptText;
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        const auto found = shown.find(keys[index]);
+        const Rows none;
+        const Rows& rows = found == shown.end() ? none : found->second;
+        // A key stored twice is left as it is.
+        if (rows.size() > 1)
+            continue;
+        bool kept = false;
+        if (std::wstring error; !marks.removeAsShown(keys[index], rows, kept, error)) {
+            lastError = error;
+            continue;
+        }
+        if (kept) {
+            const std::wstring name = marks.nameOf(studentIDs[index]);
+            keptText += (keptText.empty() ? L"" : L"\n") + name + (rows.empty() ? L" was stored" : L" was changed") +
+                        L" by another user meanwhile, and is kept: please look at it again.";
+        } else if (!rows.empty()) {
+            // Gone: deleted now, or by another user meanwhile.
+            ++removed;
+        }
+    }
+    if (std::wstring error; !marks.refresh(error) && lastError.empty())
+        lastError = error;
+
+    if (!lastError.empty())
+        return action.fail(lastError);
+    const Message& done = removed == 1 ? texts.doneOne : texts.doneSeveral;
+    if (!keptText.empty())
+        return action.fail(removed > 0 ? keptText + L"\n" + done.text : keptText);
+    if (removed == 0)
+        return action.fail(L"No marks deleted");
+    showSuccess(window, done);
 }

@@ -5,13 +5,16 @@
 namespace {
 
 /// The engine's words for a statement that it could not run: a table or column that is not as the statement expects,
-/// a statement that it cannot read, a file that another process holds, a statement that it may not run, a number out
-/// of range (also the failure of a transaction's condition, which the stores tell in their own words).
+/// a statement that it cannot read, a file that another process holds or that it cannot read or write, a statement
+/// that it may not run, a value out of range (also the failure of a transaction's condition, which the stores tell in
+/// their own words).
 bool isEngineFailure(const std::wstring& text)
 {
     static const std::wregex engineWords{
         LR"(constraint failed|no such (table|column|function)|sql logic error|syntax error|near "|database is locked|)"
-        LR"(not authorized|integer overflow)",
+        LR"(not authorized|integer overflow|disk i/o error|database or disk is full|readonly database|disk image is )"
+        LR"(malformed|file is (encrypted or is )?not a database|string or blob too big|datatype mismatch|interrupted|)"
+        LR"(too complex to compile|out of memory|unable to open database)",
         std::regex::icase};
     return std::regex_search(text, engineWords);
 }

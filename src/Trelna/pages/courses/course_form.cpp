@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/course_schemes_tab.h"
 #include "Trelna/pages/common/known_keys.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/courses/course_lists.h"
 #include "Trelna/pages/courses/paper_weights.h"
 #include "Trelna/pages/courses/requested_course.h"
@@ -29,12 +30,20 @@ struct AddedCourses {
 };
 
 /// A Course ID that is taken is told with the name of the course that has it, and one that another user stored while
-/// the form was open shows that course.
+/// the form was open shows that course. A Save sent again after its reply was lost, which finds the course stored as
+/// it sends it, is saved.
 bool insert(const Action& action, const CCourse::course& course)
 {
     KnownKeys& known = stateOf(action.page.window()).working<AddedCourses>().courseIDs;
+    std::vector<std::wstring> sent{course.courseName, course.courseID, course.gradingScheme};
+    for (const Paper& paper : course.papers)
+        sent.insert(sent.end(), {paper.name, paper.total, paper.percentage});
+    const ResentSave save{action.page.window(), action.page.name(), std::move(sent)};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return CCourse::insertCourse(course, error, CCourse::Scheme::mustExist, sending);
+    };
     std::wstring error;
-    if (CCourse::insertCourse(course, error, CCourse::Scheme::mustExist)) {
+    if (save.run(store, error)) {
         known.add(course.courseID);
         return true;
     }

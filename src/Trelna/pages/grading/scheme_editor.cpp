@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/known_keys.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/grading/band_grid.h"
 #include "Trelna/pages/grading/clone_page.h"
 #include "Trelna/pages/grading/scheme_list.h"
@@ -158,8 +159,15 @@ void SchemeEditor::save() const
 void SchemeEditor::insert(const Action& action, const CGrading::gradingScheme& scheme) const
 {
     KnownKeys& known = stateOf(window).working<KnownSchemes>().of(kind);
+    std::vector<std::wstring> sent{scheme.id, scheme.passMark};
+    for (const CGrading::gradeBand& band : scheme.bands)
+        sent.insert(sent.end(), {std::to_wstring(band.upperLimit), band.grade, band.points});
+    const ResentSave resent{window, page.name(), std::move(sent)};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return CGrading::insertGrading(kind, scheme, error, sending);
+    };
     std::wstring ignored;
-    if (std::wstring error; !CGrading::insertGrading(kind, scheme, error)) {
+    if (std::wstring error; !resent.run(store, error)) {
         if (!isDuplicateKeyError(error))
             return action.fail(error);
         if (!known.storedMeanwhile(scheme.id))

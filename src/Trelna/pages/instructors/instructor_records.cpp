@@ -1,8 +1,10 @@
 #include "Trelna/pages/instructors/instructor_records.h"
 
 #include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/instructor_fields.h"
 #include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/common/requested_key.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/instructors/instructor_form.h"
 #include "Trelna/pages/instructors/instructor_lists.h"
 
@@ -43,12 +45,24 @@ struct AddedInstructors {
 };
 
 /// True once the instructor is stored, even if the photo is not. A taken Instructor ID is told with the name of the
-/// instructor who has it, and one that another user stored while the form was open shows that instructor.
+/// instructor who has it, and one that another user stored while the form was open shows that instructor. A Save sent
+/// again after its reply was lost, which finds the instructor stored as it sends it, is saved; the photo is stored
+/// after the row, so it is none of what must match, and the form's photo is stored then.
 bool insert(const Action& action, const PhotoBox& photo, const Instructor& instructor)
 {
     KnownKeys& known = stateOf(action.page.window()).working<AddedInstructors>().instructorIDs;
+    std::vector<std::wstring> sent;
+    for (const InstructorField& field : instructorFields())
+        sent.push_back(instructor.*field.member);
+    const ResentSave save{action.page.window(), action.page.name(), std::move(sent)};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        const auto insert = [&](const std::filesystem::path& file, std::wstring& reason) {
+            return CInstructor::insertInstructor(instructor, file, reason, sending);
+        };
+        return photo.saveNew(insert, error);
+    };
     std::wstring error;
-    if (photo.saveNew(std::bind_front(CInstructor::insertInstructor, instructor), error)) {
+    if (save.run(store, error)) {
         known.add(instructor.instructorID);
         return true;
     }

@@ -261,20 +261,10 @@ void JournalPage::deleteMarks() const
         return;
     const auto& [choice, testID] = *selection;
     deleteSelectedMarks(action, id::students,
-                        {[&](auto& studentIDs, auto& error) {
-                             TestMarks marks;
-                             if (!readMarksOfTests({testID}, marks, error))
-                                 return false;
-                             for (const auto& row : page.rows(id::students))
-                                 if (const auto studentID = studentOf(row).studentID;
-                                     marks.contains(journalMarkIdOf(choice, studentID, testID)))
-                                     studentIDs.insert(studentID);
-                             return true;
-                         },
-                         [&](auto& studentID, auto& error) {
-                             return CMarkJournalMarks::deleteMarkJournalMark(journalMarkIdOf(choice, studentID, testID),
-                                                                             error);
-                         },
+                        {[&](auto& studentID) { return journalMarkIdOf(choice, studentID, testID); },
+                         [&](auto& studentID) { return L"The Mark of " + studentID + L" in the Test " + testID; },
+                         CMarkJournalMarks::readMarkJournalMarksAsShown,
+                         CMarkJournalMarks::deleteMarkJournalMarkAsShown,
                          [&](auto& error) {
                              std::wstring ignored;
                              return fillMarks(*selection, ignored, error);

@@ -1,6 +1,7 @@
 #include "Trelna/pages/journal/marks_form.h"
 
 #include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/journal/journal_page.h"
 #include "platform/system/failure.h"
 
@@ -21,6 +22,25 @@ struct JournalMarkInHand {
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     Parent courses; ///< Of the class, as they were when the list found that the student takes its course.
 };
+
+/// What a Save of new marks sends, by which it knows itself sent again.
+std::vector<std::wstring> sentOf(const CMarkJournalMarks::journalMark& mark)
+{
+    std::vector<std::wstring> sent{mark.MarkID, mark.EffortRating, mark.Comments};
+    for (const auto& paper : mark.test.papers)
+        sent.insert(sent.end(), {paper.name, paper.mark});
+    return sent;
+}
+
+/// Whether the stored mark holds what was typed: the same marks, as numbers, and the same rating and comment.
+bool isAsSent(const CMarkJournalMarks::journalMark& stored, const CMarkJournalMarks::journalMark& typed)
+{
+    return stored.EffortRating == typed.EffortRating && stored.Comments == typed.Comments &&
+           std::ranges::equal(stored.test.papers, typed.test.papers,
+                              [](const MarkedPaper& one, const MarkedPaper& other) {
+                                  return one.name == other.name && toDouble(one.mark) == toDouble(other.mark);
+                              });
+}
 
 bool checkRowState(const wux::listviewRow& row, std::wstring& error)
 {
@@ -206,8 +226,20 @@ void JournalMarksForm::save() const
     opened.test.papers = shownPapers;
     bool storedMeanwhile = false;
     EditClash<CMarkJournalMarks::journalMark> clash;
-    if (isNew ? !CMarkJournalMarks::insertMarkJournalMark(mark, progress, error, &storedMeanwhile, {held().courses})
-              : !CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, error, &clash)) {
+    const ResentSave resent{page.window(), L"Mark Journal New Marks", sentOf(mark)};
+    const auto store = [&](Sending, std::wstring& refusal) {
+        return isNew ? CMarkJournalMarks::insertMarkJournalMark(mark, progress, refusal, &storedMeanwhile,
+                                                                {held().courses})
+                     : CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, refusal, &clash);
+    };
+    // This form's own Save, sent again after its reply was lost, finds what it sent: it was saved.
+    const auto isOwnResend = [&] {
+        CMarkJournalMarks::journalMark stored;
+        std::wstring unread;
+        return storedMeanwhile && resent.sending() == Sending::again &&
+               CMarkJournalMarks::readMarkJournalMark(mark.MarkID, stored, unread) && isAsSent(stored, mark);
+    };
+    if (!(isNew ? resent.run(store, error) : store(Sending::first, error)) && !isOwnResend()) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark.test.papers, error);
         if (isNew && error == held().courses.gone)

@@ -34,12 +34,8 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
             changed.push_back({label, stored.*text});
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
         changed.push_back({L"Register", stored.AttendanceRatio});
-    if (clashes(opened.attachments, edited.attachments, stored.attachments)) {
-        std::wstring names;
-        for (const auto& attachment : stored.attachments)
-            names += (names.empty() ? L"" : L", ") + attachment.fileName;
-        changed.push_back({L"Attachments", names});
-    }
+    if (clashes(opened.attachments, edited.attachments, stored.attachments))
+        changed.push_back({L"Attachments", attachmentNames(stored.attachments)});
     return changed;
 }
 

@@ -1,6 +1,7 @@
 #include "Trelna/pages/marks/marks_form.h"
 
 #include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/marks_tab.h"
 #include "platform/system/failure.h"
@@ -29,6 +30,25 @@ struct MarkInHand {
 std::wstring effortRatingText(int rating)
 {
     return rating > 0 ? std::to_wstring(rating) : L"";
+}
+
+/// What a Save of new marks sends, by which it knows itself sent again.
+std::vector<std::wstring> sentOf(const CMarks::mark& mark)
+{
+    std::vector<std::wstring> sent{mark.MarkID, mark.EffortRating, mark.Comments};
+    for (const auto& paper : mark.course.papers)
+        sent.insert(sent.end(), {paper.name, paper.mark});
+    return sent;
+}
+
+/// Whether the stored mark holds what was typed: the same rating, comment and marks, as numbers.
+bool isAsSent(const CMarks::mark& stored, const CMarks::mark& typed)
+{
+    const auto typedPapers = soundPapers(typed.course.papers);
+    return stored.EffortRating == typed.EffortRating && stored.Comments == typed.Comments &&
+           std::ranges::equal(stored.course.papers, typedPapers, [](const MarkedPaper& one, const MarkedPaper& other) {
+               return one.name == other.name && toDouble(one.mark) == toDouble(other.mark);
+           });
 }
 
 bool readScheme(MarkInHand& held, std::wstring& error)
@@ -107,6 +127,7 @@ private:
     void fill(const CommentBox::Presets& presets) const;
     void showResult() const { papers.showTypedResult(held().mark.course.papers, held().scheme); }
     void save() const;
+    void showSaved(const Action& action, const CMarks::mark& saved) const;
     void editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const;
     void coursesChangedMeanwhile(const Action& action) const;
     void showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const;
@@ -200,8 +221,18 @@ void MarksForm::save() const
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
     EditClash<CMarks::mark> clash;
-    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, {held().courses})
-                : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error, &clash))) {
+    const ResentSave resent{page.window(), L"New Marks", sentOf(mark)};
+    const auto store = [&](Sending, std::wstring& refusal) {
+        return isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, refusal, &storedMeanwhile,
+                                                  {held().courses})
+                     : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, refusal, &clash);
+    };
+    if (!(isNew ? resent.run(store, error) : store(Sending::first, error))) {
+        // This form's own Save, sent again after its reply was lost, finds what it sent: it was saved.
+        std::wstring unread;
+        if (CMarks::mark stored; storedMeanwhile && resent.sending() == Sending::again &&
+                                 readMarkOf(held().choice, mark.StudentID, stored, unread) && isAsSent(stored, mark))
+            return showSaved(action, stored);
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark, error);
         if (isNew && error == held().courses.gone)
@@ -214,10 +245,15 @@ void MarksForm::save() const
         }
         return action.fail(error);
     }
+    showSaved(action, mark);
+}
+
+void MarksForm::showSaved(const Action& action, const CMarks::mark& saved) const
+{
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
     page.leave();
-    if (!MarksTab{page.window()}.showSaved(held().choice, mark, held().scheme, error)) {
+    if (std::wstring error; !MarksTab{page.window()}.showSaved(held().choice, saved, held().scheme, error)) {
         page.show();
         return action.fail(error);
     }

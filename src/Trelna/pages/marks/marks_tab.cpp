@@ -253,9 +253,9 @@ void MarksTab::deleteMarks() const
     const auto choice = chooser.require(action);
     if (!choice)
         return;
-    deleteSelectedMarks(
-        action, id::list,
-        {[&](auto& studentIDs, auto& error) { return readMarkedStudents(*choice, studentIDs, error); },
-         [&](auto& studentID, auto& error) { return CMarks::deleteMarks(markIdOf(*choice, studentID), error); },
-         [&](auto& error) { return refresh(*choice, Several::ignore, error); }});
+    deleteSelectedMarks(action, id::list,
+                        {[&](auto& studentID) { return markIdOf(*choice, studentID); },
+                         [&](auto& studentID) { return L"The Mark of " + studentID + L" in " + choice->courseText; },
+                         CMarks::readMarksAsShown, CMarks::deleteMarkAsShown,
+                         [&](auto& error) { return refresh(*choice, Several::ignore, error); }});
 }

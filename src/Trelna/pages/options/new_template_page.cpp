@@ -1,3 +1,4 @@
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/options/options_page.h"
 #include "Trelna/pages/options/templates.h"
 
@@ -120,12 +121,20 @@ void NewTemplatePage::save() const
 {
     const Action action{page, L"Saving Template Failed", {id::save}};
     draft.templateDescription = page.editText(id::description);
+    std::vector<std::wstring> sent{draft.templateID, draft.templateDescription, draft.title, draft.titleDescription};
+    for (const auto& field : draft.fields)
+        sent.insert(sent.end(), {field.fieldName, field.fieldDescription});
+    const ResentSave resent{window, page.name(), std::move(sent)};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(draft.templateID, draft, error, sending);
+    };
     std::wstring error;
-    if (!CSchemeOfWorkTemplate::insertSchemeOfWorkTemplate(draft.templateID, draft, error)) {
+    if (!resent.run(store, error)) {
         if (!isDuplicateKeyError(error))
             return action.fail(error);
-        // The name was free when the user chose it, so another user has stored a template of that name since. The
-        // fields and the description stay, for a template of another name.
+        // The name was free when the user chose it, so another user has stored a template of that name since, unless
+        // this form's own Save did, whose reply was lost, and that is then saved. The fields and the description stay,
+        // for a template of another name.
         action.fail(storedMeanwhileText(L"The template '" + draft.templateID + L"'"));
         page.leave();
         if (!listSavedTemplate(pageOf(window), error))

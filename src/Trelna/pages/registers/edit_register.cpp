@@ -182,12 +182,8 @@ std::vector<ChangedField> changedFields(const CClassRegister::classRegister& ope
         changed.push_back({L"Attendance", stored.attendanceRatio});
     if (clashes(opened.notes, edited.notes, stored.notes))
         changed.push_back({L"Register Notes", stored.notes});
-    if (clashes(opened.attachments, edited.attachments, stored.attachments)) {
-        std::wstring names;
-        for (const auto& attachment : stored.attachments)
-            names += (names.empty() ? L"" : L", ") + attachment.fileName;
-        changed.push_back({L"Attachments", names});
-    }
+    if (clashes(opened.attachments, edited.attachments, stored.attachments))
+        changed.push_back({L"Attachments", attachmentNames(stored.attachments)});
     return changed;
 }
 

@@ -3,6 +3,7 @@
 #include "Trelna/pages/common/counted_edit.h"
 #include "Trelna/pages/common/form.h"
 #include "Trelna/pages/common/lists.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
@@ -221,16 +222,22 @@ void HeadComments::saveComments() const
     if (!action.check(draft.lastThreshold() == fullMarks, L"The comments should cover the full range from 0 - 100"))
         return;
     draft.comments.useRawAverage = form.toggle(rawAverage);
-    if (std::wstring error;
-        !CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, error)) {
+    std::vector<std::wstring> sent{draft.stream, draft.comments.useRawAverage ? L"raw" : L"passed"};
+    for (const auto& band : draft.comments.autoFillComments)
+        sent.insert(sent.end(), {std::to_wstring(band.threshold), band.comment});
+    const ResentSave resent{form.window(), form.name(), std::move(sent)};
+    const auto store = [&](Sending, std::wstring& error) {
+        return CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, error);
+    };
+    if (std::wstring error; !resent.run(store, error)) {
         if (!isDuplicateKeyError(error))
             return action.fail(error);
         // Another user defined the stream's comments while the form was open, unless this form's own Save did, whose
-        // reply was lost: the stored ones are then these.
+        // reply was lost: the stored ones are then these, and this Save is that one sent again.
         const auto stored = readComments(action, draft.stream);
         if (!stored)
             return;
-        if (*stored != draft.comments) {
+        if (resent.sending() != Sending::again || *stored != draft.comments) {
             showInSection(page, *stored);
             return action.fail(storedMeanwhileText(L"A definition of Head auto-fill comments for " + draft.stream));
         }

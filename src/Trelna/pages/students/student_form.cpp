@@ -1,5 +1,6 @@
 #include "Trelna/pages/students/student_form.h"
 
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/entry_points.h"
 
 #include <algorithm>
@@ -173,11 +174,22 @@ std::optional<Student> StudentForm::read(const Action& action) const
 
 bool StudentForm::insert(const Action& action, const Student& student, KnownKeys* known) const
 {
-    std::wstring error;
-    const auto insert = [&](const std::filesystem::path& file, std::wstring& reason) {
-        return CStudent::insertStudent(student, file, reason, CStudent::Programmes::mustExist);
+    // The photo is no part of what a Save sent again must match: it is stored after the row, so a first try whose
+    // reply was lost stored none, and the one sent again stores the photo that the form holds then.
+    std::vector<std::wstring> sent;
+    for (const StudentField& field : studentFields())
+        sent.push_back(student.*field.member);
+    for (const Enrolment& slot : student.enrolmentSlots)
+        sent.insert(sent.end(), {slot.programme, slot.startDate, slot.endDate});
+    const ResentSave save{page.window(), page.name(), std::move(sent)};
+    const auto store = [&](Sending sending, std::wstring& error) {
+        const auto insert = [&](const std::filesystem::path& file, std::wstring& reason) {
+            return CStudent::insertStudent(student, file, reason, CStudent::Programmes::mustExist, sending);
+        };
+        return photo.saveNew(insert, error);
     };
-    if (photo.saveNew(insert, error))
+    std::wstring error;
+    if (save.run(store, error))
         return true;
     Student stored;
     if (!isDuplicateKeyError(error) || !CStudent::readStudent(student.studentID, stored, error))

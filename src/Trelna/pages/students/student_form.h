@@ -31,7 +31,8 @@ public:
 
     /// True once the student is stored, even if the photo is not. The user hears of either failure. A Student ID that
     /// is taken is told with the name of the student who has it; with the IDs that the form knew of, also whether
-    /// another user stored that student meanwhile, who is then shown on the View Student page.
+    /// another user stored that student meanwhile, who is then shown on the View Student page. A Save sent again
+    /// after its reply was lost, which finds the student stored as it sends it, is saved (see ResentSave).
     bool insert(const Action& action, const CStudent::student& student, KnownKeys* known = nullptr) const;
     /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
     /// Where another user changed a field that this user changed too, the user hears which and what is stored there,

@@ -170,7 +170,7 @@ private:
     void showDetailsOf(const CTerm::term& term) const;
     std::optional<CTerm::term> readSelectedTerm(const Action& action) const;
     std::optional<CTerm::term> readEditedTerm(const Action& action) const;
-    bool isThisFormsTerm(const Action& action, const CTerm::term& sent) const;
+    void refuseTakenTerm(const Action& action, const CTerm::term& sent) const;
     bool journalOn() const { return stateOf(window).markJournalEnabled; }
     void hideDetails() const { setRowsVisible(page, journalOn() ? allDetails : termDetails, false); }
     void buildIntervalForm(const wux::Page& form) const;
@@ -331,25 +331,19 @@ void TermsPage::openNewTerm() const
     newForm.show();
 }
 
-/// Whether the stored term whose key a new term finds taken is the one that this form sent, by a Save that lost its
-/// reply. Otherwise it tells the user in the page's words: one that was there as the form opened exists already, and
-/// one that another user stored while it was open is shown.
-bool TermsPage::isThisFormsTerm(const Action& action, const CTerm::term& sent) const
+/// Tells the user of the stored term whose key a new term finds taken, in the page's words: one that was there as the
+/// form opened exists already, and one that another user stored while it was open is shown.
+void TermsPage::refuseTakenTerm(const Action& action, const CTerm::term& sent) const
 {
     const std::wstring name = L"The Term/Semester " + sent.termID;
     if (std::ranges::count(stateOf(window).working<NewTerm>().knownIDs, sent.termID))
-        return action.check(false, name + L" exists already");
+        return action.fail(name + L" exists already");
     CTerm::term stored;
-    if (std::wstring error; !CTerm::readTerm(sent.termID, stored, error)) {
-        action.fail(error);
-        return false;
-    }
-    if (stored.termYear == sent.termYear && stored.termName == sent.termName && stored.termStart == sent.termStart &&
-        stored.termEnd == sent.termEnd)
-        return true;
+    if (std::wstring error; !CTerm::readTerm(sent.termID, stored, error))
+        return action.fail(error);
     if (std::wstring ignored; page.comboText(id::yearBox) == stored.termYear && listTerms(ignored))
         showDetailsOf(stored);
-    return action.check(false, storedMeanwhileText(name));
+    action.fail(storedMeanwhileText(name));
 }
 
 void TermsPage::saveNewTerm() const
@@ -361,12 +355,11 @@ void TermsPage::saveNewTerm() const
         !action.check(!term.termName.empty(), L"Please enter the name of the Term/Semester") ||
         !readDates(action, term))
         return;
-    if (std::wstring error; !CTerm::insertTerm(term, error)) {
-        if (!isDuplicateKeyError(error))
-            return action.fail(error);
-        if (!isThisFormsTerm(action, term))
-            return;
-    }
+    // A Save sent again after its reply was lost finds the term that its first try stored; see ResentSave.
+    const ResentSave save{window, newForm.name(), {term.termYear, term.termName, term.termStart, term.termEnd}};
+    const auto store = [&](Sending sending, std::wstring& error) { return CTerm::insertTerm(term, error, sending); };
+    if (std::wstring error; !save.run(store, error))
+        return isDuplicateKeyError(error) ? refuseTakenTerm(action, term) : action.fail(error);
 
     if (std::wstring ignored; page.comboText(id::yearBox) == term.termYear)
         listTerms(ignored);

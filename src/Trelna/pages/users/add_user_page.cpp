@@ -1,3 +1,4 @@
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/users/accounts.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/instructors.h"
@@ -26,22 +27,16 @@ void addUserPage(wux_raw& window, int command, void* data);
 /// meanwhile.
 struct KnownAccounts {
     std::vector<std::wstring> names;
-    /// The account of a Create that failed otherwise than by a refusal, as one whose reply was lost, which the server
-    /// may have stored all the same.
-    std::optional<CUser::user> unanswered;
-    std::wstring unansweredPassword;
-
-    /// Whether the account that a Create found stored already is the one that an earlier Create sent without hearing
-    /// back: then that Create stored it.
-    bool storedUnanswered(const CUser::user& account, const std::wstring& password) const
-    {
-        std::vector<CUser::user> accounts;
-        std::wstring ignored;
-        return unanswered == account && unansweredPassword == password &&
-               CUser::checkCredentials(account.userID, password, ignored) && CUser::readUserList(accounts, ignored) &&
-               std::ranges::count(accounts, account);
-    }
 };
+
+/// Whether the account is stored just as a Create sends it, its password too.
+bool isStoredAsSent(const CUser::user& account, const std::wstring& password)
+{
+    std::vector<CUser::user> accounts;
+    std::wstring ignored;
+    return CUser::checkCredentials(account.userID, password, ignored) && CUser::readUserList(accounts, ignored) &&
+           std::ranges::count(accounts, account);
+}
 
 class AddUserPage {
 public:
@@ -120,17 +115,17 @@ void AddUserPage::createAccount() const
                       L"Please select the User's Instructor Credentials") ||
         !acceptPassword(action, userName, position, password))
         return;
-    auto& known = stateOf(window).working<KnownAccounts>();
     const CUser::user account{userName, position, textInParentheses(instructor)};
+    // A Create sent again after its reply was lost finds the account that its first try stored; see ResentSave.
+    const ResentSave save{window, page.name(), {userName, position, account.userInstructorID, password}};
     bool taken = false;
+    const auto store = [&](Sending sending, std::wstring& error) {
+        return CUser::insertUserAs(stateOf(window).userName, account, password, taken, error) ||
+               (sending == Sending::again && taken && isStoredAsSent(account, password));
+    };
     std::wstring ignored;
-    if (std::wstring error; !CUser::insertUserAs(stateOf(window).userName, account, password, taken, error) &&
-                            !(taken && known.storedUnanswered(account, password))) {
-        known.unanswered.reset();
-        if (!taken) {
-            known.unanswered = account;
-            known.unansweredPassword = password;
-        } else if (!std::ranges::count(known.names, userName)) {
+    if (std::wstring error; !save.run(store, error)) {
+        if (taken && !std::ranges::count(stateOf(window).working<KnownAccounts>().names, userName)) {
             // Another user stored it while the form was open: the list shows it, and the form keeps what was typed.
             listAccounts(window, ignored);
             error = storedMeanwhileText(L"The User " + userName) + L". Nothing is saved: choose another user name.";
@@ -138,7 +133,6 @@ void AddUserPage::createAccount() const
         return action.fail(error);
     }
 
-    known.unanswered.reset();
     listAccounts(window, ignored);
     showSuccess(window, {L"User Added", L"The User Account has been created successfully!"});
     page.leave();

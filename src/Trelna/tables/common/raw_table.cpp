@@ -333,18 +333,20 @@ std::vector<ParentsIn> byTable(const Parents& parents)
 
 /// Names the first of the parents that their tables lack now, a table at a time. A read that fails, or finds them all
 /// by now, names the first of them.
+/// Where each one is there again by the time that it is read, as where another user moved a student out of the class
+/// and back, no parent is named: none is gone.
 std::wstring firstGone(const std::vector<ParentsIn>& tables)
 {
     for (const ParentsIn& in : tables) {
         std::vector<std::wstring> found;
         std::wstring failed;
         if (!in.table->selectColumn(in.table->keyColumn(), in.rows(), found, failed))
-            break;
+            return failed;
         for (const Parent* parent : in.parents)
             if (!std::ranges::count(found, parent->key))
                 return goneText(*parent);
     }
-    return goneText(*tables.front().parents.front());
+    return L"Another user changed what it belongs to while it was being saved. Nothing is saved: please try again.";
 }
 
 } // namespace
@@ -435,6 +437,44 @@ bool RawTable::removeAsCounted(const std::wstring& key, const CountUses& count, 
             return true;
     }
     return fail(error, L"Other users changed what uses it while it was being deleted. Please try again.");
+}
+
+bool RawTable::selectByKeys(const std::vector<std::wstring>& keys, std::map<std::wstring, Rows>& rows,
+                            std::wstring& error) const
+{
+    rows.clear();
+    Rows found;
+    if (keys.empty() ||
+        !selectRows(Where::in(keyColumn(), keys), found, error, {.missingTable = MissingTable::isEmpty}))
+        return keys.empty();
+    for (Row& row : found)
+        rows[valueOf(row, keyColumn())].push_back(std::move(row));
+    return true;
+}
+
+bool RawTable::removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error) const
+{
+    stored.clear();
+    if (key.empty())
+        return true;
+    const std::string select = buildSelectSql(name(), withKey(key));
+    if (read.empty())
+        return selectRows(withKey(key), stored, error, {.missingTable = MissingTable::isEmpty});
+    std::vector<std::string> columns;
+    for (const auto& column : schema.columns)
+        columns.push_back(column.name);
+    // Each row that was read, as it was read; a row that another client changed since meets none of them.
+    std::optional<Where> asRead;
+    for (const Row& row : read) {
+        std::vector<std::string> texts;
+        for (const auto& column : columns)
+            texts.push_back(row.contains(column) ? row.at(column) : "");
+        const Where same = Where::asRead(columns, texts);
+        asRead = asRead ? *asRead || same : same;
+    }
+    const Where unchanged =
+        Where::rowsIn(name(), withKey(key) && *asRead, read.size()) && Where::rowsIn(name(), withKey(key), read.size());
+    return runTransaction({this}, {buildDeleteSql(name(), withKey(key) && unchanged), select}, stored, error);
 }
 
 RowsOf RawTable::rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const

@@ -4,6 +4,7 @@
 #include "Trelna/core/statements.h"
 #include "Trelna/tables/common/results.h"
 
+#include <map>
 #include <optional>
 
 /// What a reader makes of a table that has never had a row.
@@ -149,6 +150,17 @@ public:
     /// none of them has changed; where one has, it is counted anew, a few times at most. `used` tells whether the
     /// last count found a use, and the row stays.
     bool removeAsCounted(const std::wstring& key, const CountUses& count, bool& used, std::wstring& error) const;
+
+    /// The rows with the keys by their keys, as removeAsRead takes them; a key without a row is left out, and so is
+    /// every key where the table has never had a row.
+    bool selectByKeys(const std::vector<std::wstring>& keys, std::map<std::wstring, Rows>& rows,
+                      std::wstring& error) const;
+
+    /// Removes the row with the key only while it holds just what `read` held, and then reads what is stored under the
+    /// key, in one transaction: `stored` is empty where the row is gone, and otherwise holds what another client
+    /// changed or stored meanwhile, which stays. With nothing read nothing is removed; with several rows read for one
+    /// key, all of them must still hold what they held. One request, or three where the table is missing.
+    bool removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error) const;
 
     /// The table's rows other than these, by the named columns as they were read: those stored or changed since.
     RowsOf rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const;

@@ -62,6 +62,23 @@ public:
         return insertingRows(rows, statements.emplace_back(), error);
     }
 
+    /// After an insert of the record that failed: whether it was sent again, found its key taken, and finds the row
+    /// holding in each column what it sends, as the server compares values. That row is then what its first try
+    /// stored before the reply was lost, so the insert counts as made, once, and `error` is cleared; otherwise
+    /// `error` stays as the insert left it. Another client's row of the key differs, or was there before.
+    bool storedBefore(const Record& record, Sending sending, std::wstring& error) const
+    {
+        if (sending != Sending::again || !isDuplicateKeyError(error))
+            return false;
+        ColumnValues values;
+        int rows = 0;
+        if (std::wstring reason; !writeColumns(record, dataColumnsExcept(), values, reason) ||
+                                 !count(withKey(keyOf(record)) && Where{values}, rows, reason) || rows != 1)
+            return false;
+        error.clear();
+        return true;
+    }
+
     /// Stores the record with the `computed` columns worked out by the server as it stores it, and gives the stored
     /// value of one column. The value is written only on success.
     bool insertComputed(const Record& record, const std::vector<ComputedColumn>& computed, const std::string& column,

@@ -75,9 +75,9 @@ std::wstring legendEntry(int from, int to, const Band& band)
 
 } // namespace
 
-bool CGrading::insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error)
+bool CGrading::insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error, Sending sending)
 {
-    return tableOf(kind).insert(scheme, error);
+    return tableOf(kind).insert(scheme, error) || tableOf(kind).storedBefore(scheme, sending, error);
 }
 
 bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,

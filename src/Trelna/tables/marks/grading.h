@@ -37,8 +37,10 @@ public:
         bool operator==(const gradingScheme&) const = default;
     };
 
-    /// Both refuse a "$" in a grade or in points.
-    static bool insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error);
+    /// Both refuse a "$" in a grade or in points. A scheme sent again (see Sending) whose row is stored as sent
+    /// counts as stored.
+    static bool insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error,
+                              Sending sending = Sending::first);
 
     /// Saves the edit of a scheme from `opened`, as its form read it, to `edited`, as one whole: refused where another
     /// user changed the scheme meanwhile, or deleted it. The first fills `clash`, where given.

@@ -144,6 +144,21 @@ bool CMarkJournalMarks::deleteMarkJournalMark(const std::wstring& markID, std::w
     return journalTable.remove(markID, error);
 }
 
+bool CMarkJournalMarks::readMarkJournalMarksAsShown(const std::vector<std::wstring>& markIDs,
+                                                    std::map<std::wstring, Rows>& shown, std::wstring& error)
+{
+    return journalTable.selectByKeys(markIDs, shown, error);
+}
+
+bool CMarkJournalMarks::deleteMarkJournalMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept,
+                                                     std::wstring& error)
+{
+    Rows stored;
+    const bool deleted = journalTable.removeAsRead(markID, shown, stored, error);
+    kept = !stored.empty();
+    return deleted;
+}
+
 bool CMarkJournalMarks::readMarkJournalMark(const std::wstring& markID, journalMark& record, std::wstring& error)
 {
     Presence ignored{};

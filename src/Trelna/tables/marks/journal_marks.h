@@ -52,6 +52,12 @@ public:
 
     static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);
 
+    /// As CMarks::readMarksAsShown and CMarks::deleteMarkAsShown, for the marks of a test.
+    static bool readMarkJournalMarksAsShown(const std::vector<std::wstring>& markIDs,
+                                            std::map<std::wstring, Rows>& shown, std::wstring& error);
+    static bool deleteMarkJournalMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept,
+                                             std::wstring& error);
+
     /// A key without a row succeeds with an emptied record; a missing table is an error.
     static bool readMarkJournalMark(const std::wstring& markID, journalMark& record, std::wstring& error);
 

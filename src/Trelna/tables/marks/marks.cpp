@@ -466,6 +466,20 @@ bool CMarks::deleteMarks(const std::wstring& markID, std::wstring& error)
     return marksTable.remove(markID, error);
 }
 
+bool CMarks::readMarksAsShown(const std::vector<std::wstring>& markIDs, std::map<std::wstring, Rows>& shown,
+                              std::wstring& error)
+{
+    return marksTable.selectByKeys(markIDs, shown, error);
+}
+
+bool CMarks::deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error)
+{
+    Rows stored;
+    const bool deleted = marksTable.removeAsRead(markID, shown, stored, error);
+    kept = !stored.empty();
+    return deleted;
+}
+
 bool CMarks::deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error)
 {
     return markIDs.empty() || marksTable.removeAll(Where::in("MarkID", markIDs), error);

@@ -108,6 +108,16 @@ public:
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 
+    /// The stored rows of the marks by their keys, as a question about deleting them shows them; a key without a mark
+    /// is left out, and one stored twice has two rows.
+    static bool readMarksAsShown(const std::vector<std::wstring>& markIDs, std::map<std::wstring, Rows>& shown,
+                                 std::wstring& error);
+
+    /// Deletes the mark only while it holds just what was read as `shown`, in one transaction with a read of what
+    /// stays: `kept` tells that a mark is stored under the key after it, one that another user changed or stored
+    /// meanwhile. A mark that is gone already is no failure.
+    static bool deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error);
+
     /// One statement: all go, or none.
     static bool deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error);
 

@@ -304,6 +304,24 @@ TEST_F(ClassFormTest, AddsANewStudentToAClassThatTheSearchHasFound)
     EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Zoë", "O'Brien-Dvořák", "N1"));
 }
 
+TEST_F(ClassFormTest, ANewStudentWhoseSaveLostItsReplyJoinsTheClassWhenSavedAgain)
+{
+    edit(baobab).click("Add a new Student to Database and Class").type("Student ID", "N1").choose("Gender", "Female");
+    user.type({"Name", 0}, "Zoë").type({"Surname", 0}, "O'Brien-Dvořák");
+    user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
+    user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
+    user.click("Enroll");
+    loseTheReplyTo("INSERT ON Students03",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+    user.click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Student Saved", "Zoë O'Brien-Dvořák (N1) has been added successfully to the database"));
+    EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Zoë", "O'Brien-Dvořák", "N1"));
+    user.click("Save");
+    EXPECT_EQ(stored(baobab).students.back().studentID, L"N1");
+    EXPECT_EQ(rowCount("Students03 WHERE StudentID = 'N1'"), 1);
+}
+
 TEST_F(ClassFormTest, EachPickerLeadsToTheAnalyticInfoAndStillSelectsAfterwards)
 {
     const char* back = "Go to previous page";

@@ -240,4 +240,25 @@ TEST_F(CourseFormTest, SavesOnceTheServerIsBack)
     EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Folder");
 }
 
+/// The first Save stores the course, with a scheme and papers whose numbers the database keeps as reals, but its reply
+/// is lost; the user presses Save again.
+TEST_F(CourseFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnce)
+{
+    addScheme();
+    ASSERT_OK(CCourse::insertCourse({L"Other", L"ART", L"", false, {{L"A", L"10"}}}, error));
+    openNew();
+    user.type("Course name", "Music").type("Course ID", "MUS");
+    user.toggle("Select whether this Course uses a Grading Scheme", true).choose("Grading Scheme", "Craft");
+    typePapers({{"Theory", "80", "62.5"}, {"Recital", "40", "37.5"}});
+    loseTheReplyTo("INSERT ON Course02",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course Failed"); });
+    user.click("Save");
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(isMessage("Course Saved", "Music (MUS) has been added successfully to the database")));
+    EXPECT_EQ(user.page(), "Courses");
+    EXPECT_TRUE(user.shows("2 courses"));
+    EXPECT_EQ(rowCount("Course02"), 2);
+    EXPECT_EQ(storedWeights(L"MUS"), (std::vector<std::wstring>{L"62.5", L"37.5"}));
+}
+
 } // namespace

@@ -114,6 +114,25 @@ TEST_P(EitherKindTest, AddsASchemeAndKeepsItsBandsForTheNext)
     EXPECT_EQ(user.click(add).text("Grade 3"), "A");
 }
 
+TEST_P(EitherKindTest, ASchemeSentAgainAfterItsReplyWasLostIsSavedOnce)
+{
+    store({passFail});
+    openList().click(add);
+    user.type("Scheme name", "Junior").type("Pass Mark", "40").toggle(pointsToggle, true);
+    typeRow(1, "40", "F", "0");
+    typeRow(2, "70", "P", "1");
+    typeRow(3, "100", "A", "2");
+    setGradeCount(3);
+    const std::string table = kind == SchemeKind::school ? "Grading05" : "CoursesGrading01";
+    loseTheReplyTo("INSERT ON " + table,
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Grading Scheme Failed"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Grading Scheme Saved", "The Grading Scheme has been saved successfully!"));
+    EXPECT_EQ(user.page(), listPage);
+    EXPECT_THAT(listed(), ElementsAre("Pass or Fail", "Junior"));
+    EXPECT_THAT(stored(), ElementsAre(passFail, junior));
+}
+
 TEST_P(EitherKindTest, TabRunsThroughTheGradesInTheirOrder)
 {
     openList().click(add);

@@ -105,6 +105,27 @@ TEST_F(InstructorFormTest, AsksForWhatIsMissingAndRefusesATakenId)
     EXPECT_EQ(storedPhoto(L"T2"), "");
 }
 
+/// The first Save stores the row, but its reply is lost before the photo is stored; the user presses Save again.
+TEST_F(InstructorFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnceWithThePhoto)
+{
+    const Instructor other{.instructorID = L"T0", .title = L"Mr.", .name = L"Abel", .surname = L"Banda"};
+    require(CInstructor::insertInstructor(other, {}, error) == Inserted::all, error);
+    openNew();
+    typeInstructor("T1").type("Email", "zoe@hill.example");
+    choosePhoto('a');
+    loseTheReplyTo("INSERT ON Instructors01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Instructor Failed"); });
+    user.click("Save");
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(isMessage("Instructor Saved",
+                                      "Dr. Zoë O'Brien-Dvořák (T1) has been added successfully to the database")));
+    EXPECT_EQ(rowCount("Instructors01"), 2);
+    EXPECT_EQ(stored(L"T1").email, L"zoe@hill.example");
+    EXPECT_THAT(storedPhoto(L"T1"), StartsWith(jpegStart));
+    EXPECT_EQ(user.text("Name"), "") << "ready for the next instructor";
+    EXPECT_TRUE(user.click("Go to previous page").shows("2 instructors"));
+}
+
 TEST_F(InstructorFormTest, OpensEmptyWithAProposedIdAndTabsInReadingOrder)
 {
     state().autoGenerateIds = true;

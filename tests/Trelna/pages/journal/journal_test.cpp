@@ -307,6 +307,36 @@ TEST_F(JournalTest, MarksAreDeletedButTestsAreNot)
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
 }
 
+TEST_F(JournalTest, MarksChangedOrStoredWhileTheQuestionWasOpenAreKept)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"10", L"20", L"100"}});
+    addMark(L"ST-0002", testID, {{L"Written", L"11", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").selectRows({"ST-0001", "ST-0002", "ST-0003"}).click(deleteMarksTool);
+    EXPECT_EQ(user.lastMessage().text, "Are you sure you would like to delete the Marks?");
+    server.sql("UPDATE MarkJournalMarks01 SET Comments = 'Redo' WHERE StudentID = 'ST-0001'");
+    addMark(L"ST-0003", testID, {{L"Written", L"12", L"20", L"100"}});
+    const std::string test = " in the Test " + toNarrow(testID);
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Marks Failed",
+                          "The Mark of ST-0001" + test +
+                              " was changed by another user meanwhile, and is kept: please look at it again.\n"
+                              "The Mark of ST-0003" +
+                              test +
+                              " was stored by another user meanwhile, and is kept: please look at it again.\n"
+                              "The Mark has been deleted successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));
+    EXPECT_EQ(storedMark(L"ST-0001", testID).Comments, L"Redo");
+
+    // A mark that another user deleted meanwhile counts as deleted.
+    user.selectRows({"ST-0001", "ST-0003"}).click(deleteMarksTool);
+    server.sql("DELETE FROM MarkJournalMarks01");
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Marks Deleted", "The Marks have been deleted successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("no", "no", "no"));
+}
+
 TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
@@ -411,6 +441,29 @@ TEST_F(JournalTest, MarksDeletedWhileTheyWereEditedAreNotReportedAsChanged)
     EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
     EXPECT_EQ(user.text("Written"), "15");
     EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
+}
+
+TEST_F(JournalTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0003", testID, {{L"Written", L"5", L"20", L"100"}}); // so that the table is there for the slow write
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
+    loseTheReplyTo("INSERT ON MarkJournalMarks01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed"); });
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 2);
+
+    // Where another user changed what the lost Save stored, it is theirs, and the form goes on as an edit of it.
+    user.select("ST-0002").click(addMarksTool).type("Written", "14");
+    loseTheReplyTo("INSERT ON MarkJournalMarks01", [&] { user.click("Save").lastMessage(); });
+    server.sql("UPDATE MarkJournalMarks01 SET Comments = 'Theirs' WHERE StudentID = 'ST-0002'");
+    EXPECT_THAT(user.click("Save").lastMessage().text,
+                StartsWith("The Mark of ST-0002 in the Test " + toNarrow(testID) + " was stored by another user"));
+    EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
+    EXPECT_EQ(user.text("Written"), "14");
 }
 
 // Another user acts between the form's opening and its Save.

@@ -154,6 +154,38 @@ TEST_F(MarksFormTest, ANewMarkThatAnotherUserStoredMeanwhileGoesOnAsAnEditOfThei
     EXPECT_EQ(saved.ModifiedBy, L"Mrs. Grace Moyo (T-01)");
 }
 
+TEST_F(MarksFormTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
+{
+    // Of another student, so that the table is there for the slow write.
+    require(CMarks::insertMarks({.MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0003", school.classIDs[0]),
+                                 .TermID = toWide(term(1)),
+                                 .StudentID = L"ST-0003",
+                                 .ClassID = school.classIDs[0],
+                                 .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}}}},
+                                {}, error),
+            error);
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").rate(effort, 4).type("Comment", "Mine");
+    loseTheReplyTo("INSERT ON Marks06",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed"); });
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));
+    EXPECT_EQ(rowCount("Marks06"), 2);
+    EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"Mine");
+
+    // Where another user changed what the lost Save stored, it is theirs, and the form goes on as an edit of it.
+    openNew("ST-0002");
+    typeMarks("40", "60").rate(effort, 4).type("Comment", "Mine");
+    loseTheReplyTo("INSERT ON Marks06", [&] { user.click("Save").lastMessage(); });
+    server.sql("UPDATE Marks06 SET EffortRating = '2' WHERE StudentID = 'ST-0002'");
+    EXPECT_THAT(user.click("Save").lastMessage().text,
+                StartsWith("The Mark of ST-0002 in Mathematics (MATH) was stored by another user meanwhile."));
+    EXPECT_EQ(user.page(), "Edit Marks");
+    EXPECT_EQ(user.text("Comment"), "Mine");
+}
+
 TEST_F(MarksFormTest, ANewMarkOfAStudentMovedMeanwhileIsRefusedAndKeepsWhatWasTyped)
 {
     chooseMaths(1);

@@ -103,6 +103,31 @@ TEST_F(MarksTabTest, DeletesTheSelectedMarksAndCountsThoseThatWent)
     EXPECT_EQ(rowCount("Marks06"), 57 - 2);
 }
 
+TEST_F(MarksTabTest, DeletesOnlyTheMarksAsTheQuestionShowedThem)
+{
+    state().doubleClickForSettings = true;
+    const std::string ofMaths = " AND Course = '" + maths + "'";
+    chooseMaths(1).selectRows({"ST-0001", "ST-0002", "ST-0003"}).click(deleteMarks);
+    // While the question is open, one mark is changed and another deleted; and one more is changed just before its
+    // delete is sent, after every check that the client could make.
+    server.sql("UPDATE Marks06 SET PaperMark01 = 12 WHERE StudentID = 'ST-0002'" + ofMaths);
+    server.sql("DELETE FROM Marks06 WHERE StudentID = 'ST-0003'" + ofMaths);
+    beforeTheRequestWith("DELETE FROM Marks06", [&] {
+        server.sql("UPDATE Marks06 SET Comments = 'Well done' WHERE StudentID = 'ST-0001'" + ofMaths);
+    });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Marks Failed",
+                          "The Mark of ST-0001 in Mathematics (MATH) was changed by another user meanwhile, and is "
+                          "kept: please look at it again.\n"
+                          "The Mark of ST-0002 in Mathematics (MATH) was changed by another user meanwhile, and is "
+                          "kept: please look at it again.\n"
+                          "The Mark has been deleted successfully!"));
+    EXPECT_THAT(exists(), ElementsAre("yes", "yes", "no"));
+    EXPECT_EQ(storedMaths(1, L"ST-0001").Comments, L"Well done");
+    EXPECT_EQ(storedMaths(1, L"ST-0002").course.papers.at(0).mark, L"12.0");
+    EXPECT_EQ(rowCount("Marks06"), 57 - 1);
+}
+
 TEST_F(MarksTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
 {
     state().doubleClickForSettings = true;
@@ -111,8 +136,9 @@ TEST_F(MarksTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
     EXPECT_THAT(user.lastMessage(), isMessage("Deleting Marks Failed", HasSubstr("Refused by the test")));
     EXPECT_THAT(exists(), ElementsAre("no", "yes", "no"));
 
+    user.click(deleteMarks);
     breakTable("Marks06");
-    EXPECT_THAT(user.click(deleteMarks).click("Yes").lastMessage(),
+    EXPECT_THAT(user.click("Yes").lastMessage(),
                 isMessage("Deleting Marks Failed", "The server could not do it: the database refused the request."));
 }
 

@@ -205,6 +205,21 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     EXPECT_TRUE(user.shows("For all courses"));
 }
 
+TEST_F(SharedListsTest, ATemplateSentAgainAfterItsReplyWasLostIsSavedOnce)
+{
+    storeTemplate(L"Daily");
+    open("Scheme of Work");
+    add(templateEdit, "Weekly").type("Template Description", "For all courses");
+    user.type("Field Name", "Aim").type("Field Description", "The aim").click("Add");
+    loseTheReplyTo("INSERT ON SchemeOfWorkTemplate01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed"); });
+    user.click("Save");
+    EXPECT_THAT(user.notifications(),
+                ElementsAre(isMessage("Template Saved", "The template 'Weekly' has been saved successfully!")));
+    EXPECT_THAT(user.rows("Scheme of Work Template Name"), ElementsAre(Cells{"1", "Daily"}, Cells{"2", "Weekly"}));
+    EXPECT_EQ(rowCount("SchemeOfWorkTemplate01"), 2);
+}
+
 TEST_F(SharedListsTest, RefusesBadTemplatesAndFields)
 {
     storeTemplate(L"Weekly");

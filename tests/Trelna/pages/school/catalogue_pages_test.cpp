@@ -433,6 +433,18 @@ TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedMeanwhileStayAndAre
     EXPECT_THAT(user.column("Comment"), ElementsAre("Weak", "Strong"));
 }
 
+TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedJustAsTheFormHoldsThemAreStillTold)
+{
+    openStreams({L"Form 1"});
+    user.select("Form 1").click("Click to add Head Auto-fill Comments");
+    addBand("100", "Mine");
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", {{{100, L"Mine"}}}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Comments Failed",
+                          "A definition of Head auto-fill comments for Form 1 was stored by another user meanwhile"));
+    EXPECT_TRUE(user.notifications().empty());
+}
+
 TEST_F(CataloguePagesTest, HeadCommentsWhoseSaveLostItsReplyAreSavedOnTheNextSave)
 {
     ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 2", {{{100, L"Good"}}}, error));

@@ -9,6 +9,14 @@ const Enrolment arts{L"Arts (A)", L"05-Jan-2026", L"04-Dec-2027"};
 class NewStudentTest : public StudentsFixture {
 protected:
     NewStudentTest() { user.click("Students").choose("Year", "2026").click("Click to add a new student"); }
+
+    /// Another user's, as the form is open.
+    void storeAbel()
+    {
+        const CStudent::student abel{
+            .studentID = L"S0", .name = L"Abel", .surname = L"Banda", .gender = L"Male", .enrolmentSlots = {arts}};
+        require(CStudent::insertStudents({abel}, error), error);
+    }
 };
 
 TEST_F(NewStudentTest, StoresEveryFieldAndTheSearchFindsTheStudent)
@@ -139,6 +147,70 @@ TEST_F(NewStudentTest, TellsOfAStudentStoredMeanwhileAndShowsHim)
     user.type("Student ID", "S3").click("Save");
     EXPECT_EQ(stored(L"S3").nationality, L"Czech");
     EXPECT_EQ(stored(L"S2").name, L"Bob");
+}
+
+/// The first Save stores the row, but its reply is lost before the photo is stored; the user presses Save again.
+TEST_F(NewStudentTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnceWithThePhoto)
+{
+    storeAbel();
+    enrol("Arts (A)");
+    typeStudent("S1").type("Nationality", "Czech");
+    choosePhoto('a');
+    loseTheReplyTo("INSERT ON Students03",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+    EXPECT_EQ(storedPhoto(L"S1"), "");
+
+    user.click("Save");
+    EXPECT_THAT(
+        user.notifications(),
+        ElementsAre(isMessage("Student Saved", "Zoë O'Brien-Dvořák (S1) has been added successfully to the database")));
+    EXPECT_EQ(rowCount("Students03"), 2);
+    EXPECT_EQ(stored(L"S1").nationality, L"Czech");
+    EXPECT_THAT(storedPhoto(L"S1"), testing::StartsWith("\xFF\xD8"));
+    EXPECT_THAT(user.text("Student ID"), testing::StartsWith("ST-")) << "ready for the next student";
+    EXPECT_THAT(user.click("Go to previous page").column("Student ID"), ElementsAre("S0", "S1"));
+}
+
+/// A student of the ID that is stored otherwise than this form's last Save sent it, or where that Save was answered.
+TEST_F(NewStudentTest, AStudentThatThisFormDidNotSendAsItIsStoredIsStillRefused)
+{
+    const struct {
+        const char* studentID;
+        std::function<void()> meanwhile; ///< After the form is filled in, before the Save that is refused
+    } cases[]{
+        {"S1", // this form's, whose reply was lost, and which another user has changed since
+         [&] {
+             loseTheReplyTo("INSERT ON Students03",
+                            [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+             CStudent::student changed = stored(L"S1");
+             changed.nationality = L"Czech";
+             require(CStudent::updateStudent(stored(L"S1"), changed, false, {}, {}, error), error);
+         }},
+        {"S2", // another user's, holding just what this form holds, stored as this form's one Save is sent
+         [&] {
+             beforeTheRequestWith("INSERT INTO Students03", [&] {
+                 CStudent::student same = stored(L"S1");
+                 same.studentID = L"S2";
+                 same.nationality.clear();
+                 require(CStudent::insertStudent(same, {}, error) == Inserted::all, error);
+             });
+         }},
+    };
+    storeAbel();
+    enrol("Arts (A)");
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        typeStudent(save.studentID);
+        save.meanwhile();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Student Failed", "The Student Zoë O'Brien-Dvořák (" +
+                                                           std::string{save.studentID} +
+                                                           ") was stored by another user meanwhile"));
+        EXPECT_EQ(user.page(), "View Student");
+        EXPECT_EQ(user.click("Go to previous page").text("Student ID"), save.studentID) << "what was typed stays";
+    }
+    EXPECT_EQ(stored(L"S1").nationality, L"Czech");
+    EXPECT_EQ(rowCount("Students03"), 3);
 }
 
 /// Another user deletes a programme that the student is enrolled in here, while nobody else was enrolled in it.

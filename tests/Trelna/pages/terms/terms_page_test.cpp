@@ -84,6 +84,13 @@ TEST_F(TermsPageTest, ANewTermThatAnotherUserStoredMeanwhileIsToldAndShownAndOne
     loseTheReplyTo("INSERT ON Term03", [&] { EXPECT_EQ(user.click("Save").lastMessage().title, savingFailed); });
     EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Added");
     EXPECT_EQ(rowCount("Term03"), 3);
+
+    // Another user's term, just as this form holds it, where this form's last Save was answered.
+    user.click(addTool).type("Name", "Term 4");
+    pickDates({7, 12, 2026}, {20, 12, 2026});
+    ASSERT_OK(CTerm::insertTerm({L"2026 Term 4", L"2026", L"Term 4", L"07-Dec-2026", L"20-Dec-2026"}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage(savingFailed, "The Term/Semester 2026 Term 4 was stored by another user meanwhile"));
 }
 
 TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)

@@ -10,6 +10,8 @@
 #include "marks_fixture.h"
 #include "platform/system/text.h"
 
+#include <thread>
+
 using testing::ElementsAre;
 
 namespace {
@@ -188,4 +190,33 @@ TEST_F(NewRecordsTest, AMarkIsStoredOnlyWhileTheCoursesAreAsTheFormFoundThem)
     ASSERT_OK(CClass::readCoursesAsParent(east.classID, courses, error));
     ASSERT_OK(CMarks::insertMarksOfClass(music, CClass::detailsOf(east), {}, error, nullptr, {courses}));
     EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
+/// Where the student is back in the class by the time that the refusal looks for what has gone, it names nothing as
+/// gone: the term, the class and the student are all there.
+TEST_F(NewRecordsTest, ARefusalWhoseParentsAreAllThereAgainNamesNoneAsGone)
+{
+    const auto mainThread = std::this_thread::get_id();
+    bool stored = false, read = false;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        if (std::this_thread::get_id() != mainThread || read)
+            return;
+        const auto move = [&](const std::wstring& from, const std::wstring& to) {
+            asAnotherClient([&] { require(moveStudent({L"S1", from, to}, {}, error), error); });
+        };
+        if (!stored && std::ranges::any_of(
+                           statements, [](const auto& sql) { return sql.find("INSERT INTO") != std::string::npos; })) {
+            stored = true;
+            move(east.classID, west.classID);
+        } else if (stored) {
+            read = true;
+            move(west.classID, east.classID);
+        }
+    });
+    EXPECT_FAILS_WITH(CMarks::insertMarksOfClass(music, CClass::detailsOf(east), {}, error),
+                      L"Another user changed what it belongs to while it was being saved. Nothing is saved: please "
+                      L"try again.");
+    setBeforeSending({});
+    EXPECT_TRUE(read);
+    EXPECT_EQ(rowsOf("Marks06", "S1", east.classID), 0);
 }
