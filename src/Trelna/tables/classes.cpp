@@ -10,6 +10,8 @@
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
 
+#include <span>
+
 // The archive order is part of the file format, and differs from the order of the fields.
 
 template <class Archive>
@@ -213,6 +215,32 @@ bool refusePlaced(const Class& edited, const std::wstring& studentID, const Rows
                            L"the list, or show all students within the selected year, and Save again.");
 }
 
+/// Holds where any of the conditions does, which must be some. They are joined as a balanced tree, so that the depth of
+/// the expression grows with the logarithm of their number and a class of hundreds of students stays within the
+/// engine's limit.
+Where eitherOf(std::span<const Where> conditions)
+{
+    if (conditions.size() == 1)
+        return conditions.front();
+    const std::size_t half = conditions.size() / 2;
+    return eitherOf(conditions.first(half)) || eitherOf(conditions.subspan(half));
+}
+
+/// Tells which of the new class's students another user put into another class of the year meanwhile.
+bool refuseAnyPlaced(const Class& record, const Where& otherClasses, const Where& listingOne, std::wstring& error)
+{
+    Classes classes;
+    if (!classTable.select(otherClasses && listingOne, classes, error, {{"ClassID", "Students"}}))
+        return false;
+    for (const auto& student : record.students)
+        if (std::ranges::any_of(classes,
+                                [&](const Class& other) { return hasStudent(other.students, student.studentID); }))
+            return refusePlaced(record, student.studentID,
+                                {&classTable, otherClasses && Where::hasLine({"Students", student.studentID})}, error);
+    return fail(error, L"Another user put a student of the list into another class of " + record.classYear +
+                           L" meanwhile. Nothing is saved: please Save again.");
+}
+
 /// Hands over the one class that `complete` made of the row with that ID.
 bool readOneClass(const std::wstring& classID, auto complete, Class& record, std::wstring& error)
 {
@@ -366,8 +394,32 @@ bool CClass::loadStudentCourses(std::vector<studentCourse>& studentCourses, cons
 
 bool CClass::insertClass(const classInfo& record, std::wstring& error, bool* exists)
 {
-    if (classTable.insertAllUnder({record}, enrolled(record), error))
-        return true;
+    return insertClass(record, false, error, exists);
+}
+
+bool CClass::insertClass(const classInfo& record, bool excludePlaced, std::wstring& error, bool* exists)
+{
+    std::vector<Where> listing;
+    if (excludePlaced)
+        for (const auto& student : record.students)
+            listing.push_back(Where::hasLine({"Students", student.studentID}));
+    if (listing.empty()) {
+        if (classTable.insertAllUnder({record}, enrolled(record), error))
+            return true;
+    } else {
+        // Stored only while no other class of the year lists one of its students, as it is stored.
+        const Where otherClasses = Where{{"ClassYear", record.classYear}} && Where::except({"ClassID", record.classID});
+        const Where listingOne = eitherOf(listing);
+        std::string insert;
+        Rows rows;
+        if (classTable.inserting(record, {}, Where::noneIn(classTable.name(), otherClasses && listingOne), insert,
+                                 error) &&
+            runUnder(enrolled(record), {&classTable}, {insert, buildValuesSql({Computed::changes()})}, rows, error)) {
+            if (rows.size() != 1)
+                return fail(error, unexpectedResults);
+            return valueOf(rows.front(), "Value0") == L"1" || refuseAnyPlaced(record, otherClasses, listingOne, error);
+        }
+    }
     if (!isDuplicateKeyError(error))
         return false;
     if (exists)

@@ -121,6 +121,10 @@ public:
     /// name that is stored already fails with "A Class ... exists already", and `exists` set where asked.
     static bool insertClass(const classInfo& record, std::wstring& error, bool* exists = nullptr);
 
+    /// As above; with `excludePlaced`, only while no other class of the year lists one of its students, as it is
+    /// stored. Where another user put one there meanwhile, it stores nothing and names the student and that class.
+    static bool insertClass(const classInfo& record, bool excludePlaced, std::wstring& error, bool* exists = nullptr);
+
     /// "the Class Acacia of Form 1 in 2026"
     static std::wstring nameOf(const classDetails& details);
 

@@ -3,6 +3,7 @@
 #include "Trelna/core/executor.h"
 #include "Trelna/core/texts.h"
 #include "Trelna/tables/common/table.h"
+#include "Trelna/tables/instructors.h"
 #include "platform/system/digests.h"
 
 namespace {
@@ -86,15 +87,16 @@ Where administratorsAccount(const std::wstring& administrator)
     return {{"UserID", administrator}, {"Position", positionName(userPosition::administrator)}};
 }
 
-/// Runs the write, and then counts what it changed and the rows that the counts pick, in one transaction. The counts
-/// are "Value0" (the changes) onwards.
-bool writeAndCount(const std::string& write, const std::vector<Where>& counts, Row& found, std::wstring& error)
+/// Runs the write, and then counts what it changed and the rows that the counts pick, in one transaction, kept only
+/// while the parents exist (see runUnder). The counts are "Value0" (the changes) onwards.
+bool writeAndCount(const std::string& write, const std::vector<Where>& counts, Row& found, std::wstring& error,
+                   const Parents& parents = {})
 {
     std::vector<Computed> values{Computed::changes()};
     for (const Where& where : counts)
         values.push_back(Computed::rowCount(userTable.name(), where));
     Rows rows;
-    if (!runTransaction({&userTable}, {write, buildValuesSql(values)}, rows, error))
+    if (!runUnder(parents, {&userTable}, {write, buildValuesSql(values)}, rows, error))
         return false;
     if (rows.size() != 1)
         return fail(error, unexpectedResults);
@@ -122,6 +124,26 @@ bool CUser::insertUser(const std::wstring& userID, const std::wstring& password,
     return userTable.insert({userID, position, digestOf(password), userInstructorID}, error);
 }
 
+bool CUser::insertFirstAdministrator(const std::wstring& userID, const std::wstring& password, Sending sending,
+                                     bool& refused, std::wstring& error)
+{
+    refused = false;
+    const std::wstring administrator = positionName(userPosition::administrator);
+    const Where same{{"UserID", userID}, {"Position", administrator}, {"Password", digestOf(password)}};
+    std::string insert;
+    Row found;
+    if (!userTable.inserting({userID, administrator, digestOf(password), {}}, {}, Where::noneIn(userTable.name(), {}),
+                             insert, error) ||
+        !writeAndCount(insert, {same}, found, error))
+        return false;
+    // A try sent again after its reply was lost finds the account that the first one stored.
+    if (valueOf(found, "Value0") == L"1" || (sending == Sending::again && valueOf(found, "Value1") == L"1"))
+        return true;
+    refused = true;
+    return fail(error, L"Another user created the first user account of this school meanwhile, so this one is not "
+                       L"created. Please log in with an account that your Administrator gives you.");
+}
+
 bool CUser::deleteUser(const std::wstring& userID, std::wstring& error)
 {
     return userTable.remove(userID, error);
@@ -147,12 +169,16 @@ bool CUser::insertUserAs(const std::wstring& administrator, const user& account,
     taken = false;
     const Where own = administratorsAccount(administrator);
     const Where named = userTable.withKey(account.userID);
+    // An instructor deleted meanwhile would leave the account linked to nobody.
+    Parents linked;
+    if (!account.userInstructorID.empty())
+        linked.push_back(CInstructor::asParent(account.userInstructorID));
     std::string insert;
     Row found;
     if (!userTable.inserting({account.userID, account.position, digestOf(password), account.userInstructorID}, {},
                              Where::noneIn(userTable.name(), named) && Where::rowsIn(userTable.name(), own, 1), insert,
                              error) ||
-        !writeAndCount(insert, {named, own}, found, error))
+        !writeAndCount(insert, {named, own}, found, error, linked))
         return false;
     if (valueOf(found, "Value0") == L"1")
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Trelna/tables/common/results.h"
+
 #include <string>
 #include <vector>
 
@@ -32,9 +34,17 @@ public:
     static bool insertUser(const std::wstring& userID, const std::wstring& password, const std::wstring& position,
                            const std::wstring& userInstructorID, std::wstring& error);
 
-    /// As insertUser, but only while the administrator's own account is still an Administrator's, checked in the
-    /// statement that stores it. A user name that is stored already fails with `taken` set, and with no text of the
-    /// database's. One request, or three for a new table.
+    /// Stores the school's first account, an Administrator's, only while the school has no account at all, in the
+    /// statement that stores it: so two clients of an empty school, or one whose page stayed open while accounts were
+    /// made, never add a second Administrator by it. Where an account is stored already, it stores nothing and fails
+    /// with `refused` set, saying that another user created the first one; sent again, it succeeds where that account
+    /// has this name and password, which the first try stored. One request, or three for a new table.
+    static bool insertFirstAdministrator(const std::wstring& userID, const std::wstring& password, Sending sending,
+                                         bool& refused, std::wstring& error);
+
+    /// As insertUser, but only while the administrator's own account is still an Administrator's, and the linked
+    /// instructor, if any, exists, checked in the statement that stores it. A user name that is stored already fails
+    /// with `taken` set, and with no text of the database's. One request, or three for a new table.
     static bool insertUserAs(const std::wstring& administrator, const user& account, const std::wstring& password,
                              bool& taken, std::wstring& error);
 

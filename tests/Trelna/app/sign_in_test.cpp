@@ -1,6 +1,7 @@
 #include "Trelna/app/connect_window.h"
 #include "Trelna/core/blob_store.h"
 #include "Trelna/pages/common/password_feedback.h"
+#include "Trelna/tables/users.h"
 #include "local_server/peer.h"
 #include "platform/system/text.h"
 #include "support/client/starting_test.h"
@@ -93,6 +94,49 @@ TEST_F(SignInTest, TheFirstAdministratorNeedsAStrongConfirmedPassword)
     EXPECT_EQ(user.click("Create User").lastMessage().text,
               "The password you entered is too weak for an Administrator account");
     EXPECT_EQ(createTextOf("User02"), "");
+}
+
+/// Another client of the empty school creates the first account, between this Create's check and its store or while
+/// the page stood open: no second Administrator is made, and the page gives way to the Log In page.
+TEST_F(SignInTest, OnlyOneFirstAdministratorIsCreated)
+{
+    const std::pair<const char*, std::function<void()>> others[] = {
+        {"as it stores", [&] { beforeTheRequestWith("INSERT INTO User02", [&] { addAdministrator(); }); }},
+        {"while the page is open", [&] { addAdministrator(); }},
+    };
+    for (const auto& [when, other] : others) {
+        SCOPED_TRACE(when);
+        server.sql("DROP TABLE IF EXISTS User02");
+        connectAfresh().type("Username:", "eve").type("Password:", password).type("Confirm Password:", password);
+        other();
+        EXPECT_THAT(user.click("Create User").lastMessage(),
+                    isMessage("Failed to Create Account",
+                              HasSubstr("Another user created the first user account of this school meanwhile")));
+        EXPECT_TRUE(user.shows("Log-in to Trelna using your credentials"));
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(connectionUser(), "");
+        std::vector<CUser::user> accounts;
+        ASSERT_OK(CUser::readUserList(accounts, error));
+        EXPECT_THAT(accounts, ElementsAre(CUser::user{L"admin", L"Administrator", L""}));
+    }
+    logIn("admin", password);
+    EXPECT_EQ(result, true);
+}
+
+/// The server stored the account but its reply was lost: the Create pressed again finds it, and signs in.
+TEST_F(SignInTest, TheFirstAdministratorIsCreatedOnceWhereTheReplyWasLost)
+{
+    connectAfresh().type("Username:", "eve").type("Password:", password).type("Confirm Password:", password);
+    addAdministrator(); // makes the table, which the lost reply needs, and leaves it empty
+    ASSERT_OK(CUser::deleteUser(L"admin", error));
+    loseTheReplyTo("INSERT ON User02",
+                   [&] { EXPECT_EQ(user.click("Create User").lastMessage().title, "Failed to Create Account"); });
+    user.click("Create User");
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(connectionUser(), "eve");
+    int accounts = 0;
+    ASSERT_OK(CUser::countUsers(accounts, error));
+    EXPECT_EQ(accounts, 1);
 }
 
 TEST_F(SignInTest, TheFirstAdministratorsUnsentMailComesBackAtTheNextSignIn)

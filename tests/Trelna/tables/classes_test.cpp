@@ -358,6 +358,61 @@ TEST_F(ClassesTest, AreSavedFromAFormAsTheyAreStoredWhenTheEditIsWritten)
                       L"The Class 2026 Form 1 West no longer exists");
 }
 
+/// The same for a new class: another user puts Ann into West between the form's list and the store of South.
+TEST_F(ClassesTest, ANewClassExcludesAStudentWhomAnotherUserPlacedMeanwhile)
+{
+    Class westWithoutAnn = withoutNames(west);
+    removeStudents(westWithoutAnn, {ann.studentID});
+    ASSERT_OK(CClass::updateClass(westWithoutAnn, {}, error));
+    const Class south = makeClass(L"2026", L"Form 1", L"South", {}, {ann}, {});
+    const auto southStored = [&] { return scalar("SELECT count(*) FROM Class06 WHERE ClassName = 'South'"); };
+
+    beforeTheRequestWith("INSERT INTO Class06",
+                         [&] { require(CClass::updateClass(withoutNames(west), {}, error), error); });
+    EXPECT_FAILS_WITH(CClass::insertClass(south, true, error),
+                      L"The Student Ann Mary O'Neil (S1) is in the Class West of Form 1 in 2026: another user put the "
+                      L"student there meanwhile. Nothing is saved");
+    EXPECT_EQ(southStored(), "0");
+
+    // A class of another year is no obstacle, nor, without the option, one of the same year.
+    Class later = south;
+    later.classYear = L"2027";
+    later.classID = makeClassId(L"2027", L"Form 1", L"South");
+    ASSERT_OK(CClass::insertClass(later, true, error));
+    ASSERT_OK(CClass::insertClass(south, false, error));
+    EXPECT_EQ(southStored(), "2");
+
+    // Sent again, it finds itself, and not another class, holding its students.
+    ASSERT_OK(CClass::updateClass(westWithoutAnn, {}, error));
+    bool exists = false;
+    EXPECT_FAILS_WITH(CClass::insertClass(south, true, error, &exists), L"exists already");
+    EXPECT_TRUE(exists);
+}
+
+/// Many students added at once are checked under the option in one statement all the same, on Edit and New Class.
+TEST_F(ClassesTest, ManyStudentsAreCheckedInOneStatement)
+{
+    std::vector<CStudent::student> students;
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
+    const Class opened = read;
+    Class crowd = opened;
+    for (int number = 0; number < 1500; ++number) {
+        const std::wstring id = L"N" + std::to_wstring(number);
+        students.push_back({.studentID = id, .name = L"N", .surname = id});
+        crowd.students.push_back({id});
+    }
+    ASSERT_OK(CStudent::insertStudents(students, error));
+    Class storedNow;
+    ASSERT_OK(CClass::saveClassChanges(opened, crowd, {.excludePlaced = true}, {}, storedNow, error));
+    ASSERT_OK(CClass::readClass(east.classID, read, error));
+    EXPECT_EQ(read.students.size(), 1500U);
+
+    Class hall = makeClass(L"2026", L"Form 1", L"Hall", {}, crowd.students, {});
+    EXPECT_FAILS_WITH(CClass::insertClass(hall, true, error), L"The Student N0 is in the Class East of Form 1 in 2026");
+    hall.classYear = L"2027";
+    hall.classID = makeClassId(L"2027", L"Form 1", L"Hall");
+    ASSERT_OK(CClass::insertClass(hall, true, error));
+}
 /// Each check that the form makes holds as the class is written: another user acts between the read and the write.
 TEST_F(ClassesTest, AreSavedFromAFormOnlyUnderItsRulesAsTheClassIsStoredThen)
 {

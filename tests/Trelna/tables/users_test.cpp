@@ -1,3 +1,4 @@
+#include "Trelna/tables/instructors.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/digests.h"
 #include "support/scratch.h"
@@ -193,6 +194,50 @@ TEST_F(UsersTest, AnAccountIsAddedOnlyUnderANameThatIsFree)
 
     beforeTheRequestWith("UPDATE User02", [&] { server.sql("DELETE FROM User02 WHERE UserID = 'amy'"); });
     EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"new", error), L"The User amy no longer exists");
+    ASSERT_OK(CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Banda"}, {}, error) == Inserted::all);
     ASSERT_OK(CUser::insertUserAs(admin.userID, {L"amy", L"Head", L"T1"}, L"new", taken, error));
     ASSERT_OK(CUser::checkCredentials(L"amy", L"new", error));
+}
+
+/// Another user deletes the instructor between the form's list and the store: no account is left linked to nobody.
+TEST_F(UsersTest, AnAccountIsLinkedOnlyToAnInstructorWhoStillExists)
+{
+    addUsers();
+    ASSERT_OK(CInstructor::insertInstructor({L"T9", L"Mr.", L"Ben", L"Phiri"}, {}, error) == Inserted::all);
+    beforeTheRequestWith("INSERT INTO User02", [&] { ASSERT_OK(CInstructor::deleteInstructor(L"T9", error)); });
+    bool taken = true;
+    EXPECT_FAILS_WITH(CUser::insertUserAs(admin.userID, {L"ben", L"Instructor", L"T9"}, L"secret", taken, error),
+                      L"The Instructor T9 no longer exists");
+    EXPECT_FALSE(taken);
+    EXPECT_FAILS_WITH(CUser::checkUserExists(L"ben", error), L"User does not exist");
+}
+
+/// The first account is an Administrator's, stored only while the school has none: two clients of an empty school at
+/// once make one, and only a try sent again after its reply was lost takes the account that it finds for its own.
+TEST_F(UsersTest, OnlyOneFirstAdministratorIsStored)
+{
+    bool refused = false;
+    beforeTheRequestWith("INSERT INTO User02", [&] {
+        ASSERT_OK(CUser::insertFirstAdministrator(L"eve", L"secret", Sending::first, refused, error));
+    });
+    EXPECT_FAILS_WITH(CUser::insertFirstAdministrator(L"adam", L"secret", Sending::first, refused, error),
+                      L"Another user created the first user account of this school meanwhile");
+    EXPECT_TRUE(refused);
+    ASSERT_OK(CUser::readUserList(users, error));
+    EXPECT_THAT(users, ElementsAre(CUser::user{L"eve", L"Administrator", L""}));
+
+    const std::tuple<const wchar_t*, const wchar_t*, Sending, bool> tries[] = {
+        {L"eve", L"secret", Sending::first, false}, // the same values, by another client
+        {L"eve", L"other", Sending::again, false},
+        {L"Eve", L"secret", Sending::again, false},
+        {L"eve", L"secret", Sending::again, true},
+    };
+    for (const auto& [name, password, sending, stored] : tries) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring{name} + L"/" + password));
+        refused = false;
+        EXPECT_EQ(CUser::insertFirstAdministrator(name, password, sending, refused, error), stored);
+        EXPECT_EQ(refused, !stored);
+    }
+    ASSERT_OK(CUser::countUsers(count, error));
+    EXPECT_EQ(count, 1);
 }

@@ -2,6 +2,7 @@
 #include "Trelna/core/connection.h"
 #include "Trelna/pages/common/action.h"
 #include "Trelna/pages/common/password_feedback.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/common/status_line.h"
 #include "Trelna/tables/school.h"
 #include "Trelna/tables/users.h"
@@ -201,8 +202,19 @@ void createFirstAdministrator(const wux::Page& page)
         return;
 
     const std::wstring administrator = positionName(userPosition::administrator);
+    const ResentSave save{page.window(), newAdminPageName, {userName, password}};
+    bool refused = false;
     std::wstring position, error;
-    if (!CUser::insertUser(userName, password, administrator, {}, error) || !claimAccount(userName, position, error))
+    const auto store = [&](Sending sending, std::wstring& failure) {
+        return CUser::insertFirstAdministrator(userName, password, sending, refused, failure);
+    };
+    if (!save.run(store, error)) {
+        // Another client of this school made the first account while this page was open: one signs in now.
+        if (refused)
+            openLogInPage(page.window());
+        return action.fail(error);
+    }
+    if (!claimAccount(userName, position, error))
         return action.fail(error);
     if (position != administrator) {
         setConnectionUser({});

@@ -69,7 +69,7 @@ void saveNewClass(const ClassForm& form)
     const ResentSave save{form.page.window(), form.page.name(), sentTextsOf(*record)};
     bool exists = false;
     const auto store = [&](Sending sending, std::wstring& error) {
-        return CClass::insertClass(*record, error, &exists) ||
+        return CClass::insertClass(*record, form.excludesPlacedStudents(), error, &exists) ||
                (sending == Sending::again && exists && isStoredAsSent(*record));
     };
     if (std::wstring error; !save.run(store, error)) {

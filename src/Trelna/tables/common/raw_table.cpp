@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <span>
 
 std::wstring valueOf(const Row& row, const std::string& column)
 {
@@ -278,6 +279,19 @@ std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields,
 
 namespace {
 
+/// Holds where none of the uses has rows. The conditions are joined as a balanced tree, so that the statement's nesting
+/// grows with the logarithm of their number, and hundreds of them, such as the students added to a class, stay within
+/// what the server allows.
+Where noUseIn(std::span<const RowsOf> uses)
+{
+    if (uses.empty())
+        return {};
+    if (uses.size() == 1)
+        return Where::noneIn(uses.front().table->name(), uses.front().where);
+    const std::size_t half = uses.size() / 2;
+    return noUseIn(uses.first(half)) && noUseIn(uses.subspan(half));
+}
+
 /// The parents of one table, each key once; with a list, those that it must hold.
 struct ParentsIn {
     const RawTable* table;
@@ -527,11 +541,10 @@ bool RawTable::changeRow(const std::wstring& key, const std::vector<std::string>
         const Where unchanged = Where::asRead(columns, read);
 
         // Counted after the write, in the same transaction: whether it was made, and what kept it from being made.
-        Where unused;
+        const Where unused = noUseIn(uses);
         std::vector<const RawTable*> tables{this};
         std::vector<Computed> found{Computed::changes()};
         for (const auto& [table, where] : uses) {
-            unused = unused && Where::noneIn(table->name(), where);
             tables.push_back(table);
             found.push_back(Computed::rowCount(table->name(), where));
         }
@@ -597,11 +610,10 @@ bool RawTable::writeUnlessUsed(const std::vector<RowsOf>& uses,
                                const std::function<bool(const Where&, std::string&, std::string&)>& statement,
                                std::vector<int>& counts, std::wstring& error) const
 {
-    Where unused;
+    const Where unused = noUseIn(uses);
     std::vector<const RawTable*> tables{this};
     std::vector<Computed> used;
     for (const auto& [table, where] : uses) {
-        unused = unused && Where::noneIn(table->name(), where);
         tables.push_back(table);
         used.push_back(Computed::rowCount(table->name(), where));
     }

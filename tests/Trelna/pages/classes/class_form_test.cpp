@@ -172,6 +172,33 @@ TEST_F(ClassFormTest, AStudentWhomAnotherUserPlacedMeanwhileIsRefusedWhereTheFor
     EXPECT_THAT(studentIdsOf(stored(baobab).students), Contains(L"ST-0004"));
 }
 
+/// The same on New Class: Dove is offered ST-0004, whom another registrar puts into Cedar as Dove is stored.
+TEST_F(ClassFormTest, ANewClassRefusesAStudentWhomAnotherUserPlacedMeanwhile)
+{
+    auto record = stored(acacia);
+    removeStudents(record, {L"ST-0004"});
+    store(record);
+    openClasses().click("Click to add a new class").choose("Year", year).choose("Stream", "Form 1");
+    user.type("Class Name", "Dove").choose("Programme", programme);
+    user.click("Click to add a Student to the Class").rightClick("ST-0004").click("Select Student");
+    auto placed = stored(cedar);
+    placed.students.push_back({L"ST-0004"});
+    beforeTheRequestWith("INSERT INTO Class06", [&] { store(placed); });
+
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          AllOf(HasSubstr("(ST-0004) is in the Class Cedar of Form 1 in " + year),
+                                HasSubstr("another user put the student there meanwhile. Nothing is saved"))));
+    EXPECT_EQ(user.page(), "New Class");
+    EXPECT_EQ(user.text("Class Name"), "Dove");
+    EXPECT_THAT(listedStudents(), ElementsAre("ST-0004"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Class06 WHERE ClassName = 'Dove'"), "0");
+
+    user.click("Exclude students in other classes").click("Save");
+    EXPECT_EQ(user.lastMessage().title, "Class Added");
+    EXPECT_THAT(studentIdsOf(stored(year + " Form 1 Dove").students), ElementsAre(L"ST-0004"));
+}
+
 /// The sample Instructor leads Acacia, and takes a student off it while the Administrator gives it to another.
 TEST_F(ClassFormTest, AnInstructorsSaveIsRefusedOnceAnotherUserGaveTheClassToAnotherInstructor)
 {

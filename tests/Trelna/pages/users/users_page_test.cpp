@@ -119,6 +119,18 @@ TEST_F(UsersPageTest, AnAccountThatAnotherUserStoredMeanwhileIsToldAndListed)
     EXPECT_TRUE(signsIn(L"second", strong));
 }
 
+/// Another user deletes the instructor while the form offers him: no account is left linked to nobody.
+TEST_F(UsersPageTest, AnAccountIsNotLinkedToAnInstructorDeletedMeanwhile)
+{
+    user.click(addTool).type("Username:", "ada").choose("Position:", "Instructor");
+    user.choose(instructorBox, "Ms. Ada Banda (T1)");
+    beforeTheRequestWith("INSERT INTO User02", [&] { ASSERT_OK(CInstructor::deleteInstructor(L"T1", error)); });
+    EXPECT_THAT(create(strong).lastMessage(),
+                isMessage("Failed to Create Account", "The Instructor T1 no longer exists"));
+    EXPECT_EQ(user.text("Username:") + " " + user.text(instructorBox), "ada Ms. Ada Banda (T1)");
+    EXPECT_FALSE(signsIn(L"ada", strong));
+}
+
 TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
 {
     ASSERT_THAT(CKeyrate::PasswordStrength(L"teacher", toWide(fair)), testing::AllOf(testing::Ge(30), testing::Lt(50)));
