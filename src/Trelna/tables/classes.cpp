@@ -543,6 +543,41 @@ bool CClass::readCoursesAsParent(const std::wstring& classID, Parent& courses, s
     return true;
 }
 
+bool CClass::readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
+                                         const std::wstring& instructorID, Parent& clearance, std::wstring& error)
+{
+    Rows rows;
+    if (!classTable.selectRows(classTable.withKey(classID), rows, error, {{"StudentCourses"}}))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, rows.empty() ? goneText(asParent(classID)) : unexpectedResults);
+    const std::string read = rows.front().contains("StudentCourses") ? rows.front().at("StudentCourses") : "";
+    Class record;
+    if (!classTable.decode(rows.front(), record, error))
+        return false;
+    clearance = asParent(classID);
+    clearance.gone = L"Another user gave the Class " + classID + L" or its Course " + courseText +
+                     L" to another instructor meanwhile, and your clearance level does not permit you to store its "
+                     L"marks any more. Nothing is saved.";
+    clearance.holding =
+        Where{{"ClassInstructor", instructorID}} || Where::hasLine({"Courses", courseText + L"$" + instructorID});
+    // The lists of some students are stored as one text, which the server cannot look into.
+    for (const auto& [course, students] : record.studentCourses)
+        if (course.courseText == courseText && course.instructor.instructorID == instructorID)
+            clearance.holding = clearance.holding || Where::asRead({"StudentCourses"}, {read});
+    return true;
+}
+
+Parent CClass::ledAsParent(const std::wstring& classID, const std::wstring& instructorID)
+{
+    Parent parent = asParent(classID);
+    parent.holding = Where{{"ClassInstructor", instructorID}};
+    parent.gone = L"Another user gave the Class " + classID +
+                  L" to another instructor meanwhile, and your clearance level does not permit you to change it any "
+                  L"more. Nothing is saved.";
+    return parent;
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

@@ -1,5 +1,6 @@
 #include "Trelna/pages/marks/marks_form.h"
 
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/marks_tab.h"
@@ -23,6 +24,7 @@ struct MarkInHand {
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
     Parent courses; ///< Of the class, as they were when the form found that the student takes its course.
+    std::optional<Parent> clearance;    ///< For an Instructor: the class while he still leads it or teaches the course.
     std::optional<std::wstring> author; ///< None when it could not be read; the Save reads it then.
 };
 
@@ -72,6 +74,18 @@ bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
         return false;
     taken = takesCourse(record, held.choice.courseText, held.student.studentID);
     return true;
+}
+
+/// For an Instructor, what his new mark is stored under besides the class's courses; nothing for anybody else.
+bool readClearance(const CAppState& state, MarkInHand& held, std::wstring& error)
+{
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    return instructorID.empty() || CClass::readCourseClearanceAsParent(held.choice.classID, held.choice.courseText,
+                                                                       instructorID, held.clearance.emplace(), error);
 }
 
 bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
@@ -130,7 +144,9 @@ void MarksForm::open() const
     MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
         !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
-        !readScheme(opened, error) || (isNew && !CClass::readCoursesAsParent(choice->classID, opened.courses, error)))
+        !readScheme(opened, error) ||
+        (isNew && (!CClass::readCoursesAsParent(choice->classID, opened.courses, error) ||
+                   !readClearance(stateOf(page.window()), opened, error))))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -200,10 +216,16 @@ void MarksForm::save() const
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
     EditClash<CMarks::mark> clash;
-    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, {held().courses})
+    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone.
+    Parents besides{held().courses};
+    if (held().clearance)
+        besides.insert(besides.begin(), *held().clearance);
+    if (!(isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, error, &storedMeanwhile, besides)
                 : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, error, &clash))) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark, error);
+        if (isNew && held().clearance && error == held().clearance->gone)
+            return action.fail(error);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
@@ -231,7 +253,8 @@ void MarksForm::coursesChangedMeanwhile(const Action& action) const
     const std::wstring changed =
         L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
     bool taken = false;
-    if (std::wstring error; !readCourseTaken(held(), taken, error))
+    if (std::wstring error;
+        !readCourseTaken(held(), taken, error) || !readClearance(stateOf(page.window()), held(), error))
         return action.fail(changed + error);
     action.fail(changed + (taken ? L"The student still takes the course: Save again to store the marks."
                                  : L"The student is not enrolled to the selected course"));
