@@ -1,6 +1,5 @@
 #include "Trelna/pages/marks/marks_form.h"
 
-#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/marks_tab.h"
@@ -76,16 +75,9 @@ bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
     return true;
 }
 
-/// For an Instructor, what his new mark is stored under besides the class's courses; nothing for anybody else.
 bool readClearance(const CAppState& state, MarkInHand& held, std::wstring& error)
 {
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    return instructorID.empty() || CClass::readCourseClearanceAsParent(held.choice.classID, held.choice.courseText,
-                                                                       instructorID, held.clearance.emplace(), error);
+    return readMarkClearance(state, held.choice.classID, held.choice.courseText, held.clearance, error);
 }
 
 bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
