@@ -183,6 +183,11 @@ public:
     static bool readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
                                             const std::wstring& instructorID, Parent& clearance, std::wstring& error);
 
+    /// The class as what an Instructor's payment for one of its students is stored under: only while he still leads
+    /// the class or teaches one of its courses, as readCourseClearanceAsParent for a single course.
+    static bool readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
+                                              Parent& clearance, std::wstring& error);
+
     /// The class as what its class instructor's records are stored under: only while he still leads it.
     static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);
 
