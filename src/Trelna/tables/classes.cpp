@@ -587,13 +587,14 @@ bool CClass::readCourseClearanceAsParent(const std::wstring& classID, const std:
 }
 
 bool CClass::readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
-                                           Parent& clearance, std::wstring& error)
+                                           const std::wstring& doing, Parent& clearance, std::wstring& error)
 {
     if (!readTeachingAsParent(classID, {}, instructorID, clearance, error))
         return false;
     clearance.gone = L"Another user gave the Class " + classID +
                      L" or its Courses to another instructor meanwhile, and your clearance level does not permit you "
-                     L"to take its payments any more. Nothing is saved.";
+                     L"to " +
+                     doing + L" any more. Nothing is saved.";
     return true;
 }
 

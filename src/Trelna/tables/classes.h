@@ -183,10 +183,11 @@ public:
     static bool readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
                                             const std::wstring& instructorID, Parent& clearance, std::wstring& error);
 
-    /// The class as what an Instructor's payment for one of its students is stored under: only while he still leads
-    /// the class or teaches one of its courses, as readCourseClearanceAsParent for a single course.
+    /// The class as what an Instructor's record of one of its students, such as a payment, is stored under: only
+    /// while he still leads the class or teaches one of its courses, as readCourseClearanceAsParent for a single
+    /// course. The refusal says that his clearance does not permit him `doing` ("take its payments") any more.
     static bool readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
-                                              Parent& clearance, std::wstring& error);
+                                              const std::wstring& doing, Parent& clearance, std::wstring& error);
 
     /// The class as what its class instructor's records are stored under: only while he still leads it.
     static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);

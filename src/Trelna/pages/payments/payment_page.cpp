@@ -84,7 +84,8 @@ bool readPaymentClearance(const CAppState& state, const PaymentChoice& choice, P
     if (!readOwnInstructorId(state, instructorID, error))
         return false;
     return instructorID.empty() ||
-           CClass::readTeachingClearanceAsParent(choice.fees.classID, instructorID, besides.emplace_back(), error);
+           CClass::readTeachingClearanceAsParent(choice.fees.classID, instructorID, L"take its payments",
+                                                 besides.emplace_back(), error);
 }
 
 /// The class that the payment page was opened for, which a payment need not read again.
