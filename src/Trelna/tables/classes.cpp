@@ -595,6 +595,71 @@ bool CClass::readCoursesAsParent(const std::wstring& classID, Parent& courses, s
     return true;
 }
 
+namespace {
+
+/// The class while the instructor leads it or teaches the course in it, or any of its courses where `courseText` is
+/// empty. A course that the class gives to some of its students holds their lists as they are stored now: they are
+/// stored as one text, which the server cannot look into.
+bool readTeachingAsParent(const std::wstring& classID, const std::wstring& courseText, const std::wstring& instructorID,
+                          Parent& teaching, std::wstring& error)
+{
+    Rows rows;
+    if (!classTable.selectRows(classTable.withKey(classID), rows, error, {{"StudentCourses"}}))
+        return false;
+    if (rows.size() != 1)
+        return fail(error, rows.empty() ? goneText(CClass::asParent(classID)) : unexpectedResults);
+    const std::string read = rows.front().contains("StudentCourses") ? rows.front().at("StudentCourses") : "";
+    Class record;
+    if (!classTable.decode(rows.front(), record, error))
+        return false;
+    teaching = CClass::asParent(classID);
+    const std::wstring ownLine = L"$" + instructorID;
+    teaching.holding = Where{{"ClassInstructor", instructorID}} ||
+                       (courseText.empty() ? Where::hasLineEnding({"Courses", ownLine})
+                                           : Where::hasLine({"Courses", courseText + ownLine}));
+    for (const auto& [course, students] : record.studentCourses)
+        if ((courseText.empty() || course.courseText == courseText) && course.instructor.instructorID == instructorID) {
+            teaching.holding = teaching.holding || Where::asRead({"StudentCourses"}, {read});
+            break;
+        }
+    return true;
+}
+
+} // namespace
+
+bool CClass::readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
+                                         const std::wstring& instructorID, Parent& clearance, std::wstring& error)
+{
+    if (!readTeachingAsParent(classID, courseText, instructorID, clearance, error))
+        return false;
+    clearance.gone = L"Another user gave the Class " + classID + L" or its Course " + courseText +
+                     L" to another instructor meanwhile, and your clearance level does not permit you to store its "
+                     L"marks any more. Nothing is saved.";
+    return true;
+}
+
+bool CClass::readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
+                                           const std::wstring& doing, Parent& clearance, std::wstring& error)
+{
+    if (!readTeachingAsParent(classID, {}, instructorID, clearance, error))
+        return false;
+    clearance.gone = L"Another user gave the Class " + classID +
+                     L" or its Courses to another instructor meanwhile, and your clearance level does not permit you "
+                     L"to " +
+                     doing + L" any more. Nothing is saved.";
+    return true;
+}
+
+Parent CClass::ledAsParent(const std::wstring& classID, const std::wstring& instructorID)
+{
+    Parent parent = asParent(classID);
+    parent.holding = Where{{"ClassInstructor", instructorID}};
+    parent.gone = L"Another user gave the Class " + classID +
+                  L" to another instructor meanwhile, and your clearance level does not permit you to change it any "
+                  L"more. Nothing is saved.";
+    return parent;
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

@@ -180,6 +180,22 @@ public:
     /// refused: "The Courses of the Class ... were changed by another user meanwhile".
     static bool readCoursesAsParent(const std::wstring& classID, Parent& courses, std::wstring& error);
 
+    /// The class as what an Instructor's new mark of one of its courses is stored under: only while he still leads the
+    /// class or teaches the course in it. A course that the class gives to some of its students holds its lists as
+    /// they are stored now. Where another user gave the class or the course to another instructor since, the store is
+    /// refused: "Another user gave the Class ... to another instructor meanwhile ...".
+    static bool readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
+                                            const std::wstring& instructorID, Parent& clearance, std::wstring& error);
+
+    /// The class as what an Instructor's record of one of its students, such as a payment, is stored under: only
+    /// while he still leads the class or teaches one of its courses, as readCourseClearanceAsParent for a single
+    /// course. The refusal says that his clearance does not permit him `doing` ("take its payments") any more.
+    static bool readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
+                                              const std::wstring& doing, Parent& clearance, std::wstring& error);
+
+    /// The class as what its class instructor's records are stored under: only while he still leads it.
+    static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);
+
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);

@@ -45,3 +45,16 @@ std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author,
 {
     return timeStamp.empty() ? L"" : lead + author + L", " + timeStamp;
 }
+
+bool readMarkClearance(const CAppState& state, const std::wstring& classID, const std::wstring& courseText,
+                       std::optional<Parent>& clearance, std::wstring& error)
+{
+    clearance.reset();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    return instructorID.empty() ||
+           CClass::readCourseClearanceAsParent(classID, courseText, instructorID, clearance.emplace(), error);
+}

@@ -27,3 +27,9 @@ bool readSchemeOfCourse(const std::wstring& courseText, const std::wstring& stre
 
 /// The lead, the author and the time; empty for what was never saved.
 std::wstring lastSavedLine(const std::wstring& lead, const std::wstring& author, const std::wstring& timeStamp);
+
+/// For an Instructor, what his new mark of the course in the class is stored under besides the class's courses: the
+/// class while he still leads it or teaches the course there (see CClass::readCourseClearanceAsParent). Nothing for
+/// anybody else.
+bool readMarkClearance(const CAppState& state, const std::wstring& classID, const std::wstring& courseText,
+                       std::optional<Parent>& clearance, std::wstring& error);

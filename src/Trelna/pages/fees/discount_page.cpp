@@ -90,6 +90,22 @@ bool readOnlyFor(const CAppState& state, const DiscountChoice& choice, bool& rea
     return true;
 }
 
+/// For an Instructor, what his save of the discount is stored under: the class while he still teaches in it, which
+/// the write holds to. Nothing for others.
+bool readDiscountClearance(const CAppState& state, const DiscountChoice& choice, Parents& clearance,
+                           std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    return instructorID.empty() || CClass::readTeachingClearanceAsParent(choice.fees.classID, instructorID,
+                                                                         L"change the discounts of its students",
+                                                                         clearance.emplace_back(), error);
+}
+
 double grossTotalOf(const classFeeSummary& fees, const std::wstring& studentID)
 {
     const studentFeeSummary* student = fees.find(studentID);
@@ -299,13 +315,16 @@ void DiscountPage::save() const
     Presence presence{};
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
+    Parents clearance;
+    if (std::wstring error; !readDiscountClearance(stateOf(window), *choice, clearance, error))
+        return action.fail(error);
     Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
     const ProgressBar progress{page, id::progress};
     EditClash<Discount> clash;
     std::wstring error;
     if (presence == Presence::absent
-            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error)
-            : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash)) {
+            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error, clearance)
+            : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash, clearance)) {
         // The page keeps what was chosen. A second Save stores it over what the other user stored: over the fields
         // that both changed, or over the first discount that they stored meanwhile.
         Discount stored;

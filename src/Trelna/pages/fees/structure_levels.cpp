@@ -444,6 +444,20 @@ const StructureLevel& classLevel()
     return level;
 }
 
+/// For an Instructor, adds what his student's structure is stored under: the class while he still teaches in it. The
+/// holding is checked as the structure is written.
+bool studentClearance(const StructureChoice& choice, Parents& parents, std::wstring& error)
+{
+    Parent clearance;
+    if (choice.ownInstructorID.empty())
+        return true;
+    if (!CClass::readTeachingClearanceAsParent(choice.holder, choice.ownInstructorID,
+                                               L"change the fees of its students", clearance, error))
+        return false;
+    parents.insert(parents.begin(), std::move(clearance));
+    return true;
+}
+
 const StructureLevel& studentLevel()
 {
     using Fees = CStudentFeeStructure;
@@ -474,17 +488,20 @@ const StructureLevel& studentLevel()
         .read = readAs(Fees::readStudentFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
-                return Fees::insertStudentFeeStructure(
-                    {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, {classStructureOf(choice)},
-                    error);
+                Parents addsTo{classStructureOf(choice)};
+                return studentClearance(choice, addsTo, error) &&
+                       Fees::insertStudentFeeStructure(
+                           {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, addsTo, error);
             },
         .update =
             [](const StructureChoice& choice, const FeeStructure& opened, const FeeStructure& edited,
                const Progress& progress, std::wstring& error, FeeStructure* reopened) {
-                return Fees::updateStudentFeeStructure(
-                    {forChoice(opened, choice), choice.key, choice.holder, choice.studentID},
-                    {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error,
-                    reopened);
+                Parents also;
+                return studentClearance(choice, also, error) &&
+                       Fees::updateStudentFeeStructure(
+                           {forChoice(opened, choice), choice.key, choice.holder, choice.studentID},
+                           {forChoice(edited, choice), choice.key, choice.holder, choice.studentID}, progress, error,
+                           reopened, also);
             },
         .remove =
             [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,

@@ -21,6 +21,7 @@ struct JournalMarkInHand {
     PaperRows::Papers papers;                      ///< The test's, or those stored with the mark.
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     Parent courses; ///< Of the class, as they were when the list found that the student takes its course.
+    std::optional<Parent> clearance; ///< For an Instructor: the class while he still leads it or teaches the course.
 };
 
 /// What a Save of new marks sends, by which it knows itself sent again.
@@ -136,7 +137,9 @@ void JournalMarksForm::open() const
     JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
     opened.test.TestID = selection->testID;
     if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error) ||
-                            (isNew && !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error)))
+                            (isNew && (!CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error) ||
+                                       !readMarkClearance(stateOf(page.window()), opened.choice.classID,
+                                                          opened.choice.courseText, opened.clearance, error))))
         return action.fail(error);
 
     held() = std::move(opened);
@@ -182,7 +185,7 @@ void JournalMarksForm::addControls() const
 
 void JournalMarksForm::fill() const
 {
-    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance] = held();
     page.setText(id::marksInterval, interval.intervalName);
     page.setText(id::marksStart, interval.startDate);
     page.setText(id::marksEnd, interval.endDate);
@@ -201,7 +204,7 @@ void JournalMarksForm::fill() const
 void JournalMarksForm::save() const
 {
     const Action action{page, capturingFailed, {id::saveMarks, backId}};
-    const auto& [choice, test, interval, student, shownPapers, scheme, courses] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance] = held();
     CMarkJournalMarks::journalMark mark{.MarkID = journalMarkIdOf(choice, student.studentID, test.TestID),
                                         .Term = choice.termID,
                                         .StudentID = student.studentID,
@@ -226,10 +229,13 @@ void JournalMarksForm::save() const
     opened.test.papers = shownPapers;
     bool storedMeanwhile = false;
     EditClash<CMarkJournalMarks::journalMark> clash;
+    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone.
+    Parents besides{courses};
+    if (clearance)
+        besides.insert(besides.begin(), *clearance);
     const ResentSave resent{page.window(), L"Mark Journal New Marks", sentOf(mark)};
     const auto store = [&](Sending, std::wstring& refusal) {
-        return isNew ? CMarkJournalMarks::insertMarkJournalMark(mark, progress, refusal, &storedMeanwhile,
-                                                                {held().courses})
+        return isNew ? CMarkJournalMarks::insertMarkJournalMark(mark, progress, refusal, &storedMeanwhile, besides)
                      : CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, refusal, &clash);
     };
     // This form's own Save, sent again after its reply was lost, finds what it sent: it was saved.
@@ -242,6 +248,8 @@ void JournalMarksForm::save() const
     if (!(isNew ? resent.run(store, error) : store(Sending::first, error)) && !isOwnResend()) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark.test.papers, error);
+        if (isNew && clearance && error == clearance->gone)
+            return action.fail(error);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over the marks that the other user stored.
@@ -271,6 +279,8 @@ void JournalMarksForm::coursesChangedMeanwhile(const Action& action) const
     CClass::classInfo record;
     std::wstring error;
     if (!CClass::readCoursesAsParent(held().choice.classID, held().courses, error) ||
+        !readMarkClearance(stateOf(page.window()), held().choice.classID, held().choice.courseText, held().clearance,
+                           error) ||
         !CClass::readClass(held().choice.classID, record, error))
         return action.fail(changed + error);
     action.fail(changed + (takesCourse(record, held().choice.courseText, held().student.studentID)

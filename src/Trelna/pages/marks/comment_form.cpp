@@ -1,6 +1,8 @@
 #include "Trelna/pages/marks/comment_form.h"
 
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/marks/comments_tab.h"
+#include "Trelna/tables/classes.h"
 
 namespace id = marksId;
 
@@ -43,6 +45,7 @@ struct CommentInHand {
     OverallMarks overall;
     TermComments opened;
     bool stored = false;
+    std::optional<Parent> clearance; ///< For an Instructor: the class while he still leads it.
 };
 
 class CommentForm {
@@ -74,7 +77,16 @@ void CommentForm::open() const
     if (!presets)
         return;
 
-    held() = {shown->overall, shown->comments, shown->stored};
+    std::optional<Parent> clearance;
+    if (const CAppState& state = stateOf(page.window()); state.userIs(userPosition::instructor)) {
+        std::wstring instructorID, error;
+        if (!readOwnInstructorId(state, instructorID, error))
+            return action.fail(error);
+        if (!instructorID.empty())
+            clearance = CClass::ledAsParent(shown->comments.ClassID, instructorID);
+    }
+
+    held() = {shown->overall, shown->comments, shown->stored, std::move(clearance)};
     buildOnce(
         page, [form = *this](wux_raw&, int command, void*) { form.handle(command); }, marksHeader(who.description),
         [this] { addControls(); });
@@ -107,7 +119,8 @@ void CommentForm::save() const
     TermComments saved;
     EditClash<TermComments> clash;
     if (!CStudentTermMarkComments::saveComment(held().opened, held().stored, who.writer, text, author, saved, progress,
-                                               error, &clash)) {
+                                               error, &clash,
+                                               held().clearance ? Parents{*held().clearance} : Parents{})) {
         // The form keeps what was typed, and a second Save stores it over the comment that the other user stored.
         if (!clash.fields.empty())
             held().opened = clash.stored;

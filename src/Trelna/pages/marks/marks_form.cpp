@@ -24,6 +24,7 @@ struct MarkInHand {
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
     Parent courses; ///< Of the class, as they were when the form found that the student takes its course.
+    std::optional<Parent> clearance;    ///< For an Instructor: the class while he still leads it or teaches the course.
     std::optional<std::wstring> author; ///< None when it could not be read; the Save reads it then.
 };
 
@@ -94,6 +95,11 @@ bool readCourseTaken(MarkInHand& held, bool& taken, std::wstring& error)
     return true;
 }
 
+bool readClearance(const CAppState& state, MarkInHand& held, std::wstring& error)
+{
+    return readMarkClearance(state, held.choice.classID, held.choice.courseText, held.clearance, error);
+}
+
 bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
 {
     return readMarkOf(choice, studentOf(row).studentID, held.mark, held.slots, error) &&
@@ -151,7 +157,9 @@ void MarksForm::open() const
     MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
         !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
-        !readScheme(opened, error) || (isNew && !CClass::readCoursesAsParent(choice->classID, opened.courses, error)))
+        !readScheme(opened, error) ||
+        (isNew && (!CClass::readCoursesAsParent(choice->classID, opened.courses, error) ||
+                   !readClearance(stateOf(page.window()), opened, error))))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -221,10 +229,13 @@ void MarksForm::save() const
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
     EditClash<CMarks::mark> clash;
+    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone.
+    Parents besides{held().courses};
+    if (held().clearance)
+        besides.insert(besides.begin(), *held().clearance);
     const ResentSave resent{page.window(), L"New Marks", sentOf(mark)};
     const auto store = [&](Sending, std::wstring& refusal) {
-        return isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, refusal, &storedMeanwhile,
-                                                  {held().courses})
+        return isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, refusal, &storedMeanwhile, besides)
                      : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, refusal, &clash);
     };
     if (!(isNew ? resent.run(store, error) : store(Sending::first, error))) {
@@ -235,6 +246,8 @@ void MarksForm::save() const
             return showSaved(action, stored);
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark, error);
+        if (isNew && held().clearance && error == held().clearance->gone)
+            return action.fail(error);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
@@ -267,7 +280,8 @@ void MarksForm::coursesChangedMeanwhile(const Action& action) const
     const std::wstring changed =
         L"The Courses of the Class " + held().choice.classID + L" were changed by another user meanwhile. ";
     bool taken = false;
-    if (std::wstring error; !readCourseTaken(held(), taken, error))
+    if (std::wstring error;
+        !readCourseTaken(held(), taken, error) || !readClearance(stateOf(page.window()), held(), error))
         return action.fail(changed + error);
     action.fail(changed + (taken ? L"The student still takes the course: Save again to store the marks."
                                  : L"The student is not enrolled to the selected course"));

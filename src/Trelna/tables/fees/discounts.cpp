@@ -47,18 +47,19 @@ bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std:
 }
 
 bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                                const Progress& progress, std::wstring& error)
+                                                const Progress& progress, std::wstring& error, const Parents& also)
 {
     studentDiscount stored;
-    if (!storeFirst(discountTable, edited, parentsOf({{edited.termID, edited.classID, {}, edited.studentID}}), stored,
-                    error))
+    Parents parents = parentsOf({{edited.termID, edited.classID, {}, edited.studentID}});
+    parents.insert(parents.end(), also.begin(), also.end());
+    if (!storeFirst(discountTable, edited, parents, stored, error))
         return false;
-    return stored == edited || updateStudentDiscount(opened, edited, progress, error);
+    return stored == edited || updateStudentDiscount(opened, edited, progress, error, nullptr, also);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
                                              const Progress& progress, std::wstring& error,
-                                             EditClash<studentDiscount>* clash)
+                                             EditClash<studentDiscount>* clash, const Parents& also)
 {
     reportProgress(progress, {14, 28, 42, 57, 71, 85, 100});
     const auto changeable =
@@ -66,7 +67,7 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, cons
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
     return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
                            L"The Discount of " + edited.studentID,
-                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash);
+                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash, also);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/tables/common/edit_clash.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/fees/keys.h"
 
@@ -37,14 +38,14 @@ public:
     /// Where another user stored one meanwhile, writes into theirs what this user changed, as updateStudentDiscount
     /// does: so the save is the same whether theirs came before the page looked or just before it stored.
     static bool saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                         const Progress& progress, std::wstring& error);
+                                         const Progress& progress, std::wstring& error, const Parents& also = {});
 
     /// Writes what the user changed from `opened`, the discount as the page read it (a fresh record where there was
     /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency
     /// never change. Written only while the discount, its term, its class and its student exist.
     static bool updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
                                       const Progress& progress, std::wstring& error,
-                                      EditClash<studentDiscount>* clash = nullptr);
+                                      EditClash<studentDiscount>* clash = nullptr, const Parents& also = {});
 
     /// A key without a row fails. An empty key or a missing table leaves the record as it was.
     static bool readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error);

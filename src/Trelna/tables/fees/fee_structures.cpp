@@ -329,10 +329,11 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
                                                      const studentFeeStructure& edited, const Progress& progress,
-                                                     std::wstring& error, FeeStructure* reopened)
+                                                     std::wstring& error, FeeStructure* reopened, const Parents& also)
 {
     return studentFeeTable.updateFees(opened, edited, edited.studentID,
-                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened);
+                                      {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened,
+                                      also);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)

@@ -108,10 +108,10 @@ public:
     /// The same, and only while each structure that it adds to exists too, such as its class's.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,
                                           std::wstring& error);
-    /// As updateStreamFeeStructure.
+    /// As updateStreamFeeStructure, and only while the parents `also` exist too.
     static bool updateStudentFeeStructure(const studentFeeStructure& opened, const studentFeeStructure& edited,
                                           const Progress& progress, std::wstring& error,
-                                          FeeStructure* reopened = nullptr);
+                                          FeeStructure* reopened = nullptr, const std::vector<Parent>& also = {});
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
     static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error,
                                         studentFeeStructure* asStored = nullptr);

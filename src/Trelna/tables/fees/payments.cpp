@@ -104,13 +104,15 @@ bool CStudentPayments::countStudentPayments(const std::wstring& studentID, const
 }
 
 bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring& paymentNumber,
-                                            std::wstring& receiptNumber, std::wstring& error)
+                                            std::wstring& receiptNumber, std::wstring& error, const Parents& besides)
 {
     if (payment.entryMark.empty())
         payment.entryMark = generateUuidText();
     const Where thisEntry{{"Other1", payment.entryMark}};
     const Parents parents = parentsOf({{payment.termID, payment.classID, {}, payment.studentID}});
-    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry);
+    // The parents `besides` keep only a new entry from being stored: one sent again finds itself stored, and gives
+    // back its numbers whatever changed since.
+    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(besides);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
     // payment without a student, class or term counts no others, as the readers see none.
@@ -132,6 +134,8 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
                    buildSelectSql(paymentTable.name(), thisEntry, {"PaymentNumber", "ReceiptNumber"})},
                   rows, error))
         return false;
+    if (rows.empty() && !besides.empty())
+        return fail(error, besides.front().gone.empty() ? goneText(besides.front()) : besides.front().gone);
     if (rows.size() != 1)
         return fail(error, unexpectedResults);
     paymentNumber = valueOf(rows.front(), "PaymentNumber");

@@ -180,19 +180,23 @@ void CStudentTermMarkComments::writeComment(termComments& record, Writer writer,
 bool CStudentTermMarkComments::saveComment(const termComments& opened, bool stored, Writer writer,
                                            const std::wstring& comment, const std::wstring& author, termComments& saved,
                                            const Progress& progress, std::wstring& error,
-                                           EditClash<termComments>* clash)
+                                           EditClash<termComments>* clash, const Parents& besides)
 {
     if (clash)
         clash->fields.clear();
     const Group& group = groupOf(writer);
     const std::wstring timeStamp = currentTimeStampText();
-    const Parents parents = parentsOfComments({opened});
+    const auto with = [&](Parents parents) {
+        parents.insert(parents.end(), besides.begin(), besides.end());
+        return parents;
+    };
+    const Parents parents = with(parentsOfComments({opened}));
     reportProgress(progress, {33, 66});
     if (!stored) {
         termComments added{opened.MarkID, opened.TermID, opened.StudentID, opened.ClassID};
         writeComment(added, writer, comment, author, timeStamp);
         bool inserted = false;
-        if (!insertIfAbsent(added, parentsOfComments({opened}, true), inserted, error))
+        if (!insertIfAbsent(added, with(parentsOfComments({opened}, true)), inserted, error))
             return false;
         if (inserted) {
             saved = added;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Trelna/tables/common/edit_clash.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 
 #include <string>
 #include <vector>
-
-struct WritesAsRead; // see Trelna/tables/common/raw_table.h
 
 /// What the class instructor and the school head write on one student's report for a term and class.
 class CStudentTermMarkComments {
@@ -48,10 +47,11 @@ public:
     /// another user changed the same comment meanwhile to another text. Only while the term, the class and the student
     /// exist, and a new row only while the class lists the student. `saved` becomes the record with the writer's
     /// comment as written. Where another user changed the same comment, the refusal says to what, and `clash` gives
-    /// back `opened` with that comment as stored.
+    /// back `opened` with that comment as stored. Only while the parents `besides` exist too, such as the class
+    /// while the writer still leads it (see CClass::ledAsParent).
     static bool saveComment(const termComments& opened, bool stored, Writer writer, const std::wstring& comment,
                             const std::wstring& author, termComments& saved, const Progress& progress,
-                            std::wstring& error, EditClash<termComments>* clash = nullptr);
+                            std::wstring& error, EditClash<termComments>* clash = nullptr, const Parents& besides = {});
 
     static bool insertTermComments(const termComments& record, std::wstring& error);
 

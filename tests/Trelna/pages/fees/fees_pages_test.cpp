@@ -661,6 +661,79 @@ TEST_F(StoredFeesTest, AnInstructorAddsAClassStructureOnlyForTheClassHeLeads)
     EXPECT_EQ(stored.fixedFeeItems.at(0).amount, L"100");
 }
 
+// The Administrator gives the class and all its courses to another instructor between the Instructor's opening of a
+// student's structure and its write, as he adds one and as he edits one.
+TEST_F(StoredFeesTest, AnInstructorStoresAStudentsStructureOnlyWhileHeStillTeachesInTheClass)
+{
+    storeClassStructure(classInfo.classID);
+    const auto giveAway = [&] {
+        server.sql("UPDATE Class06 SET ClassInstructor = 'T-99', Courses = '', StudentCourses = '' WHERE ClassID = '" +
+                   classID() + "'");
+    };
+    const auto refused =
+        isMessage(savingFailed, "Another user gave the Class " + classID() +
+                                    " or its Courses to another instructor meanwhile, and your clearance level does "
+                                    "not permit you to change the fees of its students any more. Nothing is saved.");
+    signIn(SampleSchool::instructor);
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Add Student Fee Structure");
+    setItemCount(1);
+    user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+    beforeTheRequestWith("INSERT INTO StudentFeeStructure01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Add Student Fee Structure");
+    EXPECT_EQ(user.text("e.g. Tuition"), "Music");
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 2);
+
+    require(CClass::updateClass(classInfo, {}, error), error);
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 3);
+
+    user.select(studentID(0)).rightClick(studentID(0)).click("Edit Student Fee Structure");
+    user.type(byId(editor::itemAmount), "250");
+    beforeTheRequestWith("UPDATE StudentFeeStructure01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Edit Student Fee Structure");
+    CStudentFeeStructure::studentFeeStructure stored;
+    ASSERT_OK(CStudentFeeStructure::readStudentFeeStructure(
+        studentFeeKey(school.termIDs[0], classInfo.classID, classInfo.students[0].studentID), stored, error));
+    EXPECT_EQ(stored.fixedFeeItems.at(0).amount, L"300");
+}
+
+// The same for a student's discount, the first one stored and a change of it.
+TEST_F(StoredFeesTest, AnInstructorSavesADiscountOnlyWhileHeStillTeachesInTheClass)
+{
+    const auto giveAway = [&] {
+        server.sql("UPDATE Class06 SET ClassInstructor = 'T-99', Courses = '', StudentCourses = '' WHERE ClassID = '" +
+                   classID() + "'");
+    };
+    const auto refused = isMessage("Saving Discount Options Failed",
+                                   "Another user gave the Class " + classID() +
+                                       " or its Courses to another instructor meanwhile, and your clearance level "
+                                       "does not permit you to change the discounts of its students any more. "
+                                       "Nothing is saved.");
+    const auto stored = [&] { return scalar("SELECT group_concat(StudentDiscountFixed) FROM StudentDiscount01"); };
+    signIn(SampleSchool::instructor);
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150");
+    beforeTheRequestWith("INSERT INTO StudentDiscount01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_EQ(user.text("e.g. 20"), "150");
+    EXPECT_EQ(stored(), "");
+
+    require(CClass::updateClass(classInfo, {}, error), error);
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(stored(), "150");
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount").type("e.g. 20", "100");
+    beforeTheRequestWith("UPDATE StudentDiscount01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.text("e.g. 20"), "100");
+    EXPECT_EQ(stored(), "150");
+}
+
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
 {
     const std::wstring other = school.classIDs[1];

@@ -521,6 +521,40 @@ TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
 }
 
+// He leads no class but teaches Mathematics to some of the first; an Administrator gives that to another instructor.
+TEST_F(JournalTest, AnInstructorsNewMarkIsStoredOnlyWhileHeStillTeachesTheCourse)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    CClass::classInfo record, other;
+    require(CClass::readClass(classID(), record, error) && CClass::readClass(school.classIDs[1], other, error), error);
+    const std::wstring own = record.classInstructor.instructorID;
+    ASSERT_NE(own, other.classInstructor.instructorID);
+    const auto course = std::ranges::find(record.courses, maths, &CClass::course::courseText);
+    ASSERT_NE(course, record.courses.end());
+    ASSERT_EQ(course->instructor.instructorID, own);
+    record.studentCourses.push_back({*course, {{L"ST-0001"}, {L"ST-0002"}}});
+    record.courses.erase(course);
+    record.classInstructor = other.classInstructor;
+    require(CClass::updateClass(record, {}, error), error);
+    record.studentCourses.back().course.instructor = other.classInstructor;
+
+    signIn(SampleSchool::instructor);
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01",
+                         [&] { require(CClass::updateClass(record, {}, error), error); });
+    const auto refused =
+        isMessage("Capturing Marks Failed",
+                  "Another user gave the Class " + toNarrow(classID()) + " or its Course " + toNarrow(maths) +
+                      " to another instructor meanwhile, and your clearance level does not permit "
+                      "you to store its marks any more. Nothing is saved.");
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Mark Journal - New Marks");
+    EXPECT_EQ(user.text("Written"), "12");
+    EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+}
+
 TEST_F(JournalTest, AnEditOfAMarkThatAnotherUserChangedMeanwhileNamesItAndASecondSaveStoresWhatWasTyped)
 {
     const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});

@@ -167,6 +167,40 @@ TEST_F(CommentsTest, ACommentSavedBesideTheOthersKeepsIt)
     EXPECT_EQ(headComment(), "Mine");
 }
 
+// An Administrator gives the class to another instructor while its class instructor's form is open, as he stores the
+// student's first comment and as he changes it.
+TEST_F(CommentsTest, AnInstructorsCommentIsStoredOnlyWhileHeStillLeadsTheClass)
+{
+    const std::string inClass = " WHERE ClassID = '" + classID(1) + "'";
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06" + inClass);
+    const auto giveAway = [&] { server.sql("UPDATE Class06 SET ClassInstructor = 'T-99'" + inClass); };
+    const auto refused = isMessage("Capturing Comments Failed",
+                                   "Another user gave the Class " + classID(1) +
+                                       " to another instructor meanwhile, and your clearance level does not permit "
+                                       "you to change it any more. Nothing is saved.");
+    const auto comments = [&] {
+        return scalar("SELECT group_concat(ClassInstructorComments) FROM StudentTermMarkComments02 WHERE StudentID "
+                      "= 'ST-0001' AND TermID = '" +
+                      term(2) + "'");
+    };
+
+    openAs(SampleSchool::instructor).click("Class Instructor");
+    chooseClass(2).rightClick("ST-0001").click(instructorsComment).type("Comment", "Mine");
+    beforeTheRequestWith("INSERT INTO StudentTermMarkComments02", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(comments(), "");
+    server.sql("UPDATE Class06 SET ClassInstructor = '" + own + "'" + inClass);
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(comments(), "Mine");
+
+    user.rightClick("ST-0001").click(instructorsComment).type("Comment", "Changed");
+    beforeTheRequestWith("UPDATE StudentTermMarkComments02", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.text("Comment"), "Changed");
+    EXPECT_EQ(comments(), "Mine");
+}
+
 // Another user moves the student, with his comments, to another class while the head's form is open on him.
 TEST_F(CommentsTest, ACommentOfAStudentMovedMeanwhileIsNotStoredUnderTheClassHeLeft)
 {

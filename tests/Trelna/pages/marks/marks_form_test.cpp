@@ -237,6 +237,51 @@ TEST_F(MarksFormTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
     EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
 }
 
+// An Administrator gives the class, or the course in it, to another instructor between the form's opening and its Save.
+TEST_F(MarksFormTest, AnInstructorsNewMarkIsStoredOnlyWhileHeLeadsTheClassOrTeachesTheCourse)
+{
+    const auto inClass = [&](int number) { return " WHERE ClassID = '" + classID(number) + "'"; };
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06" + inClass(1));
+    const std::string other = scalar("SELECT ClassInstructor FROM Class06" + inClass(2));
+    ASSERT_NE(own, other);
+    const auto refusal = [&](int number, const std::string& course) {
+        return isMessage("Capturing Marks Failed",
+                         "Another user gave the Class " + classID(number) + " or its Course " + course +
+                             " to another instructor meanwhile, and your clearance level does not permit you to "
+                             "store its marks any more. Nothing is saved.");
+    };
+    const auto marksOf = [&](const std::string& studentID) {
+        return scalar("SELECT count(*) FROM Marks06 WHERE StudentID = '" + studentID + "'");
+    };
+
+    // He leads the first class, so he may mark its French, which another instructor teaches.
+    openAs(SampleSchool::instructor);
+    chooseClass(1).choose("Course", "French (FRE)");
+    openNew().type("Written", "45").type("Oral", "15");
+    beforeTheRequestWith("INSERT INTO Marks06",
+                         [&] { server.sql("UPDATE Class06 SET ClassInstructor = '" + other + "'" + inClass(1)); });
+    EXPECT_THAT(user.click("Save").lastMessage(), refusal(1, "French (FRE)"));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Written"), "45");
+    EXPECT_EQ(marksOf("ST-0001"), "0");
+    server.sql("UPDATE Class06 SET ClassInstructor = '" + own + "'" + inClass(1));
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks");
+    EXPECT_EQ(marksOf("ST-0001"), "1");
+
+    // In the second class he teaches Mathematics alone; once it is given away, no second Save stores it either.
+    chooseClass(1, 2).choose("Course", maths);
+    openNew("ST-0004");
+    typeMarks("40", "60");
+    beforeTheRequestWith("INSERT INTO Marks06", [&] {
+        server.sql("UPDATE Class06 SET Courses = replace(Courses, '(MATH)$" + own + "', '(MATH)$" + other + "')" +
+                   inClass(2));
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(), refusal(2, maths));
+    EXPECT_THAT(user.click("Save").lastMessage(), refusal(2, maths));
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    EXPECT_EQ(marksOf("ST-0004"), "0");
+}
+
 // Somebody who writes the mark between the Save's update and its refresh has the last word.
 TEST_F(MarksFormTest, AWriteThatFollowsTheUpdateOfAnEditStands)
 {

@@ -90,6 +90,29 @@ protected:
         return amounts;
     }
 
+    /// The class as it is with another instructor wherever the Instructor leads or teaches it.
+    CClass::classInfo takenFromTheInstructor()
+    {
+        std::wstring own;
+        require(CUser::readUserInstructorId(SampleSchool::instructor, own, error), error);
+        CClass::classInfo changed = classInfo;
+        const auto other = std::ranges::find_if(changed.courses, [&](const auto& course) {
+            return !course.instructor.instructorID.empty() && course.instructor.instructorID != own;
+        });
+        EXPECT_NE(other, changed.courses.end());
+        const CClass::instructor replacement = other->instructor;
+        const auto reassign = [&](CClass::instructor& instructor) {
+            if (instructor.instructorID == own)
+                instructor = replacement;
+        };
+        reassign(changed.classInstructor);
+        for (auto& course : changed.courses)
+            reassign(course.instructor);
+        for (auto& course : changed.studentCourses)
+            reassign(course.course.instructor);
+        return changed;
+    }
+
     CClass::classInfo classInfo;
     const std::filesystem::path pdf = scratchPath(L"receipt.pdf");
 };
@@ -220,24 +243,7 @@ TEST_F(PaymentPageTest, AnInstructorIsRefusedAClassThatHeNoLongerTeaches)
     user.click("Go to previous page");
 
     // While the Fees page still lists the class, it is given to others.
-    std::wstring own;
-    ASSERT_OK(CUser::readUserInstructorId(SampleSchool::instructor, own, error));
-    CClass::classInfo changed = classInfo;
-    const auto other = std::ranges::find_if(changed.courses, [&](const auto& course) {
-        return !course.instructor.instructorID.empty() && course.instructor.instructorID != own;
-    });
-    ASSERT_NE(other, changed.courses.end());
-    const CClass::instructor replacement = other->instructor;
-    const auto reassign = [&](CClass::instructor& instructor) {
-        if (instructor.instructorID == own)
-            instructor = replacement;
-    };
-    reassign(changed.classInstructor);
-    for (auto& course : changed.courses)
-        reassign(course.instructor);
-    for (auto& course : changed.studentCourses)
-        reassign(course.course.instructor);
-    ASSERT_OK(CClass::updateClass(changed, {}, error));
+    ASSERT_OK(CClass::updateClass(takenFromTheInstructor(), {}, error));
 
     for (const char* command : {"Pay Fees", "View Payments"}) {
         user.select(studentID()).rightClick(studentID()).click(command);
@@ -246,6 +252,29 @@ TEST_F(PaymentPageTest, AnInstructorIsRefusedAClassThatHeNoLongerTeaches)
             << command;
         EXPECT_EQ(user.page(), "Fees") << command;
     }
+}
+
+// The Administrator gives the class away between the Instructor's check before the question and the payment's write.
+TEST_F(PaymentPageTest, AnInstructorsPaymentIsStoredOnlyWhileHeStillTeachesInTheClass)
+{
+    const CClass::classInfo given = takenFromTheInstructor();
+    const auto giveAway = [&] { require(CClass::updateClass(given, {}, error), error); };
+    signIn(SampleSchool::instructor);
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    beforeTheRequestWith("INSERT INTO StudentPayments01", giveAway);
+    EXPECT_THAT(user.click("Make Payment").click("Yes").lastMessage(),
+                isMessage("Making Payment Failed",
+                          "Another user gave the Class " + toNarrow(classInfo.classID) +
+                              " or its Courses to another instructor meanwhile, and your clearance level does not "
+                              "permit you to take its payments any more. Nothing is saved."));
+    EXPECT_THAT(stored(), IsEmpty());
+    EXPECT_EQ(user.text("e.g. 20"), "250");
+    EXPECT_TRUE(user.enabled("Make Payment"));
+
+    require(CClass::updateClass(classInfo, {}, error), error);
+    user.click("Make Payment").click("Yes");
+    EXPECT_FALSE(user.enabled("Make Payment")) << user.lastMessage().text;
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 "));
 }
 
 TEST_F(PaymentPageTest, RefusesANullPaymentAndStoresNothingOnNo)

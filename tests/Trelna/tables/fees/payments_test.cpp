@@ -23,7 +23,10 @@ protected:
     }
 
     /// The last entry once more, as after a failure.
-    bool sendAgain() { return insertStudentPayment(payment, paymentNumber, receiptNumber, error); }
+    bool sendAgain(const Parents& besides = {})
+    {
+        return insertStudentPayment(payment, paymentNumber, receiptNumber, error, besides);
+    }
 
     std::string storedRows()
     {
@@ -190,6 +193,24 @@ TEST_F(PaymentsTest, AnEntrySentAgainIsStoredOnceButAnEqualEntryIsAnother)
     }
     EXPECT_EQ(storedRows(), "5 5 5");
     EXPECT_EQ(scalar("SELECT count(DISTINCT Other1) FROM StudentPayments01 WHERE Other1 <> ''"), "5");
+}
+
+// The class is given to another instructor after an entry whose reply was lost: its second send gives back its numbers,
+// but a new entry is stored nowhere.
+TEST_F(PaymentsTest, AnEntryUnderAParentThatNoLongerHoldsIsRefusedUnlessItWasStoredBefore)
+{
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-1' WHERE ClassID = '1 Green'");
+    const Parents ledByHim{CClass::ledAsParent(L"1 Green", L"T-1")};
+    ASSERT_OK(pay());
+    payment.entryMark = L"entry " + std::to_wstring(++entries);
+    ASSERT_OK(sendAgain(ledByHim));
+    server.sql("UPDATE Class06 SET ClassInstructor = 'T-2' WHERE ClassID = '1 Green'");
+    ASSERT_OK(sendAgain(ledByHim));
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"2 2");
+
+    payment.entryMark = L"entry " + std::to_wstring(++entries);
+    EXPECT_FAILS_WITH(sendAgain(ledByHim), ledByHim.front().gone);
+    EXPECT_EQ(storedRows(), "2 2 2");
 }
 
 TEST_F(PaymentsTest, AReceiptThatAnEarlierReleaseLeftWithoutItsPaymentStaysAsItIs)
