@@ -47,13 +47,14 @@ bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std:
 }
 
 bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                                const Progress& progress, std::wstring& error)
+                                                const Progress& progress, std::wstring& error,
+                                                EditClash<studentDiscount>* clash)
 {
     studentDiscount stored;
     if (!storeFirst(discountTable, edited, parentsOf({{edited.termID, edited.classID, {}, edited.studentID}}), stored,
                     error))
         return false;
-    return stored == edited || updateStudentDiscount(opened, edited, progress, error);
+    return stored == edited || updateStudentDiscount(opened, edited, progress, error, clash);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
