@@ -29,6 +29,29 @@ public:
         return schoolID.empty() || table.insert(listOf(schoolID, texts), error);
     }
 
+    /// Stores an empty list where the school has none, and reads the list as it is then stored, in one step: a list
+    /// that another user stored meanwhile stays, and is the one read.
+    bool storeOnce(const std::wstring& schoolID, Texts& texts, std::wstring& error) const
+    {
+        texts.clear();
+        if (schoolID.empty())
+            return true;
+        const Where own = table.withKey(schoolID);
+        std::string insert;
+        if (!table.inserting(listOf(schoolID, {}), {}, Where::noneIn(table.name(), own), insert, error))
+            return false;
+        Rows rows;
+        if (!runUnder({}, {&table}, {insert, buildSelectSql(table.name(), own)}, rows, error))
+            return false;
+        if (rows.size() != 1)
+            return fail(error, unexpectedResults);
+        List list;
+        if (!table.decode(rows.front(), list, error))
+            return false;
+        texts = textsOf(list);
+        return true;
+    }
+
     bool update(const std::wstring& schoolID, const Texts& texts, const Progress& progress, std::wstring& error) const
     {
         if (schoolID.empty())
@@ -136,6 +159,11 @@ bool CComments::insertCommentList(const std::wstring& schoolID, const Texts& com
     return commentTable.insert(schoolID, comments, error);
 }
 
+bool CComments::storeCommentListOnce(const std::wstring& schoolID, Texts& comments, std::wstring& error)
+{
+    return commentTable.storeOnce(schoolID, comments, error);
+}
+
 bool CComments::updateCommentList(const std::wstring& schoolID, const Texts& comments, const Progress& progress,
                                   std::wstring& error)
 {
@@ -167,6 +195,11 @@ bool CComments::checkCommentListExists(const std::wstring& schoolID, Presence& p
 bool CReason::insertReasons(const std::wstring& schoolID, const Texts& reasons, std::wstring& error)
 {
     return reasonTable.insert(schoolID, reasons, error);
+}
+
+bool CReason::storeReasonsOnce(const std::wstring& schoolID, Texts& reasons, std::wstring& error)
+{
+    return reasonTable.storeOnce(schoolID, reasons, error);
 }
 
 bool CReason::updateReasons(const std::wstring& schoolID, const Texts& reasons, const Progress& progress,

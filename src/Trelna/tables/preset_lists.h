@@ -17,6 +17,10 @@ class CComments {
 public:
     static bool insertCommentList(const std::wstring& schoolID, const std::vector<std::wstring>& comments,
                                   std::wstring& error);
+    /// Stores an empty list where the school has none yet, and gives the list as it is then stored: where another
+    /// user stored one meanwhile, theirs, which stays.
+    static bool storeCommentListOnce(const std::wstring& schoolID, std::vector<std::wstring>& comments,
+                                     std::wstring& error);
     static bool updateCommentList(const std::wstring& schoolID, const std::vector<std::wstring>& comments,
                                   const Progress& progress, std::wstring& error);
     /// `added` tells whether the comment was not there yet.
@@ -34,6 +38,8 @@ class CReason {
 public:
     static bool insertReasons(const std::wstring& schoolID, const std::vector<std::wstring>& reasons,
                               std::wstring& error);
+    /// As CComments::storeCommentListOnce.
+    static bool storeReasonsOnce(const std::wstring& schoolID, std::vector<std::wstring>& reasons, std::wstring& error);
     static bool updateReasons(const std::wstring& schoolID, const std::vector<std::wstring>& reasons,
                               const Progress& progress, std::wstring& error);
     static bool addReason(const std::wstring& schoolID, const std::wstring& reason, bool& added,

@@ -136,12 +136,15 @@ Parents gradedUnder(CSchool::Scheme scheme, const std::wstring& gradingID)
 }
 
 /// The user's move of an entry from the scheme that the form showed to the chosen one, unless another user moved it
-/// meanwhile to a third.
+/// meanwhile to a third, which is then named and told in `storedNow`.
 bool moveScheme(std::wstring& stored, const std::wstring& opened, const std::wstring& chosen, const std::wstring& name,
-                std::wstring& refusal)
+                std::wstring& refusal, std::wstring* storedNow)
 {
-    if (stored != opened && stored != chosen)
-        return fail(refusal, changedMeanwhileText(name));
+    if (stored != opened && stored != chosen) {
+        if (storedNow)
+            *storedNow = stored;
+        return fail(refusal, fieldChangedMeanwhileText(L"Grading Scheme", name, stored));
+    }
     stored = chosen;
     return true;
 }
@@ -422,13 +425,14 @@ bool CSchool::addStream(const std::wstring& name, const std::wstring& gradingID,
 }
 
 bool CSchool::updateStream(const std::wstring& name, const std::wstring& openedGradingID, const std::wstring& gradingID,
-                           std::wstring& error, Scheme scheme)
+                           std::wstring& error, Scheme scheme, std::wstring* storedGradingID)
 {
     const std::wstring what = L"The Stream " + name;
     const auto move = [&](std::vector<stream>& streams, std::wstring& refusal) {
         const auto found = std::ranges::find(streams, name, &stream::name);
-        return found == streams.end() ? fail(refusal, goneText({.name = what}))
-                                      : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
+        return found == streams.end()
+                   ? fail(refusal, goneText({.name = what}))
+                   : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal, storedGradingID);
     };
     return checkGradingId(gradingID, error) && changeStreams(move, error, gradedUnder(scheme, gradingID));
 }
@@ -467,13 +471,14 @@ bool CSchool::addProgramme(const std::wstring& name, const std::wstring& program
 
 bool CSchool::updateProgramme(const std::wstring& name, const std::wstring& programmeID,
                               const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
-                              Scheme scheme)
+                              Scheme scheme, std::wstring* storedGradingID)
 {
     const std::wstring what = L"The Programme " + nameWithId(name, programmeID);
     const auto move = [&](std::vector<programme>& programmes, std::wstring& refusal) {
         const auto found = std::ranges::find_if(programmes, isProgramme(name, programmeID));
-        return found == programmes.end() ? fail(refusal, goneText({.name = what}))
-                                         : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal);
+        return found == programmes.end()
+                   ? fail(refusal, goneText({.name = what}))
+                   : moveScheme(found->gradingScheme, openedGradingID, gradingID, what, refusal, storedGradingID);
     };
     return checkGradingId(gradingID, error) && changeProgrammes(move, error, gradedUnder(scheme, gradingID));
 }

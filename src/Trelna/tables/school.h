@@ -98,9 +98,11 @@ public:
                           Scheme scheme = Scheme::asGiven, Sending sending = Sending::first);
 
     /// Moves the stream from the scheme that the user saw, `openedGradingID`, to `gradingID`. Refused where the stream
-    /// has gone ("The Stream Form 1 no longer exists"), or where another user moved it meanwhile to another scheme.
+    /// has gone ("The Stream Form 1 no longer exists"), or where another user moved it meanwhile to another scheme,
+    /// which is named and told in `storedGradingID`: a second Save from there moves it to `gradingID`.
     static bool updateStream(const std::wstring& name, const std::wstring& openedGradingID,
-                             const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven);
+                             const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven,
+                             std::wstring* storedGradingID = nullptr);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
 
     /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::changeAsStored.
@@ -115,7 +117,7 @@ public:
     /// As updateStream, for the programme with that name and ID: "The Programme Science (SCI) no longer exists".
     static bool updateProgramme(const std::wstring& name, const std::wstring& programmeID,
                                 const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
-                                Scheme scheme = Scheme::asGiven);
+                                Scheme scheme = Scheme::asGiven, std::wstring* storedGradingID = nullptr);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
 
     /// The school's row while it lists the programme, by its text ("Arts (A)"): what a student is enrolled under.

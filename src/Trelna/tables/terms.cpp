@@ -1,5 +1,6 @@
 #include "Trelna/tables/terms.h"
 
+#include "Trelna/tables/common/edit_clash.h"
 #include "Trelna/tables/common/upgrade.h"
 
 #include <algorithm>
@@ -242,17 +243,44 @@ bool CTerm::addInterval(const std::wstring& termID, const markJournalInterval& i
 
 bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& opened,
                          const markJournalInterval& edited, term& written, const Progress& progress,
-                         std::wstring& error)
+                         std::wstring& error, markJournalInterval* clash)
 {
     const auto edit = [&](const Term& term, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
         // Another user who made the same change meanwhile is no hindrance.
         if (std::ranges::count(intervals, edited) > 0)
             return true;
-        Interval* const stored = findAsShown(termID, intervals, opened, refusal);
-        if (!stored || !checkNameFree(intervals, edited, refusal) || !checkEditedPlace(term, *stored, edited, refusal))
+        const auto stored = std::ranges::find(intervals, opened.intervalID, &Interval::intervalID);
+        if (stored == intervals.end())
+            return fail(refusal, intervalGone(termID, opened));
+        // A field that the user left as it was takes what another user stored there meanwhile; one that both changed,
+        // each to something else, refuses the edit.
+        static constexpr struct {
+            const wchar_t* label;
+            std::wstring Interval::*value;
+        } fields[]{{L"Mark Journal Interval Name", &Interval::intervalName},
+                   {L"Start Date", &Interval::startDate},
+                   {L"End Date", &Interval::endDate}};
+        Interval merged = edited;
+        Interval asStored = opened;
+        std::vector<ChangedField> clashed;
+        for (const auto& [label, value] : fields) {
+            if (edited.*value == opened.*value)
+                merged.*value = *stored.*value;
+            else if (clashes(opened.*value, edited.*value, *stored.*value)) {
+                clashed.push_back({label, *stored.*value});
+                asStored.*value = *stored.*value;
+            }
+        }
+        if (!clashed.empty()) {
+            fail(refusal, fieldsChangedMeanwhileText(clashed, nameOf(opened)));
+            if (clash)
+                *clash = asStored;
             return false;
-        *stored = edited;
+        }
+        if (!checkNameFree(intervals, merged, refusal) || !checkEditedPlace(term, *stored, merged, refusal))
+            return false;
+        *stored = merged;
         return true;
     };
     return changeTerm(termID, edit, written, progress, error);

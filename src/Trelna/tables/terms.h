@@ -59,12 +59,15 @@ public:
     static bool addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
                             const Progress& progress, std::wstring& error);
 
-    /// The interval that the form opened on takes the edited name and dates. Refused, naming it, where another user
-    /// deleted it meanwhile or changed it to something else; where another interval has the new name; and where new
-    /// dates leave its place between its neighbours, or the term, as they are stored.
+    /// The interval that the form opened on takes the edited name and dates; a field that the user left as it was
+    /// keeps what another user stored there meanwhile. Refused, naming it, where another user deleted it meanwhile;
+    /// where another user changed a field that the user changed too, naming the field and what is stored there, and
+    /// telling in `clash` the interval as opened with those fields as stored, from which a second Save writes the
+    /// user's values; where another interval has the new name; and where new dates leave its place between its
+    /// neighbours, or the term, as they are stored.
     static bool editInterval(const std::wstring& termID, const markJournalInterval& opened,
                              const markJournalInterval& edited, term& written, const Progress& progress,
-                             std::wstring& error);
+                             std::wstring& error, markJournalInterval* clash = nullptr);
 
     /// Takes the intervals, as the list showed them, out of the list. Refused, naming it, where another user deleted or
     /// changed one of them meanwhile; then none is taken out. Sent again, one that has gone is one that the first try

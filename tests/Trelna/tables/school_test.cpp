@@ -176,14 +176,15 @@ TEST_F(SchoolTest, EachChangeOfAStreamOrProgrammeIsMadeToTheListAsStored)
         {"a move of a stream that another moved elsewhere", "Streams = 'Form 1$Middle\nForm 2$Junior'",
          [&] { return CSchool::updateStream(L"Form 1", L"Junior", L"Senior", error); },
          "Form 1$Middle\nForm 2$Junior|Arts (ART)$Junior",
-         L"The Stream Form 1 was changed by another user meanwhile. Nothing is saved: please look at it again."},
+         L"The Grading Scheme of the Stream Form 1 was changed by another user meanwhile to \"Middle\". Nothing is "
+         L"saved: Save again to store what you typed."},
         {"a move of a programme that was deleted", "Programmes = ''",
          [&] { return CSchool::updateProgramme(L"Arts", L"ART", L"Junior", L"Senior", error); },
          "Form 1$Junior\nForm 2$Junior|", L"The Programme Arts (ART) no longer exists"},
         {"a move of a programme that another moved elsewhere", "Programmes = 'Arts (ART)$Middle'",
          [&] { return CSchool::updateProgramme(L"Arts", L"ART", L"Junior", L"Senior", error); },
          "Form 1$Junior\nForm 2$Junior|Arts (ART)$Middle",
-         L"The Programme Arts (ART) was changed by another user meanwhile"},
+         L"The Grading Scheme of the Programme Arts (ART) was changed by another user meanwhile to \"Middle\""},
     };
     for (const auto& change : cases) {
         SCOPED_TRACE(change.name);

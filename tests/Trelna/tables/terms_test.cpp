@@ -193,7 +193,12 @@ TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
          {a, theirB},
          edit,
          {a, theirB},
-         L"The Mark Journal Interval Set B was changed by another user meanwhile"},
+         L"The Mark Journal Interval Name of the Mark Journal Interval Set B was changed by another user meanwhile to "
+         L"\"Their B\". Nothing is saved: Save again to store what you typed."},
+        {"an edit beside their change of another field",
+         {a, {L"B", L"Set B", L"05-Mar-2016", L"01-Apr-2016"}},
+         edit,
+         {a, {L"B", L"Set B2", L"05-Mar-2016", L"20-Mar-2016"}}},
         {"an edit of one that they deleted", {a}, edit, {a}, L"The Mark Journal Interval Set B no longer exists"},
         {"a delete of one that they deleted",
          {b},

@@ -323,18 +323,16 @@ void DiscountPage::save() const
     EditClash<Discount> clash;
     std::wstring error;
     if (presence == Presence::absent
-            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error, clearance)
+            ? !CStudentDiscount::saveFirstStudentDiscount(opened, discount, progress, error, &clash, clearance)
             : !CStudentDiscount::updateStudentDiscount(opened, discount, progress, error, &clash, clearance)) {
         // The page keeps what was chosen. A second Save stores it over what the other user stored: over the fields
-        // that both changed, or over the first discount that they stored meanwhile.
-        Discount stored;
+        // that both changed, which the refusal names with what they stored there.
+        const std::wstring name = L"The Discount of " + discount.studentID;
         if (!clash.fields.empty()) {
-            error = fieldsChangedMeanwhileText(changedFields(opened, discount, clash.stored),
-                                               L"The Discount of " + discount.studentID);
+            const std::wstring fields = fieldsChangedMeanwhileText(changedFields(opened, discount, clash.stored), name);
+            error = presence == Presence::absent ? storedMeanwhileText(name) + L".\n" + fields : fields;
             opened = clash.stored;
-        } else if (std::wstring ignored;
-                   presence == Presence::absent && CStudentDiscount::readStudentDiscount(choice->key, stored, ignored))
-            opened = stored;
+        }
         return action.fail(error);
     }
     opened = discount;

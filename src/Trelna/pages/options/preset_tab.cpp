@@ -20,7 +20,7 @@ struct PresetTab::Kind {
 
     decltype(&CComments::checkCommentListExists) probe;
     decltype(&CComments::readCommentList) read;
-    decltype(&CComments::insertCommentList) insert;
+    decltype(&CComments::storeCommentListOnce) storeOnce;
     decltype(&CComments::addToCommentList) add;
     decltype(&CComments::deleteFromCommentList) remove;
 };
@@ -36,7 +36,7 @@ PresetTab PresetTab::comments(wux_raw& window)
                            .addTooltip = L"Add to the list of preset comments",
                            .probe = CComments::checkCommentListExists,
                            .read = CComments::readCommentList,
-                           .insert = CComments::insertCommentList,
+                           .storeOnce = CComments::storeCommentListOnce,
                            .add = CComments::addToCommentList,
                            .remove = CComments::deleteFromCommentList};
     return {window, kind};
@@ -53,7 +53,7 @@ PresetTab PresetTab::reasons(wux_raw& window)
                            .addTooltip = L"Add to the list of preset absence reasons",
                            .probe = CReason::probeReasons,
                            .read = CReason::readReasons,
-                           .insert = CReason::insertReasons,
+                           .storeOnce = CReason::storeReasonsOnce,
                            .add = CReason::addReason,
                            .remove = CReason::deleteReasons};
     return {window, kind};
@@ -77,9 +77,10 @@ std::optional<PresetTab::Texts> PresetTab::readOrCreate() const
     if (!kind.probe(schoolId, presence, error))
         return action.refuse(error);
 
+    // Another user who opens the list at the same moment may store it first: then theirs is read.
     Texts texts;
     if ((presence == Presence::present && !kind.read(schoolId, texts, error)) ||
-        (presence == Presence::absent && !kind.insert(schoolId, {}, error)))
+        (presence == Presence::absent && !kind.storeOnce(schoolId, texts, error)))
         action.fail(error);
     return texts;
 }

@@ -286,7 +286,7 @@ void CataloguePage::saveEdited() const
     if (!entry)
         return;
     // Saved into the list as it is now, so that what another user changed meanwhile stays, or refuses this. Then the
-    // list shows what the refusal is about, and the form keeps the user's choice.
+    // list shows what the refusal is about, and the form keeps the user's choice, opened now as it is stored.
     if (std::wstring error; !update(openedEntry(), *entry, error)) {
         std::wstring ignored;
         reloadList(ignored);

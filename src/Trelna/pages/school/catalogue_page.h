@@ -44,8 +44,9 @@ protected:
     // Each stores the grading scheme that the form offered only while the school has it. An entry sent again finds
     // what its first try stored: see ResentSave.
     virtual bool insert(const Entry& entry, Sending sending, std::wstring& error) const = 0;
-    /// Moves the entry from the grading scheme that the Edit form opened with to the one its user chose.
-    virtual bool update(const Entry& opened, const Entry& edited, std::wstring& error) const = 0;
+    /// Moves the entry from the grading scheme that the Edit form opened with to the one its user chose. Where another
+    /// user moved it meanwhile, `opened` takes the scheme stored now, so that a second Save moves it from there.
+    virtual bool update(Entry& opened, const Entry& edited, std::wstring& error) const = 0;
 
     /// An entry that is in use stays. Only a user who asked for this one entry is told why.
     virtual bool deleteUnused(const Entry& entry, bool explain, std::wstring& error) const = 0;

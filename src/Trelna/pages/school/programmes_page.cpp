@@ -36,10 +36,10 @@ private:
                                      CSchool::Scheme::mustExist, sending);
     }
 
-    bool update(const Entry& opened, const Entry& programme, std::wstring& error) const override
+    bool update(Entry& opened, const Entry& programme, std::wstring& error) const override
     {
         return CSchool::updateProgramme(programme.name, programme.id, opened.gradingScheme, programme.gradingScheme,
-                                        error, CSchool::Scheme::mustExist);
+                                        error, CSchool::Scheme::mustExist, &opened.gradingScheme);
     }
 
     bool deleteUnused(const Entry& programme, bool explain, std::wstring& error) const override

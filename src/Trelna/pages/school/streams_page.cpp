@@ -44,10 +44,10 @@ private:
         return CSchool::addStream(stream.name, stream.gradingScheme, error, CSchool::Scheme::mustExist, sending);
     }
 
-    bool update(const Entry& opened, const Entry& stream, std::wstring& error) const override
+    bool update(Entry& opened, const Entry& stream, std::wstring& error) const override
     {
         return CSchool::updateStream(stream.name, opened.gradingScheme, stream.gradingScheme, error,
-                                     CSchool::Scheme::mustExist);
+                                     CSchool::Scheme::mustExist, &opened.gradingScheme);
     }
 
     /// The stream's comments stay, and come back if its name is added again.

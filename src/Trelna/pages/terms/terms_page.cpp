@@ -624,7 +624,7 @@ void TermsPage::keepEditedEnd() const
 void TermsPage::saveEditedInterval() const
 {
     const Action action{editIntervalForm, L"Editing Interval Failed", {id::saveEditedInterval, backId}};
-    const CTerm::markJournalInterval& opened = stateOf(window).working<EditedInterval>().opened;
+    CTerm::markJournalInterval& opened = stateOf(window).working<EditedInterval>().opened;
     const CTerm::markJournalInterval edited{
         editIntervalForm.text(id::intervalID), editIntervalForm.editText(id::intervalName),
         dateToText(editIntervalForm.date(id::editedStart)), dateToText(editIntervalForm.date(id::editedEnd))};
@@ -633,9 +633,14 @@ void TermsPage::saveEditedInterval() const
         return;
     const ProgressBar progress{editIntervalForm, id::intervalProgress};
     CTerm::term term;
+    // Refused where another user changed a field that this user changed too: the form keeps what was typed and opens
+    // now on what is stored, so that a second Save writes it.
+    CTerm::markJournalInterval clash = opened;
     if (std::wstring error;
-        !CTerm::editInterval(editIntervalForm.text(id::intervalTerm), opened, edited, term, progress, error))
+        !CTerm::editInterval(editIntervalForm.text(id::intervalTerm), opened, edited, term, progress, error, &clash)) {
+        opened = clash;
         return action.fail(error);
+    }
 
     showDetailsOf(term);
     notifySuccess(window, {L"Term/Semester Updated", term.termID + L" has been updated successfully!"});

@@ -1,4 +1,5 @@
 #include "Trelna/pages/common/lists.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/pages/users/accounts.h"
 #include "Trelna/tables/instructors.h"
@@ -192,16 +193,26 @@ bool UsersPage::storePassword() const
     const std::wstring current = page.editText(id::currentPassword);
     const std::wstring password = newPassword.text();
     const bool own = shown.userName == state.userName;
-    std::wstring error;
-    if (!action.check(!shown.userName.empty(), L"Please enter a username") ||
-        !action.check(!password.empty(), L"Please enter a password") ||
-        !action.check(own ? CUser::checkCredentials(shown.userName, current, error)
-                          : CUser::checkUserExists(shown.userName, error),
-                      error) ||
-        !acceptPassword(action, shown.userName, shown.position, password) ||
-        !action.check(own ? CUser::changePassword(shown.userName, current, password, error)
-                          : CUser::setPasswordAs(state.userName, shown.userName, password, error),
-                      error))
+    const ResentSave resent{window, L"Change Password", {shown.userName, current, password}};
+    std::wstring error, ignored;
+    // Pressed again where the reply to the last change was lost, its first try may have replaced the password: then
+    // the new one is what signs in, and the current one no longer does.
+    const bool changedBefore = own && resent.sending() == Sending::again && !password.empty() &&
+                               CUser::checkCredentials(shown.userName, password, ignored);
+    if (!changedBefore &&
+        (!action.check(!shown.userName.empty(), L"Please enter a username") ||
+         !action.check(!password.empty(), L"Please enter a password") ||
+         !action.check(own ? CUser::checkCredentials(shown.userName, current, error)
+                           : CUser::checkUserExists(shown.userName, error),
+                       error) ||
+         !acceptPassword(action, shown.userName, shown.position, password) ||
+         !action.check(resent.run(
+                           [&](Sending, std::wstring& failure) {
+                               return own ? CUser::changePassword(shown.userName, current, password, failure)
+                                          : CUser::setPasswordAs(state.userName, shown.userName, password, failure);
+                           },
+                           error),
+                       error)))
         return false;
 
     if (own)

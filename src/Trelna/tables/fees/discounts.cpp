@@ -47,14 +47,15 @@ bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std:
 }
 
 bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                                const Progress& progress, std::wstring& error, const Parents& also)
+                                                const Progress& progress, std::wstring& error,
+                                                EditClash<studentDiscount>* clash, const Parents& also)
 {
     studentDiscount stored;
     Parents parents = parentsOf({{edited.termID, edited.classID, {}, edited.studentID}});
     parents.insert(parents.end(), also.begin(), also.end());
     if (!storeFirst(discountTable, edited, parents, stored, error))
         return false;
-    return stored == edited || updateStudentDiscount(opened, edited, progress, error, nullptr, also);
+    return stored == edited || updateStudentDiscount(opened, edited, progress, error, clash, also);
 }
 
 bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,

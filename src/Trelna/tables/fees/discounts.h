@@ -36,9 +36,11 @@ public:
 
     /// Stores the student's first discount, `edited`, where the page found none and showed `opened`, a fresh record.
     /// Where another user stored one meanwhile, writes into theirs what this user changed, as updateStudentDiscount
-    /// does: so the save is the same whether theirs came before the page looked or just before it stored.
+    /// does: so the save is the same whether theirs came before the page looked or just before it stored. Where
+    /// they set a field that this user set too, each to something else, `clash` tells it.
     static bool saveFirstStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
-                                         const Progress& progress, std::wstring& error, const Parents& also = {});
+                                         const Progress& progress, std::wstring& error,
+                                         EditClash<studentDiscount>* clash = nullptr, const Parents& also = {});
 
     /// Writes what the user changed from `opened`, the discount as the page read it (a fresh record where there was
     /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency

@@ -806,8 +806,10 @@ TEST_F(StoredFeesTest, AFirstDiscountStoredMeanwhileIsToldAndASecondSaveStoresWh
                          [&] { ASSERT_OK(CStudentDiscount::insertStudentDiscount(theirs, error)); });
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Discount Options Failed",
-                          "The Discount of " + studentID(2) +
-                              " was changed by another user meanwhile. Nothing is saved: please look at it again."));
+                          "The Discount of " + studentID(2) + " was stored by another user meanwhile.\nThe Fixed " +
+                              "amount of the Discount of " + studentID(2) +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed."));
     EXPECT_EQ(user.page(), "Student Discount");
     EXPECT_EQ(user.text("e.g. 20"), "150");
     EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "120");

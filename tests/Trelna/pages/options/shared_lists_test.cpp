@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "Trelna/tables/preset_lists.h"
 #include "Trelna/tables/schemes_of_work.h"
 #include "platform/system/text.h"
@@ -90,6 +91,32 @@ TEST_F(SharedListsTest, KeepsWhatOthersAddOrDeleteAsTheListIsWritten)
     beforeTheRequestWith("UPDATE Reasons01",
                          [&] { require(CReason::updateReasons(state().schoolId, {L"Theirs"}, {}, error), error); });
     EXPECT_THAT(add(reasonEdit, "Mine").column("Reason"), ElementsAre("Theirs", "Mine"));
+}
+
+/// Two users open Options at once on a school that has no lists yet: the other one stores them first.
+TEST_F(SharedListsTest, ListsThatAnotherUserStoredJustAsTheyWereFirstStoredAreShown)
+{
+    bool acted = false;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        const bool storesAList = std::ranges::any_of(statements, [](const std::string& statement) {
+            return statement.find("INSERT INTO Comments01") != statement.npos ||
+                   statement.find("INSERT INTO Reasons01") != statement.npos;
+        });
+        if (acted || !storesAList)
+            return;
+        acted = true;
+        asAnotherClient([&] {
+            ASSERT_OK(CComments::insertCommentList(state().schoolId, {L"Theirs"}, error));
+            ASSERT_OK(CReason::insertReasons(state().schoolId, {L"Away"}, error));
+        });
+    });
+    open("Marks");
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Theirs"));
+    EXPECT_THAT(user.click("Register").column("Reason"), ElementsAre("Away"));
+    EXPECT_THAT(add(reasonEdit, "Sick").column("Reason"), ElementsAre("Away", "Sick"));
+    EXPECT_THAT(storedComments(), ElementsAre(L"Theirs"));
 }
 
 TEST_F(SharedListsTest, ARefusedWriteLeavesTheListAndTheEdit)

@@ -249,10 +249,46 @@ TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserChangedOrDe
     server.sql("UPDATE School04 SET Streams = 'Form 1$Senior'");
     ASSERT_OK(CGrading::deleteGrading(SchemeKind::school, L"Junior", error));
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Stream Failed", "The Stream Form 1 was changed by another user meanwhile. Nothing is "
-                                                  "saved: please look at it again."));
+                isMessage("Saving Stream Failed", "The Grading Scheme of the Stream Form 1 was changed by another user "
+                                                  "meanwhile to \"Senior\". Nothing is saved: Save again to store "
+                                                  "what you typed."));
     EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
     EXPECT_THAT(user.click("Go to previous page").column("Grading Scheme"), ElementsAre("Senior"));
+}
+
+TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserMovedMeanwhileIsToldAndSavedAgain)
+{
+    ASSERT_OK(CGrading::insertGrading(SchemeKind::school, {L"Middle", L"50"}, error));
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CSchool::addStream(L"Form 1", L"Junior", error));
+    const struct {
+        const char* page;
+        const char* entry;
+        const char* theirs;
+        const char* refusal;
+        const char* stored;
+    } cases[]{
+        {"Streams", "Form 1", "UPDATE School04 SET Streams = 'Form 1$Middle'",
+         "The Grading Scheme of the Stream Form 1 was changed by another user meanwhile to \"Middle\"",
+         "Form 1$Senior|Level (A)$Junior"},
+        {"Programmes", "A", "UPDATE School04 SET Programmes = 'Level (A)$Middle'",
+         "The Grading Scheme of the Programme Level (A) was changed by another user meanwhile to \"Middle\"",
+         "Form 1$Senior|Level (A)$Senior"},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.page);
+        if (user.page() != "School")
+            user.click("Go to previous page");
+        const std::string noun = edit.page == std::string{"Streams"} ? "Stream" : "Programme";
+        user.click(edit.page).rightClick(edit.entry).click("Edit " + noun).choose("Grading Scheme", "Senior");
+        beforeTheRequestWith("UPDATE School04", [&] { server.sql(edit.theirs); });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving " + noun + " Failed",
+                              std::string{edit.refusal} + ". Nothing is saved: Save again to store what you typed."));
+        EXPECT_EQ(user.text("Grading Scheme"), "Senior") << "the choice stays";
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage(noun + " Updated", HasSubstr("successfully")));
+        EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), edit.stored);
+    }
 }
 
 TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhileTheFormWasOpen)

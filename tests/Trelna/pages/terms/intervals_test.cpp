@@ -241,6 +241,28 @@ TEST_F(IntervalsTest, TwoAddedAtOnceForTheSameDaysAreNotBothStored)
     EXPECT_EQ(stored(), (std::vector{theirs, mine, later}));
 }
 
+TEST_F(IntervalsTest, AnEditOfAFieldThatAnotherUserChangedMeanwhileIsToldAndSavedAgain)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"}});
+    openTerm().rightClick("Mark Set 1").click("Edit Mark Journal Interval");
+    user.type("Mark Journal Interval Name", "Mine").pickDate(endField, {20, 2, 2022});
+    // They rename it and move its start, which this user left as it was.
+    anotherUserStores({{L"MJI-1", L"Theirs", L"12-Jan-2022", L"09-Feb-2022"}}, true);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Interval Failed",
+                          "The Mark Journal Interval Name of the Mark Journal Interval Mark Set 1 was changed by "
+                          "another user meanwhile to \"Theirs\". Nothing is saved: Save again to store what you "
+                          "typed."));
+    EXPECT_EQ(user.text("Mark Journal Interval Name"), "Mine");
+    EXPECT_EQ(stored(),
+              (std::vector<CTerm::markJournalInterval>{{L"MJI-1", L"Theirs", L"12-Jan-2022", L"09-Feb-2022"}}));
+
+    ASSERT_EQ(user.click("Save").page(), "Terms/Semesters") << user.lastMessage().text;
+    EXPECT_THAT(user.column("Name", "Days"), ElementsAre("Mine"));
+    EXPECT_EQ(stored(), (std::vector<CTerm::markJournalInterval>{{L"MJI-1", L"Mine", L"12-Jan-2022", L"20-Feb-2022"}}))
+        << "the user's name and end, and their start";
+}
+
 TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)
 {
     addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}});

@@ -172,6 +172,25 @@ TEST_F(UsersPageTest, OnesOwnPasswordChangesOnlyAgainstTheCurrentOne)
     EXPECT_FALSE(user.enabled("Change Password"));
 }
 
+TEST_F(UsersPageTest, OnesOwnPasswordChangedAgainAfterALostReplyIsToldChanged)
+{
+    signIn(SampleSchool::registrar).click("Click to access your user profile");
+    user.type("Current Password:", toNarrow(password));
+    WindowDriver::Message lost;
+    loseTheReplyTo("UPDATE ON User02", [&] { lost = changeTo(strong).lastMessage(); });
+    EXPECT_EQ(lost.title, "Failed to Change Password");
+    ASSERT_TRUE(signsIn(L"office", strong)) << "the first try was stored";
+
+    EXPECT_THAT(user.click("Change Password").lastMessage(),
+                isMessage("Password Changed", "The password has been updated successfully!"));
+    EXPECT_EQ(state().userPassword, toWide(strong));
+
+    // Answered, the change is over: the old password, typed again as the current one, is refused.
+    user.type("Current Password:", toNarrow(password));
+    EXPECT_EQ(changeTo(fair + "-" + strong).lastMessage().text, "Username or password incorrect");
+    EXPECT_TRUE(signsIn(L"office", strong));
+}
+
 TEST_F(UsersPageTest, AnAccountDeletedElsewhereGetsNoNewPassword)
 {
     user.select("office");
