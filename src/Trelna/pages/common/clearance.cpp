@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/clearance.h"
 
 #include "Trelna/pages/common/messages.h"
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/users.h"
 #include "platform/system/failure.h"
@@ -79,4 +80,17 @@ bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& erro
 {
     author = state.userName;
     return !state.userIs(userPosition::instructor) || CInstructor::makeDisplayNameOfUser(state.userName, author, error);
+}
+
+bool readTeachingClearance(const CAppState& state, const std::wstring& classID, const std::wstring& doWhat,
+                           Parents& clearance, std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    return instructorID.empty() ||
+           CClass::readTeachingClearanceAsParent(classID, instructorID, doWhat, clearance.emplace_back(), error);
 }

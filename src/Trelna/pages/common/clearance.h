@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trelna/pages/common/app_state.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/courses.h"
 
 // An Instructor sees only what is his or her own. Everybody else sees all, and no request is made for them.
@@ -27,3 +28,8 @@ bool checkInstructorClearance(const CAppState& state, const std::wstring& instru
 
 /// Removes the courses that checkCourseClearance would refuse.
 bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& courses, std::wstring& error);
+
+/// For an Instructor, what his save for the class is stored under: the class while he still teaches in it, which the
+/// write holds to; the refusal says that he may no longer `doWhat` ("take its payments"). Nothing for others.
+bool readTeachingClearance(const CAppState& state, const std::wstring& classID, const std::wstring& doWhat,
+                           Parents& clearance, std::wstring& error);

@@ -90,22 +90,6 @@ bool readOnlyFor(const CAppState& state, const DiscountChoice& choice, bool& rea
     return true;
 }
 
-/// For an Instructor, what his save of the discount is stored under: the class while he still teaches in it, which
-/// the write holds to. Nothing for others.
-bool readDiscountClearance(const CAppState& state, const DiscountChoice& choice, Parents& clearance,
-                           std::wstring& error)
-{
-    clearance.clear();
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    return instructorID.empty() || CClass::readTeachingClearanceAsParent(choice.fees.classID, instructorID,
-                                                                         L"change the discounts of its students",
-                                                                         clearance.emplace_back(), error);
-}
-
 double grossTotalOf(const classFeeSummary& fees, const std::wstring& studentID)
 {
     const studentFeeSummary* student = fees.find(studentID);
@@ -316,7 +300,8 @@ void DiscountPage::save() const
     if (std::wstring error; !CStudentDiscount::probeStudentDiscount(choice->key, presence, error))
         return action.fail(error);
     Parents clearance;
-    if (std::wstring error; !readDiscountClearance(stateOf(window), *choice, clearance, error))
+    if (std::wstring error; !readTeachingClearance(stateOf(window), choice->fees.classID,
+                                                   L"change the discounts of its students", clearance, error))
         return action.fail(error);
     Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
     const ProgressBar progress{page, id::progress};

@@ -74,20 +74,6 @@ bool checkPaymentClearance(const CAppState& state, const PaymentChoice& choice, 
     return std::ranges::find(taught, choice.fees.classID) != taught.end() || fail(error, noClearance);
 }
 
-/// For an Instructor, what his payment is stored under: the class while he still teaches in it. Nothing for others.
-bool readPaymentClearance(const CAppState& state, const PaymentChoice& choice, Parents& besides, std::wstring& error)
-{
-    besides.clear();
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    return instructorID.empty() ||
-           CClass::readTeachingClearanceAsParent(choice.fees.classID, instructorID, L"take its payments",
-                                                 besides.emplace_back(), error);
-}
-
 /// The class that the payment page was opened for, which a payment need not read again.
 struct OpenedPayment {
     std::optional<PaymentChoice> choice;
@@ -406,8 +392,8 @@ bool PaymentPage::takePayment() const
         return false;
     CAppState& state = stateOf(window);
     Parents clearance;
-    if (std::wstring error;
-        !checkPaymentClearance(state, *choice, error) || !readPaymentClearance(state, *choice, clearance, error))
+    if (std::wstring error; !checkPaymentClearance(state, *choice, error) ||
+                            !readTeachingClearance(state, choice->fees.classID, L"take its payments", clearance, error))
         return action.check(false, error);
     const std::wstring studentText = page.text(id::student);
     const std::wstring studentName = textBeforeParenthesis(studentText);
