@@ -39,6 +39,47 @@ private:
     bool granted;
 };
 
+// What a user reads where the network failed. They name the server and say what to do, never in the words of the
+// sockets or of TLS, which stay behind.
+
+std::string serverName()
+{
+    return toNarrow(connection.settings.serverAddress) + ':' + std::to_string(connection.settings.port);
+}
+
+bool mentions(const std::string& text, const char* word)
+{
+    return text.find(word) != std::string::npos;
+}
+
+bool unreachable(std::string& error, const std::string& reason)
+{
+    if (mentions(reason, "certificate") || mentions(reason, "ca.crt") || mentions(reason, "verify"))
+        return fail(error, "Trelna could not verify the server at " + serverName() +
+                               " against the CA certificate of this computer, so it does not connect to it. Please "
+                               "check that the CA Certificate of the connection options is the ca.crt of this "
+                               "server.");
+    if (mentions(reason, "closed") || mentions(reason, "reset"))
+        return fail(error, "The server at " + serverName() +
+                               " closed the connection before Trelna could use it: it may have too many connections "
+                               "just now. Please try again in a moment.");
+    return fail(error, "Trelna cannot reach the server at " + serverName() +
+                           ": it does not answer. Please check that Trelna Server is running on that computer and "
+                           "that this computer is connected to the school's network, then try again.");
+}
+
+// The words that isUnansweredFailure looks for.
+constexpr const char* cannotTell = "so Trelna cannot tell whether it was done";
+
+bool unanswered(std::string& error, bool closed)
+{
+    return fail(error, "The server at " + serverName() +
+                           (closed ? " closed the connection before it answered, " : " did not answer in time, ") +
+                           cannotTell +
+                           ". What you saved may be stored all the same: Save again, and it is stored only once. "
+                           "Anything else, please try again.");
+}
+
 bool openConnection(tcp::client& client, std::string& error)
 {
     if (std::string ignored; client.connected(ignored))
@@ -46,10 +87,11 @@ bool openConnection(tcp::client& client, std::string& error)
     const ConnectionSettings& settings = connection.settings;
     if (settings.port < 1 || settings.port > 65535)
         return fail(error, "The server's port must be a number from 1 to 65535");
-    if (!client.connect(clientParamsOf(settings), error))
-        return false;
+    std::string reason;
+    if (!client.connect(clientParamsOf(settings), reason))
+        return unreachable(error, reason);
     client.wait_for_connection(keepAlive);
-    return client.connected(error);
+    return client.connected(reason) || unreachable(error, reason);
 }
 
 } // namespace
@@ -156,5 +198,11 @@ bool exchangeWithServer(const std::string& request, std::string& reply, std::str
     if (client->send_data(request, reply, wait, keepAlive, error))
         return true;
     ++connection.unanswered;
-    return false;
+    std::string ignored;
+    return unanswered(error, !client->connected(ignored));
+}
+
+bool isUnansweredFailure(std::wstring_view error)
+{
+    return error.find(toWide(cannotTell)) != std::wstring_view::npos;
 }

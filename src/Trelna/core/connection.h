@@ -3,6 +3,7 @@
 #include "platform/tovnet/tcp_client.h"
 
 #include <string>
+#include <string_view>
 
 // The client's one connection to the server, or one for each thread that connects. It remembers how it was opened, and
 // every exchange reopens it when it finds it lost.
@@ -33,6 +34,10 @@ bool isConnectionVerified();
 void setConnectionUser(const std::string& userName);
 
 libtov::tovnet::network_traffic connectionTraffic();
+
+/// Where a request went out and its reply never came, the error says so in these words, which pages tell by this: the
+/// server may have done it all the same.
+bool isUnansweredFailure(std::wstring_view error);
 
 /// The requests sent since the program started.
 std::size_t requestCount();

@@ -129,8 +129,9 @@ TEST_F(SignInTest, TheFirstAdministratorIsCreatedOnceWhereTheReplyWasLost)
     connectAfresh().type("Username:", "eve").type("Password:", password).type("Confirm Password:", password);
     addAdministrator(); // makes the table, which the lost reply needs, and leaves it empty
     ASSERT_OK(CUser::deleteUser(L"admin", error));
-    loseTheReplyTo("INSERT ON User02",
-                   [&] { EXPECT_EQ(user.click("Create User").lastMessage().title, "Failed to Create Account"); });
+    loseTheReplyTo("INSERT ON User02", [&] {
+        EXPECT_EQ(user.click("Create User").lastMessage().title, "Create Account: No Reply from the Server");
+    });
     user.click("Create User");
     EXPECT_EQ(result, true);
     EXPECT_EQ(connectionUser(), "eve");

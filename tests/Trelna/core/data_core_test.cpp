@@ -53,6 +53,9 @@ TEST_F(DataCoreTest, AnExchangeReopensALostConnectionButNotAClosedOne)
 
     server.stop();
     EXPECT_FALSE(executeSql(rows, reason, "SELECT 2 AS n"));
+    EXPECT_EQ(reason, "Trelna cannot reach the server at 127.0.0.1:" + std::to_string(server.clientSettings().port) +
+                          ": it does not answer. Please check that Trelna Server is running on that computer and "
+                          "that this computer is connected to the school's network, then try again.");
     EXPECT_THAT(rows, ElementsAre(Row{{"n", "1"}}));
     EXPECT_FALSE(isConnected());
 
@@ -76,8 +79,9 @@ TEST(ServerConnectionTest, ARefusalAtEitherConnectionLimitSaysThatTheServerClose
         const Peer second{server.clientSettings()};
         std::string error;
         EXPECT_FALSE(connectToServer(server.clientSettings(), error));
-        EXPECT_EQ(error, "Cannot connect to 127.0.0.1:" + std::to_string(server.clientSettings().port) +
-                             ": TLS handshake failed: The connection was closed");
+        EXPECT_EQ(error, "The server at 127.0.0.1:" + std::to_string(server.clientSettings().port) +
+                             " closed the connection before Trelna could use it: it may have too many connections "
+                             "just now. Please try again in a moment.");
 
         first.reset();
         EXPECT_TRUE(eventually([&] { return reconnectToServer(error); })) << error;

@@ -1,5 +1,7 @@
 #include "Trelna/pages/common/messages.h"
 
+#include "Trelna/core/connection.h"
+
 #include <regex>
 
 namespace {
@@ -33,9 +35,32 @@ std::wstring readableError(const std::wstring& text)
     return text;
 }
 
+std::wstring noReplyTitle(const std::wstring& failureTitle)
+{
+    std::wstring doing = failureTitle;
+    if (constexpr std::wstring_view failed = L" Failed"; doing.ends_with(failed))
+        doing.resize(doing.size() - failed.size());
+    else if (constexpr std::wstring_view failedTo = L"Failed to "; doing.starts_with(failedTo))
+        doing.erase(0, failedTo.size());
+    while (!doing.empty() && doing.back() == L' ')
+        doing.pop_back();
+    return doing.empty() ? L"No Reply from the Server" : doing + L": No Reply from the Server";
+}
+
 void showError(wux_raw& window, const Message& message)
 {
-    window.msgBox({.title = message.title, .text = readableError(message.text), .icon = icon::error});
+    const bool unanswered = isUnansweredFailure(message.text);
+    window.msgBox({.title = unanswered ? noReplyTitle(message.title) : message.title,
+                   .text = readableError(message.text),
+                   .icon = unanswered ? icon::attention : icon::error});
+}
+
+void showSavedNotShown(wux_raw& window, const Message& success, const std::wstring& readError)
+{
+    window.msgBox(
+        {.title = success.title,
+         .text = success.text + L"\n\nThe page could not read it back to show it, though: " + readableError(readError),
+         .icon = icon::success});
 }
 
 void showSuccess(wux_raw& window, const Message& message)

@@ -12,8 +12,16 @@ struct Message {
 /// database engine's own words come through all the same, they become the page's plain words for that kind of refusal.
 std::wstring readableError(const std::wstring& text);
 
-/// Shows the text as readableError gives it.
+/// Shows the text as readableError gives it. Where a request went out and its reply never came, the title claims no
+/// failure: "Saving Class Failed" becomes "Saving Class: No Reply from the Server".
 void showError(wux_raw& window, const Message& message);
+
+/// That title.
+std::wstring noReplyTitle(const std::wstring& failureTitle);
+
+/// A save that was stored, whose list or record could not be read again after it: the success, and why the page does
+/// not show it yet.
+void showSavedNotShown(wux_raw& window, const Message& success, const std::wstring& readError);
 void showSuccess(wux_raw& window, const Message& message);
 
 /// True for Yes.

@@ -311,8 +311,9 @@ TEST_F(ClassFormTest, ANewStudentWhoseSaveLostItsReplyJoinsTheClassWhenSavedAgai
     user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
     user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
     user.click("Enroll");
-    loseTheReplyTo("INSERT ON Students03",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+    loseTheReplyTo("INSERT ON Students03", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student: No Reply from the Server");
+    });
     user.click("Save");
     EXPECT_THAT(user.notifications().back(),
                 isMessage("Student Saved", "Zoë O'Brien-Dvořák (N1) has been added successfully to the database"));

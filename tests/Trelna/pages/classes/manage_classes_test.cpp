@@ -184,8 +184,9 @@ TEST_F(MarkedClassesTest, MovesAStudentOfTheClassThatIsBeingEditedWhicheverIsSel
 TEST_F(MarkedClassesTest, AMoveWhoseReplyWasLostIsReportedWhenPressedAgainAndMovesOnce)
 {
     edit(acacia).rightClick("ST-0001").click("Move Student to Another Class").choose("Move To:", baobab);
-    loseTheReplyTo("UPDATE ON Class06 WHEN new.ClassID = '" + baobab + "'",
-                   [&] { EXPECT_EQ(user.click("Move").click("Yes").lastMessage().title, "Moving Student Failed"); });
+    loseTheReplyTo("UPDATE ON Class06 WHEN new.ClassID = '" + baobab + "'", [&] {
+        EXPECT_EQ(user.click("Move").click("Yes").lastMessage().title, "Moving Student: No Reply from the Server");
+    });
     EXPECT_EQ(user.page(), "Move Student");
 
     user.click("Move").click("Yes");

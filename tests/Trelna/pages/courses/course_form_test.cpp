@@ -250,8 +250,9 @@ TEST_F(CourseFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnce)
     user.type("Course name", "Music").type("Course ID", "MUS");
     user.toggle("Select whether this Course uses a Grading Scheme", true).choose("Grading Scheme", "Craft");
     typePapers({{"Theory", "80", "62.5"}, {"Recital", "40", "37.5"}});
-    loseTheReplyTo("INSERT ON Course02",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course Failed"); });
+    loseTheReplyTo("INSERT ON Course02", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course: No Reply from the Server");
+    });
     user.click("Save");
     EXPECT_THAT(user.notifications(),
                 ElementsAre(isMessage("Course Saved", "Music (MUS) has been added successfully to the database")));

@@ -124,8 +124,9 @@ TEST_P(EitherKindTest, ASchemeSentAgainAfterItsReplyWasLostIsSavedOnce)
     typeRow(3, "100", "A", "2");
     setGradeCount(3);
     const std::string table = kind == SchemeKind::school ? "Grading05" : "CoursesGrading01";
-    loseTheReplyTo("INSERT ON " + table,
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Grading Scheme Failed"); });
+    loseTheReplyTo("INSERT ON " + table, [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Grading Scheme: No Reply from the Server");
+    });
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Grading Scheme Saved", "The Grading Scheme has been saved successfully!"));
     EXPECT_EQ(user.page(), listPage);

@@ -113,8 +113,9 @@ TEST_F(InstructorFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnceWithTheP
     openNew();
     typeInstructor("T1").type("Email", "zoe@hill.example");
     choosePhoto('a');
-    loseTheReplyTo("INSERT ON Instructors01",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Instructor Failed"); });
+    loseTheReplyTo("INSERT ON Instructors01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Instructor: No Reply from the Server");
+    });
     user.click("Save");
     EXPECT_THAT(user.notifications(),
                 ElementsAre(isMessage("Instructor Saved",

@@ -377,7 +377,7 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     chooseMaths().click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
     typePaper(1, "Written", "20");
     loseTheReplyTo("INSERT ON MarkJournalTests01",
-                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Saving Test Failed"); });
+                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Saving Test: No Reply from the Server"); });
     ASSERT_THAT(storedTests(), SizeIs(1));
     user.type("Test name", "Halves again").click("Add");
     ASSERT_EQ(user.page(), "Mark Journal") << user.lastMessage().text;
@@ -449,8 +449,9 @@ TEST_F(JournalTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
     addMark(L"ST-0003", testID, {{L"Written", L"5", L"20", L"100"}}); // so that the table is there for the slow write
     open();
     chooseMaths().doubleClick("Quiz 1").select("ST-0001").click(addMarksTool).type("Written", "12");
-    loseTheReplyTo("INSERT ON MarkJournalMarks01",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed"); });
+    loseTheReplyTo("INSERT ON MarkJournalMarks01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks: No Reply from the Server");
+    });
     EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Marks Saved", "The marks have been saved successfully!"));
     EXPECT_EQ(user.page(), "Mark Journal");
     EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));

@@ -295,7 +295,7 @@ TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheVal
     keep(today);
     openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
     loseTheReplyTo("INSERT ON InstructorLog02",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Log Failed"); });
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Log: No Reply from the Server"); });
     EXPECT_EQ(user.page(), "Add Log");
     ASSERT_EQ(listed().size(), 2U);
     keep(today); // by another client, meanwhile

@@ -167,8 +167,9 @@ TEST_F(MarksFormTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved
     chooseMaths(1);
     openNew();
     typeMarks("40", "60").rate(effort, 4).type("Comment", "Mine");
-    loseTheReplyTo("INSERT ON Marks06",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed"); });
+    loseTheReplyTo("INSERT ON Marks06", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks: No Reply from the Server");
+    });
     EXPECT_EQ(user.click("Save").page(), "Manage Marks");
     EXPECT_THAT(lastNotification(), isMessage("Marks Saved", "The marks have been saved successfully!"));
     EXPECT_THAT(exists(), ElementsAre("yes", "no", "yes"));

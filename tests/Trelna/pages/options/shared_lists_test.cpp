@@ -151,7 +151,7 @@ TEST_F(SharedListsTest, AnAddWhoseReplyWasLostIsDoneWhenPressedAgainAndStoresThe
         user.click(tab.tab).type(tab.edit, "Away");
         WindowDriver::Message lost;
         loseTheReplyTo(std::string{"UPDATE ON "} + tab.table, [&] { lost = user.click("Add").lastMessage(); });
-        EXPECT_EQ(lost.title, "Adding " + std::string{tab.column} + " Failed");
+        EXPECT_EQ(lost.title, "Adding " + std::string{tab.column} + ": No Reply from the Server");
         EXPECT_EQ(user.text(tab.edit), "Away");
 
         EXPECT_FALSE(user.click("Add").messageOpen());
@@ -172,8 +172,9 @@ TEST_F(SharedListsTest, AnAddAfterALostReplyOfAnotherTextIsStillRefusedWhereTheT
 {
     open("Marks");
     user.type(commentEdit, "Mine");
-    loseTheReplyTo("UPDATE ON Comments01",
-                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Comment Failed"); });
+    loseTheReplyTo("UPDATE ON Comments01", [&] {
+        EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Comment: No Reply from the Server");
+    });
     storeComments({L"Mine", L"Theirs"});
     EXPECT_THAT(add(commentEdit, "Theirs").lastMessage(),
                 isMessage("Adding Comment Failed", "The comment is already in the list"));
@@ -238,8 +239,9 @@ TEST_F(SharedListsTest, ATemplateSentAgainAfterItsReplyWasLostIsSavedOnce)
     open("Scheme of Work");
     add(templateEdit, "Weekly").type("Template Description", "For all courses");
     user.type("Field Name", "Aim").type("Field Description", "The aim").click("Add");
-    loseTheReplyTo("INSERT ON SchemeOfWorkTemplate01",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed"); });
+    loseTheReplyTo("INSERT ON SchemeOfWorkTemplate01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template: No Reply from the Server");
+    });
     user.click("Save");
     EXPECT_THAT(user.notifications(),
                 ElementsAre(isMessage("Template Saved", "The template 'Weekly' has been saved successfully!")));

@@ -318,7 +318,7 @@ TEST_F(PaymentPageTest, APaymentWhoseReplyIsLostIsStoredOnceWhenItIsSentAgainAsI
     const auto loseTheReply = [&] {
         loseTheReplyTo("INSERT ON StudentPayments01", [&] {
             user.click("Make Payment").click("Yes");
-            EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+            EXPECT_EQ(user.lastMessage().title, "Making Payment: No Reply from the Server");
         });
     };
 

@@ -310,7 +310,8 @@ TEST_F(RegisterMeanwhileTest, AnEnablingWhoseReplyWasLostIsTheUsersOwnWhenTriedA
     keep(addDays(today, -1), {});
     openRegister();
     loseTheReplyTo("INSERT ON ClassRegister01", [&] {
-        EXPECT_EQ(user.toggle("Enable Register", true).lastMessage().title, "Enabling Register Failed");
+        EXPECT_EQ(user.toggle("Enable Register", true).lastMessage().title,
+                  "Enabling Register: No Reply from the Server");
     });
     EXPECT_FALSE(user.isOn("Enable Register"));
     EXPECT_EQ(rowCount("ClassRegister01"), 2);

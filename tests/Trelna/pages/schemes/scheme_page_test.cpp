@@ -329,8 +329,9 @@ TEST_F(SchemePageTest, ACoverOrAnEntryWhoseReplyIsLostIsStoredOnceAndTheSaveAfte
 
     openScheme();
     startNew("Cover").type("Cover", "First draft");
-    loseTheReplyTo("INSERT ON SchemeOfWorkCover01",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Adding Entry Failed"); });
+    loseTheReplyTo("INSERT ON SchemeOfWorkCover01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Adding Entry: No Reply from the Server");
+    });
     ASSERT_THAT(covers(), SizeIs(1));
     user.type("Cover", "Final plan").click("Save");
     ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;
@@ -339,8 +340,9 @@ TEST_F(SchemePageTest, ACoverOrAnEntryWhoseReplyIsLostIsStoredOnceAndTheSaveAfte
     EXPECT_THAT(covers().front().data.content, HasSubstr("Final plan"));
 
     startNew("Scheme").type("Topic", "Counting");
-    loseTheReplyTo("INSERT ON SchemeOfWorkEntry01",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Scheme Entry Failed"); });
+    loseTheReplyTo("INSERT ON SchemeOfWorkEntry01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Scheme Entry: No Reply from the Server");
+    });
     ASSERT_THAT(entries(), SizeIs(1));
     user.click("Save");
     ASSERT_EQ(user.page(), "Scheme of Work") << user.lastMessage().text;

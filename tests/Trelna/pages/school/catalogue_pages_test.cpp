@@ -325,8 +325,9 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedA
         for (const auto& [field, text] : kind.fields)
             user.type(field, text);
         user.choose("Grading Scheme", "Junior");
-        loseTheReplyTo("UPDATE ON School04",
-                       [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving " + noun + " Failed"); });
+        loseTheReplyTo("UPDATE ON School04", [&] {
+            EXPECT_EQ(user.click("Save").lastMessage().title, "Saving " + noun + ": No Reply from the Server");
+        });
         EXPECT_THAT(user.click("Save").lastMessage(),
                     isMessage(noun + " Saved", "The " + noun + " has been saved successfully!"));
         EXPECT_EQ(user.page(), kind.page);
@@ -487,8 +488,9 @@ TEST_F(CataloguePagesTest, HeadCommentsWhoseSaveLostItsReplyAreSavedOnTheNextSav
     openStreams({L"Form 1"});
     user.select("Form 1").click("Click to add Head Auto-fill Comments");
     addBand("100", "Mine");
-    loseTheReplyTo("INSERT ON StreamAutoFillComments02",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Comments Failed"); });
+    loseTheReplyTo("INSERT ON StreamAutoFillComments02", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Comments: No Reply from the Server");
+    });
     user.click("Save");
     EXPECT_EQ(user.notifications().back().text, "Head auto-fill comments for Form 1 have been saved successfully!");
     EXPECT_EQ(commentsOf(L"Form 1"), (CStreamAutoFillComments::entry{{{100, L"Mine"}}}));

@@ -213,8 +213,9 @@ TEST_F(SchoolPageTest, ASaveWhoseReplyWasLostMakesItsChangesOfTheOptionsOnceWhen
     user.click("Edit").rightClick("A/C 1").click("Edit Payment Option").type("Details", "A/C 2").click("Save");
     user.rightClick("Bursar").click("Delete Payment Option").click("Yes");
     addOption("Card", "Office");
-    loseTheReplyTo("UPDATE ON School04",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Updating School Failed"); });
+    loseTheReplyTo("UPDATE ON School04", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Updating School: No Reply from the Server");
+    });
     save();
     const auto options = ElementsAre(Texts{"1", "Bank", "A/C 2"}, Texts{"2", "Card", "Office"});
     EXPECT_THAT(user.rows(), options);

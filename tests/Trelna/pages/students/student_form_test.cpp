@@ -156,8 +156,9 @@ TEST_F(NewStudentTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnceWithThePhoto
     enrol("Arts (A)");
     typeStudent("S1").type("Nationality", "Czech");
     choosePhoto('a');
-    loseTheReplyTo("INSERT ON Students03",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+    loseTheReplyTo("INSERT ON Students03", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student: No Reply from the Server");
+    });
     EXPECT_EQ(storedPhoto(L"S1"), "");
 
     user.click("Save");

@@ -157,7 +157,8 @@ TEST_F(IntervalsTest, ADeleteWhoseReplyWasLostIsReportedDoneWhenMadeAgainButAnot
         return user.rightClick("MJI-3").click("Delete Mark Journal Interval").click("Yes").lastMessage();
     };
     openTerm().selectRows({"MJI-1", "MJI-3"}, "Days");
-    loseTheReplyTo("UPDATE ON Term03", [&] { EXPECT_EQ(deleteSelected().title, "Deleting Interval Failed"); });
+    loseTheReplyTo("UPDATE ON Term03",
+                   [&] { EXPECT_EQ(deleteSelected().title, "Deleting Interval: No Reply from the Server"); });
     EXPECT_EQ(stored(), (std::vector{b}));
     EXPECT_THAT(user.column("ID", "Days"), ElementsAre("MJI-1", "MJI-2", "MJI-3"));
 
@@ -303,8 +304,9 @@ TEST_F(IntervalsTest, AnIntervalWhoseReplyIsLostIsAddedOnceAndTheAddAfterItSucce
 {
     openTerm();
     openAdd().type("Mark Journal Interval Name", "Mark Set 1");
-    loseTheReplyTo("UPDATE ON Term03",
-                   [&] { EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Interval Failed"); });
+    loseTheReplyTo("UPDATE ON Term03", [&] {
+        EXPECT_EQ(user.click("Add").lastMessage().title, "Adding Interval: No Reply from the Server");
+    });
     ASSERT_EQ(stored().size(), 1u);
     // What it stored is no neighbour of its own, which would keep it from starting earlier.
     user.type("Mark Journal Interval Name", "Mark Set A").pickDate(startField, {12, 1, 2022});

@@ -81,7 +81,9 @@ TEST_F(TermsPageTest, ANewTermThatAnotherUserStoredMeanwhileIsToldAndShownAndOne
 
     user.click(addTool).type("Name", "Term 3");
     pickDates({1, 9, 2026}, {4, 12, 2026});
-    loseTheReplyTo("INSERT ON Term03", [&] { EXPECT_EQ(user.click("Save").lastMessage().title, savingFailed); });
+    loseTheReplyTo("INSERT ON Term03", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Term/Semester: No Reply from the Server");
+    });
     EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Added");
     EXPECT_EQ(rowCount("Term03"), 3);
 

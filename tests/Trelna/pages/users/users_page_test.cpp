@@ -178,7 +178,7 @@ TEST_F(UsersPageTest, OnesOwnPasswordChangedAgainAfterALostReplyIsToldChanged)
     user.type("Current Password:", toNarrow(password));
     WindowDriver::Message lost;
     loseTheReplyTo("UPDATE ON User02", [&] { lost = changeTo(strong).lastMessage(); });
-    EXPECT_EQ(lost.title, "Failed to Change Password");
+    EXPECT_EQ(lost.title, "Change Password: No Reply from the Server");
     ASSERT_TRUE(signsIn(L"office", strong)) << "the first try was stored";
 
     EXPECT_THAT(user.click("Change Password").lastMessage(),
