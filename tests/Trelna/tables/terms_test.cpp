@@ -335,3 +335,78 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
     EXPECT_FAILS_WITH(CTerm::addInterval(opened.termID, c, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
 }
+
+/// Each user changes one of the two dates of a term or an interval: as they will be stored, they must still run
+/// forwards, or the save is refused naming the other user's date, and a second Save stores the dates of the form.
+TEST_F(TermChangesTest, TwoDatesThatTwoUsersChangedMustStillRunForwards)
+{
+    const auto withDates = [](CTerm::term term, const std::wstring& start, const std::wstring& end) {
+        term.termStart = start;
+        term.termEnd = end;
+        return term;
+    };
+    const CTerm::term bare = withIntervals({});
+    // What a refused save gives back, from which the second Save starts.
+    EditClash<CTerm::term> termClash;
+    Interval intervalClash;
+    const auto dates = [&](const std::wstring& start, const std::wstring& end) {
+        return [&, start, end](bool again, std::wstring& error) {
+            return CTerm::saveTermDates(again ? termClash.stored : bare, withDates(bare, start, end), written, {},
+                                        error, &termClash);
+        };
+    };
+    const auto intervalB = [&](const std::wstring& start, const std::wstring& end) {
+        return [&, start, end](bool again, std::wstring& error) {
+            return CTerm::editInterval(opened.termID, again ? intervalClash : b, {L"B", L"Set B", start, end}, written,
+                                       {}, error, &intervalClash);
+        };
+    };
+    const std::wstring again =
+        L" chosen here. Nothing is saved: Save again to store the dates shown, or choose others.";
+    const struct {
+        const char* what;
+        CTerm::term before;
+        CTerm::term theirs;
+        std::function<bool(bool again, std::wstring& error)> ours;
+        std::wstring refusal;
+        CTerm::term saved; // by the first Save, or by the second where the first was refused
+    } cases[]{
+        {"a start after their end", bare, withDates(bare, L"01-Feb-2016", L"15-Feb-2016"),
+         dates(L"01-Mar-2016", L"30-Apr-2016"),
+         L"The End Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"15-Feb-2016\", "
+         L"which does not come after the Start Date \"01-Mar-2016\"" +
+             again,
+         withDates(bare, L"01-Mar-2016", L"30-Apr-2016")},
+        {"an end on their start", bare, withDates(bare, L"10-Feb-2016", L"30-Apr-2016"),
+         dates(L"01-Feb-2016", L"10-Feb-2016"),
+         L"The Start Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"10-Feb-2016\", "
+         L"which does not come before the End Date \"10-Feb-2016\"" +
+             again,
+         withDates(bare, L"01-Feb-2016", L"10-Feb-2016")},
+        {"a start before their end", bare, withDates(bare, L"01-Feb-2016", L"02-Mar-2016"),
+         dates(L"01-Mar-2016", L"30-Apr-2016"), L"", withDates(bare, L"01-Mar-2016", L"02-Mar-2016")},
+        {"an interval's start after their end", opened,
+         withIntervals({a, {L"B", L"Set B", L"01-Mar-2016", L"10-Mar-2016"}}),
+         intervalB(L"20-Mar-2016", L"01-Apr-2016"),
+         L"The End Date of the Mark Journal Interval Set B was changed by another user meanwhile to \"10-Mar-2016\", "
+         L"which comes before the Start Date \"20-Mar-2016\"" +
+             again,
+         withIntervals({a, {L"B", L"Set B", L"20-Mar-2016", L"01-Apr-2016"}})},
+        {"an interval's start on their end", opened,
+         withIntervals({a, {L"B", L"Set B", L"01-Mar-2016", L"20-Mar-2016"}}),
+         intervalB(L"20-Mar-2016", L"01-Apr-2016"), L"",
+         withIntervals({a, {L"B", L"Set B", L"20-Mar-2016", L"20-Mar-2016"}})},
+    };
+    for (const auto& [what, before, theirs, ours, refusal, saved] : cases) {
+        ASSERT_OK(CTerm::updateTerm(before, {}, error));
+        meanwhile(theirs);
+        error.clear();
+        EXPECT_EQ(ours(false, error), refusal.empty()) << what;
+        EXPECT_EQ(error, refusal) << what;
+        if (!refusal.empty()) {
+            EXPECT_EQ(stored(), theirs) << what;
+            ASSERT_OK(ours(true, error)) << what;
+        }
+        EXPECT_EQ(stored(), saved) << what;
+    }
+}
