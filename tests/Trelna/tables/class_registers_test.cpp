@@ -73,7 +73,8 @@ TEST_F(ClassRegistersTest, AreStoredOncePerDayReadChangedAndDeleted)
     EXPECT_EQ(read, changed);
 
     ASSERT_OK(CClassRegister::deleteClassRegister(wednesday.registerID, error));
-    EXPECT_FAILS_WITH(CClassRegister::readClassRegister(wednesday.registerID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CClassRegister::readClassRegister(wednesday.registerID, read, error),
+                      L"The Register of 05-Feb-2020 for C7 is not enabled");
 }
 
 TEST_F(ClassRegistersTest, HaveTheirStoredForm)
