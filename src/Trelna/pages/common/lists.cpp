@@ -79,11 +79,15 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
-    if (std::wstring error; !refresh(error) && lastError.empty())
-        lastError = error;
-
+    std::wstring readError;
+    const bool refreshed = refresh(readError);
+    const Message& done = changed == 1 ? texts.doneOne : texts.doneSeveral;
     if (!lastError.empty())
         action.fail(lastError);
+    else if (changed > 0 && !refreshed) // done all the same
+        showSavedNotShown(window, done, readError);
+    else if (!refreshed)
+        action.fail(readError);
     else if (changed > 0)
-        showSuccess(window, changed == 1 ? texts.doneOne : texts.doneSeveral);
+        showSuccess(window, done);
 }

@@ -374,6 +374,24 @@ TEST_F(RegisterMeanwhileTest, AnEnablingWhoseReplyWasLostIsTheUsersOwnWhenTriedA
     EXPECT_EQ(rowCount("ClassRegister01"), 2);
 }
 
+TEST_F(RegisterMeanwhileTest, ADisablingWhoseReplyWasLostIsDoneWhenTriedAgain)
+{
+    keep(addDays(today, -1), {});
+    keep(today, {present(L"ST-0001")});
+    openRegister();
+    loseTheReplyTo("DELETE ON ClassRegister01", [&] {
+        EXPECT_EQ(user.toggle("Enable Register", false).click("Yes").lastMessage().title,
+                  "Disabling Register: No Reply from the Server");
+    });
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_FALSE(user.shows("Edit"));
+}
+
 TEST_F(RegisterMeanwhileTest, AnEnablingWhoseRegisterCannotBeShownAfterItIsToldAsEnabled)
 {
     openRegister();

@@ -137,6 +137,33 @@ TEST_F(TermsPageTest, AStartAfterTheEndThatAnotherUserStoredMeanwhileIsRefusedAn
     EXPECT_THAT(user.rows("Term"), ElementsAre(ElementsAre("1", "2026 Term 1", "01-Mar-2026", "03-Apr-2026")));
 }
 
+/// Stored, and then the list cannot be read again: told as done, and why the list does not show it.
+TEST_F(TermsPageTest, AnAddOrADeleteWhoseListCannotBeReadAgainIsToldAsDone)
+{
+    const auto cutOffAfterTheWrite = [&] {
+        beforeTheRequestWith("from Term03 WHERE TermYear", [&] { server.stop(); });
+    };
+    const auto expectDone = [&](const std::string& title, const std::string& text) {
+        const auto message = user.lastMessage();
+        EXPECT_EQ(message.title, title);
+        EXPECT_THAT(message.text,
+                    AllOf(StartsWith(text), HasSubstr("could not read it back"), HasSubstr("cannot reach the server")));
+        server.start();
+    };
+    openYear().click(addTool).choose("Year", "2026").type("Name", "Term 1");
+    pickDates({12, 1, 2026}, {3, 4, 2026});
+    cutOffAfterTheWrite();
+    user.click("Save");
+    expectDone("Term/Semester Added", "The term/semester has been added successfully to the database!");
+    EXPECT_EQ(rowCount("Term03"), 1);
+
+    user.click("Refresh this page").select("2026 Term 1").click(deleteTool);
+    cutOffAfterTheWrite();
+    user.click("Yes");
+    expectDone("Term Deleted", "The Term has been deleted successfully!");
+    EXPECT_EQ(rowCount("Term03"), 0);
+}
+
 TEST_F(TermsPageTest, DetailsFollowTheSelectionOrWaitForADoubleClick)
 {
     addTerm(L"Term 1");
