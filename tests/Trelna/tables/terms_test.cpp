@@ -199,6 +199,11 @@ TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
          {a, {L"B", L"Set B", L"05-Mar-2016", L"01-Apr-2016"}},
          edit,
          {a, {L"B", L"Set B2", L"05-Mar-2016", L"20-Mar-2016"}}},
+        {"an edit to the name of theirs",
+         {a, b, {L"D", L"set b2", L"01-Apr-2016", L"30-Apr-2016"}},
+         edit,
+         {a, b, {L"D", L"set b2", L"01-Apr-2016", L"30-Apr-2016"}},
+         L"Mark Journal Interval name is not unique"},
         {"an edit of one that they deleted", {a}, edit, {a}, L"The Mark Journal Interval Set B no longer exists"},
         {"a delete of one that they deleted",
          {b},
@@ -258,6 +263,10 @@ TEST_F(TermChangesTest, AnIntervalIsStoredOnlyWhereItKeepsItsPlaceAmongThoseStor
          L"There is no more room within the selected Term/Semester for another Mark Journal Interval. To create some "
          L"room, shorten the span of the latest Interval first."},
         {"an add past the end that they gave the term", shortened, add(c),
+         L"These days no longer lie within the Term/Semester 2016 Spring, which another user changed meanwhile to run "
+         L"from 01-Feb-2016 to 20-Apr-2016. Nothing is saved: please choose the days again."},
+        {"an edit past the end that they gave the term", shortened,
+         edit({L"B", L"Set B", L"01-Mar-2016", L"25-Apr-2016"}),
          L"These days no longer lie within the Term/Semester 2016 Spring, which another user changed meanwhile to run "
          L"from 01-Feb-2016 to 20-Apr-2016. Nothing is saved: please choose the days again."},
         {"an add that meets theirs", withIntervals({a, b, d}), add({L"C", L"Set C", L"05-Apr-2016", L"30-Apr-2016"})},
@@ -336,9 +345,10 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
                       L"The Term/Semester 2016 Spring no longer exists");
 }
 
-/// Each user changes one of the two dates of a term or an interval: as they will be stored, they must still run
-/// forwards, or the save is refused naming the other user's date, and a second Save stores the dates of the form.
-TEST_F(TermChangesTest, TwoDatesThatTwoUsersChangedMustStillRunForwards)
+/// Each user changes the dates of a term or an interval: where both changed the same, each such date is named at once;
+/// where each changed one, as they will be stored they must still run forwards, or the save is refused naming the
+/// other user's date. Either way a second Save stores the dates of the form.
+TEST_F(TermChangesTest, TwoDatesThatTwoUsersChangedAreNamedAtOnceAndMustStillRunForwards)
 {
     const auto withDates = [](CTerm::term term, const std::wstring& start, const std::wstring& end) {
         term.termStart = start;
@@ -371,6 +381,12 @@ TEST_F(TermChangesTest, TwoDatesThatTwoUsersChangedMustStillRunForwards)
         std::wstring refusal;
         CTerm::term saved; // by the first Save, or by the second where the first was refused
     } cases[]{
+        {"both dates, which they changed too", bare, withDates(bare, L"02-Feb-2016", L"29-Apr-2016"),
+         dates(L"03-Feb-2016", L"28-Apr-2016"),
+         L"The Start Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"02-Feb-2016\". "
+         L"Nothing is saved: Save again to store what you typed.\nThe End Date of the Term/Semester 2016 Spring was "
+         L"changed by another user meanwhile to \"29-Apr-2016\". Nothing is saved: Save again to store what you typed.",
+         withDates(bare, L"03-Feb-2016", L"28-Apr-2016")},
         {"a start after their end", bare, withDates(bare, L"01-Feb-2016", L"15-Feb-2016"),
          dates(L"01-Mar-2016", L"30-Apr-2016"),
          L"The End Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"15-Feb-2016\", "
