@@ -137,7 +137,8 @@ std::wstring notForwardsText(const std::wstring& name, const ChangedField& their
            L"\" chosen here. Nothing is saved: Save again to store the dates shown, or choose others.";
 }
 
-/// The start and the end of a form, each as one of its fields.
+/// The start and the end of a form, each as one of its fields: as the page labels it, and the column that holds it. An
+/// interval, an entry of its term's list, has no columns of its own.
 template <class Record>
 struct DateField {
     const wchar_t* label;
@@ -172,8 +173,8 @@ bool checkForwards(const DateField<Record> (&dates)[2], const Record& opened, co
 
 constexpr DateField<Term> termDates[]{{L"Start Date", &Term::termStart, "TermStart"},
                                       {L"End Date", &Term::termEnd, "TermEnd"}};
-constexpr DateField<Interval> intervalDates[]{{L"Start Date", &Interval::startDate, "StartDate"},
-                                              {L"End Date", &Interval::endDate, "EndDate"}};
+constexpr DateField<Interval> intervalDates[]{{L"Start Date", &Interval::startDate, ""},
+                                              {L"End Date", &Interval::endDate, ""}};
 
 bool liesWithin(const Interval& interval, const Term& term)
 {
