@@ -284,10 +284,13 @@ bool CTerm::saveTermDates(const term& opened, const term& edited, term& written,
             return false;
         }
         // The form kept its dates around the intervals that it read; those added or moved since may not fit them.
-        const bool fits = stored.markJournalIntervals == opened.markJournalIntervals ||
-                          std::ranges::all_of(stored.markJournalIntervals,
-                                              [&](const Interval& interval) { return liesWithin(interval, changed); });
-        return fits || fail(refusal, changedMeanwhileText(L"The Term/Semester " + opened.termID));
+        if (stored.markJournalIntervals != opened.markJournalIntervals)
+            for (const Interval& interval : stored.markJournalIntervals)
+                if (!liesWithin(interval, changed))
+                    return fail(refusal, nameOf(interval) + L" (" + interval.startDate + L" to " + interval.endDate +
+                                             L"), which another user added or moved meanwhile, does not lie within "
+                                             L"these dates. Nothing is saved: please choose the dates again.");
+        return true;
     };
     return changeTerm(opened.termID, takeDates, written, progress, error);
 }

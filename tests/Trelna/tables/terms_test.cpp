@@ -300,8 +300,9 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
     const CTerm::term theirEnd = withDates(opened, L"01-Feb-2016", L"25-Apr-2016");
     const Interval shortC{L"C", L"Set C", L"01-Apr-2016", L"20-Apr-2016"};
     const CTerm::term thirdInterval = withIntervals({a, b, {L"C", L"Set C", L"01-Apr-2016", L"28-Apr-2016"}});
-    const std::wstring intervalsMoved = L"The Term/Semester 2016 Spring was changed by another user meanwhile. Nothing "
-                                        L"is saved: please look at it again.";
+    const std::wstring intervalsMoved = L"The Mark Journal Interval Set C (01-Apr-2016 to 28-Apr-2016), which another "
+                                        L"user added or moved meanwhile, does not lie within these dates. Nothing is "
+                                        L"saved: please choose the dates again.";
     const struct {
         const char* what;
         CTerm::term theirs;
