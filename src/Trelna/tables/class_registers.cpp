@@ -204,7 +204,20 @@ bool CClassRegister::deleteClassRegister(const std::wstring& registerID, std::ws
 
 bool CClassRegister::readClassRegister(const std::wstring& registerID, classRegister& record, std::wstring& error)
 {
-    return registerID.empty() || registerTable.readOne(registerTable.withKey(registerID), record, error);
+    return registerID.empty() ||
+           registerTable.readOne(registerTable.withKey(registerID), record, error, {}, notEnabledText(registerID));
+}
+
+std::wstring CClassRegister::notEnabledText(const std::wstring& registerID)
+{
+    const auto classStart = registerID.find(L" <");
+    const auto classEnd = registerID.rfind(L"> ");
+    const std::wstring name =
+        classStart == std::wstring::npos || classEnd == std::wstring::npos || classEnd < classStart
+            ? L"The Register " + registerID
+            : nameOf(registerID.substr(classStart + 2, classEnd - classStart - 2), registerID.substr(classEnd + 2));
+    return name + L" is not enabled: another user may have disabled it meanwhile. Look it up again on the Class "
+                  L"Register page.";
 }
 
 bool CClassRegister::readRegisterOverview(const std::wstring& termID, const std::wstring& classID, Overview& overview,

@@ -97,8 +97,12 @@ public:
 
     static bool deleteClassRegister(const std::wstring& registerID, std::wstring& error);
 
-    /// With an empty ID, or before the first register is stored, it succeeds and leaves the record as it was.
+    /// With an empty ID, or before the first register is stored, it succeeds and leaves the record as it was. One that
+    /// is not enabled fails with notEnabledText.
     static bool readClassRegister(const std::wstring& registerID, classRegister& record, std::wstring& error);
+
+    /// "The Register of 03-Jan-2027 for 2026 Form 1 Green is not enabled: ...", by its key, and what to do.
+    static std::wstring notEnabledText(const std::wstring& registerID);
 
     /// The overview is by student ID. A student who has been deleted since is counted, without names.
     static bool readRegisterOverview(const std::wstring& termID, const std::wstring& classID,

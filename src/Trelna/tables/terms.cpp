@@ -114,6 +114,68 @@ bool takeDate(std::wstring Term::*date, const Term& opened, const Term& edited, 
     return true;
 }
 
+/// Whether a start and an end, as they will be stored, run forwards: the start before the end, or on it too where
+/// `sameDay` allows it.
+bool runsForwards(const std::wstring& start, const std::wstring& end, bool sameDay)
+{
+    const Date from = storedDate(start);
+    const Date to = storedDate(end);
+    return sameDay ? isDateNotAfter(from, to) : !isDateNotAfter(to, from);
+}
+
+/// What a save tells where each user changed one of the two dates, and the two no longer run forwards: the date that
+/// another user stored meanwhile, with what is stored there, beside the one chosen here. `theirsIsStart` tells which of
+/// the two is theirs.
+std::wstring notForwardsText(const std::wstring& name, const ChangedField& theirs, const ChangedField& mine,
+                             bool theirsIsStart, bool sameDay)
+{
+    const std::wstring record = name.starts_with(L"The ") ? L"the " + name.substr(4) : name;
+    const wchar_t* relation = theirsIsStart ? (sameDay ? L"comes after" : L"does not come before")
+                                            : (sameDay ? L"comes before" : L"does not come after");
+    return L"The " + theirs.label + L" of " + record + L" was changed by another user meanwhile to \"" + theirs.stored +
+           L"\", which " + relation + L" the " + mine.label + L" \"" + mine.stored +
+           L"\" chosen here. Nothing is saved: Save again to store the dates shown, or choose others.";
+}
+
+/// The start and the end of a form, each as one of its fields: as the page labels it, and the column that holds it. An
+/// interval, an entry of its term's list, has no columns of its own.
+template <class Record>
+struct DateField {
+    const wchar_t* label;
+    std::wstring Record::*value;
+    const char* column;
+};
+
+/// Refuses a start and an end that, as they will be stored, do not run forwards because another user changed the date
+/// that this user left: names that date with what is stored there, and gives it as stored in `reopened`, so that a
+/// second Save writes the dates that the form shows. Where that is not so, the record was changed meanwhile.
+template <class Record>
+bool checkForwards(const DateField<Record> (&dates)[2], const Record& opened, const Record& edited,
+                   const Record& stored, const Record& merged, bool sameDay, const std::wstring& name, Record& reopened,
+                   std::vector<FormField>& fields, std::wstring& refusal)
+{
+    const auto& [start, end] = dates;
+    if (runsForwards(merged.*start.value, merged.*end.value, sameDay))
+        return true;
+    for (const bool theirsIsStart : {true, false}) {
+        const auto& theirs = theirsIsStart ? start : end;
+        const auto& mine = theirsIsStart ? end : start;
+        if (edited.*theirs.value == opened.*theirs.value && stored.*theirs.value != opened.*theirs.value &&
+            edited.*mine.value != opened.*mine.value) {
+            reopened.*theirs.value = stored.*theirs.value;
+            fields = {{theirs.column}};
+            return fail(refusal, notForwardsText(name, {theirs.label, stored.*theirs.value},
+                                                 {mine.label, merged.*mine.value}, theirsIsStart, sameDay));
+        }
+    }
+    return fail(refusal, changedMeanwhileText(name));
+}
+
+constexpr DateField<Term> termDates[]{{L"Start Date", &Term::termStart, "TermStart"},
+                                      {L"End Date", &Term::termEnd, "TermEnd"}};
+constexpr DateField<Interval> intervalDates[]{{L"Start Date", &Interval::startDate, ""},
+                                              {L"End Date", &Interval::endDate, ""}};
+
 bool liesWithin(const Interval& interval, const Term& term)
 {
     return isDateNotAfter(storedDate(term.termStart), storedDate(interval.startDate)) &&
@@ -203,8 +265,8 @@ bool CTerm::saveTermDates(const term& opened, const term& edited, term& written,
         Term reopened = opened;
         std::vector<ChangedField> clashed;
         std::vector<FormField> fields;
-        for (const auto& [date, label, column] :
-             {std::tuple{&Term::termStart, L"Start Date", "TermStart"}, {&Term::termEnd, L"End Date", "TermEnd"}})
+        const std::wstring name = L"The Term/Semester " + opened.termID;
+        for (const auto& [label, date, column] : termDates)
             if (std::wstring ignored; !takeDate(date, opened, edited, stored, changed, ignored)) {
                 clashed.push_back({label, stored.*date});
                 fields.push_back({column});
@@ -213,13 +275,22 @@ bool CTerm::saveTermDates(const term& opened, const term& edited, term& written,
         if (!clashed.empty()) {
             if (clash)
                 *clash = {std::move(fields), std::move(reopened)};
-            return fail(refusal, fieldsChangedMeanwhileText(clashed, L"The Term/Semester " + opened.termID));
+            return fail(refusal, fieldsChangedMeanwhileText(clashed, name));
+        }
+        // Each user's date is kept, so the two together, as they will be stored, must still run forwards.
+        if (!checkForwards(termDates, opened, edited, stored, changed, false, name, reopened, fields, refusal)) {
+            if (clash && !fields.empty())
+                *clash = {std::move(fields), std::move(reopened)};
+            return false;
         }
         // The form kept its dates around the intervals that it read; those added or moved since may not fit them.
-        const bool fits = stored.markJournalIntervals == opened.markJournalIntervals ||
-                          std::ranges::all_of(stored.markJournalIntervals,
-                                              [&](const Interval& interval) { return liesWithin(interval, changed); });
-        return fits || fail(refusal, changedMeanwhileText(L"The Term/Semester " + opened.termID));
+        if (stored.markJournalIntervals != opened.markJournalIntervals)
+            for (const Interval& interval : stored.markJournalIntervals)
+                if (!liesWithin(interval, changed))
+                    return fail(refusal, nameOf(interval) + L" (" + interval.startDate + L" to " + interval.endDate +
+                                             L"), which another user added or moved meanwhile, does not lie within "
+                                             L"these dates. Nothing is saved: please choose the dates again.");
+        return true;
     };
     return changeTerm(opened.termID, takeDates, written, progress, error);
 }
@@ -275,6 +346,13 @@ bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& 
         if (!clashed.empty()) {
             fail(refusal, fieldsChangedMeanwhileText(clashed, nameOf(opened)));
             if (clash)
+                *clash = asStored;
+            return false;
+        }
+        // A date that the user left takes another user's: the two together must still run forwards.
+        if (std::vector<FormField> theirs; !checkForwards(intervalDates, opened, edited, *stored, merged, true,
+                                                          nameOf(opened), asStored, theirs, refusal)) {
+            if (clash && !theirs.empty())
                 *clash = asStored;
             return false;
         }

@@ -73,7 +73,8 @@ TEST_F(ClassRegistersTest, AreStoredOncePerDayReadChangedAndDeleted)
     EXPECT_EQ(read, changed);
 
     ASSERT_OK(CClassRegister::deleteClassRegister(wednesday.registerID, error));
-    EXPECT_FAILS_WITH(CClassRegister::readClassRegister(wednesday.registerID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CClassRegister::readClassRegister(wednesday.registerID, read, error),
+                      L"The Register of 05-Feb-2020 for C7 is not enabled");
 }
 
 TEST_F(ClassRegistersTest, HaveTheirStoredForm)
@@ -191,4 +192,28 @@ TEST_F(ClassRegistersTest, ADisablingDeletesOnlyTheRegisterAsShownAndWhereItsCla
     ASSERT_OK(CClassRegister::disableRegister(stored.registerID, L"C7", &stored, {}, stored, changed, error));
     EXPECT_FALSE(changed);
     EXPECT_EQ(rowCount("ClassRegister01"), 0);
+}
+
+/// A register keeps one attachment: the attachments are one field, so one added beside another user's is refused as a
+/// change of the same field, and a second Save stores the user's alone.
+TEST_F(ClassRegistersTest, AnAttachmentAddedBesideOneThatAnotherUserAddedIsRefused)
+{
+    wednesday.attachments.clear();
+    ASSERT_OK(CClassRegister::insertClassRegister(wednesday, error));
+    Register theirs = wednesday;
+    theirs.attachments = {{L"theirs.pdf", {1}}};
+    Register mine = wednesday;
+    mine.attachments = {{L"mine.pdf", {2}}};
+    ASSERT_OK(CClassRegister::updateClassRegister(wednesday, theirs, {}, error));
+
+    EditClash<Register> clash;
+    error.clear();
+    EXPECT_FALSE(CClassRegister::updateClassRegister(wednesday, mine, {}, error, {}, &clash));
+    EXPECT_THAT(clash.fields, ElementsAre(FormField{"Attachments"}));
+    ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
+    EXPECT_EQ(read.attachments, theirs.attachments);
+
+    ASSERT_OK(CClassRegister::updateClassRegister(clash.stored, mine, {}, error));
+    ASSERT_OK(CClassRegister::readClassRegister(wednesday.registerID, read, error));
+    EXPECT_EQ(read.attachments, mine.attachments);
 }

@@ -199,6 +199,11 @@ TEST_F(TermChangesTest, AnIntervalIsChangedInTheListAsAnotherUserLeftIt)
          {a, {L"B", L"Set B", L"05-Mar-2016", L"01-Apr-2016"}},
          edit,
          {a, {L"B", L"Set B2", L"05-Mar-2016", L"20-Mar-2016"}}},
+        {"an edit to the name of theirs",
+         {a, b, {L"D", L"set b2", L"01-Apr-2016", L"30-Apr-2016"}},
+         edit,
+         {a, b, {L"D", L"set b2", L"01-Apr-2016", L"30-Apr-2016"}},
+         L"Mark Journal Interval name is not unique"},
         {"an edit of one that they deleted", {a}, edit, {a}, L"The Mark Journal Interval Set B no longer exists"},
         {"a delete of one that they deleted",
          {b},
@@ -260,6 +265,10 @@ TEST_F(TermChangesTest, AnIntervalIsStoredOnlyWhereItKeepsItsPlaceAmongThoseStor
         {"an add past the end that they gave the term", shortened, add(c),
          L"These days no longer lie within the Term/Semester 2016 Spring, which another user changed meanwhile to run "
          L"from 01-Feb-2016 to 20-Apr-2016. Nothing is saved: please choose the days again."},
+        {"an edit past the end that they gave the term", shortened,
+         edit({L"B", L"Set B", L"01-Mar-2016", L"25-Apr-2016"}),
+         L"These days no longer lie within the Term/Semester 2016 Spring, which another user changed meanwhile to run "
+         L"from 01-Feb-2016 to 20-Apr-2016. Nothing is saved: please choose the days again."},
         {"an add that meets theirs", withIntervals({a, b, d}), add({L"C", L"Set C", L"05-Apr-2016", L"30-Apr-2016"})},
         {"an edit into their days", withIntervals({a, b, d}), edit({L"B", L"Set B", L"01-Mar-2016", L"10-Apr-2016"}),
          L"These days overlap the Mark Journal Interval Set D (01-Apr-2016 to 05-Apr-2016" + againText},
@@ -291,8 +300,9 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
     const CTerm::term theirEnd = withDates(opened, L"01-Feb-2016", L"25-Apr-2016");
     const Interval shortC{L"C", L"Set C", L"01-Apr-2016", L"20-Apr-2016"};
     const CTerm::term thirdInterval = withIntervals({a, b, {L"C", L"Set C", L"01-Apr-2016", L"28-Apr-2016"}});
-    const std::wstring intervalsMoved = L"The Term/Semester 2016 Spring was changed by another user meanwhile. Nothing "
-                                        L"is saved: please look at it again.";
+    const std::wstring intervalsMoved = L"The Mark Journal Interval Set C (01-Apr-2016 to 28-Apr-2016), which another "
+                                        L"user added or moved meanwhile, does not lie within these dates. Nothing is "
+                                        L"saved: please choose the dates again.";
     const struct {
         const char* what;
         CTerm::term theirs;
@@ -334,4 +344,86 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
                       L"The Term/Semester 2016 Spring no longer exists");
     EXPECT_FAILS_WITH(CTerm::addInterval(opened.termID, c, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
+}
+
+/// Each user changes the dates of a term or an interval: where both changed the same, each such date is named at once;
+/// where each changed one, as they will be stored they must still run forwards, or the save is refused naming the
+/// other user's date. Either way a second Save stores the dates of the form.
+TEST_F(TermChangesTest, TwoDatesThatTwoUsersChangedAreNamedAtOnceAndMustStillRunForwards)
+{
+    const auto withDates = [](CTerm::term term, const std::wstring& start, const std::wstring& end) {
+        term.termStart = start;
+        term.termEnd = end;
+        return term;
+    };
+    const CTerm::term bare = withIntervals({});
+    // What a refused save gives back, from which the second Save starts.
+    EditClash<CTerm::term> termClash;
+    Interval intervalClash;
+    const auto dates = [&](const std::wstring& start, const std::wstring& end) {
+        return [&, start, end](bool again, std::wstring& error) {
+            return CTerm::saveTermDates(again ? termClash.stored : bare, withDates(bare, start, end), written, {},
+                                        error, &termClash);
+        };
+    };
+    const auto intervalB = [&](const std::wstring& start, const std::wstring& end) {
+        return [&, start, end](bool again, std::wstring& error) {
+            return CTerm::editInterval(opened.termID, again ? intervalClash : b, {L"B", L"Set B", start, end}, written,
+                                       {}, error, &intervalClash);
+        };
+    };
+    const std::wstring again =
+        L" chosen here. Nothing is saved: Save again to store the dates shown, or choose others.";
+    const struct {
+        const char* what;
+        CTerm::term before;
+        CTerm::term theirs;
+        std::function<bool(bool again, std::wstring& error)> ours;
+        std::wstring refusal;
+        CTerm::term saved; // by the first Save, or by the second where the first was refused
+    } cases[]{
+        {"both dates, which they changed too", bare, withDates(bare, L"02-Feb-2016", L"29-Apr-2016"),
+         dates(L"03-Feb-2016", L"28-Apr-2016"),
+         L"The Start Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"02-Feb-2016\". "
+         L"Nothing is saved: Save again to store what you typed.\nThe End Date of the Term/Semester 2016 Spring was "
+         L"changed by another user meanwhile to \"29-Apr-2016\". Nothing is saved: Save again to store what you typed.",
+         withDates(bare, L"03-Feb-2016", L"28-Apr-2016")},
+        {"a start after their end", bare, withDates(bare, L"01-Feb-2016", L"15-Feb-2016"),
+         dates(L"01-Mar-2016", L"30-Apr-2016"),
+         L"The End Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"15-Feb-2016\", "
+         L"which does not come after the Start Date \"01-Mar-2016\"" +
+             again,
+         withDates(bare, L"01-Mar-2016", L"30-Apr-2016")},
+        {"an end on their start", bare, withDates(bare, L"10-Feb-2016", L"30-Apr-2016"),
+         dates(L"01-Feb-2016", L"10-Feb-2016"),
+         L"The Start Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"10-Feb-2016\", "
+         L"which does not come before the End Date \"10-Feb-2016\"" +
+             again,
+         withDates(bare, L"01-Feb-2016", L"10-Feb-2016")},
+        {"a start before their end", bare, withDates(bare, L"01-Feb-2016", L"02-Mar-2016"),
+         dates(L"01-Mar-2016", L"30-Apr-2016"), L"", withDates(bare, L"01-Mar-2016", L"02-Mar-2016")},
+        {"an interval's start after their end", opened,
+         withIntervals({a, {L"B", L"Set B", L"01-Mar-2016", L"10-Mar-2016"}}),
+         intervalB(L"20-Mar-2016", L"01-Apr-2016"),
+         L"The End Date of the Mark Journal Interval Set B was changed by another user meanwhile to \"10-Mar-2016\", "
+         L"which comes before the Start Date \"20-Mar-2016\"" +
+             again,
+         withIntervals({a, {L"B", L"Set B", L"20-Mar-2016", L"01-Apr-2016"}})},
+        {"an interval's start on their end", opened,
+         withIntervals({a, {L"B", L"Set B", L"01-Mar-2016", L"20-Mar-2016"}}),
+         intervalB(L"20-Mar-2016", L"01-Apr-2016"), L"",
+         withIntervals({a, {L"B", L"Set B", L"20-Mar-2016", L"20-Mar-2016"}})},
+    };
+    for (const auto& [what, before, theirs, ours, refusal, saved] : cases) {
+        ASSERT_OK(CTerm::updateTerm(before, {}, error));
+        meanwhile(theirs);
+        error.clear();
+        EXPECT_EQ(ours(false, error), refusal.empty()) << what;
+        EXPECT_EQ(error, refusal) << what;
+        if (!refusal.empty()) {
+            EXPECT_EQ(stored(), theirs) << what;
+            ASSERT_OK(ours(true, error)) << what;
+        }
+        EXPECT_EQ(stored(), saved) << what;
+    }
 }

@@ -65,7 +65,7 @@ BatchTexts deletionTexts(const std::wstring& singular, const std::wstring& plura
 }
 
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh)
+                     const RecordAction& apply, const Refresh& refresh, bool doneWhereUnread)
 {
     wux_raw& window = action.page.window();
     if (keys.empty() || !confirm(window, keys.size() == 1 ? texts.askOne : texts.askSeveral))
@@ -79,8 +79,11 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
-    if (std::wstring error; !refresh(error) && lastError.empty())
+    if (std::wstring error; !refresh(error) && lastError.empty()) {
+        if (doneWhereUnread && changed > 0)
+            return showSavedNotShown(window, changed == 1 ? texts.doneOne : texts.doneSeveral, error);
         lastError = error;
+    }
 
     if (!lastError.empty())
         action.fail(lastError);

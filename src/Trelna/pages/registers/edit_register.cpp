@@ -7,6 +7,7 @@
 #include "Trelna/pages/common/lists.h"
 #include "Trelna/pages/common/requested_key.h"
 #include "Trelna/pages/registers/registers.h"
+#include "platform/system/failure.h"
 
 using wux::Rect;
 
@@ -39,6 +40,8 @@ public:
     void openAttachment(const void* data, bool fromMenu) const;
 
 private:
+    /// The names of the students in the lists, "Name Surname", by ID.
+    std::map<std::wstring, std::wstring> names() const;
     void addControls() const;
     void addNotesTab(Rect area) const;
     /// The stored register of the key. Before any register is stored, reading one finds nothing and succeeds.
@@ -55,11 +58,19 @@ bool EditRegisterPage::readRegister(const std::wstring& key, CClassRegister::cla
 {
     if (!CClassRegister::readClassRegister(key, record, error))
         return false;
-    if (record.registerID != key) {
-        error = L"Unexpected results from database query";
-        return false;
-    }
+    if (record.registerID != key)
+        return fail(error, CClassRegister::notEnabledText(key));
     return true;
+}
+
+std::map<std::wstring, std::wstring> EditRegisterPage::names() const
+{
+    std::map<std::wstring, std::wstring> names;
+    for (const int listId : {id::editPresentList, id::editAbsentList})
+        for (const auto& row : page.rows(listId))
+            if (const std::wstring name = row.text(L"Name") + L" " + row.text(L"Surname"); name != L" ")
+                names[row.text(L"Student ID")] = name;
+    return names;
 }
 
 void EditRegisterPage::addControls() const
@@ -172,14 +183,35 @@ void EditRegisterPage::open(const void* data) const
 
 namespace {
 
+/// An attendance as the page counts it, with who was absent and why: "2 Students present, 1 Student absent: Zoë
+/// O'Brien (Dentist)". A student whom the lists do not name is named by ID.
+std::wstring attendanceText(const std::vector<AttendanceEntry>& attendance,
+                            const std::map<std::wstring, std::wstring>& names)
+{
+    std::wstring absentees;
+    for (const auto& [studentID, status] : attendance) {
+        if (status.present)
+            continue;
+        const auto named = names.find(studentID);
+        absentees += (absentees.empty() ? L": " : L", ") + (named == names.end() ? studentID : named->second);
+        if (!status.reason.empty())
+            absentees += L" (" + status.reason + L")";
+    }
+    const auto present = static_cast<std::size_t>(
+        std::ranges::count_if(attendance, &AttendanceStatus::present, &AttendanceEntry::status));
+    return counted(present, L"Student") + L" present, " + counted(attendance.size() - present, L"Student") +
+           L" absent" + absentees;
+}
+
 /// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
 std::vector<ChangedField> changedFields(const CClassRegister::classRegister& opened,
                                         const CClassRegister::classRegister& edited,
-                                        const CClassRegister::classRegister& stored)
+                                        const CClassRegister::classRegister& stored,
+                                        const std::map<std::wstring, std::wstring>& names)
 {
     std::vector<ChangedField> changed;
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
-        changed.push_back({L"Attendance", stored.attendanceRatio});
+        changed.push_back({L"Attendance", attendanceText(stored.attendance, names)});
     if (clashes(opened.notes, edited.notes, stored.notes))
         changed.push_back({L"Register Notes", stored.notes});
     if (clashes(opened.attachments, edited.attachments, stored.attachments))
@@ -213,7 +245,7 @@ void EditRegisterPage::save() const
         if (!CClassRegister::updateClassRegister(work.openedRegister, record, progress, error, instructorID, &clash)) {
             // The page keeps what was typed, and a second Save stores it over what the other user stored.
             if (!clash.fields.empty()) {
-                error = fieldsChangedMeanwhileText(changedFields(work.openedRegister, record, clash.stored),
+                error = fieldsChangedMeanwhileText(changedFields(work.openedRegister, record, clash.stored, names()),
                                                    L"The Register of " + record.date + L" for " + record.classID);
                 work.openedRegister = clash.stored;
             }
@@ -221,10 +253,13 @@ void EditRegisterPage::save() const
         }
     }
     work.openedRegister = record;
-    window.notX(
-        {.title = L"Update Successful", .text = L"Register has been updated successfully!", .icon = icon::success});
-    if (window.previousPage() == pageName::classRegister)
-        showChosenRegister(window);
+    const Message saved{L"Update Successful", L"Register has been updated successfully!"};
+    // Stored either way: a register that cannot be shown again is told as saved all the same.
+    if (std::wstring readError;
+        window.previousPage() == pageName::classRegister && !showChosenRegister(window, readError))
+        showSavedNotShown(window, saved, readError);
+    else
+        notifySuccess(window, saved);
     page.leave();
 }
 

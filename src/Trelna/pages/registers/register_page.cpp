@@ -39,7 +39,8 @@ public:
     void open() const;
     void chooseYear() const;
     void checkDateAndShow() const;
-    void showRegister() const;
+    /// With `readError`, a read that fails leaves its error there instead of showing it.
+    void showRegister(std::wstring* readError = nullptr) const;
     void enable(const void* data) const;
     void openAttachment(const void* data, bool fromMenu) const;
     void goToEdit() const;
@@ -234,9 +235,12 @@ std::optional<ClassChoice> RegisterPage::requireChoice(const Action& action, con
     return choice;
 }
 
-void RegisterPage::showRegister() const
+void RegisterPage::showRegister(std::wstring* readError) const
 {
     const Action action{page, L"Showing Register Failed", chooserControls};
+    const auto failed = [&](const std::wstring& error) {
+        return readError ? void(*readError = error) : action.fail(error);
+    };
     workOf(window).shownRegister.reset();
     setDetailsVisible(false);
     setToggleVisible(false);
@@ -246,7 +250,7 @@ void RegisterPage::showRegister() const
     const std::wstring date = dateToText(page.date(id::date));
     bool exists = false;
     if (std::wstring error; !CClassRegister::registerExists(choice->termID, choice->classID, date, exists, error))
-        return action.fail(error);
+        return failed(error);
     page.setToggle(id::enable, exists);
     setToggleVisible(true);
     if (!exists)
@@ -258,7 +262,7 @@ void RegisterPage::showRegister() const
     if (!CClassRegister::readClassRegister(CClassRegister::makeRegisterId(choice->termID, choice->classID, date),
                                            record, error) ||
         !readAttendanceRows(record.attendance, rows, error))
-        return action.fail(error);
+        return failed(error);
     showRecord(record, rows);
 }
 
@@ -347,15 +351,24 @@ void RegisterPage::enableRegister() const
     if (!CClassRegister::enableRegister(choice->termID, choice->classID, dateText, make, stored, theirs, error))
         return refuse(error);
     // Where another user enabled it meanwhile, it is theirs that the page shows.
-    std::vector<AttendanceRow> rows;
-    if (!readAttendanceRows(stored.attendance, rows, error))
-        return refuse(error);
-    showRecord(stored, rows);
     auto& sent = workOf(window).sentRegister;
     const bool ours = !theirs || stored == sent;
     sent.reset();
+    const std::wstring name = CClassRegister::nameOf(choice->classID, dateText);
+    std::vector<AttendanceRow> rows;
+    if (!readAttendanceRows(stored.attendance, rows, error)) {
+        // It is stored, and the toggle says so, though it cannot be shown yet.
+        workOf(window).shownRegister.reset();
+        setDetailsVisible(false);
+        page.setToggle(id::enable, true);
+        setToggleVisible(true);
+        return showSavedNotShown(
+            window, {L"Register Enabled", name + (ours ? L" is enabled." : L" was enabled by another user meanwhile.")},
+            error);
+    }
+    showRecord(stored, rows);
     if (!ours)
-        action.fail(CClassRegister::nameOf(choice->classID, dateText) + L" was enabled by another user meanwhile");
+        action.fail(name + L" was enabled by another user meanwhile");
 }
 
 void RegisterPage::disableRegister() const
@@ -442,9 +455,11 @@ void openClassRegister(wux_raw& window)
     RegisterPage{window}.open();
 }
 
-void showChosenRegister(wux_raw& window)
+bool showChosenRegister(wux_raw& window, std::wstring& readError)
 {
-    RegisterPage{window}.showRegister();
+    readError.clear();
+    RegisterPage{window}.showRegister(&readError);
+    return readError.empty();
 }
 
 void classRegisterCommand(wux_raw& window, int command, void* data)

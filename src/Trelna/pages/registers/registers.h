@@ -139,5 +139,5 @@ void editRegisterCommand(wux_raw& window, int command, void* data);
 void openRegisterOverview(wux_raw& window);
 void registerOverviewCommand(wux_raw& window, int command, void* data);
 
-/// Shows the register of the Class Register page's choice again.
-void showChosenRegister(wux_raw& window);
+/// Shows the register of the Class Register page's choice again; false, with the error, where it cannot be read.
+bool showChosenRegister(wux_raw& window, std::wstring& readError);

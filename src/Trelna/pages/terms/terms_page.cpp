@@ -361,9 +361,12 @@ void TermsPage::saveNewTerm() const
     if (std::wstring error; !save.run(store, error))
         return isDuplicateKeyError(error) ? refuseTakenTerm(action, term) : action.fail(error);
 
-    if (std::wstring ignored; page.comboText(id::yearBox) == term.termYear)
-        listTerms(ignored);
-    showSuccess(window, {L"Term/Semester Added", L"The term/semester has been added successfully to the database!"});
+    const Message added{L"Term/Semester Added", L"The term/semester has been added successfully to the database!"};
+    // Stored either way: a list that cannot be read again is told beside the success.
+    if (std::wstring readError; page.comboText(id::yearBox) == term.termYear && !listTerms(readError))
+        showSavedNotShown(window, added, readError);
+    else
+        showSuccess(window, added);
     newForm.leave();
 }
 
@@ -442,7 +445,7 @@ void TermsPage::deleteTerms() const
         [&](const std::wstring& termID, std::wstring& error) {
             return deleteUnusedTerm(termID, termIDs.size() == 1, error);
         },
-        [&](std::wstring& error) { return listTerms(error); });
+        [&](std::wstring& error) { return listTerms(error); }, true);
 }
 
 void TermsPage::buildIntervalForm(const wux::Page& form) const

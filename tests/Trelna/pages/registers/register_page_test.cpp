@@ -194,8 +194,8 @@ TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndNamesTheAtten
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Register Failed",
                           "The Attendance of the Register of " + toNarrow(dateToText(today)) + " for " + classID() +
-                              " was changed by another user meanwhile to \"" + toNarrow(theirs.attendanceRatio) +
-                              "\". Nothing is saved: Save again to store what you typed."));
+                              " was changed by another user meanwhile to \"2 Students present, 1 Student absent: "
+                              "Łukasz Dvořák (Dentist)\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Class Register");
     EXPECT_THAT(user.column("Student ID", absentList), ElementsAre("ST-0002", "ST-0001"));
     EXPECT_EQ(stored(today).attendance, theirs.attendance);
@@ -209,14 +209,65 @@ TEST_F(RegisterPageTest, ASaveKeepsWhatAnotherUserSavedMeanwhileAndNamesTheAtten
     EXPECT_EQ(record.attendance.back().status.reason + L" " + record.notes, L" Assembly");
 }
 
+TEST_F(RegisterPageTest, EveryFieldThatBothUsersChangedIsNamedAtOnceAndTheSecondSaveStoresWhatWasTyped)
+{
+    const auto record = keep(today, {present(L"ST-0001"), present(L"ST-0002")});
+    openRegister().click("Edit").select("ST-0001").click("Move to absent list");
+    user.click("Notes").type("Register Notes", "Mine");
+    auto theirs = record;
+    theirs.attendance = {present(L"ST-0001"), absent(L"GONE-1", L"Ill")};
+    theirs.notes = L"Theirs";
+    ASSERT_OK(CClassRegister::updateClassRegister(record, theirs, {}, error));
+    const std::string name = "the Register of " + toNarrow(dateToText(today)) + " for " + classID();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Register Failed",
+                          "The Attendance of " + name +
+                              " was changed by another user meanwhile to \"1 Student present, 1 Student absent: "
+                              "GONE-1 (Ill)\". Nothing is saved: Save again to store what you typed.\nThe Register "
+                              "Notes of " +
+                              name +
+                              " was changed by another user meanwhile to \"Theirs\". Nothing is saved: Save again to "
+                              "store what you typed."));
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    const auto saved = stored(today);
+    EXPECT_EQ(saved.attendance, (std::vector{present(L"ST-0002"), absent(L"ST-0001")}));
+    EXPECT_EQ(saved.notes, L"Mine");
+}
+
 TEST_F(RegisterPageTest, OpeningARegisterThatIsGoneShowsNoPage)
 {
     keep(today, {present(L"ST-0001")});
     openRegister();
     ASSERT_OK(CClassRegister::deleteClassRegister(stored(today).registerID, error));
     EXPECT_THAT(user.click("Edit").lastMessage(),
-                isMessage("Reading Register Failed", "Unexpected results from database query"));
+                isMessage("Reading Register Failed",
+                          "The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                              " is not enabled: another user may have disabled it meanwhile. Look it up again on "
+                              "the Class Register page."));
     EXPECT_EQ(user.page(), "Class Register");
+}
+
+/// A Save whose reply was lost may be stored: Save again stores it once, and tells so. One that was stored, whose
+/// register cannot be shown again after it, is told as saved.
+TEST_F(RegisterPageTest, ASaveWhoseReplyWasLostOrWhoseRegisterCannotBeShownAgainIsToldAsSaved)
+{
+    keep(today, {present(L"ST-0001"), present(L"ST-0002")});
+    openRegister().click("Edit").select("ST-0002").click("Move to absent list");
+    loseTheReplyTo("UPDATE ON ClassRegister01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Register: No Reply from the Server");
+    });
+    EXPECT_EQ(user.page(), "Edit Class Register");
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(today).attendance, (std::vector{present(L"ST-0001"), absent(L"ST-0002")}));
+
+    user.click("Edit").click("Notes").type("Register Notes", "Assembly");
+    beforeTheRequestWith("Students03", [&] { server.stop(); });
+    const auto message = user.click("Save").lastMessage();
+    EXPECT_EQ(message.title, "Update Successful");
+    EXPECT_THAT(message.text, AllOf(StartsWith("Register has been updated successfully!"),
+                                    HasSubstr("could not read it back"), HasSubstr("cannot reach the server")));
+    server.start();
+    EXPECT_EQ(stored(today).notes, L"Assembly");
 }
 
 TEST_F(RegisterPageTest, AnInstructorKeepsOnlyTodaysRegisterOfHisOwnClass)
@@ -321,6 +372,42 @@ TEST_F(RegisterMeanwhileTest, AnEnablingWhoseReplyWasLostIsTheUsersOwnWhenTriedA
     EXPECT_TRUE(user.isOn("Enable Register"));
     EXPECT_EQ(user.text("Created By:"), "admin");
     EXPECT_EQ(rowCount("ClassRegister01"), 2);
+}
+
+TEST_F(RegisterMeanwhileTest, ADisablingWhoseReplyWasLostIsDoneWhenTriedAgain)
+{
+    keep(addDays(today, -1), {});
+    keep(today, {present(L"ST-0001")});
+    openRegister();
+    loseTheReplyTo("DELETE ON ClassRegister01", [&] {
+        EXPECT_EQ(user.toggle("Enable Register", false).click("Yes").lastMessage().title,
+                  "Disabling Register: No Reply from the Server");
+    });
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_EQ(rowCount("ClassRegister01"), 1);
+
+    user.toggle("Enable Register", false).click("Yes");
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_FALSE(user.isOn("Enable Register"));
+    EXPECT_FALSE(user.shows("Edit"));
+}
+
+TEST_F(RegisterMeanwhileTest, AnEnablingWhoseRegisterCannotBeShownAfterItIsToldAsEnabled)
+{
+    openRegister();
+    beforeTheRequestWith("Students03", [&] { server.stop(); });
+    const auto message = user.toggle("Enable Register", true).lastMessage();
+    EXPECT_EQ(message.title, "Register Enabled");
+    EXPECT_THAT(message.text, AllOf(StartsWith("The Register of " + toNarrow(dateToText(today)) + " for " + classID() +
+                                               " is enabled."),
+                                    HasSubstr("cannot reach the server")));
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_FALSE(user.shows("Edit"));
+    server.start();
+    EXPECT_EQ(stored(today).attendance.size(), 3u);
+    user.click("Refresh this page");
+    EXPECT_TRUE(user.isOn("Enable Register"));
+    EXPECT_TRUE(user.shows("3 Students present"));
 }
 
 TEST_F(RegisterMeanwhileTest, AnEnablingHoldsTheTermsDatesAndTheInstructorsClassWhereItIsStored)

@@ -264,6 +264,29 @@ TEST_F(IntervalsTest, AnEditOfAFieldThatAnotherUserChangedMeanwhileIsToldAndSave
         << "the user's name and end, and their start";
 }
 
+TEST_F(IntervalsTest, AStartAfterTheEndThatAnotherUserStoredMeanwhileIsRefusedAndSavedAgainOnce)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"}});
+    openTerm().rightClick("Mark Set 1").click("Edit Mark Journal Interval").pickDate(startField, {1, 2, 2022});
+    anotherUserStores({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}}, true);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Editing Interval Failed",
+                          "The End Date of the Mark Journal Interval Mark Set 1 was changed by another user meanwhile "
+                          "to \"20-Jan-2022\", which comes before the Start Date \"01-Feb-2022\" chosen here. Nothing "
+                          "is saved: Save again to store the dates shown, or choose others."));
+    EXPECT_EQ(user.text(intervalStart) + " " + user.text(intervalEnd), "01-Feb-2022 09-Feb-2022");
+    EXPECT_EQ(stored(),
+              (std::vector<CTerm::markJournalInterval>{{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}}));
+
+    loseTheReplyTo("UPDATE ON Term03", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Editing Interval: No Reply from the Server");
+    });
+    ASSERT_EQ(user.click("Save").page(), "Terms/Semesters") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Term/Semester Updated");
+    EXPECT_EQ(stored(),
+              (std::vector<CTerm::markJournalInterval>{{L"MJI-1", L"Mark Set 1", L"01-Feb-2022", L"09-Feb-2022"}}));
+}
+
 TEST_F(IntervalsTest, OnlyThoseWhoMayChangeTermsMayChangeTheirIntervals)
 {
     addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"20-Jan-2022"}});

@@ -112,6 +112,58 @@ TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)
     EXPECT_EQ(stored, (CTerm::term{L"2026 Term 1", L"2026", L"Term 1", L"10-Feb-2026", L"20-Feb-2026", {interval}}));
 }
 
+/// The start moved here and the end by another user meanwhile: as they would be stored, the term would end before it
+/// starts.
+TEST_F(TermsPageTest, AStartAfterTheEndThatAnotherUserStoredMeanwhileIsRefusedAndSavedAgainOnce)
+{
+    addTerm(L"Term 1"); // from 12-Jan-2026 to 03-Apr-2026
+    openYear().select("2026 Term 1").click(editTool).pickDate("Start Date", {1, 3, 2026});
+    beforeTheRequestWith("UPDATE Term03", [&] { server.sql("UPDATE Term03 SET TermEnd = '01-Feb-2026'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage(savingFailed, "The End Date of the Term/Semester 2026 Term 1 was changed by another user "
+                                        "meanwhile to \"01-Feb-2026\", which does not come after the Start Date "
+                                        "\"01-Mar-2026\" chosen here. Nothing is saved: Save again to store the dates "
+                                        "shown, or choose others."));
+    EXPECT_EQ(user.page(), "Edit Term/Semester");
+    EXPECT_EQ(user.text("Start Date") + " " + user.text("End Date"), "01-Mar-2026 03-Apr-2026");
+    EXPECT_EQ(scalar("SELECT TermStart || ' ' || TermEnd FROM Term03"), "12-Jan-2026 01-Feb-2026");
+
+    // Saved again, knowing theirs, and its reply lost: the dates shown are stored, and the Save after it is told so.
+    loseTheReplyTo("UPDATE ON Term03", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Term/Semester: No Reply from the Server");
+    });
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Term/Semester Updated");
+    EXPECT_EQ(scalar("SELECT TermStart || ' ' || TermEnd FROM Term03"), "01-Mar-2026 03-Apr-2026");
+    EXPECT_THAT(user.rows("Term"), ElementsAre(ElementsAre("1", "2026 Term 1", "01-Mar-2026", "03-Apr-2026")));
+}
+
+/// Stored, and then the list cannot be read again: told as done, and why the list does not show it.
+TEST_F(TermsPageTest, AnAddOrADeleteWhoseListCannotBeReadAgainIsToldAsDone)
+{
+    const auto cutOffAfterTheWrite = [&] {
+        beforeTheRequestWith("from Term03 WHERE TermYear", [&] { server.stop(); });
+    };
+    const auto expectDone = [&](const std::string& title, const std::string& text) {
+        const auto message = user.lastMessage();
+        EXPECT_EQ(message.title, title);
+        EXPECT_THAT(message.text,
+                    AllOf(StartsWith(text), HasSubstr("could not read it back"), HasSubstr("cannot reach the server")));
+        server.start();
+    };
+    openYear().click(addTool).choose("Year", "2026").type("Name", "Term 1");
+    pickDates({12, 1, 2026}, {3, 4, 2026});
+    cutOffAfterTheWrite();
+    user.click("Save");
+    expectDone("Term/Semester Added", "The term/semester has been added successfully to the database!");
+    EXPECT_EQ(rowCount("Term03"), 1);
+
+    user.click("Refresh this page").select("2026 Term 1").click(deleteTool);
+    cutOffAfterTheWrite();
+    user.click("Yes");
+    expectDone("Term Deleted", "The Term has been deleted successfully!");
+    EXPECT_EQ(rowCount("Term03"), 0);
+}
+
 TEST_F(TermsPageTest, DetailsFollowTheSelectionOrWaitForADoubleClick)
 {
     addTerm(L"Term 1");
