@@ -56,3 +56,9 @@ void checkNewMarks(const School& school, const std::vector<Attempt>* log, Checks
 
 /// No user may read the database engine's own words.
 void checkMessages(const std::vector<Attempt>& log, Checks& checks);
+
+/// The payments, each with its one receipt and numbers that no other has, none stored twice for one entry, and each
+/// acknowledged one there; the teaching logs, numbered once within their day, each acknowledged one there; the scheme
+/// of work with one entry a week at most; the dates term starting before it ends, each date as the last acknowledged
+/// save of it or a later one, or one that another save moved past it.
+void checkNumberedRecords(const School& school, const std::vector<Attempt>* log, Checks& checks);

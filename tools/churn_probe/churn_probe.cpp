@@ -1,14 +1,19 @@
 // Many clients of one school at once, each on a connection of its own, through a server that is killed now and then
 // and a line that now and then loses a reply. They add and delete preset comments, move the same students between the
-// classes of a stream, edit the other fields of those students and write their term comments and marks. While they
+// classes of a stream, edit the other fields of those students and write their term comments and marks; they pay
+// those students' fees, write teaching logs and scheme-of-work entries of one class, move those entries between weeks
+// and move the start and the end of a term. While they
 // work, at each kill and at short outages of the line, and once they stop, with the server up and quiet, it checks that
-// each student is in exactly one class of the year with his marks and comments under it, and that nothing is stored
-// twice; at the end also that every save that a client was told of holds.
+// each student is in exactly one class of the year with his marks and comments under it, that nothing is stored
+// twice, that each payment has its receipt and the numbers are each given once, that no week has two entries, and that
+// the term starts before it ends; at the end also that every save that a client was told of holds.
 //
 // Usage: churn_probe [--clients N] [--seconds N] [--kill-every MIN MAX] [--lose PERCENT] [--check-every N] [--seed N]
 // Run it inside a network that has only loopback; it exits 1 where a check failed.
 
+#include "Trelna/core/texts.h"
 #include "Trelna/tables/school.h"
+#include "Trelna/tables/terms.h"
 #include "checks.h"
 #include "clients.h"
 #include "local_server/local_server.h"
@@ -56,6 +61,7 @@ void checkQuiet(const School& school, const Before& before, int port, const fs::
         checkList(school, before, nullptr, quiet);
         checkClassesAndRecords(school, before, nullptr, quiet);
         checkNewMarks(school, nullptr, quiet);
+        checkNumberedRecords(school, nullptr, quiet);
     }
     disconnectFromServer();
     checks.held += quiet.held;
@@ -102,9 +108,16 @@ School fillSchool(int port, const fs::path& caFile)
     School school{.year = sample.year,
                   .stream = sample.streams.front(),
                   .commentsTerm = sample.termIDs.at(1),
-                  .marksTerm = sample.termIDs.at(0)};
+                  .marksTerm = sample.termIDs.at(0),
+                  .datesTerm = sample.termIDs.at(2)};
     CSchool::school record;
     std::wstring error;
+    CTerm::term term;
+    require(CTerm::readTerm(school.commentsTerm, term, error), error);
+    school.commentsStart = storedDate(term.termStart);
+    require(CTerm::readTerm(school.datesTerm, term, error), error);
+    school.datesStart = storedDate(term.termStart);
+    school.datesEnd = storedDate(term.termEnd);
     require(CSchool::readSchoolInformation(record, error), error);
     school.schoolID = record.schoolID;
     for (const auto& classID : sample.classIDs) {
@@ -113,6 +126,7 @@ School fillSchool(int port, const fs::path& caFile)
         if (info.stream != school.stream)
             continue;
         school.classIDs.push_back(classID);
+        school.programmeID = textInParentheses(info.programme);
         // Two of each class: moved to and fro, they meet in every class.
         for (std::size_t index = 0; index < 2 && index < info.students.size(); ++index)
             school.contested.push_back(info.students[index].studentID);
@@ -127,6 +141,7 @@ School fillSchool(int port, const fs::path& caFile)
             takers[mark.course.courseID].size() == school.contested.size())
             school.courses.push_back(mark.course);
     require(!school.courses.empty(), "The sample school has no marks to follow");
+    school.planCourse = school.courses.front().courseID;
     return school;
 }
 
@@ -210,6 +225,7 @@ int probe(const Options& options)
     checkList(school, before, &log, checks);
     checkClassesAndRecords(school, before, &log, checks);
     checkNewMarks(school, &log, checks);
+    checkNumberedRecords(school, &log, checks);
     checkMessages(log, checks);
     disconnectFromServer();
 

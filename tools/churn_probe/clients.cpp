@@ -1,9 +1,15 @@
 #include "clients.h"
 
+#include "Trelna/tables/fees/payments.h"
 #include "Trelna/tables/marks/term_comments.h"
 #include "Trelna/tables/preset_lists.h"
+#include "Trelna/tables/schemes_of_work.h"
 #include "Trelna/tables/student_move.h"
+#include "Trelna/tables/teaching_logs.h"
+#include "Trelna/tables/terms.h"
+#include "platform/system/dates.h"
 #include "platform/system/numbers.h"
+#include "platform/system/uuid.h"
 
 #include <functional>
 #include <random>
@@ -13,6 +19,9 @@ namespace {
 
 using Comments = CStudentTermMarkComments::termComments;
 using Writer = CStudentTermMarkComments::Writer;
+using Entry = CSchemeOfWorkEntry::weekEntry;
+
+const std::wstring stamp = L"03-Jan-2027 10:15";
 
 /// The client who writes the comment of that writer for the student, or the mark of that course: each has one.
 int owner(std::size_t student, int slot, int slots, int clients)
@@ -46,18 +55,28 @@ public:
             pauseAWhile();
         while (!stop) {
             const int pick = std::uniform_int_distribution{0, 99}(random);
-            if (pick < 25)
+            if (pick < 15)
                 addEntry();
-            else if (pick < 35)
+            else if (pick < 21)
                 removeEntry();
-            else if (pick < 60)
+            else if (pick < 43)
                 moveStudent();
-            else if (pick < 75)
+            else if (pick < 53)
                 editField();
-            else if (pick < 88)
+            else if (pick < 61)
                 writeComment();
-            else
+            else if (pick < 69)
                 enterMark();
+            else if (pick < 77)
+                pay();
+            else if (pick < 83)
+                addLog();
+            else if (pick < 88)
+                addSchemeEntry();
+            else if (pick < 93)
+                moveSchemeEntry();
+            else
+                moveTermDate();
         }
         disconnectFromServer();
     }
@@ -197,7 +216,7 @@ private:
         if (!CMarks::readMarkWithSlots(markID, opened, slots, readError))
             return pauseAWhile();
         const std::wstring text = L"c" + std::to_wstring(number) + L" mark " + std::to_wstring(++values);
-        const std::wstring author = L"client" + std::to_wstring(number), stamp = L"03-Jan-2027 10:15";
+        const std::wstring author = L"client" + std::to_wstring(number);
         CMarks::mark edited = opened;
         if (opened.MarkID.empty()) {
             edited = {markID, school.commentsTerm, studentID, *classID, text, author, stamp, author, stamp, L"3",
@@ -213,6 +232,153 @@ private:
             return opened.MarkID.empty() ? CMarks::insertMarks(edited, {}, error)
                                          : CMarks::saveMarkChanges(opened, edited, slots, {}, error);
         });
+    }
+
+    /// A payment of the student's fees under the class that lists him as the form reads it, with the mark that the
+    /// entry keeps for its resends, as the payment page sends it.
+    void pay()
+    {
+        const std::wstring& studentID = pickStudent();
+        std::wstring readError;
+        const auto classID = classOf(school, studentID, readError);
+        if (!classID)
+            return pauseAWhile();
+        const std::wstring author = L"client" + std::to_wstring(number);
+        const CStudentPayments::studentPayment payment{
+            .studentID = studentID,
+            .year = school.year,
+            .termID = school.commentsTerm,
+            .programmeID = school.programmeID,
+            .streamID = school.stream,
+            .classID = *classID,
+            .description = L"Probe payment",
+            .amount = storedAmountText(std::uniform_int_distribution{1, 500}(random)),
+            .currency = L"USD",
+            .createdBy = author,
+            .dateCreated = stamp,
+            .modifiedBy = author,
+            .dateModified = stamp,
+            .entryMark = generateUuidText()};
+        think();
+        save({.kind = Kind::payment, .what = payment.entryMark, .value = studentID}, [&](std::wstring& error) {
+            std::wstring paymentNumber, receiptNumber;
+            return CStudentPayments::insertStudentPayment(payment, paymentNumber, receiptNumber, error);
+        });
+    }
+
+    /// A teaching log of the first class on one of a few days, so that many clients number the logs of one day at
+    /// once; its key is made once, as its form opens.
+    void addLog()
+    {
+        const std::wstring author = L"client" + std::to_wstring(number);
+        const CLog::log record{{.createdBy = author, .dateCreated = stamp, .modifiedBy = author, .dateModified = stamp},
+                               {},
+                               {},
+                               school.year,
+                               school.commentsTerm,
+                               school.programmeID,
+                               school.stream,
+                               school.classIDs.front(),
+                               L"Probe lesson",
+                               L"Lesson",
+                               school.planCourse,
+                               L"c" + std::to_wstring(number) + L" lesson " + std::to_wstring(++values),
+                               dateToText(addDays(school.commentsStart, std::uniform_int_distribution{0, 4}(random))),
+                               L"09:00 AM",
+                               L"10:00 AM",
+                               L"Room 1"};
+        const std::wstring logID = CLog::makeLogId();
+        think();
+        save({.kind = Kind::log, .what = logID, .value = record.LessonTitle}, [&](std::wstring& error) {
+            CLog::log sent = record;
+            return CLog::insertInstructorLogInTerm(sent, logID, error);
+        });
+    }
+
+    /// The scheme of work's entry of a week, as the entry editor makes it: the week's seven days from the term's start.
+    Entry entryOfWeek(int week) const
+    {
+        Entry entry;
+        static_cast<SchemeItem&>(entry) = {{.createdBy = L"client" + std::to_wstring(number),
+                                            .dateCreated = stamp,
+                                            .modifiedBy = L"client" + std::to_wstring(number),
+                                            .dateModified = stamp},
+                                           school.year,
+                                           school.commentsTerm,
+                                           school.programmeID,
+                                           school.stream,
+                                           school.classIDs.front(),
+                                           school.planCourse,
+                                           {}};
+        placeInWeek(entry, week);
+        return entry;
+    }
+
+    void placeInWeek(Entry& entry, int week) const
+    {
+        entry.startDate = dateToText(addDays(school.commentsStart, 7 * (week - 1)));
+        entry.endDate = dateToText(addDays(school.commentsStart, 7 * (week - 1) + 6));
+        entry.weekNumber = L"Week " + std::to_wstring(week);
+    }
+
+    int pickWeek() { return std::uniform_int_distribution{1, schemeWeeks}(random); }
+
+    void addSchemeEntry()
+    {
+        const Entry entry = entryOfWeek(pickWeek());
+        const std::wstring entryID = CSchemeOfWorkEntry::makeEntryId();
+        think();
+        save({.kind = Kind::schemeEntry, .what = entryID, .value = entry.weekNumber}, [&](std::wstring& error) {
+            Entry sent = entry;
+            return CSchemeOfWorkEntry::insertSchemeOfWorkEntry(sent, entryID, error);
+        });
+    }
+
+    /// An entry moved onto the days of another week, as Edit Scheme Entry saves it.
+    void moveSchemeEntry()
+    {
+        std::vector<Entry> entries;
+        std::wstring readError;
+        if (!CSchemeOfWorkEntry::readSchemeOfWorkEntryKeys(school.commentsTerm, school.classIDs.front(),
+                                                           school.planCourse, entries, readError))
+            return pauseAWhile();
+        if (entries.empty())
+            return addSchemeEntry();
+        const std::wstring entryID =
+            entries[std::uniform_int_distribution<std::size_t>{0, entries.size() - 1}(random)].entryID;
+        Entry opened;
+        if (!CSchemeOfWorkEntry::readSchemeOfWorkEntry(entryID, opened, readError) || opened.entryID.empty())
+            return pauseAWhile();
+        Entry edited = opened;
+        placeInWeek(edited, pickWeek());
+        think();
+        save({.kind = Kind::schemeWeek, .what = entryID, .value = edited.weekNumber}, [&](std::wstring& error) {
+            return CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, edited, {}, error);
+        });
+    }
+
+    /// The start or the end of the term moved, as Edit Term saves it: each day that the form offers lies on the right
+    /// side of the other date as the form shows it; another user may have moved that one meanwhile.
+    void moveTermDate()
+    {
+        CTerm::term opened;
+        std::wstring readError;
+        if (!CTerm::readTerm(school.datesTerm, opened, readError))
+            return pauseAWhile();
+        const Date start = storedDate(opened.termStart), end = storedDate(opened.termEnd);
+        const Date earliest = addDays(school.datesStart, -30), latest = addDays(school.datesEnd, 30);
+        CTerm::term edited = opened;
+        const bool movesStart = coin();
+        const Date day =
+            movesStart ? addDays(earliest, std::uniform_int_distribution{0, daysBetween(earliest, end) - 1}(random))
+                       : addDays(start, std::uniform_int_distribution{1, daysBetween(start, latest)}(random));
+        (movesStart ? edited.termStart : edited.termEnd) = dateToText(day);
+        think();
+        save({.kind = Kind::termDate, .what = school.datesTerm, .slot = movesStart ? 0 : 1, .value = dateToText(day)},
+             [&](std::wstring& error) {
+                 CTerm::term written;
+                 return CTerm::saveTermDates(opened, edited, written, {}, error);
+             });
     }
 
     const std::wstring& pickStudent()
@@ -243,6 +409,7 @@ private:
     std::vector<std::wstring> mine; ///< the entries that this client added and was told so, and did not delete since
     int entries = 0;
     int values = 0;
+    static constexpr int schemeWeeks = 6;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/students.h"
+#include "platform/system/dates.h"
 
 #include <chrono>
 #include <optional>
@@ -13,16 +14,18 @@
 using Clock = std::chrono::steady_clock;
 using Student = CStudent::student;
 
-enum class Kind { add, remove, move, edit, comment, mark };
-inline const char* const kindNames[] = {"list add", "list delete", "move", "field edit", "term comment", "mark"};
+enum class Kind { add, remove, move, edit, comment, mark, payment, log, schemeEntry, schemeWeek, termDate };
+inline const char* const kindNames[] = {"list add",     "list delete", "move",     "field edit",
+                                        "term comment", "mark",        "payment",  "teaching log",
+                                        "scheme entry", "scheme week", "term date"};
 
 /// One request of a save as a client sent it, and what it was told.
 struct Attempt {
     Kind kind{};
     int client = 0;
-    std::wstring what;  ///< the entry's text, or the student's ID
-    int slot = 0;       ///< the field edited, the writer of the comment or the course of the mark
-    std::wstring value; ///< the field's or comment's text, or the class moved to
+    std::wstring what;  ///< the entry's text, the student's ID, or the key or mark of the record stored
+    int slot = 0;       ///< the field edited, the writer of the comment, the course of the mark or the date moved
+    std::wstring value; ///< the field's or comment's text, the class moved to, or the date or week saved
     bool resend = false;
     Clock::time_point start, end;
     bool acknowledged = false;
@@ -47,6 +50,11 @@ struct School {
     std::wstring stream;
     std::wstring commentsTerm; ///< the term whose comments the clients write; it has none at first
     std::wstring marksTerm;    ///< the term that has marks and comments from the start
+    std::wstring datesTerm;    ///< the term whose start and end the clients move
+    std::wstring programmeID;  ///< of the stream's classes
+    std::wstring planCourse;   ///< the course of the first class whose logs and scheme of work the clients write
+    Date commentsStart;        ///< the first day of the comments term, as filled
+    Date datesStart, datesEnd; ///< those of the dates term, as filled
     std::vector<std::wstring> classIDs;
     std::vector<std::wstring> contested;      ///< the students whom every client moves, edits and comments on
     std::vector<CMarks::courseMarks> courses; ///< whose marks the clients enter, with papers as the marks term has them

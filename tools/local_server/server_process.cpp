@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -18,6 +19,21 @@ namespace {
 std::filesystem::path logFile(const TempFolder& folder)
 {
     return folder.file(L"activity.log");
+}
+
+/// Under a sanitizer, the engines that this server starts leave the signals of a crash to the system. A test that
+/// sends one means an engine that dies at once, which the sanitizer's handler would keep alive, writing a report of a
+/// fault that is the test's, until the statement's limit. Set before the server starts its first engine.
+void leaveCrashSignalsToTheSystem()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    for (const char* variable : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* earlier = std::getenv(variable);
+        std::string options = earlier && *earlier ? std::string{earlier} + ':' : std::string{};
+        options += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+        setenv(variable, options.c_str(), 1);
+    }
+#endif
 }
 
 [[noreturn]] void serve(const LocalServer::Options& options, const TempFolder& folder, int report,
@@ -29,6 +45,7 @@ std::filesystem::path logFile(const TempFolder& folder)
         require(setrlimit(RLIMIT_NOFILE, &limit) == 0, L"Cannot limit the open files");
     }
     setenv("TMPDIR", folder.path().c_str(), 1); // so that the parent can clear up after a kill
+    leaveCrashSignalsToTheSystem();
     // Open before the server starts, as one of its own files, so that the descriptors that it holds stay as many.
     std::ofstream log{logFile(folder)};
     LocalServer server{options};

@@ -62,7 +62,7 @@ bool unreachable(std::string& error, const std::string& reason)
     if (mentions(reason, "closed") || mentions(reason, "reset"))
         return fail(error, "The server at " + serverName() +
                                " closed the connection before Trelna could use it: it may have too many connections "
-                               "just now. Please try again in a moment.");
+                               "just now, or be stopping. Please try again in a moment.");
     return fail(error, "Trelna cannot reach the server at " + serverName() +
                            ": it does not answer. Please check that Trelna Server is running on that computer and "
                            "that this computer is connected to the school's network, then try again.");

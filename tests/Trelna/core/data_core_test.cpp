@@ -81,7 +81,7 @@ TEST(ServerConnectionTest, ARefusalAtEitherConnectionLimitSaysThatTheServerClose
         EXPECT_FALSE(connectToServer(server.clientSettings(), error));
         EXPECT_EQ(error, "The server at 127.0.0.1:" + std::to_string(server.clientSettings().port) +
                              " closed the connection before Trelna could use it: it may have too many connections "
-                             "just now. Please try again in a moment.");
+                             "just now, or be stopping. Please try again in a moment.");
 
         first.reset();
         EXPECT_TRUE(eventually([&] { return reconnectToServer(error); })) << error;

@@ -113,11 +113,11 @@ protected:
     StuckEngineTest() : EngineProcessTest{3s} {}
 };
 
-/// An engine that goes down as it works: a limit that its end reaches first, however long a sanitizer takes to report
-/// a crash before the engine ends.
+/// An engine that goes down as it works ends at once, also under a sanitizer, whose engines leave the signals of a
+/// crash to the system: the server's own limit is far beyond its end.
 class DownEngineTest : public EngineProcessTest {
 protected:
-    DownEngineTest() : EngineProcessTest{1min} {}
+    DownEngineTest() : EngineProcessTest{10s} {}
 };
 
 } // namespace
@@ -159,8 +159,10 @@ TEST_F(DownEngineTest, AnEngineThatGoesDownDuringAWriteOrAnOpenListLeavesNothing
             auto cut = sent(server.clientSettings(), request);
             ASSERT_TRUE(underWay(engine, begun)) << signal << " " << request.size();
             EXPECT_TRUE(signalOwn(engine, signal)) << signal;
+            const auto signalled = Clock::now();
             EXPECT_EQ(cut.get().error, "The statement ended the database engine, which was started again")
                 << signal << " " << request.size();
+            EXPECT_LT(Clock::now() - signalled, ownTime) << signal << " " << request.size();
             EXPECT_EQ(countOfMarks(server.clientSettings()), "0") << signal << " " << request.size();
         }
     EXPECT_EQ(sent(server.clientSettings(), {"INSERT INTO Marks VALUES ('after')"}).get().error, "");
