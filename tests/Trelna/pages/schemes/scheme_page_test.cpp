@@ -531,6 +531,7 @@ TEST_F(SchemePageTest, AnInstructorsCoverOrEntryIsStoredOnlyWhileHeStillTeachesI
 TEST_F(SchemePageTest, AnEditWhoseReplyIsLostIsToldSoAndTheSaveAfterItStoresItOnce)
 {
     openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
     writeEntry(0, "Counting");
     user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
     pickWeek(1);
@@ -542,6 +543,16 @@ TEST_F(SchemePageTest, AnEditWhoseReplyIsLostIsToldSoAndTheSaveAfterItStoresItOn
     EXPECT_EQ(user.notifications().back().title, "Entry Saved");
     EXPECT_THAT(storedWeeks(), ElementsAre(L"Week 2"));
     EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Counting on"));
+
+    user.select("Week 0").click("Click to edit the selected entry").type("Cover", "Plan changed");
+    loseTheReplyTo("UPDATE ON SchemeOfWorkCover01", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Editing Entry: No Reply from the Server", HasSubstr("Save again")));
+    });
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Cover Saved");
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Plan changed"));
 }
 
 // The server goes away just after it stored the cover, before the list is read again.
