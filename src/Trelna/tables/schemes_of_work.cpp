@@ -6,6 +6,7 @@
 #include "Trelna/tables/stored_under.h"
 
 #include <algorithm>
+#include <map>
 
 template <class Archive>
 void serialize(Archive& archive, CSchemeOfWorkTemplate::templateField& field)
@@ -162,6 +163,28 @@ std::wstring deletedText(const std::wstring& name)
     return name + L" no longer exists: another user deleted it meanwhile. Refresh the list to see what is stored.";
 }
 
+bool readAsShown(const RawTable& table, const std::wstring& key, Rows& shown, std::wstring& error)
+{
+    std::map<std::wstring, Rows> rows;
+    if (!table.selectByKeys({key}, rows, error))
+        return false;
+    shown = rows.contains(key) ? rows.at(key) : Rows{};
+    return true;
+}
+
+/// Nothing shown is nothing to delete: the record is gone already.
+bool removeAsShown(const RawTable& table, const std::wstring& key, const Rows& shown, bool& kept, std::wstring& error)
+{
+    Rows stored;
+    kept = false;
+    if (shown.empty())
+        return true;
+    if (!table.removeAsRead(key, shown, stored, error))
+        return false;
+    kept = !stored.empty();
+    return true;
+}
+
 /// The dates and the week of an entry: one field of its editor.
 const FormField spanField{"StartDate", "EndDate", "WeekNumber"};
 
@@ -255,6 +278,17 @@ bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, st
     return entryTable.remove(entryID, error);
 }
 
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntryAsShown(const std::wstring& entryID, Rows& shown, std::wstring& error)
+{
+    return readAsShown(entryTable, entryID, shown, error);
+}
+
+bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntryAsShown(const std::wstring& entryID, const Rows& shown, bool& kept,
+                                                        std::wstring& error)
+{
+    return removeAsShown(entryTable, entryID, shown, kept, error);
+}
+
 bool CSchemeOfWorkEntry::readSchemeOfWorkEntry(const std::wstring& entryID, Entry& record, std::wstring& error)
 {
     return entryID.empty() ||
@@ -338,6 +372,17 @@ bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& opened, const Cove
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)
 {
     return coverTable.remove(coverID, error);
+}
+
+bool CSchemeOfWorkCover::readSchemeOfWorkCoverAsShown(const std::wstring& coverID, Rows& shown, std::wstring& error)
+{
+    return readAsShown(coverTable, coverID, shown, error);
+}
+
+bool CSchemeOfWorkCover::deleteSchemeOfWorkCoverAsShown(const std::wstring& coverID, const Rows& shown, bool& kept,
+                                                        std::wstring& error)
+{
+    return removeAsShown(coverTable, coverID, shown, kept, error);
 }
 
 bool CSchemeOfWorkCover::readSchemeOfWorkCover(const std::wstring& coverID, Cover& record, std::wstring& error)

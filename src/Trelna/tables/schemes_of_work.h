@@ -116,6 +116,12 @@ public:
     static Parent termOfSpan(const CTerm::term& term);
     static std::wstring termChanged(const std::wstring& termID);
     static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
+    /// The stored row of the entry, as a question about deleting it shows it; none where it is gone.
+    static bool readSchemeOfWorkEntryAsShown(const std::wstring& entryID, Rows& shown, std::wstring& error);
+    /// Deletes the entry only while it holds just what was read as `shown`, in one transaction with a read of what
+    /// stays: `kept` tells that another user changed it meanwhile, and it stays. One that is gone is no failure.
+    static bool deleteSchemeOfWorkEntryAsShown(const std::wstring& entryID, const Rows& shown, bool& kept,
+                                               std::wstring& error);
 
     /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was. An entry
     /// that another user deleted is told so.
@@ -173,6 +179,10 @@ public:
                                         const Progress& progress, std::wstring& error,
                                         EditClash<schemeOfWorkCover>* clash = nullptr, const Parents& also = {});
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
+    /// As for an entry.
+    static bool readSchemeOfWorkCoverAsShown(const std::wstring& coverID, Rows& shown, std::wstring& error);
+    static bool deleteSchemeOfWorkCoverAsShown(const std::wstring& coverID, const Rows& shown, bool& kept,
+                                               std::wstring& error);
 
     /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was. A cover
     /// that another user deleted is told so.

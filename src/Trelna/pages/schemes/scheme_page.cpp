@@ -314,13 +314,30 @@ void SchemePages::deleteSelected() const
 {
     const Action action{page, L"Deleting Entry Failed", listControls};
     const auto record = selectedRecord(action);
-    if (!record || !confirm(window, {L"Delete Entry", L"Are you sure you would like to delete the entry?"}))
+    if (!record)
         return;
     const auto& [type, recordID] = *record;
-    std::wstring error;
-    if ((type == coverType && !CSchemeOfWorkCover::deleteSchemeOfWorkCover(recordID, error)) ||
-        (type == entryType && !CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(recordID, error)))
+    const bool isCover = type == coverType;
+    if (!isCover && type != entryType)
+        return;
+    // The record is deleted only as it stood when the user was asked; one that another user changed meanwhile stays.
+    Rows shown;
+    if (std::wstring error; !(isCover ? CSchemeOfWorkCover::readSchemeOfWorkCoverAsShown(recordID, shown, error)
+                                      : CSchemeOfWorkEntry::readSchemeOfWorkEntryAsShown(recordID, shown, error)))
         return action.fail(error);
+    if (!confirm(window, {L"Delete Entry", L"Are you sure you would like to delete the entry?"}))
+        return;
+    bool kept = false;
+    if (std::wstring error;
+        !(isCover ? CSchemeOfWorkCover::deleteSchemeOfWorkCoverAsShown(recordID, shown, kept, error)
+                  : CSchemeOfWorkEntry::deleteSchemeOfWorkEntryAsShown(recordID, shown, kept, error)))
+        return action.fail(error);
+    if (kept) {
+        listEntries();
+        return action.fail((isCover ? L"The Scheme Cover " : L"The Scheme Entry ") + recordID +
+                           L" was changed by another user while you were asked, so it is kept. Nothing is deleted: "
+                           L"please look at it again, and delete it then if you still wish to.");
+    }
     listEntries();
     hideDetails();
     notifySuccess(window, {L"Entry Deleted", L"The entry has been deleted successfully!"});

@@ -584,4 +584,34 @@ TEST_F(SchemePageTest, AnEntryThatAnotherUserDeletedIsToldSoAsItIsSelected)
                               "stored."));
 }
 
+// While the question is open, another user changes the entry, or deletes the cover.
+TEST_F(SchemePageTest, ADeleteRemovesTheEntryOnlyAsItStoodWhenTheUserWasAsked)
+{
+    openScheme();
+    startNew("Cover").click("Save");
+    writeEntry(0, "Counting");
+    const auto stored = entries().front();
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    auto theirs = stored;
+    theirs.entryData.front().data.content = "{\\rtf1 Their plan}";
+    ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Entry Failed",
+                          "The Scheme Entry " + toNarrow(stored.entryID) +
+                              " was changed by another user while you were asked, so it is kept. Nothing is deleted: "
+                              "please look at it again, and delete it then if you still wish to."));
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().entryData.front().data.content, theirs.entryData.front().data.content);
+
+    // Asked again, it is deleted; and a cover that another user deleted meanwhile counts as deleted.
+    user.select("Week 1").click("Click to delete the selected entry(s)").click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    EXPECT_THAT(entries(), IsEmpty());
+    user.select("Week 0").click("Click to delete the selected entry(s)");
+    server.sql("DELETE FROM SchemeOfWorkCover01");
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    EXPECT_THAT(user.column("Entry Type"), IsEmpty());
+}
+
 } // namespace
