@@ -603,10 +603,15 @@ TEST_F(SchemePageTest, ADeleteRemovesTheEntryOnlyAsItStoodWhenTheUserWasAsked)
     ASSERT_THAT(entries(), SizeIs(1));
     EXPECT_EQ(entries().front().entryData.front().data.content, theirs.entryData.front().data.content);
 
-    // Asked again, it is deleted; and a cover that another user deleted meanwhile counts as deleted.
-    user.select("Week 1").click("Click to delete the selected entry(s)").click("Yes");
-    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    // Asked again, it is deleted, though the reply is lost, and the delete pressed again after it is told so; a cover
+    // that another user deleted meanwhile counts as deleted too.
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    loseTheReplyTo("DELETE ON SchemeOfWorkEntry01", [&] {
+        EXPECT_EQ(user.click("Yes").lastMessage().title, "Deleting Entry: No Reply from the Server");
+    });
     EXPECT_THAT(entries(), IsEmpty());
+    user.click("Click to delete the selected entry(s)").click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
     user.select("Week 0").click("Click to delete the selected entry(s)");
     server.sql("DELETE FROM SchemeOfWorkCover01");
     user.click("Yes");
