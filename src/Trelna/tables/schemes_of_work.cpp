@@ -6,6 +6,7 @@
 #include "Trelna/tables/stored_under.h"
 
 #include <algorithm>
+#include <map>
 
 template <class Archive>
 void serialize(Archive& archive, CSchemeOfWorkTemplate::templateField& field)
@@ -125,11 +126,12 @@ Where sameOfScheme(const Item& item, const Where& further = {})
 template <class Item>
 bool storeAlone(const Table<Item>& table, Item& record, const std::vector<std::string>& edited,
                 const std::string& keyColumn, const Where& same, const std::wstring& refusal, Item* other,
-                std::wstring& error)
+                const Parents& also, std::wstring& error)
 {
     std::vector<Item> others;
-    if (!table.storeOnceAlone(record, {}, edited, {keyColumn}, same, record, others, error,
-                              parentsOf({{record.termID, record.classID, record.courseID}})))
+    Parents parents = parentsOf({{record.termID, record.classID, record.courseID}});
+    parents.insert(parents.end(), also.begin(), also.end());
+    if (!table.storeOnceAlone(record, {}, edited, {keyColumn}, same, record, others, error, parents))
         return false;
     if (others.empty())
         return true;
@@ -137,6 +139,54 @@ bool storeAlone(const Table<Item>& table, Item& record, const std::vector<std::s
         *other = others.front();
     return fail(error, refusal);
 }
+
+/// The rows of the entry's scheme, other than the entry itself, that have its week; none for an entry without a week.
+Where othersOfWeek(const Entry& entry)
+{
+    const Where week = entry.weekNumber.empty() ? Where::in("WeekNumber", {}) : Where{{"WeekNumber", entry.weekNumber}};
+    return sameOfScheme(entry, week) && Where::except({"EntryID", entry.entryID});
+}
+
+std::wstring entryName(const std::wstring& entryID)
+{
+    return L"The Scheme Entry " + entryID;
+}
+
+std::wstring coverName(const std::wstring& coverID)
+{
+    return L"The Scheme Cover " + coverID;
+}
+
+/// What a reader tells of a record that another user deleted since the list showed it.
+std::wstring deletedText(const std::wstring& name)
+{
+    return name + L" no longer exists: another user deleted it meanwhile. Refresh the list to see what is stored.";
+}
+
+bool readAsShown(const RawTable& table, const std::wstring& key, Rows& shown, std::wstring& error)
+{
+    std::map<std::wstring, Rows> rows;
+    if (!table.selectByKeys({key}, rows, error))
+        return false;
+    shown = rows.contains(key) ? rows.at(key) : Rows{};
+    return true;
+}
+
+/// Nothing shown is nothing to delete: the record is gone already.
+bool removeAsShown(const RawTable& table, const std::wstring& key, const Rows& shown, bool& kept, std::wstring& error)
+{
+    Rows stored;
+    kept = false;
+    if (shown.empty())
+        return true;
+    if (!table.removeAsRead(key, shown, stored, error))
+        return false;
+    kept = !stored.empty();
+    return true;
+}
+
+/// The dates and the week of an entry: one field of its editor.
+const FormField spanField{"StartDate", "EndDate", "WeekNumber"};
 
 } // namespace
 
@@ -174,22 +224,53 @@ std::wstring CSchemeOfWorkEntry::makeEntryId()
 }
 
 bool CSchemeOfWorkEntry::insertSchemeOfWorkEntry(Entry& record, const std::wstring& entryID, std::wstring& error,
-                                                 Entry* other)
+                                                 Entry* other, const Parents& also)
 {
     record.entryID = entryID.empty() ? makeEntryId() : entryID;
     const Where week =
         record.weekNumber.empty() ? Where::in("WeekNumber", {}) : Where{{"WeekNumber", record.weekNumber}};
-    return storeAlone(entryTable, record, editedEntryColumns, "EntryID", sameOfScheme(record, week),
-                      L"An entry with these parameters already exists for the selected week", other, error);
+    return storeAlone(entryTable, record, editedEntryColumns, "EntryID", sameOfScheme(record, week), weekTaken, other,
+                      also, error);
 }
 
 bool CSchemeOfWorkEntry::updateSchemeOfWorkEntry(const Entry& opened, const Entry& edited, const Progress& progress,
-                                                 std::wstring& error, EditClash<Entry>* clash)
+                                                 std::wstring& error, EditClash<Entry>* clash, Entry* other,
+                                                 const Parents& also)
 {
     reportSteps(progress, 1, 7, 7);
-    return saveStoredUnder(entryTable, opened, edited, {{"StartDate"}, {"EndDate"}, {"WeekNumber"}, {"EntryData"}},
-                           editStamps, L"The Scheme Entry " + edited.entryID,
-                           {edited.termID, edited.classID, edited.courseID}, error, clash);
+    Parents parents = also;
+    // Counted after the write, in its transaction: the entry's own row is then the only one of its week.
+    if (edited.weekNumber != opened.weekNumber)
+        parents.push_back({&entryTable,
+                           edited.entryID,
+                           entryName(edited.entryID),
+                           {},
+                           weekTaken,
+                           Where::noneIn(entryTable.name(), othersOfWeek(edited))});
+    if (saveStoredUnder(entryTable, opened, edited, {spanField, {"EntryData"}}, editStamps, entryName(edited.entryID),
+                        {edited.termID, edited.classID, edited.courseID}, error, clash, parents))
+        return true;
+    if (std::vector<Entry> others; other && error == weekTaken) {
+        std::wstring reason;
+        if (entryTable.select(othersOfWeek(edited), others, reason) && !others.empty())
+            *other = others.front();
+    }
+    return false;
+}
+
+Parent CSchemeOfWorkEntry::termOfSpan(const CTerm::term& term)
+{
+    Parent parent = CTerm::asParent(term.termID);
+    parent.holding = Where{{"TermStart", term.termStart}, {"TermEnd", term.termEnd}};
+    parent.gone = termChanged(term.termID);
+    return parent;
+}
+
+std::wstring CSchemeOfWorkEntry::termChanged(const std::wstring& termID)
+{
+    return L"Another user changed the dates of the Term/Semester " + termID +
+           L" meanwhile, from whose first day the weeks are counted. Nothing is saved: please look at the entry's "
+           L"dates again.";
 }
 
 bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error)
@@ -197,9 +278,21 @@ bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(const std::wstring& entryID, st
     return entryTable.remove(entryID, error);
 }
 
+bool CSchemeOfWorkEntry::readSchemeOfWorkEntryAsShown(const std::wstring& entryID, Rows& shown, std::wstring& error)
+{
+    return readAsShown(entryTable, entryID, shown, error);
+}
+
+bool CSchemeOfWorkEntry::deleteSchemeOfWorkEntryAsShown(const std::wstring& entryID, const Rows& shown, bool& kept,
+                                                        std::wstring& error)
+{
+    return removeAsShown(entryTable, entryID, shown, kept, error);
+}
+
 bool CSchemeOfWorkEntry::readSchemeOfWorkEntry(const std::wstring& entryID, Entry& record, std::wstring& error)
 {
-    return entryID.empty() || entryTable.readOne(entryTable.withKey(entryID), record, error);
+    return entryID.empty() ||
+           entryTable.readOne(entryTable.withKey(entryID), record, error, {}, deletedText(entryName(entryID)));
 }
 
 bool CSchemeOfWorkEntry::readSchemeOfWorkEntryList(const std::wstring& termID, const std::wstring& classID,
@@ -261,20 +354,19 @@ std::wstring CSchemeOfWorkCover::makeCoverId()
 }
 
 bool CSchemeOfWorkCover::insertSchemeOfWorkCover(Cover& record, const std::wstring& coverID, std::wstring& error,
-                                                 Cover* other)
+                                                 Cover* other, const Parents& also)
 {
     record.coverID = coverID.empty() ? makeCoverId() : coverID;
     return storeAlone(coverTable, record, editedCoverColumns, "CoverID", sameOfScheme(record),
-                      L"A cover with these parameters already exists", other, error);
+                      L"A cover with these parameters already exists", other, also, error);
 }
 
 bool CSchemeOfWorkCover::updateSchemeOfWorkCover(const Cover& opened, const Cover& edited, const Progress& progress,
-                                                 std::wstring& error, EditClash<Cover>* clash)
+                                                 std::wstring& error, EditClash<Cover>* clash, const Parents& also)
 {
     reportSteps(progress, 1, 4, 4);
-    return saveStoredUnder(coverTable, opened, edited, {{"CoverData"}}, editStamps,
-                           L"The Scheme Cover " + edited.coverID, {edited.termID, edited.classID, edited.courseID},
-                           error, clash);
+    return saveStoredUnder(coverTable, opened, edited, {{"CoverData"}}, editStamps, coverName(edited.coverID),
+                           {edited.termID, edited.classID, edited.courseID}, error, clash, also);
 }
 
 bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error)
@@ -282,9 +374,21 @@ bool CSchemeOfWorkCover::deleteSchemeOfWorkCover(const std::wstring& coverID, st
     return coverTable.remove(coverID, error);
 }
 
+bool CSchemeOfWorkCover::readSchemeOfWorkCoverAsShown(const std::wstring& coverID, Rows& shown, std::wstring& error)
+{
+    return readAsShown(coverTable, coverID, shown, error);
+}
+
+bool CSchemeOfWorkCover::deleteSchemeOfWorkCoverAsShown(const std::wstring& coverID, const Rows& shown, bool& kept,
+                                                        std::wstring& error)
+{
+    return removeAsShown(coverTable, coverID, shown, kept, error);
+}
+
 bool CSchemeOfWorkCover::readSchemeOfWorkCover(const std::wstring& coverID, Cover& record, std::wstring& error)
 {
-    return coverID.empty() || coverTable.readOne(coverTable.withKey(coverID), record, error);
+    return coverID.empty() ||
+           coverTable.readOne(coverTable.withKey(coverID), record, error, {}, deletedText(coverName(coverID)));
 }
 
 bool CSchemeOfWorkCover::readSchemeOfWorkCoverList(const std::wstring& termID, const std::wstring& classID,

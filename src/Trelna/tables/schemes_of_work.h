@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Trelna/tables/common/edit_clash.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
+#include "Trelna/tables/terms.h"
 
 #include <vector>
 
@@ -91,18 +93,38 @@ public:
     /// "SCHENT-" and ten characters: the key of a new entry, which its editor makes once as it opens.
     static std::wstring makeEntryId();
 
+    /// What a store tells where the scheme has another entry of the week.
+    inline static const std::wstring weekTaken = L"An entry with these parameters already exists for the selected week";
+
     /// Stores the entry under `entryID`, the key that its editor made (a new one when it is empty), and gives the
     /// record that key. An entry that a Save whose reply was lost stored under that key already is not stored again:
     /// it takes the record's dates, week, fields and modification stamp, as an update would. One request. Nothing is
     /// stored where the scheme has another entry of the same week by then: that is refused, and `other` holds it.
+    /// Only while the parents `also` exist too, such as termOfSpan.
     static bool insertSchemeOfWorkEntry(weekEntry& record, const std::wstring& entryID, std::wstring& error,
-                                        weekEntry* other = nullptr);
-    /// Where another user changed one of the same fields meanwhile, `clash` tells which; see EditClash.
+                                        weekEntry* other = nullptr, const Parents& also = {});
+    /// Where another user changed one of the same fields meanwhile, `clash` tells which; see EditClash. The dates and
+    /// the week are one field, the span, so that the start of one user and the end of another never make a span that
+    /// ends before it starts, nor a week that its days do not lie in. An entry moved onto another week is written only
+    /// while the scheme has no other entry of that week: that is refused with weekTaken, and `other` holds the other.
     static bool updateSchemeOfWorkEntry(const weekEntry& opened, const weekEntry& edited, const Progress& progress,
-                                        std::wstring& error, EditClash<weekEntry>* clash = nullptr);
-    static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
+                                        std::wstring& error, EditClash<weekEntry>* clash = nullptr,
+                                        weekEntry* other = nullptr, const Parents& also = {});
 
-    /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was.
+    /// The term as an editor read it, as what the span that the editor kept within it is stored under: only while
+    /// the term still has those dates, from whose first day its weeks are counted. Refused with termChanged.
+    static Parent termOfSpan(const CTerm::term& term);
+    static std::wstring termChanged(const std::wstring& termID);
+    static bool deleteSchemeOfWorkEntry(const std::wstring& entryID, std::wstring& error);
+    /// The stored row of the entry, as a question about deleting it shows it; none where it is gone.
+    static bool readSchemeOfWorkEntryAsShown(const std::wstring& entryID, Rows& shown, std::wstring& error);
+    /// Deletes the entry only while it holds just what was read as `shown`, in one transaction with a read of what
+    /// stays: `kept` tells that another user changed it meanwhile, and it stays. One that is gone is no failure.
+    static bool deleteSchemeOfWorkEntryAsShown(const std::wstring& entryID, const Rows& shown, bool& kept,
+                                               std::wstring& error);
+
+    /// With an empty ID, or before the first entry is stored, it succeeds and leaves the record as it was. An entry
+    /// that another user deleted is told so.
     static bool readSchemeOfWorkEntry(const std::wstring& entryID, weekEntry& record, std::wstring& error);
 
     static bool readSchemeOfWorkEntryList(const std::wstring& termID, const std::wstring& classID,
@@ -148,15 +170,22 @@ public:
     /// record that key. A cover that a Save whose reply was lost stored under that key already is not stored again: it
     /// takes the record's content and modification stamp, as an update would. One request. Nothing is stored where the
     /// scheme has another cover by then, whatever its year: that is refused, and `other` holds it.
+    /// Only while the parents `also` exist too.
     static bool insertSchemeOfWorkCover(schemeOfWorkCover& record, const std::wstring& coverID, std::wstring& error,
-                                        schemeOfWorkCover* other = nullptr);
-    /// Where another user changed the cover meanwhile, `clash` tells it; see EditClash.
+                                        schemeOfWorkCover* other = nullptr, const Parents& also = {});
+    /// Where another user changed the cover meanwhile, `clash` tells it; see EditClash. Its scheme stays, so it stays
+    /// the one cover of it.
     static bool updateSchemeOfWorkCover(const schemeOfWorkCover& opened, const schemeOfWorkCover& edited,
                                         const Progress& progress, std::wstring& error,
-                                        EditClash<schemeOfWorkCover>* clash = nullptr);
+                                        EditClash<schemeOfWorkCover>* clash = nullptr, const Parents& also = {});
     static bool deleteSchemeOfWorkCover(const std::wstring& coverID, std::wstring& error);
+    /// As for an entry.
+    static bool readSchemeOfWorkCoverAsShown(const std::wstring& coverID, Rows& shown, std::wstring& error);
+    static bool deleteSchemeOfWorkCoverAsShown(const std::wstring& coverID, const Rows& shown, bool& kept,
+                                               std::wstring& error);
 
-    /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was.
+    /// With an empty ID, or before the first cover is stored, it succeeds and leaves the record as it was. A cover
+    /// that another user deleted is told so.
     static bool readSchemeOfWorkCover(const std::wstring& coverID, schemeOfWorkCover& record, std::wstring& error);
 
     static bool readSchemeOfWorkCoverList(const std::wstring& termID, const std::wstring& classID,

@@ -79,7 +79,8 @@ TEST_F(SchemesOfWorkTest, AnEditedEntryKeepsItsPlaceAndCreationStamp)
     EXPECT_EQ(read, expected);
 
     ASSERT_OK(Entries::deleteSchemeOfWorkEntry(edit.entryID, error));
-    EXPECT_FAILS_WITH(Entries::readSchemeOfWorkEntry(edit.entryID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(Entries::readSchemeOfWorkEntry(edit.entryID, read, error),
+                      L"The Scheme Entry " + edit.entryID + L" no longer exists: another user deleted it meanwhile");
 }
 
 TEST_F(SchemesOfWorkTest, AnEditedCoverKeepsItsPlaceAndCreationStamp)
@@ -99,7 +100,9 @@ TEST_F(SchemesOfWorkTest, AnEditedCoverKeepsItsPlaceAndCreationStamp)
     EXPECT_EQ(read, expected);
 
     ASSERT_OK(Covers::deleteSchemeOfWorkCover(expected.coverID, error));
-    EXPECT_FAILS_WITH(Covers::readSchemeOfWorkCover(expected.coverID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(Covers::readSchemeOfWorkCover(expected.coverID, read, error),
+                      L"The Scheme Cover " + expected.coverID +
+                          L" no longer exists: another user deleted it meanwhile");
 }
 
 TEST_F(SchemesOfWorkTest, AnEntryAndACoverSentAgainUnderTheirEditorsKeysAreStoredOnceAndAreNoOthersToThemselves)
@@ -261,4 +264,87 @@ TEST_F(SchemesOfWorkTest, HaveTheirStoredForm)
     EXPECT_EQ(archiveOf("SELECT FieldsList FROM SchemeOfWorkTemplate01"), "0 0 2 0 0 0 1 \x59\x01 1 d\0 1 b\0 0 "s);
     EXPECT_EQ(archiveOf("SELECT EntryData FROM SchemeOfWorkEntry01"), "0 0 1 0 0 0 1 \x59\x01 1 d\0 "s + storedContent);
     EXPECT_EQ(archiveOf("SELECT CoverData FROM SchemeOfWorkCover01"), storedContent);
+}
+
+// An edit may move an entry onto another week, alone or while another user stores an entry of that week.
+TEST_F(SchemesOfWorkTest, AnEntryMovedOntoAWeekThatTheSchemeHasIsNotStored)
+{
+    const auto third = insertedEntry(music, L"Week 3");
+    const auto first = insertedEntry(music, L"Week 1");
+    const auto moved = [&](const std::wstring& week) {
+        auto edited = first;
+        edited.weekNumber = week;
+        edited.startDate = edited.endDate = L"01-Mar-2020";
+        return edited;
+    };
+    Entries::weekEntry theirs;
+    EXPECT_FAILS_WITH(Entries::updateSchemeOfWorkEntry(first, moved(L"Week 3"), {}, error, nullptr, &theirs),
+                      Entries::weekTaken);
+    EXPECT_EQ(theirs, third);
+
+    beforeTheRequestWith("UPDATE SchemeOfWorkEntry01", [&] {
+        std::wstring reason;
+        Entries::weekEntry fourth{music, L"", L"24-Feb-2020", L"28-Feb-2020", L"Week 4", {}};
+        ASSERT_TRUE(Entries::insertSchemeOfWorkEntry(fourth, {}, reason)) << reason;
+    });
+    EXPECT_FAILS_WITH(Entries::updateSchemeOfWorkEntry(first, moved(L"Week 4"), {}, error), Entries::weekTaken);
+    Entries::weekEntry stored;
+    ASSERT_OK(Entries::readSchemeOfWorkEntry(first.entryID, stored, error));
+    EXPECT_EQ(stored, first);
+
+    // Another week is stored; so is the entry's own week, and the same entry sent again.
+    for (const auto* week : {L"Week 5", L"Week 5", L"Week 1"}) {
+        ASSERT_OK(Entries::updateSchemeOfWorkEntry(stored, moved(week), {}, error));
+        ASSERT_OK(Entries::readSchemeOfWorkEntry(first.entryID, stored, error));
+        EXPECT_EQ(stored.weekNumber, week);
+    }
+}
+
+// The start that one user moves and the end that another moves meanwhile are one span, which is refused whole.
+TEST_F(SchemesOfWorkTest, AnEditedSpanIsWrittenWholeAndNeverMergedWithAnotherUsersSpan)
+{
+    const auto stored = insertedEntry(music, L"Week 1");
+    auto mine = stored, theirs = stored;
+    mine.startDate = L"06-Feb-2020";
+    theirs.endDate = L"04-Feb-2020";
+    ASSERT_OK(Entries::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    EditClash<Entries::weekEntry> clash;
+    EXPECT_FAILS_WITH(Entries::updateSchemeOfWorkEntry(stored, mine, {}, error, &clash), L"changed by another user");
+    ASSERT_THAT(clash.fields, ElementsAre(FormField{"StartDate", "EndDate", "WeekNumber"}));
+    EXPECT_EQ(clash.stored.endDate, L"04-Feb-2020");
+    Entries::weekEntry read;
+    ASSERT_OK(Entries::readSchemeOfWorkEntry(stored.entryID, read, error));
+    EXPECT_EQ(read.startDate, stored.startDate);
+
+    // Knowing theirs, a second Save writes the user's span; their change of the fields alone stays.
+    theirs = read;
+    theirs.entryData.front().data.content = "theirs";
+    ASSERT_OK(Entries::updateSchemeOfWorkEntry(read, theirs, {}, error));
+    ASSERT_OK(Entries::updateSchemeOfWorkEntry(clash.stored, mine, {}, error));
+    ASSERT_OK(Entries::readSchemeOfWorkEntry(stored.entryID, read, error));
+    EXPECT_EQ(std::tie(read.startDate, read.endDate), std::tie(mine.startDate, mine.endDate));
+    EXPECT_EQ(read.entryData.front().data.content, "theirs");
+}
+
+// A span is kept within its term as the editor read it, and its week counted from the term's first day.
+TEST_F(SchemesOfWorkTest, AnEntryIsStoredOnlyWhileItsTermHasTheDatesThatItsSpanWasKeptWithin)
+{
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(L"T2", term, error));
+    const Parents within{Entries::termOfSpan(term)};
+    const auto stored = insertedEntry(music, L"Week 1");
+    auto changed = term;
+    changed.termEnd = L"20-Feb-2026";
+    beforeTheRequestWith("INSERT INTO SchemeOfWorkEntry01",
+                         [&] { server.sql("UPDATE Term03 SET TermEnd = '20-Feb-2026' WHERE TermID = 'T2'"); });
+    Entries::weekEntry entry{music, L"", L"02-Mar-2026", L"06-Mar-2026", L"Week 8", {}};
+    EXPECT_FAILS_WITH(Entries::insertSchemeOfWorkEntry(entry, {}, error, nullptr, within), Entries::termChanged(L"T2"));
+    EXPECT_EQ(rowCount("SchemeOfWorkEntry01"), 1);
+
+    auto edited = stored;
+    edited.weekNumber = L"Week 2";
+    EXPECT_FAILS_WITH(Entries::updateSchemeOfWorkEntry(stored, edited, {}, error, nullptr, nullptr, within),
+                      Entries::termChanged(L"T2"));
+    ASSERT_OK(
+        Entries::updateSchemeOfWorkEntry(stored, edited, {}, error, nullptr, nullptr, {Entries::termOfSpan(changed)}));
 }

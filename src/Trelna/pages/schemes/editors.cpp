@@ -75,6 +75,28 @@ bool stamp(const wux_raw& window, ChangeStamps& stamps, bool created, std::wstri
     return true;
 }
 
+/// For an Instructor, what his save of a scheme is stored under: its class, while he still leads it or teaches the
+/// course in it, as the filters offered them. Nothing for others.
+bool readSchemeClearance(const CAppState& state, const std::wstring& classID, const std::wstring& courseText,
+                         Parents& clearance, std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    if (instructorID.empty())
+        return true;
+    Parent& teaching = clearance.emplace_back();
+    if (!CClass::readCourseClearanceAsParent(classID, courseText, instructorID, teaching, error))
+        return false;
+    teaching.gone = L"Another user gave the Class " + classID + L" or its Course " + courseText +
+                    L" to another instructor meanwhile, and your clearance level does not permit you to write its "
+                    L"scheme of work any more. Nothing is saved.";
+    return true;
+}
+
 } // namespace
 
 void SchemePages::openWizard() const
@@ -291,8 +313,8 @@ void SchemePages::openCoverEditor(const Action& action, const std::wstring& cove
 {
     Cover cover;
     CCourse::course course;
-    if (std::wstring error; !CSchemeOfWorkCover::readSchemeOfWorkCover(coverID, cover, error) ||
-                            !CCourse::readCourse(cover.courseID, course, error))
+    if (std::wstring error;
+        !CSchemeOfWorkCover::readSchemeOfWorkCover(coverID, cover, error) || !readCourseOf(cover, course, error))
         return action.fail(error);
     const wux::Page editor{window, editCoverPageName};
     buildEditor(editor, editCoverPageName, L"Make changes to a Scheme of Work Cover", true, nullptr);
@@ -316,7 +338,7 @@ void SchemePages::openEntryEditor(const Action& action, const std::wstring& entr
     Template record;
     CTerm::term term;
     if (std::wstring error; !CSchemeOfWorkEntry::readSchemeOfWorkEntry(entryID, entry, error) ||
-                            !CCourse::readCourse(entry.courseID, course, error) ||
+                            !readCourseOf(entry, course, error) ||
                             !CSchemeOfWorkTemplate::readSchemeOfWorkTemplate(entry.templateID, record, error) ||
                             !CTerm::readTerm(entry.termID, term, error))
         return action.fail(error);
@@ -398,13 +420,15 @@ void SchemePages::saveNewCover() const
     // The cover that this editor's first save stored, whose reply was lost, is no other.
     const std::wstring& coverID = state().newCoverID;
     bool exists = false;
+    Parents clearance;
     if (!stamp(window, cover, true, error) || !readClassOf(cover, error) ||
+        !readSchemeClearance(stateOf(window), cover.classID, editor.text(id::editorCourse), clearance, error) ||
         !CSchemeOfWorkCover::hasSchemeOfWorkCover(cover.termID, cover.classID, cover.courseID, exists, error, coverID))
         return action.fail(error);
     if (!action.check(!exists, L"A cover with these parameters already exists"))
         return;
     // Checked again as it is stored: another user's cover of the scheme, stored since, is shown in the list.
-    if (Cover theirs; !CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, coverID, error, &theirs)) {
+    if (Cover theirs; !CSchemeOfWorkCover::insertSchemeOfWorkCover(cover, coverID, error, &theirs, clearance)) {
         if (theirs.coverID.empty())
             return action.fail(error);
         listEntries();
@@ -462,14 +486,20 @@ void SchemePages::saveNewEntry() const
     const std::wstring& entryID = state().newEntryID;
     std::wstring error;
     bool exists = false;
+    Parents also;
     if (!stamp(window, entry, true, error) || !readClassOf(entry, error) ||
+        !readSchemeClearance(stateOf(window), entry.classID, editor.text(id::editorCourse), also, error) ||
         !CSchemeOfWorkEntry::hasSchemeOfWorkEntryOfWeek(entry.termID, entry.classID, entry.courseID, entry.weekNumber,
                                                         exists, error, entryID))
         return action.fail(error);
-    if (!action.check(!exists, L"An entry with these parameters already exists for the selected week"))
+    if (!action.check(!exists, CSchemeOfWorkEntry::weekTaken))
         return;
+    // The span was kept within the term as the editor read it, and its week counted from its first day.
+    also.push_back(CSchemeOfWorkEntry::termOfSpan(state().newEntryTerm));
     // Checked again as it is stored: another user's entry of the week, stored since, is shown in the list.
-    if (Entry theirs; !CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entryID, error, &theirs)) {
+    if (Entry theirs; !CSchemeOfWorkEntry::insertSchemeOfWorkEntry(entry, entryID, error, &theirs, also)) {
+        if (error == CSchemeOfWorkEntry::termChanged(entry.termID))
+            return action.fail(takeChangedTerm(editor, state().newEntryTerm));
         if (theirs.entryID.empty())
             return action.fail(error);
         listEntries();
@@ -487,19 +517,26 @@ std::wstring richTextChangedText(const std::wstring& field, const std::wstring& 
            L" was changed by another user meanwhile. Nothing is saved: Save again to store what you typed.";
 }
 
-/// What another user changed meanwhile of the fields that this user changed too.
-std::wstring entryChangedText(const Entry& opened, const Entry& edited, const Entry& stored)
+/// What another user changed meanwhile of the fields that this user changed too. The dates and the week are one
+/// field, the span: each part of it that the other user changed is named.
+std::wstring entryChangedText(const Entry& opened, const EditClash<Entry>& clash)
 {
     const std::wstring name = L"The Scheme Entry " + opened.entryID;
-    std::vector<ChangedField> dates;
-    if (clashes(opened.startDate, edited.startDate, stored.startDate))
-        dates.push_back({L"Start Date", stored.startDate});
-    if (clashes(opened.endDate, edited.endDate, stored.endDate))
-        dates.push_back({L"End Date", stored.endDate});
-    if (dates.empty() && clashes(opened.weekNumber, edited.weekNumber, stored.weekNumber))
-        dates.push_back({L"Week", stored.weekNumber});
-    std::wstring text = dates.empty() ? L"" : fieldsChangedMeanwhileText(dates, name);
-    if (clashes(opened.entryData, edited.entryData, stored.entryData))
+    const Entry& stored = clash.stored;
+    const auto clashed = [&](const std::string& column) {
+        return std::ranges::any_of(clash.fields,
+                                   [&](const FormField& field) { return std::ranges::count(field, column); });
+    };
+    std::vector<ChangedField> span;
+    if (clashed("StartDate")) {
+        const std::tuple<const std::wstring Entry::*, const wchar_t*> parts[]{
+            {&Entry::startDate, L"Start Date"}, {&Entry::endDate, L"End Date"}, {&Entry::weekNumber, L"Week"}};
+        for (const auto& [part, label] : parts)
+            if (stored.*part != opened.*part)
+                span.push_back({label, stored.*part});
+    }
+    std::wstring text = span.empty() ? L"" : fieldsChangedMeanwhileText(span, name);
+    if (clashed("EntryData"))
         for (const auto& field : stored.entryData)
             if (const auto shown = std::ranges::find(opened.entryData, field.fieldName,
                                                      &CSchemeOfWorkEntry::schemeOfWorkEntry::fieldName);
@@ -525,12 +562,14 @@ void SchemePages::saveEditedCover() const
         return action.fail(error);
     if (content != state().shownCover)
         cover.data = {L"RTF", content};
-    if (!stamp(window, cover, false, error))
+    Parents clearance;
+    if (!stamp(window, cover, false, error) ||
+        !readSchemeClearance(stateOf(window), opened.classID, editor.text(id::editorCourse), clearance, error))
         return action.fail(error);
     {
         const ProgressBar progress{editor, id::progress};
         EditClash<Cover> clash;
-        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(opened, cover, progress, error, &clash)) {
+        if (!CSchemeOfWorkCover::updateSchemeOfWorkCover(opened, cover, progress, error, &clash, clearance)) {
             // The editor keeps what was typed, and a second Save stores it over the cover that the other user stored.
             if (!clash.fields.empty()) {
                 error = richTextChangedText(L"Cover", L"The Scheme Cover " + opened.coverID);
@@ -561,16 +600,35 @@ void SchemePages::saveEditedEntry() const
     if (*fields != state().shownFields)
         entry.entryData = *fields;
     std::wstring error;
-    if (!stamp(window, entry, false, error))
+    Parents also;
+    if (!stamp(window, entry, false, error) ||
+        !readSchemeClearance(stateOf(window), opened.classID, editor.text(id::editorCourse), also, error))
         return action.fail(error);
+    // A span that the user changed was kept within the term as the editor read it; one left as stored stays so.
+    if (entry.startDate != opened.startDate || entry.endDate != opened.endDate || entry.weekNumber != opened.weekNumber)
+        also.push_back(CSchemeOfWorkEntry::termOfSpan(state().editEntryTerm));
+    // Moved onto another week, the entry is the one of that week, as a new one is.
+    if (bool exists = false; entry.weekNumber != opened.weekNumber) {
+        if (!CSchemeOfWorkEntry::hasSchemeOfWorkEntryOfWeek(opened.termID, opened.classID, opened.courseID,
+                                                            entry.weekNumber, exists, error, opened.entryID))
+            return action.fail(error);
+        if (!action.check(!exists, CSchemeOfWorkEntry::weekTaken))
+            return;
+    }
     {
         const ProgressBar progress{editor, id::progress};
         EditClash<Entry> clash;
-        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash)) {
+        Entry theirs;
+        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash, &theirs, also)) {
             // The editor keeps what was typed, and a second Save stores it over what the other user stored.
             if (!clash.fields.empty()) {
-                error = entryChangedText(opened, entry, clash.stored);
+                error = entryChangedText(opened, clash);
                 opened = clash.stored;
+            } else if (!theirs.entryID.empty()) {
+                listEntries(); // Theirs is shown in the list.
+                error = storedMeanwhileText(L"An entry with these parameters for " + entry.weekNumber);
+            } else if (error == CSchemeOfWorkEntry::termChanged(opened.termID)) {
+                error = takeChangedTerm(editor, state().editEntryTerm);
             }
             return action.fail(error);
         }
@@ -580,18 +638,42 @@ void SchemePages::saveEditedEntry() const
     afterEdit(editor, {L"Entry Saved", L"The entry has been saved successfully to the database!"});
 }
 
+std::wstring SchemePages::takeChangedTerm(const wux::Page& editor, CTerm::term& term) const
+{
+    CTerm::term stored;
+    if (std::wstring error; !CTerm::readTerm(term.termID, stored, error))
+        return error;
+    std::wstring text;
+    const std::pair<const std::wstring CTerm::term::*, const wchar_t*> dates[]{{&CTerm::term::termStart, L"Start Date"},
+                                                                               {&CTerm::term::termEnd, L"End Date"}};
+    for (const auto& [date, label] : dates)
+        if (stored.*date != term.*date)
+            text += std::wstring{L"The "} + label + L" of the Term/Semester " + term.termID +
+                    L" was changed by another user meanwhile to \"" + stored.*date + L"\".\n";
+    term = stored;
+    showSpan(editor, term, true);
+    return (text.empty() ? CSchemeOfWorkEntry::termChanged(term.termID) + L"\n" : text) +
+           L"Nothing is saved: the entry's dates are kept within the term as it is now, and its week is counted from "
+           L"its first day. Please look at them, and Save again.";
+}
+
 void SchemePages::afterNewSave(const wux::Page& editor, const Message& message) const
 {
-    listEntries();
-    notifySuccess(window, message);
+    hideDetails();
+    if (std::wstring error; reloadList(error))
+        notifySuccess(window, message);
+    else
+        showSavedNotShown(window, message, error);
     if (editor.isCurrent())
         page.show();
 }
 
 void SchemePages::afterEdit(const wux::Page& editor, const Message& message) const
 {
-    showSelected();
-    notifySuccess(window, message);
+    if (std::wstring error; showSelectedRecord(error))
+        notifySuccess(window, message);
+    else
+        showSavedNotShown(window, message, error);
     if (editor.isCurrent())
         page.show();
 }

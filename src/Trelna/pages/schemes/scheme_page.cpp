@@ -4,6 +4,7 @@
 #include "Trelna/pages/schemes/scheme_pages.h"
 #include "Trelna/pages/schemes/week_span.h"
 #include "Trelna/tables/courses.h"
+#include "platform/system/failure.h"
 
 namespace schemes {
 
@@ -30,6 +31,19 @@ std::wstring newEntryPageName(const std::wstring& templateID)
 std::wstring editEntryPageName(const std::wstring& templateID)
 {
     return L"Edit Scheme Entry | " + templateID;
+}
+
+bool readCourseOf(const SchemeItem& item, CCourse::course& course, std::wstring& error)
+{
+    std::vector<CCourse::course> courses;
+    if (item.courseID.empty())
+        return true;
+    if (!CCourse::readCourses({item.courseID}, courses, error))
+        return false;
+    if (courses.empty())
+        return fail(error, goneText(CCourse::asParent(item.courseID)));
+    course = courses.front();
+    return true;
 }
 
 SchemePages::SchemePages(wux_raw& window)
@@ -153,18 +167,25 @@ void SchemePages::listEntries() const
     hideDetails();
     const ClassChoice choice = filter.choice();
     if (!action.check(!choice.year.empty(), L"Please select the year") ||
-        !action.check(!choice.termID.empty(), L"Please select the term") || choice.classID.empty() ||
-        choice.courseText.empty())
+        !action.check(!choice.termID.empty(), L"Please select the term"))
         return;
+    if (std::wstring error; !reloadList(error))
+        return action.fail(error);
+}
+
+bool SchemePages::reloadList(std::wstring& error) const
+{
+    const ClassChoice choice = filter.choice();
+    if (choice.termID.empty() || choice.classID.empty() || choice.courseText.empty())
+        return true;
 
     // Only the keys: the texts are read when a row is shown.
     const std::wstring courseID = textInParentheses(choice.courseText);
     std::vector<std::wstring> coverIDs;
     std::vector<Entry> entries;
-    if (std::wstring error;
-        !CSchemeOfWorkCover::readSchemeOfWorkCoverIds(choice.termID, choice.classID, courseID, coverIDs, error) ||
+    if (!CSchemeOfWorkCover::readSchemeOfWorkCoverIds(choice.termID, choice.classID, courseID, coverIDs, error) ||
         !CSchemeOfWorkEntry::readSchemeOfWorkEntryKeys(choice.termID, choice.classID, courseID, entries, error))
-        return action.fail(error);
+        return false;
 
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& coverID : coverIDs)
@@ -172,6 +193,7 @@ void SchemePages::listEntries() const
     for (const auto& entry : entries)
         rows.push_back({entryType, entry.weekNumber, entry.entryID});
     page.fillList(id::list, rows);
+    return true;
 }
 
 /// The type and the ID of the one selected row. None, and no message, when no row is selected.
@@ -193,20 +215,32 @@ void SchemePages::showSelected() const
     if (!record)
         return;
     const auto& [type, recordID] = *record;
-    if ((type == coverType && !showCover(action, recordID)) || (type == entryType && !showEntry(action, recordID)))
-        return;
+    if (std::wstring error;
+        (type == coverType && !showCover(recordID, error)) || (type == entryType && !showEntry(recordID, error)))
+        return action.fail(error);
     showDetails(type);
 }
 
-bool SchemePages::showCover(const Action& action, const std::wstring& coverID) const
+bool SchemePages::showSelectedRecord(std::wstring& error) const
+{
+    hideDetails();
+    const auto rows = page.selectedRows(id::list);
+    if (rows.size() != 1)
+        return true;
+    const std::wstring type = rows.front().text(L"Entry Type");
+    const std::wstring recordID = rows.front().text(L"Entry ID");
+    if ((type == coverType && !showCover(recordID, error)) || (type == entryType && !showEntry(recordID, error)))
+        return false;
+    showDetails(type);
+    return true;
+}
+
+bool SchemePages::showCover(const std::wstring& coverID, std::wstring& error) const
 {
     Cover cover;
     CCourse::course course;
-    if (std::wstring error; !CSchemeOfWorkCover::readSchemeOfWorkCover(coverID, cover, error) ||
-                            !CCourse::readCourse(cover.courseID, course, error)) {
-        action.fail(error);
+    if (!CSchemeOfWorkCover::readSchemeOfWorkCover(coverID, cover, error) || !readCourseOf(cover, course, error))
         return false;
-    }
     page.setText(id::shownYear, cover.year);
     page.setText(id::shownTerm, cover.termID);
     page.setText(id::shownClass, cover.classID);
@@ -220,15 +254,12 @@ bool SchemePages::showCover(const Action& action, const std::wstring& coverID) c
     return true;
 }
 
-bool SchemePages::showEntry(const Action& action, const std::wstring& entryID) const
+bool SchemePages::showEntry(const std::wstring& entryID, std::wstring& error) const
 {
     Entry entry;
     CCourse::course course;
-    if (std::wstring error; !CSchemeOfWorkEntry::readSchemeOfWorkEntry(entryID, entry, error) ||
-                            !CCourse::readCourse(entry.courseID, course, error)) {
-        action.fail(error);
+    if (!CSchemeOfWorkEntry::readSchemeOfWorkEntry(entryID, entry, error) || !readCourseOf(entry, course, error))
         return false;
-    }
     page.setText(id::shownYear, entry.year);
     page.setText(id::shownTerm, entry.termID);
     page.setText(id::shownClass, entry.classID);
@@ -283,13 +314,30 @@ void SchemePages::deleteSelected() const
 {
     const Action action{page, L"Deleting Entry Failed", listControls};
     const auto record = selectedRecord(action);
-    if (!record || !confirm(window, {L"Delete Entry", L"Are you sure you would like to delete the entry?"}))
+    if (!record)
         return;
     const auto& [type, recordID] = *record;
-    std::wstring error;
-    if ((type == coverType && !CSchemeOfWorkCover::deleteSchemeOfWorkCover(recordID, error)) ||
-        (type == entryType && !CSchemeOfWorkEntry::deleteSchemeOfWorkEntry(recordID, error)))
+    const bool isCover = type == coverType;
+    if (!isCover && type != entryType)
+        return;
+    // The record is deleted only as it stood when the user was asked; one that another user changed meanwhile stays.
+    Rows shown;
+    if (std::wstring error; !(isCover ? CSchemeOfWorkCover::readSchemeOfWorkCoverAsShown(recordID, shown, error)
+                                      : CSchemeOfWorkEntry::readSchemeOfWorkEntryAsShown(recordID, shown, error)))
         return action.fail(error);
+    if (!confirm(window, {L"Delete Entry", L"Are you sure you would like to delete the entry?"}))
+        return;
+    bool kept = false;
+    if (std::wstring error;
+        !(isCover ? CSchemeOfWorkCover::deleteSchemeOfWorkCoverAsShown(recordID, shown, kept, error)
+                  : CSchemeOfWorkEntry::deleteSchemeOfWorkEntryAsShown(recordID, shown, kept, error)))
+        return action.fail(error);
+    if (kept) {
+        listEntries();
+        return action.fail((isCover ? L"The Scheme Cover " : L"The Scheme Entry ") + recordID +
+                           L" was changed by another user while you were asked, so it is kept. Nothing is deleted: "
+                           L"please look at it again, and delete it then if you still wish to.");
+    }
     listEntries();
     hideDetails();
     notifySuccess(window, {L"Entry Deleted", L"The entry has been deleted successfully!"});

@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/teaching_filter.h"
 #include "Trelna/pages/entry_points.h"
+#include "Trelna/tables/courses.h"
 #include "Trelna/tables/schemes_of_work.h"
 #include "Trelna/tables/terms.h"
 
@@ -126,6 +127,9 @@ struct SchemeState {
 std::wstring newEntryPageName(const std::wstring& templateID);
 std::wstring editEntryPageName(const std::wstring& templateID);
 
+/// The course of a cover or an entry; one that another user deleted is told so.
+bool readCourseOf(const SchemeItem& item, CCourse::course& course, std::wstring& error);
+
 class SchemePages {
 public:
     explicit SchemePages(wux_raw& window);
@@ -162,8 +166,12 @@ private:
     void showDetails(const std::wstring& type) const;
     void addListControls() const;
     void addDetails(wux::Rect area) const;
-    bool showCover(const Action& action, const std::wstring& coverID) const;
-    bool showEntry(const Action& action, const std::wstring& entryID) const;
+    bool showCover(const std::wstring& coverID, std::wstring& error) const;
+    bool showEntry(const std::wstring& entryID, std::wstring& error) const;
+    /// Reads the cover and the entries of the chosen scheme into the list; none without a class or a course.
+    bool reloadList(std::wstring& error) const;
+    /// Shows the one selected row's record in the details; nothing where not one row is selected.
+    bool showSelectedRecord(std::wstring& error) const;
     std::optional<std::pair<std::wstring, std::wstring>> selectedRecord(const Action& action) const;
 
     void buildEditor(const wux::Page& editor, const std::wstring& title, const std::wstring& description, bool stored,
@@ -175,6 +183,9 @@ private:
     std::optional<std::vector<CSchemeOfWorkEntry::schemeOfWorkEntry>> readFields(const Action& action,
                                                                                  const wux::Page& editor) const;
     bool readSpan(const Action& action, const wux::Page& editor, Entry& entry) const;
+    /// Where another user changed the dates of the editor's term: takes the term as it is stored now, keeps the
+    /// editor's span within it, and tells what changed.
+    std::wstring takeChangedTerm(const wux::Page& editor, CTerm::term& term) const;
     void afterNewSave(const wux::Page& editor, const Message& message) const;
     void afterEdit(const wux::Page& editor, const Message& message) const;
 

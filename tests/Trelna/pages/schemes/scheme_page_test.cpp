@@ -49,6 +49,21 @@ protected:
         user.click("Save");
     }
 
+    /// Moves the open entry editor's span onto the days of the term's week, counted from 0, as a user picks them.
+    void pickWeek(int week)
+    {
+        const Date start = addDays(storedDate(term.termStart), 7 * week);
+        user.pickDate("End Date", addDays(start, 4)).pickDate("Start Date", start);
+    }
+
+    std::vector<std::wstring> storedWeeks()
+    {
+        std::vector<std::wstring> weeks;
+        for (const auto& entry : entries())
+            weeks.push_back(entry.weekNumber);
+        return weeks;
+    }
+
     std::vector<CSchemeOfWorkCover::schemeOfWorkCover> covers()
     {
         std::vector<CSchemeOfWorkCover::schemeOfWorkCover> stored;
@@ -307,7 +322,8 @@ TEST_F(SchemePageTest, WithTheServerGoneASaveKeepsTheTextAndSucceedsOnceItIsBack
     startNew("Cover");
     user.type("Cover", "Kept text");
     server.stop();
-    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Adding Entry Failed", Not(IsEmpty())));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Adding Entry Failed", StartsWith("Trelna cannot reach the server at 127.0.0.1:")));
     EXPECT_EQ(user.text("Cover"), "Kept text");
 
     server.start();
@@ -382,6 +398,225 @@ TEST_F(SchemePageTest, AnInstructorSeesOnlyOwnClassesAndCannotDelete)
     user.type("Cover", "Mine").click("Save");
     ASSERT_THAT(covers(), SizeIs(1));
     EXPECT_THAT(toNarrow(covers().front().createdBy), HasSubstr("("));
+}
+
+// Week 1 edited onto the days of Week 3, which has an entry; then onto Week 4, whose entry another user stores just
+// before the write.
+TEST_F(SchemePageTest, AnEntryEditedOntoAWeekThatTheSchemeHasIsRefusedAndKeepsWhatWasTyped)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    writeEntry(2, "Fractions");
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
+    pickWeek(2);
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Saving Scheme Entry Failed", "An entry with these parameters already exists for the selected week"));
+    EXPECT_TRUE(user.shows("Counting on"));
+    EXPECT_THAT(storedWeeks(), UnorderedElementsAre(L"Week 1", L"Week 3"));
+
+    pickWeek(3);
+    beforeTheRequestWith("UPDATE SchemeOfWorkEntry01", [&] {
+        CSchemeOfWorkEntry::weekEntry theirs;
+        static_cast<SchemeItem&>(theirs) = {
+            .year = school.year, .termID = term.termID, .classID = school.classIDs.front(), .courseID = L"MATH"};
+        theirs.weekNumber = L"Week 4";
+        std::wstring reason;
+        ASSERT_TRUE(CSchemeOfWorkEntry::insertSchemeOfWorkEntry(theirs, {}, reason)) << reason;
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "An entry with these parameters for Week 4 was stored by another user meanwhile"));
+    EXPECT_THAT(storedWeeks(), UnorderedElementsAre(L"Week 1", L"Week 3", L"Week 4"));
+
+    pickWeek(4);
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(storedWeeks(), UnorderedElementsAre(L"Week 5", L"Week 3", L"Week 4"));
+    EXPECT_THAT(user.column("Week Number"), Contains("Week 4")) << "theirs is shown";
+}
+
+// Another user moves the term's end before the span that the editor kept within the term as it opened.
+TEST_F(SchemePageTest, ASpanIsKeptWithinItsTermAsStoredWhenAnotherUserChangedItsDates)
+{
+    openScheme();
+    startNew("Scheme").type("Topic", "Shapes");
+    pickWeek(2);
+    const std::string end = toNarrow(dateToText(addDays(storedDate(term.termStart), 10)));
+    server.sql("UPDATE Term03 SET TermEnd = '" + end + "' WHERE TermID = '" + toNarrow(term.termID) + "'");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "The End Date of the Term/Semester " + toNarrow(term.termID) +
+                              " was changed by another user meanwhile to \"" + end +
+                              "\".\nNothing is saved: the entry's dates are kept within the term as it is now, and "
+                              "its week is counted from its first day. Please look at them, and Save again."));
+    EXPECT_THAT(entries(), IsEmpty());
+    EXPECT_EQ(user.text("Start Date"), end);
+    EXPECT_EQ(user.text("End Date"), end);
+    EXPECT_TRUE(user.shows("Shapes"));
+
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().startDate, toWide(end));
+    EXPECT_EQ(entries().front().weekNumber, L"Week 2");
+}
+
+// The user moves the start and changes the topic; another user meanwhile moves the end and changes the topic too.
+TEST_F(SchemePageTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAndASecondSaveStoresTheUsersSpan)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    const Date start = storedDate(term.termStart);
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Adding up");
+    user.pickDate("Start Date", addDays(start, 3));
+    auto stored = entries().front();
+    auto theirs = stored;
+    theirs.endDate = dateToText(addDays(start, 1));
+    theirs.entryData.front().data.content = "{\\rtf1 Taking away}";
+    ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+
+    const std::string entry =
+        " of the Scheme Entry " + toNarrow(stored.entryID) + " was changed by another user meanwhile";
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "The End Date" + entry + " to \"" + toNarrow(theirs.endDate) +
+                              "\". Nothing is saved: Save again to store what you typed.\nThe Topic" + entry +
+                              ". Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(entries().front().endDate, theirs.endDate);
+    EXPECT_EQ(entries().front().startDate, stored.startDate);
+
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(entries().front().startDate, dateToText(addDays(start, 3)));
+    EXPECT_EQ(entries().front().endDate, stored.endDate);
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Adding up"));
+}
+
+// An Administrator gives the class and its course to another instructor between the Instructor's check and his write.
+TEST_F(SchemePageTest, AnInstructorsCoverOrEntryIsStoredOnlyWhileHeStillTeachesItsCourse)
+{
+    signIn(SampleSchool::instructor);
+    openScheme();
+    writeEntry(0, "Counting");
+    ASSERT_THAT(entries(), SizeIs(1));
+    const std::string classID = toNarrow(school.classIDs.front());
+    const std::string inClass = " WHERE ClassID = '" + classID + "'";
+    const std::string other =
+        scalar("SELECT ClassInstructor FROM Class06 WHERE ClassID = '" + toNarrow(school.classIDs.back()) + "'");
+    ASSERT_NE(other, scalar("SELECT ClassInstructor FROM Class06" + inClass));
+    const auto giveAway = [&] {
+        server.sql("UPDATE Class06 SET ClassInstructor = '" + other + "', Courses = '', StudentCourses = ''" + inClass);
+    };
+    const auto refusal = [&](const std::string& title) {
+        return isMessage(title, "Another user gave the Class " + classID + " or its Course " + mathematics +
+                                    " to another instructor meanwhile, and your clearance level does not permit you "
+                                    "to write its scheme of work any more. Nothing is saved.");
+    };
+    const Rows kept = server.sql("SELECT ClassInstructor, Courses, StudentCourses FROM Class06" + inClass);
+
+    startNew("Cover").type("Cover", "Mine");
+    beforeTheRequestWith("INSERT INTO SchemeOfWorkCover01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refusal("Adding Entry Failed"));
+    EXPECT_THAT(covers(), IsEmpty());
+    EXPECT_EQ(user.text("Cover"), "Mine");
+
+    const auto& row = kept.front();
+    server.sql("UPDATE Class06 SET ClassInstructor = '" + row.at("ClassInstructor") + "', Courses = '" +
+               row.at("Courses") + "', StudentCourses = '" + row.at("StudentCourses") + "'" + inClass);
+    user.click("Go to previous page").click("Go to previous page");
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
+    beforeTheRequestWith("UPDATE SchemeOfWorkEntry01", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refusal("Saving Scheme Entry Failed"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, Not(HasSubstr("Counting on")));
+}
+
+TEST_F(SchemePageTest, AnEditWhoseReplyIsLostIsToldSoAndTheSaveAfterItStoresItOnce)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
+    writeEntry(0, "Counting");
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
+    pickWeek(1);
+    loseTheReplyTo("UPDATE ON SchemeOfWorkEntry01", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Scheme Entry: No Reply from the Server", HasSubstr("Save again")));
+    });
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Entry Saved");
+    EXPECT_THAT(storedWeeks(), ElementsAre(L"Week 2"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Counting on"));
+
+    user.select("Week 0").click("Click to edit the selected entry").type("Cover", "Plan changed");
+    loseTheReplyTo("UPDATE ON SchemeOfWorkCover01", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Editing Entry: No Reply from the Server", HasSubstr("Save again")));
+    });
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Cover Saved");
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Plan changed"));
+}
+
+// The server goes away just after it stored the cover, before the list is read again.
+TEST_F(SchemePageTest, ASaveThatWasStoredIsToldSavedWhereTheListCannotBeReadAgain)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan");
+    beforeTheRequestWith("SELECT CoverID from SchemeOfWorkCover01", [&] { server.stop(); });
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Cover Saved");
+    EXPECT_THAT(told.text, AllOf(StartsWith("The cover has been saved successfully to the database!"),
+                                 HasSubstr("Trelna cannot reach the server")));
+    server.start();
+    ASSERT_THAT(covers(), SizeIs(1));
+    EXPECT_EQ(user.page(), "Scheme of Work");
+    EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), ElementsAre("Cover"));
+}
+
+TEST_F(SchemePageTest, AnEntryThatAnotherUserDeletedIsToldSoAsItIsSelected)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    const std::wstring entryID = entries().front().entryID;
+    server.sql("DELETE FROM SchemeOfWorkEntry01");
+    EXPECT_THAT(user.select("Week 1").lastMessage(),
+                isMessage("Reading Entry Failed",
+                          "The Scheme Entry " + toNarrow(entryID) +
+                              " no longer exists: another user deleted it meanwhile. Refresh the list to see what is "
+                              "stored."));
+}
+
+// While the question is open, another user changes the entry, or deletes the cover.
+TEST_F(SchemePageTest, ADeleteRemovesTheEntryOnlyAsItStoodWhenTheUserWasAsked)
+{
+    openScheme();
+    startNew("Cover").click("Save");
+    writeEntry(0, "Counting");
+    const auto stored = entries().front();
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    auto theirs = stored;
+    theirs.entryData.front().data.content = "{\\rtf1 Their plan}";
+    ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Entry Failed",
+                          "The Scheme Entry " + toNarrow(stored.entryID) +
+                              " was changed by another user while you were asked, so it is kept. Nothing is deleted: "
+                              "please look at it again, and delete it then if you still wish to."));
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().entryData.front().data.content, theirs.entryData.front().data.content);
+
+    // Asked again, it is deleted, though the reply is lost, and the delete pressed again after it is told so; a cover
+    // that another user deleted meanwhile counts as deleted too.
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    loseTheReplyTo("DELETE ON SchemeOfWorkEntry01", [&] {
+        EXPECT_EQ(user.click("Yes").lastMessage().title, "Deleting Entry: No Reply from the Server");
+    });
+    EXPECT_THAT(entries(), IsEmpty());
+    user.click("Click to delete the selected entry(s)").click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    user.select("Week 0").click("Click to delete the selected entry(s)");
+    server.sql("DELETE FROM SchemeOfWorkCover01");
+    user.click("Yes");
+    EXPECT_EQ(user.notifications().back().title, "Entry Deleted");
+    EXPECT_THAT(user.column("Entry Type"), IsEmpty());
 }
 
 } // namespace
