@@ -129,6 +129,10 @@ bool CMarkJournalTests::updateMarkJournalTest(const journalTest& opened, const j
     for (int round = 0; round < rounds; ++round) {
         Parents parents = parentsOf({{opened.TermID, opened.ClassID, opened.CourseID}});
         parents.insert(parents.end(), besides.begin(), besides.end());
+        // A test that belongs to no interval has no days to keep to.
+        if (opened.MarkJournalIntervalID.empty())
+            return testsTable.saveChanges(opened, edited, editedColumns, {}, goneText(itself),
+                                          changedMeanwhileText(name), error, parents, clash);
         std::wstring date = edited.Date;
         if (edited.Date == opened.Date) {
             journalTest stored;

@@ -118,6 +118,42 @@ TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrNamesTheMarkWher
     EXPECT_EQ(scalar("SELECT Comments || '|' || PaperMark02 FROM Marks06"), "Again|70.0");
 }
 
+// Another user changes the same values as this user: one refusal names them all, as the form shows them, and a second
+// Save stores what was typed.
+TEST_F(MarksFormTest, AClashOfSeveralValuesNamesThemAllAsTheFormShowsThem)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks);
+    typeMarks("41", "61").rate(effort, 4).type("Comment", "Mine");
+    server.sql("UPDATE Marks06 SET PaperMark01 = 50, PaperMark02 = 70, EffortRating = '2', Comments = 'Theirs'");
+    const std::string told = user.click("Save").lastMessage().text;
+    const std::string of = " of the Mark of ST-0001 in Mathematics (MATH) was changed by another user meanwhile to ";
+    for (const std::string& field : {"Paper 1 mark" + of + "\"50\"", "Paper 2 mark" + of + "\"70\"",
+                                     "Effort rating" + of + "\"2 stars\"", "Comment" + of + "\"Theirs\""})
+        EXPECT_THAT(told, HasSubstr("The " + field + ". Nothing is saved"));
+    EXPECT_EQ(user.text("Paper 2"), "61");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    const auto saved = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(saved.course.papers.at(1).mark + L" " + saved.EffortRating + L" " + saved.Comments, L"61.0 4 Mine");
+}
+
+// A server that has gone is told in plain words, and the form keeps what was typed for when it is back.
+TEST_F(MarksFormTest, ASaveWithoutTheServerSaysWhatToCheckAndKeepsWhatWasTyped)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    server.stop();
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Capturing Marks Failed");
+    EXPECT_THAT(told.text, StartsWith("Trelna cannot reach the server at 127.0.0.1:"));
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    server.start();
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
+}
+
 // Another user stores the student's mark between the form's opening and its Save: the form goes on as Edit Marks of
 // their mark, with what this user typed, and a second Save stores that.
 TEST_F(MarksFormTest, ANewMarkThatAnotherUserStoredMeanwhileGoesOnAsAnEditOfTheirs)
