@@ -558,7 +558,7 @@ bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& c
                 Where{{"Shown.MarkID", shownMarkID}}.joining() + Where{{classes + ".ClassID", classID}}.clause()))
         return fail(error, toWide(reason));
     if (rows.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, rows.empty() ? goneText(CClass::asParent(classID)) : unexpectedResults);
     const Row& row = rows.front();
 
     if (const std::wstring text = valueOf(row, "ClassStudentCourses");

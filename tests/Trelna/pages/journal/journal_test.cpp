@@ -498,6 +498,19 @@ TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMe
     EXPECT_EQ(user.page(), "Mark Journal - New Marks");
     EXPECT_EQ(user.text("Written"), "7");
     EXPECT_TRUE(storedMark(L"ST-0003", testID).MarkID.empty());
+
+    // An edit too, of a student whom another user takes out of the class: his mark stays as it was stored.
+    CClass::classInfo record;
+    ASSERT_OK(CClass::readClass(classID(), record, error));
+    std::erase_if(record.students, [](const CClass::student& student) { return student.studentID == L"ST-0002"; });
+    user.click("Go to previous page").rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    beforeTheRequestWith("UPDATE MarkJournalMarks01", [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Student ST-0002 is no longer listed in the Class " +
+                                                        toNarrow(classID()) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.text("Written"), "14");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
 }
 
 // Another user makes the course one for some of the class, without the student, between the list's check and the Save.
