@@ -1,6 +1,8 @@
 #include "Trelna/pages/marks/offline_marks.h"
 
+#include "Trelna/core/connection.h"
 #include "Trelna/pages/common/mark_rules.h"
+#include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/mark_template.h"
 #include "Trelna/pages/marks/marks_tab.h"
@@ -9,6 +11,7 @@
 #include "platform/tovpub/csv.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -80,6 +83,42 @@ bool readImportRules(wux_raw& window, const ClassChoice& choice, const std::vect
     return true;
 }
 
+/// What an import sends, by which it knows itself sent again.
+std::vector<std::wstring> sentOf(const std::vector<CMarks::mark>& marks)
+{
+    std::vector<std::wstring> sent;
+    for (const auto& mark : marks) {
+        sent.push_back(mark.MarkID);
+        for (const auto& paper : mark.course.papers)
+            sent.insert(sent.end(), {paper.name, paper.mark});
+    }
+    return sent;
+}
+
+/// After an import sent again, whose first try got no reply: the marks that are stored as the file has them are those
+/// that the first try stored, so they count as imported, and not as another user's.
+void countOwnMarks(const ClassChoice& choice, const std::vector<CMarks::mark>& marks, std::size_t& imported,
+                   std::vector<std::wstring>& storedMeanwhile)
+{
+    std::vector<CMarks::mark> stored;
+    if (std::wstring ignored;
+        !CMarks::readMarksOfTerm(choice.termID, {choice.classID}, stored, ignored, choice.courseText))
+        return;
+    const auto asSent = [](const CMarks::mark& found, const CMarks::mark& sent) {
+        return std::ranges::all_of(sent.course.papers, [&](const MarkedPaper& paper) {
+            const auto same = std::ranges::find(found.course.papers, paper.name, &MarkedPaper::name);
+            return same != found.course.papers.end() && toDouble(same->mark) == toDouble(paper.mark);
+        });
+    };
+    std::set<std::wstring> own;
+    for (const auto& mark : marks)
+        if (const auto found = std::ranges::find(stored, mark.StudentID, &CMarks::mark::StudentID);
+            found != stored.end() && !own.contains(mark.StudentID) && asSent(*found, mark))
+            own.insert(mark.StudentID);
+    std::erase_if(storedMeanwhile, [&](const std::wstring& studentID) { return own.contains(studentID); });
+    imported = std::max(imported, own.size());
+}
+
 /// What the import tells where another user changed what its marks are stored under meanwhile.
 std::wstring importRefusal(const ClassChoice& choice, const Parents& besides, const std::wstring& error)
 {
@@ -148,10 +187,15 @@ void importMarks(wux_raw& window)
         !readImportRules(window, sheet->choice, marks, papers, besides, error))
         return action.fail(error);
     // What another user did meanwhile shows in the list, read again, whether the marks were stored or not.
-    if (!tab.students.runWithProgress(insert)) {
-        tab.readAgain();
+    const ResentSave resent{window, L"Import Marks", sentOf(marks)};
+    if (!resent.run([&](Sending, std::wstring&) { return tab.students.runWithProgress(insert); }, error)) {
+        // A server that did not answer would not answer the read either.
+        if (!isUnansweredFailure(error))
+            tab.readAgain();
         return action.fail(importRefusal(sheet->choice, besides, error));
     }
+    if (resent.sending() == Sending::again)
+        countOwnMarks(sheet->choice, marks, imported, storedMeanwhile);
     tab.courseChosen(MarksTab::Several::ignore);
     if (storedMeanwhile.empty())
         return notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});

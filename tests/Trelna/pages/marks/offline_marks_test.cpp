@@ -167,6 +167,27 @@ TEST_F(OfflineMarksTest, ImportsMarksOnlyUnderTheRulesOfNewMarks)
     }
 }
 
+TEST_F(OfflineMarksTest, AnImportSentAgainAfterItsReplyWasLostIsToldImportedAndStoresEachMarkOnce)
+{
+    // Of another student, so that the table is there for the slow write.
+    ASSERT_OK(CMarks::insertMarks({.MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0003", school.classIDs[0]),
+                                   .TermID = toWide(term(1)),
+                                   .StudentID = L"ST-0003",
+                                   .ClassID = school.classIDs[0],
+                                   .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}}}},
+                                  {}, error));
+    const std::string filled = filledIn(filledIn(contentsOf(file), "ST-0001", "40,50"), "ST-0002", "8,9");
+    loseTheReplyTo("INSERT ON Marks06", [&] {
+        EXPECT_EQ(importFile(filled).lastMessage().title, "Importing Marks: No Reply from the Server");
+    });
+    EXPECT_FALSE(importFile(filled).messageOpen());
+    EXPECT_THAT(lastNotification(),
+                isMessage("Marks Imported",
+                          "2 marks have been imported successfully! Comments, however, need to be added manually."));
+    EXPECT_EQ(rowCount("Marks06"), 3);
+    EXPECT_EQ(storedMaths(1, L"ST-0002").course.papers.at(1).mark, L"9.0");
+}
+
 TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)
 {
     CCourse::course stored;
