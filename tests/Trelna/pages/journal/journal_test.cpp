@@ -343,7 +343,9 @@ TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     open();
     chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "12");
     server.stop();
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Capturing Marks Failed");
+    EXPECT_THAT(told.text, StartsWith("Trelna cannot reach the server at 127.0.0.1:"));
     EXPECT_EQ(user.text("Written"), "12");
     server.start();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");

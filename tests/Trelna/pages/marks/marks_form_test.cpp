@@ -138,6 +138,23 @@ TEST_F(MarksFormTest, AClashOfSeveralValuesNamesThemAllAsTheFormShowsThem)
     EXPECT_EQ(saved.course.papers.at(1).mark + L" " + saved.EffortRating + L" " + saved.Comments, L"61.0 4 Mine");
 }
 
+// An edit whose reply was lost may be stored: it says so, and the Save pressed again stores it, once.
+TEST_F(MarksFormTest, AnEditSavedAgainAfterItsReplyWasLostIsStoredOnce)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks).type("Paper 2", "80");
+    loseTheReplyTo("UPDATE ON Marks06", [&] {
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, "Updating Marks: No Reply from the Server");
+        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+    });
+    EXPECT_EQ(user.page(), "Edit Marks");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "80.0");
+    EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
 // A server that has gone is told in plain words, and the form keeps what was typed for when it is back.
 TEST_F(MarksFormTest, ASaveWithoutTheServerSaysWhatToCheckAndKeepsWhatWasTyped)
 {
