@@ -143,7 +143,7 @@ void JournalMarksForm::open() const
     JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
     opened.test.TestID = selection->testID;
     if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error) ||
-                            (isNew && !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error)) ||
+                            !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error) ||
                             !readMarkClearance(stateOf(page.window()), opened.choice.classID, opened.choice.courseText,
                                                opened.clearance, error))
         return action.fail(error);
@@ -236,14 +236,14 @@ void JournalMarksForm::save() const
     bool storedMeanwhile = false;
     EditClash<CMarkJournalMarks::journalMark> clash;
     // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone. An edit
-    // is made only while the class still lists the student, as the list showed him.
+    // is made only while the class still lists the student, as the list showed him, and he takes the course.
     Parents besides;
     if (clearance)
         besides.push_back(*clearance);
     if (isNew)
         besides.insert(besides.end(), {testPapers, courses});
     else
-        besides.push_back(CClass::placeOf(mark.StudentID, mark.ClassID));
+        besides.insert(besides.end(), {CClass::placeOf(mark.StudentID, mark.ClassID), courses});
     const ResentSave resent{page.window(), L"Mark Journal New Marks", sentOf(mark)};
     const auto store = [&](Sending, std::wstring& refusal) {
         return isNew ? CMarkJournalMarks::insertMarkJournalMark(mark, progress, refusal, &storedMeanwhile, besides)
@@ -263,7 +263,7 @@ void JournalMarksForm::save() const
             return action.fail(error);
         if (isNew && error == testPapers.gone)
             return testChangedMeanwhile(action, mark.test.papers);
-        if (isNew && error == held().courses.gone)
+        if (error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over the marks that the other user stored.
         if (!clash.fields.empty()) {

@@ -535,6 +535,18 @@ TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
                                                         "enrolled to the selected course"));
     EXPECT_EQ(user.text("Written"), "12");
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+
+    // An edit too: the list refuses to edit the mark of a student who does not take the course, and so does its write.
+    addMark(L"ST-0002", testID, {{L"Written", L"5", L"20", L"100"}});
+    record.studentCourses.back().students = {{L"ST-0001"}};
+    user.click("Go to previous page").rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    beforeTheRequestWith("UPDATE MarkJournalMarks01", [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Courses of the Class " + toNarrow(classID()) +
+                                                        " were changed by another user meanwhile. The student is not "
+                                                        "enrolled to the selected course"));
+    EXPECT_EQ(user.text("Written"), "14");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"5");
 }
 
 // He leads no class but teaches Mathematics to some of the first; an Administrator gives that to another instructor.
