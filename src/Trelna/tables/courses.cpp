@@ -179,6 +179,26 @@ Parent CCourse::asParent(const std::wstring& courseID)
     return {&courseTable, courseID, L"The Course " + courseID};
 }
 
+bool CCourse::readCourseAsParent(const std::wstring& courseID, course& record, Parent& papers, std::wstring& error)
+{
+    papers = asParent(courseID);
+    Rows rows;
+    if (!courseTable.selectRows(courseTable.withKey(courseID), rows, error))
+        return false;
+    if (rows.empty())
+        return fail(error, goneText(papers));
+    record = {};
+    if (!courseTable.decode(rows.front(), record, error))
+        return false;
+    std::vector<std::string> columns;
+    for (const auto& slot : paperSlots())
+        columns.push_back(slot.schema.name);
+    papers.holding = holdingAsRead(rows.front(), columns);
+    papers.gone = L"The Papers of the Course " + courseTextOf(record) +
+                  L" were changed by another user meanwhile. Nothing is saved: please look at them again.";
+    return true;
+}
+
 RowsOf CCourse::coursesOfScheme(const std::wstring& scheme)
 {
     return {&courseTable, {{schemeColumn, scheme}}};

@@ -98,6 +98,12 @@ public:
     /// The course as what records are stored under.
     static Parent asParent(const std::wstring& courseID);
 
+    /// Reads the course, and gives it as what a new mark of its papers is stored under: only while its papers are
+    /// those read, so that no mark is stored above a total that another user lowered meanwhile. Where another user
+    /// changed them, the store is refused: "The Papers of the Course ... were changed by another user meanwhile ...".
+    /// A course that is not there fails, naming it.
+    static bool readCourseAsParent(const std::wstring& courseID, course& record, Parent& papers, std::wstring& error);
+
     /// The courses graded by the scheme, as what keeps it from being deleted.
     static RowsOf coursesOfScheme(const std::wstring& scheme);
     static bool countCoursesWithScheme(schemeUsage& usage, std::wstring& error);

@@ -248,6 +248,16 @@ void JournalPage::showMarks() const
         action.fail(gradeError);
 }
 
+bool JournalPage::showMarksOf(const Selection& selection, std::wstring& error) const
+{
+    setMarksVisible(false);
+    std::wstring gradeError;
+    if (!fillMarks(selection, gradeError, error))
+        return false;
+    setMarksVisible(true);
+    return true;
+}
+
 void JournalPage::viewStudent() const
 {
     students.viewStudent(filterControls);
@@ -260,11 +270,19 @@ void JournalPage::deleteMarks() const
     if (!selection)
         return;
     const auto& [choice, testID] = *selection;
+    // An Instructor deletes only while he still leads the class or teaches the course in it.
+    std::optional<Parent> clearance;
+    if (std::wstring error;
+        !readMarkClearance(stateOf(page.window()), choice.classID, choice.courseText, clearance, error))
+        return action.fail(error);
+    const Parents parents = clearance ? Parents{*clearance} : Parents{};
     deleteSelectedMarks(action, id::students,
                         {[&](auto& studentID) { return journalMarkIdOf(choice, studentID, testID); },
                          [&](auto& studentID) { return L"The Mark of " + studentID + L" in the Test " + testID; },
                          CMarkJournalMarks::readMarkJournalMarksAsShown,
-                         CMarkJournalMarks::deleteMarkJournalMarkAsShown,
+                         [&](const std::wstring& key, const Rows& shown, bool& kept, std::wstring& error) {
+                             return CMarkJournalMarks::deleteMarkJournalMarkAsShown(key, shown, kept, error, parents);
+                         },
                          [&](auto& error) {
                              std::wstring ignored;
                              return fillMarks(*selection, ignored, error);

@@ -37,6 +37,9 @@ public:
     };
     std::optional<Selection> requireTest(const Action& action) const;
 
+    /// The marks of the class in the test, after a save of one of them; a grade that cannot be worked out stays empty.
+    bool showMarksOf(const Selection& selection, std::wstring& error) const;
+
     const wux::Page page;
     const ClassChooser chooser;
     const ClassRoll students;

@@ -1,9 +1,13 @@
 #include "Trelna/pages/journal/marks_form.h"
 
+#include "Trelna/pages/common/course_pane.h"
 #include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/journal/journal_page.h"
 #include "platform/system/failure.h"
+#include "platform/system/text.h"
+
+#include <algorithm>
 
 namespace id = journalId;
 
@@ -22,6 +26,7 @@ struct JournalMarkInHand {
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     Parent courses; ///< Of the class, as they were when the list found that the student takes its course.
     std::optional<Parent> clearance; ///< For an Instructor: the class while he still leads it or teaches the course.
+    Parent testPapers;               ///< The test, while its papers are those that a new mark shows.
 };
 
 /// What a Save of new marks sends, by which it knows itself sent again.
@@ -59,7 +64,7 @@ bool readAboutTest(JournalMarkInHand& held, std::wstring& error)
     CClass::classInfo record;
     CTerm::term term;
     std::wstring schemeID;
-    if (!CMarkJournalTests::readMarkJournalTest(held.test.TestID, held.test, error) ||
+    if (!CMarkJournalTests::readMarkJournalTestAsParent(held.test.TestID, held.test, held.testPapers, error) ||
         !CClass::readClass(held.choice.classID, record, error) || !readStreamSchemeId(record, schemeID, error) ||
         !CTerm::readTerm(held.test.TermID, term, error))
         return false;
@@ -112,6 +117,7 @@ private:
     void fill() const;
     void editStoredMeanwhile(const Action& action, const PaperRows::Papers& typed, const std::wstring& refusal) const;
     void coursesChangedMeanwhile(const Action& action) const;
+    void testChangedMeanwhile(const Action& action, const PaperRows::Papers& typed) const;
     void showResult() const { papers.showTypedResult(held().papers, held().scheme); }
     void save() const;
 
@@ -137,9 +143,9 @@ void JournalMarksForm::open() const
     JournalMarkInHand opened{.choice = selection->choice, .student = studentOf(*row)};
     opened.test.TestID = selection->testID;
     if (std::wstring error; !checkRowState(*row, error) || !(isNew ? startMark : readStoredMark)(opened, error) ||
-                            (isNew && (!CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error) ||
-                                       !readMarkClearance(stateOf(page.window()), opened.choice.classID,
-                                                          opened.choice.courseText, opened.clearance, error))))
+                            !CClass::readCoursesAsParent(opened.choice.classID, opened.courses, error) ||
+                            !readMarkClearance(stateOf(page.window()), opened.choice.classID, opened.choice.courseText,
+                                               opened.clearance, error))
         return action.fail(error);
 
     held() = std::move(opened);
@@ -185,7 +191,7 @@ void JournalMarksForm::addControls() const
 
 void JournalMarksForm::fill() const
 {
-    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance, testPapers] = held();
     page.setText(id::marksInterval, interval.intervalName);
     page.setText(id::marksStart, interval.startDate);
     page.setText(id::marksEnd, interval.endDate);
@@ -204,7 +210,7 @@ void JournalMarksForm::fill() const
 void JournalMarksForm::save() const
 {
     const Action action{page, capturingFailed, {id::saveMarks, backId}};
-    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance] = held();
+    const auto& [choice, test, interval, student, shownPapers, scheme, courses, clearance, testPapers] = held();
     CMarkJournalMarks::journalMark mark{.MarkID = journalMarkIdOf(choice, student.studentID, test.TestID),
                                         .Term = choice.termID,
                                         .StudentID = student.studentID,
@@ -229,14 +235,19 @@ void JournalMarksForm::save() const
     opened.test.papers = shownPapers;
     bool storedMeanwhile = false;
     EditClash<CMarkJournalMarks::journalMark> clash;
-    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone.
-    Parents besides{courses};
+    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone. An edit
+    // is made only while the class still lists the student, as the list showed him, and he takes the course.
+    Parents besides;
     if (clearance)
-        besides.insert(besides.begin(), *clearance);
+        besides.push_back(*clearance);
+    if (isNew)
+        besides.insert(besides.end(), {testPapers, courses});
+    else
+        besides.insert(besides.end(), {CClass::placeOf(mark.StudentID, mark.ClassID), courses});
     const ResentSave resent{page.window(), L"Mark Journal New Marks", sentOf(mark)};
     const auto store = [&](Sending, std::wstring& refusal) {
         return isNew ? CMarkJournalMarks::insertMarkJournalMark(mark, progress, refusal, &storedMeanwhile, besides)
-                     : CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, refusal, &clash);
+                     : CMarkJournalMarks::updateMarkJournalMark(opened, mark, progress, refusal, &clash, besides);
     };
     // This form's own Save, sent again after its reply was lost, finds what it sent: it was saved.
     const auto isOwnResend = [&] {
@@ -248,26 +259,54 @@ void JournalMarksForm::save() const
     if (!(isNew ? resent.run(store, error) : store(Sending::first, error)) && !isOwnResend()) {
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark.test.papers, error);
-        if (isNew && clearance && error == clearance->gone)
+        if (clearance && error == clearance->gone)
             return action.fail(error);
-        if (isNew && error == held().courses.gone)
+        if (isNew && error == testPapers.gone)
+            return testChangedMeanwhile(action, mark.test.papers);
+        if (error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over the marks that the other user stored.
         if (!clash.fields.empty()) {
             std::vector<ChangedField> changed;
             for (std::size_t index = 0; index < shownPapers.size(); ++index)
                 if (const auto& now = clash.stored.test.papers[index]; now.mark != shownPapers[index].mark)
-                    changed.push_back({now.name + L" mark", now.mark});
+                    changed.push_back({now.name + L" mark", numberAsShown(now.mark)});
             error = fieldsChangedMeanwhileText(changed,
                                                L"The Mark of " + student.studentID + L" in the Test " + test.TestID);
             held().papers = clash.stored.test.papers;
         }
         return action.fail(error);
     }
-    JournalPage{page.window()}.showMarks();
-    showSuccess(page.window(), {L"Marks Saved", isNew ? L"The marks have been saved successfully!"
-                                                      : L"The marks have been changed successfully!"});
+    const Message done{L"Marks Saved", isNew ? L"The marks have been saved successfully!"
+                                             : L"The marks have been changed successfully!"};
+    if (std::wstring readError; !JournalPage{page.window()}.showMarksOf({choice, test.TestID}, readError)) {
+        page.leave();
+        return showSavedNotShown(page.window(), done, readError);
+    }
+    showSuccess(page.window(), done);
     page.leave();
+}
+
+/// Another user changed the test's papers while this form was open: the form shows them as they are now, with the
+/// marks typed for the papers that it still has, and a Save then stores the marks under those.
+void JournalMarksForm::testChangedMeanwhile(const Action& action, const PaperRows::Papers& typed) const
+{
+    JournalMarkInHand& form = held();
+    if (std::wstring error;
+        !CMarkJournalTests::readMarkJournalTestAsParent(form.test.TestID, form.test, form.testPapers, error))
+        return action.fail(error);
+    form.papers = unmarkedPapersOf(form.test);
+    std::vector<std::wstring> outOf;
+    for (auto& paper : form.papers) {
+        if (const auto was = std::ranges::find(typed, paper.name, &MarkedPaper::name); was != typed.end())
+            paper.mark = was->mark;
+        outOf.push_back(paper.name + L" is out of " + numberAsShown(paper.total));
+    }
+    fill();
+    action.fail(L"The Papers of the Test " + form.test.Name + L" (" + form.test.TestID +
+                L") were changed by another user meanwhile: " +
+                (outOf.empty() ? L"it has none now" : join(outOf, L", ")) +
+                L". Nothing is saved: please check the marks and Save again.");
 }
 
 /// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again

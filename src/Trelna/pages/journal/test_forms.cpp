@@ -1,5 +1,6 @@
 #include "Trelna/pages/journal/test_forms.h"
 
+#include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/journal/journal_page.h"
 #include "platform/system/failure.h"
 
@@ -295,6 +296,17 @@ void openPickedTest(wux_raw& window, Kind kind)
     form.page.show();
 }
 
+/// For an Instructor, what his test of the course in the class is written under: the class while he still leads it or
+/// teaches the course there. Nothing for anybody else.
+bool readTestClearance(const TestForm& form, const std::wstring& classID, Parents& besides, std::wstring& error)
+{
+    std::optional<Parent> clearance;
+    if (!readMarkClearance(stateOf(form.page.window()), classID, form.page.text(id::testCourse), clearance, error))
+        return false;
+    besides = clearance ? Parents{*clearance} : Parents{};
+    return true;
+}
+
 } // namespace
 
 void openAddTest(wux_raw& window)
@@ -329,8 +341,11 @@ void saveNewTest(wux_raw& window)
     const auto test = form.read(action);
     if (!test)
         return;
-    if (std::wstring error; !CMarkJournalTests::insertMarkJournalTest(
-            *test, form.page.text(id::testInterval), stateOf(window).working<AddedTest>().testID, error))
+    Parents besides;
+    if (std::wstring error;
+        !readTestClearance(form, test->ClassID, besides, error) ||
+        !CMarkJournalTests::insertMarkJournalTest(*test, form.page.text(id::testInterval),
+                                                  stateOf(window).working<AddedTest>().testID, error, besides))
         return action.fail(error);
     JournalPage{window}.listTests();
     notifySuccess(window, {L"Test Saved", test->Name + L" has been added successfully to the Mark Journal Interval"});
@@ -384,7 +399,10 @@ void saveEditedTest(wux_raw& window)
     const ProgressBar progress{form.page, id::testProgress};
     auto& opened = stateOf(window).working<EditedTest>().opened;
     EditClash<CMarkJournalTests::journalTest> clash;
-    if (std::wstring error; !CMarkJournalTests::updateMarkJournalTest(opened, *test, progress, error, &clash)) {
+    Parents besides;
+    if (std::wstring error;
+        !readTestClearance(form, opened.ClassID, besides, error) ||
+        !CMarkJournalTests::updateMarkJournalTest(opened, *test, progress, error, &clash, besides)) {
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
         if (!clash.fields.empty()) {
             error = fieldsChangedMeanwhileText(changedFields(opened, *test, clash.stored),

@@ -52,7 +52,7 @@ bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& stude
 
 bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> marks, const std::wstring& author,
                         const Progress& progress, std::size_t& count, std::vector<std::wstring>& storedMeanwhile,
-                        std::wstring& error)
+                        std::wstring& error, const Parents& besides)
 {
     std::set<std::wstring> marked;
     reportProgress(progress, {0});
@@ -65,7 +65,7 @@ bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> mar
             stampMark(missing.emplace_back(std::move(mark)), author, true);
     reportProgress(progress, {50});
     std::vector<CMarks::mark> left;
-    if (!CMarks::insertMissingMarks(missing, left, error))
+    if (!CMarks::insertMissingMarks(missing, left, error, besides))
         return false;
     reportProgress(progress, {100});
     count = missing.size() - left.size();

@@ -26,7 +26,7 @@ bool readMarkedStudents(const ClassChoice& choice, std::set<std::wstring>& stude
 
 /// Stores the marks of the students who have none yet, all together or not at all, and counts them. Of several marks
 /// for one student the first holds. Those whose marks another user stores meanwhile keep them as stored, and
-/// `storedMeanwhile` names them.
+/// `storedMeanwhile` names them. Only while the parents `besides` exist too.
 bool insertMissingMarks(const ClassChoice& choice, std::vector<CMarks::mark> marks, const std::wstring& author,
                         const Progress& progress, std::size_t& count, std::vector<std::wstring>& storedMeanwhile,
-                        std::wstring& error);
+                        std::wstring& error, const Parents& besides = {});

@@ -1,11 +1,15 @@
 #include "Trelna/pages/marks/marks_form.h"
 
+#include "Trelna/pages/common/course_pane.h"
 #include "Trelna/pages/common/mark_rules.h"
 #include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/marks/course_marks.h"
 #include "Trelna/pages/marks/marks_tab.h"
 #include "platform/system/failure.h"
 #include "platform/system/numbers.h"
+#include "platform/system/text.h"
+
+#include <algorithm>
 
 namespace id = marksId;
 
@@ -24,6 +28,7 @@ struct MarkInHand {
     std::optional<CGrading::gradingScheme> scheme; ///< None when it cannot be read; saving does not need it.
     CClass::classDetails ofClass;                  ///< What a new row copies from its class.
     Parent courses; ///< Of the class, as they were when the form found that the student takes its course.
+    Parent papers;  ///< Of the course, while they are those that a new mark shows.
     std::optional<Parent> clearance;    ///< For an Instructor: the class while he still leads it or teaches the course.
     std::optional<std::wstring> author; ///< None when it could not be read; the Save reads it then.
 };
@@ -31,6 +36,12 @@ struct MarkInHand {
 std::wstring effortRatingText(int rating)
 {
     return rating > 0 ? std::to_wstring(rating) : L"";
+}
+
+/// An effort rating as the form shows it: "3 stars", "no stars".
+std::wstring starsText(int rating)
+{
+    return rating > 0 ? counted(static_cast<std::size_t>(rating), L"star") : L"no stars";
 }
 
 /// What a Save of new marks sends, by which it knows itself sent again.
@@ -64,7 +75,7 @@ bool readScheme(MarkInHand& held, std::wstring& error)
     return true;
 }
 
-bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::mark& mark, std::wstring& error)
+bool startMark(const ClassChoice& choice, const wux::listviewRow& row, MarkInHand& held, std::wstring& error)
 {
     if (existsTextOf(row) == MarksTab::undetermined.text)
         return fail(error, L"The current status of the mark is undetermined");
@@ -78,9 +89,9 @@ bool startMark(const ClassChoice& choice, const wux::listviewRow& row, CMarks::m
         return fail(error, L"The mark already exists in the database");
 
     CCourse::course course;
-    if (!CCourse::readCourse(textInParentheses(choice.courseText), course, error))
+    if (!CCourse::readCourseAsParent(textInParentheses(choice.courseText), course, held.papers, error))
         return false;
-    mark = newMark(choice, studentID, unmarkedPapersOf(course));
+    held.mark = newMark(choice, studentID, unmarkedPapersOf(course));
     return true;
 }
 
@@ -106,15 +117,16 @@ bool readStoredMark(const ClassChoice& choice, const wux::listviewRow& row, Mark
            (!held.mark.MarkID.empty() || fail(error, noStoredMarks));
 }
 
-/// The values of `stored`, which are those of `opened` but where another user changed one that this user changed too.
+/// The values of `stored`, which are those of `opened` but where another user changed one that this user changed too,
+/// as the form shows them.
 std::vector<ChangedField> changedFields(const CMarks::mark& opened, const CMarks::mark& stored)
 {
     std::vector<ChangedField> changed;
     for (std::size_t paper = 0; paper < opened.course.papers.size() && paper < stored.course.papers.size(); ++paper)
         if (const MarkedPaper& now = stored.course.papers[paper]; now.mark != opened.course.papers[paper].mark)
-            changed.push_back({now.name + L" mark", now.mark});
+            changed.push_back({now.name + L" mark", numberAsShown(now.mark)});
     if (stored.EffortRating != opened.EffortRating)
-        changed.push_back({L"Effort rating", stored.EffortRating});
+        changed.push_back({L"Effort rating", starsText(toInt(stored.EffortRating))});
     if (stored.Comments != opened.Comments)
         changed.push_back({L"Comment", stored.Comments});
     return changed;
@@ -136,6 +148,7 @@ private:
     void showSaved(const Action& action, const CMarks::mark& saved) const;
     void editStoredMeanwhile(const Action& action, const CMarks::mark& typed, const std::wstring& refusal) const;
     void coursesChangedMeanwhile(const Action& action) const;
+    void papersChangedMeanwhile(const Action& action, const CMarks::mark& typed) const;
     void showTyped(const CMarks::mark& typed, const CommentBox::Presets& presets) const;
 
     MarkInHand& held() const { return stateOf(page.window()).working<MarkInHand>(); }
@@ -156,10 +169,9 @@ void MarksForm::open() const
         return;
     MarkInHand opened{*choice, studentOf(*row)};
     if (std::wstring error;
-        !(isNew ? startMark(*choice, *row, opened.mark, error) : readStoredMark(*choice, *row, opened, error)) ||
-        !readScheme(opened, error) ||
-        (isNew && (!CClass::readCoursesAsParent(choice->classID, opened.courses, error) ||
-                   !readClearance(stateOf(page.window()), opened, error))))
+        !(isNew ? startMark(*choice, *row, opened, error) : readStoredMark(*choice, *row, opened, error)) ||
+        !readScheme(opened, error) || (isNew && !CClass::readCoursesAsParent(choice->classID, opened.courses, error)) ||
+        !readClearance(stateOf(page.window()), opened, error))
         return action.fail(error);
     const auto presets = CommentBox::readPresets(action);
     if (!presets)
@@ -229,14 +241,19 @@ void MarksForm::save() const
     const ProgressBar progress{page, id::progress};
     bool storedMeanwhile = false;
     EditClash<CMarks::mark> clash;
-    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone.
-    Parents besides{held().courses};
+    // The clearance comes first, so that a refusal for it is not taken for a change of the courses alone. An edit
+    // is made only while the class still lists the student, as the list showed him.
+    Parents besides;
     if (held().clearance)
-        besides.insert(besides.begin(), *held().clearance);
+        besides.push_back(*held().clearance);
+    if (isNew)
+        besides.insert(besides.end(), {held().papers, held().courses});
+    else
+        besides.push_back(CClass::placeOf(mark.StudentID, mark.ClassID));
     const ResentSave resent{page.window(), L"New Marks", sentOf(mark)};
     const auto store = [&](Sending, std::wstring& refusal) {
         return isNew ? CMarks::insertMarksOfClass(mark, held().ofClass, progress, refusal, &storedMeanwhile, besides)
-                     : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, refusal, &clash);
+                     : CMarks::saveMarkChanges(held().mark, mark, held().slots, progress, refusal, &clash, besides);
     };
     if (!(isNew ? resent.run(store, error) : store(Sending::first, error))) {
         // This form's own Save, sent again after its reply was lost, finds what it sent: it was saved.
@@ -246,8 +263,10 @@ void MarksForm::save() const
             return showSaved(action, stored);
         if (storedMeanwhile)
             return editStoredMeanwhile(action, mark, error);
-        if (isNew && held().clearance && error == held().clearance->gone)
+        if (held().clearance && error == held().clearance->gone)
             return action.fail(error);
+        if (isNew && error == held().papers.gone)
+            return papersChangedMeanwhile(action, mark);
         if (isNew && error == held().courses.gone)
             return coursesChangedMeanwhile(action);
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
@@ -261,16 +280,39 @@ void MarksForm::save() const
     showSaved(action, mark);
 }
 
-void MarksForm::showSaved(const Action& action, const CMarks::mark& saved) const
+void MarksForm::showSaved(const Action&, const CMarks::mark& saved) const
 {
     // Written: the list comes back at once, and is drawn while its refresh is read. Without the refresh the form
     // stays, as it does when the marks cannot be stored.
+    const Message done{L"Marks Saved", L"The marks have been saved successfully!"};
     page.leave();
-    if (std::wstring error; !MarksTab{page.window()}.showSaved(held().choice, saved, held().scheme, error)) {
-        page.show();
+    if (std::wstring error; !MarksTab{page.window()}.showSaved(held().choice, saved, held().scheme, error))
+        return showSavedNotShown(page.window(), done, error);
+    notifySuccess(page.window(), done);
+}
+
+/// Another user changed the course's papers while this form was open: the form shows them as they are now, with the
+/// marks typed for the papers that it still has, and a Save then stores the marks under those.
+void MarksForm::papersChangedMeanwhile(const Action& action, const CMarks::mark& typed) const
+{
+    CCourse::course course;
+    if (std::wstring error;
+        !CCourse::readCourseAsParent(textInParentheses(held().choice.courseText), course, held().papers, error))
         return action.fail(error);
+    auto papersNow = unmarkedPapersOf(course);
+    std::vector<std::wstring> outOf;
+    for (auto& paper : papersNow) {
+        if (const auto was = std::ranges::find(typed.course.papers, paper.name, &MarkedPaper::name);
+            was != typed.course.papers.end())
+            paper.mark = was->mark;
+        outOf.push_back(paper.name + L" is out of " + numberAsShown(paper.total));
     }
-    notifySuccess(page.window(), {L"Marks Saved", L"The marks have been saved successfully!"});
+    held().mark.course.papers = papersNow;
+    papers.show(papersNow);
+    showResult();
+    action.fail(L"The Papers of the Course " + held().choice.courseText + L" were changed by another user meanwhile: " +
+                (outOf.empty() ? L"it has none now" : join(outOf, L", ")) +
+                L". Nothing is saved: please check the marks and Save again.");
 }
 
 /// Another user changed the class's courses while this form was open: the form keeps what was typed, and looks again

@@ -253,9 +253,18 @@ void MarksTab::deleteMarks() const
     const auto choice = chooser.require(action);
     if (!choice)
         return;
+    // An Instructor deletes only while he still leads the class or teaches the course in it.
+    std::optional<Parent> clearance;
+    if (std::wstring error;
+        !readMarkClearance(stateOf(page.window()), choice->classID, choice->courseText, clearance, error))
+        return action.fail(error);
+    const Parents parents = clearance ? Parents{*clearance} : Parents{};
     deleteSelectedMarks(action, id::list,
                         {[&](auto& studentID) { return markIdOf(*choice, studentID); },
                          [&](auto& studentID) { return L"The Mark of " + studentID + L" in " + choice->courseText; },
-                         CMarks::readMarksAsShown, CMarks::deleteMarkAsShown,
+                         CMarks::readMarksAsShown,
+                         [&](const std::wstring& key, const Rows& shown, bool& kept, std::wstring& error) {
+                             return CMarks::deleteMarkAsShown(key, shown, kept, error, parents);
+                         },
                          [&](auto& error) { return refresh(*choice, Several::ignore, error); }});
 }

@@ -452,7 +452,8 @@ bool RawTable::selectByKeys(const std::vector<std::wstring>& keys, std::map<std:
     return true;
 }
 
-bool RawTable::removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error) const
+bool RawTable::removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error,
+                            const Parents& parents) const
 {
     stored.clear();
     if (key.empty())
@@ -474,7 +475,15 @@ bool RawTable::removeAsRead(const std::wstring& key, const Rows& read, Rows& sto
     }
     const Where unchanged =
         Where::rowsIn(name(), withKey(key) && *asRead, read.size()) && Where::rowsIn(name(), withKey(key), read.size());
-    return runTransaction({this}, {buildDeleteSql(name(), withKey(key) && unchanged), select}, stored, error);
+    return runUnder(parents, {this}, {buildDeleteSql(name(), withKey(key) && unchanged), select}, stored, error);
+}
+
+Where holdingAsRead(const Row& row, const std::vector<std::string>& columns)
+{
+    std::vector<std::string> read;
+    for (const auto& column : columns)
+        read.push_back(row.contains(column) ? row.at(column) : "");
+    return Where::asRead(columns, read);
 }
 
 RowsOf RawTable::rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const

@@ -159,8 +159,10 @@ public:
     /// Removes the row with the key only while it holds just what `read` held, and then reads what is stored under the
     /// key, in one transaction: `stored` is empty where the row is gone, and otherwise holds what another client
     /// changed or stored meanwhile, which stays. With nothing read nothing is removed; with several rows read for one
-    /// key, all of them must still hold what they held. One request, or three where the table is missing.
-    bool removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error) const;
+    /// key, all of them must still hold what they held. One request, or three where the table is missing. With
+    /// parents, only while every one of them exists, as runUnder does: else nothing is removed, and that fails.
+    bool removeAsRead(const std::wstring& key, const Rows& read, Rows& stored, std::wstring& error,
+                      const Parents& parents = {}) const;
 
     /// The table's rows other than these, by the named columns as they were read: those stored or changed since.
     RowsOf rowsOtherThan(const Rows& read, const std::vector<std::string>& columns) const;
@@ -267,6 +269,10 @@ Where allExist(const Parents& parents);
 /// those of the statements.
 bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
               Rows& rows, std::wstring& error);
+
+/// That the columns of a row still hold what they held as it was read: for a parent's `holding`, so that what is stored
+/// under it follows what the form read, such as a course's papers.
+Where holdingAsRead(const Row& row, const std::vector<std::string>& columns);
 
 /// A row's value as wide text; empty when the row lacks the column.
 std::wstring valueOf(const Row& row, const std::string& column);

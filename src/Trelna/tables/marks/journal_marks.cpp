@@ -97,7 +97,7 @@ bool CMarkJournalMarks::insertMarkJournalMark(const journalMark& record, const P
 
 bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& opened, const journalMark& edited,
                                               const Progress& progress, std::wstring& error,
-                                              EditClash<journalMark>* clash)
+                                              EditClash<journalMark>* clash, const Parents& besides)
 {
     if (clash)
         clash->fields.clear();
@@ -131,9 +131,10 @@ bool CMarkJournalMarks::updateMarkJournalMark(const journalMark& opened, const j
                   {"Marks", marks}};
         return true;
     };
+    Parents parents = parentsOf({{edited.Term, edited.ClassID, edited.Course, edited.StudentID}});
+    parents.insert(parents.end(), besides.begin(), besides.end());
     if (!journalTable.changeAsStored(edited.MarkID, {"Marks"}, applyEdit,
-                                     goneText({&journalTable, edited.MarkID, name}), error, {}, nullptr,
-                                     parentsOf({{edited.Term, edited.ClassID, edited.Course, edited.StudentID}})))
+                                     goneText({&journalTable, edited.MarkID, name}), error, {}, nullptr, parents))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -151,10 +152,10 @@ bool CMarkJournalMarks::readMarkJournalMarksAsShown(const std::vector<std::wstri
 }
 
 bool CMarkJournalMarks::deleteMarkJournalMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept,
-                                                     std::wstring& error)
+                                                     std::wstring& error, const Parents& parents)
 {
     Rows stored;
-    const bool deleted = journalTable.removeAsRead(markID, shown, stored, error);
+    const bool deleted = journalTable.removeAsRead(markID, shown, stored, error, parents);
     kept = !stored.empty();
     return deleted;
 }

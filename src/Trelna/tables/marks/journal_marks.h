@@ -47,8 +47,11 @@ public:
     /// rating, the modification stamp and the papers into the row as it is stored at that moment. Refused where another
     /// user changed the papers meanwhile to others, and, naming it, where the mark, its term, its class, its course or
     /// its student has gone. Where only the marks differ, `clash` gives back `opened` with the papers as stored.
+    /// Only while the parents `besides` exist too, such as the student's place in the class and an Instructor's
+    /// clearance.
     static bool updateMarkJournalMark(const journalMark& opened, const journalMark& edited, const Progress& progress,
-                                      std::wstring& error, EditClash<journalMark>* clash = nullptr);
+                                      std::wstring& error, EditClash<journalMark>* clash = nullptr,
+                                      const Parents& besides = {});
 
     static bool deleteMarkJournalMark(const std::wstring& markID, std::wstring& error);
 
@@ -56,7 +59,7 @@ public:
     static bool readMarkJournalMarksAsShown(const std::vector<std::wstring>& markIDs,
                                             std::map<std::wstring, Rows>& shown, std::wstring& error);
     static bool deleteMarkJournalMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept,
-                                             std::wstring& error);
+                                             std::wstring& error, const Parents& parents = {});
 
     /// A key without a row succeeds with an emptied record; a missing table is an error.
     static bool readMarkJournalMark(const std::wstring& markID, journalMark& record, std::wstring& error);

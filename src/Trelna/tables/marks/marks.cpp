@@ -327,12 +327,13 @@ bool CMarks::insertAllMarks(const std::vector<mark>& records, std::wstring& erro
 }
 
 bool CMarks::insertMissingMarks(const std::vector<mark>& records, std::vector<mark>& storedMeanwhile,
-                                std::wstring& error)
+                                std::wstring& error, const Parents& besides)
 {
     std::vector<TermMarkRow> rows;
     std::vector<bool> stored;
-    if (!makeRows(records, rows, error) ||
-        (!records.empty() && !insertWhereMissing(rows, parentsOfNew(records), stored, error)))
+    Parents parents = parentsOfNew(records);
+    parents.insert(parents.end(), besides.begin(), besides.end());
+    if (!makeRows(records, rows, error) || (!records.empty() && !insertWhereMissing(rows, parents, stored, error)))
         return false;
     storedMeanwhile.clear();
     for (std::size_t index = 0; index < stored.size(); ++index)
@@ -397,11 +398,14 @@ bool CMarks::updateMarksIfStored(const mark& record, const Progress& progress, P
 }
 
 bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
-                             const Progress& progress, std::wstring& error, EditClash<mark>* clash)
+                             const Progress& progress, std::wstring& error, EditClash<mark>* clash,
+                             const Parents& besides)
 {
     if (clash)
         clash->fields.clear();
     const Parent itself{&marksTable, edited.MarkID, nameOf(edited)};
+    Parents parents{itself};
+    parents.insert(parents.end(), besides.begin(), besides.end());
     const auto changes = changesOf(opened, edited, slots);
     reportSteps(progress, 1, changes.size() + 2, changes.size() + 3);
 
@@ -419,7 +423,7 @@ bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::
     if (!buildUpdateSql(reason, marksTable.name(), {marksTable.keyColumn(), edited.MarkID}, valuesOf(changes, edited),
                         update, asRead))
         return fail(error, toWide(reason));
-    if (!runUnder({itself}, {&marksTable}, {update, buildValuesSql({Computed::changes()})}, rows, error))
+    if (!runUnder(parents, {&marksTable}, {update, buildValuesSql({Computed::changes()})}, rows, error))
         return false;
     const bool written = rows.size() == 1 && valueOf(rows.front(), "Value0") == L"1";
 
@@ -455,7 +459,8 @@ bool CMarks::saveMarkChanges(const mark& opened, const mark& edited, const std::
     for (std::size_t slot = 0; slot < maxPapers; ++slot)
         for (const PaperColumn& part : {paperName, paperMark, paperTotal})
             columns.push_back(part.nameIn(slot));
-    if (!written && !marksTable.changeAsStored(edited.MarkID, columns, applyChanges, goneText(itself), error))
+    if (!written &&
+        !marksTable.changeAsStored(edited.MarkID, columns, applyChanges, goneText(itself), error, {}, nullptr, besides))
         return false;
     reportProgress(progress, {100});
     return true;
@@ -472,10 +477,11 @@ bool CMarks::readMarksAsShown(const std::vector<std::wstring>& markIDs, std::map
     return marksTable.selectByKeys(markIDs, shown, error);
 }
 
-bool CMarks::deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error)
+bool CMarks::deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error,
+                               const Parents& parents)
 {
     Rows stored;
-    const bool deleted = marksTable.removeAsRead(markID, shown, stored, error);
+    const bool deleted = marksTable.removeAsRead(markID, shown, stored, error, parents);
     kept = !stored.empty();
     return deleted;
 }
@@ -552,7 +558,7 @@ bool CMarks::readCourseOfClass(const std::wstring& termID, const std::wstring& c
                 Where{{"Shown.MarkID", shownMarkID}}.joining() + Where{{classes + ".ClassID", classID}}.clause()))
         return fail(error, toWide(reason));
     if (rows.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, rows.empty() ? goneText(CClass::asParent(classID)) : unexpectedResults);
     const Row& row = rows.front();
 
     if (const std::wstring text = valueOf(row, "ClassStudentCourses");

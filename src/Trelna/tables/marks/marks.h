@@ -74,9 +74,10 @@ public:
     static bool insertAllMarks(const std::vector<mark>& records, std::wstring& error);
 
     /// Stores those of the marks whose keys no row holds yet, in one transaction, and leaves the others as they are
-    /// stored: `storedMeanwhile` gives those. Two requests; nothing is stored where one of them cannot be.
+    /// stored: `storedMeanwhile` gives those. Two requests; nothing is stored where one of them cannot be, or where
+    /// one of the parents `besides` is gone.
     static bool insertMissingMarks(const std::vector<mark>& records, std::vector<mark>& storedMeanwhile,
-                                   std::wstring& error);
+                                   std::wstring& error, const Parents& besides = {});
 
     /// Adds the statement that stores, within a transaction, marks that move with their student to the class, whatever
     /// their terms and courses have become: so that marks that an earlier release left under a term or a course that
@@ -102,9 +103,11 @@ public:
     /// meanwhile. One request, unless another user wrote the row meanwhile. Refused, naming it, where another user
     /// deleted the mark meanwhile ("The Mark of S1 in Music (MUS) no longer exists"), or changed one of the same
     /// values, or the papers, to another. Where it is one of the same values, `clash` tells which, and gives back
-    /// `opened` with what is stored there now; see EditClash.
+    /// `opened` with what is stored there now; see EditClash. Only while the parents `besides` exist too, such as the
+    /// student's place in the class and an Instructor's clearance.
     static bool saveMarkChanges(const mark& opened, const mark& edited, const std::vector<MarkedPaper>& slots,
-                                const Progress& progress, std::wstring& error, EditClash<mark>* clash = nullptr);
+                                const Progress& progress, std::wstring& error, EditClash<mark>* clash = nullptr,
+                                const Parents& besides = {});
 
     static bool deleteMarks(const std::wstring& markID, std::wstring& error);
 
@@ -115,8 +118,10 @@ public:
 
     /// Deletes the mark only while it holds just what was read as `shown`, in one transaction with a read of what
     /// stays: `kept` tells that a mark is stored under the key after it, one that another user changed or stored
-    /// meanwhile. A mark that is gone already is no failure.
-    static bool deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error);
+    /// meanwhile. A mark that is gone already is no failure. Only while the parents exist, such as an Instructor's
+    /// clearance.
+    static bool deleteMarkAsShown(const std::wstring& markID, const Rows& shown, bool& kept, std::wstring& error,
+                                  const Parents& parents = {});
 
     /// One statement: all go, or none.
     static bool deleteAllMarks(const std::vector<std::wstring>& markIDs, std::wstring& error);

@@ -343,7 +343,9 @@ TEST_F(JournalTest, ASaveWithoutTheServerKeepsTheFormAndSucceedsLater)
     open();
     chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "12");
     server.stop();
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Capturing Marks Failed");
+    EXPECT_THAT(told.text, StartsWith("Trelna cannot reach the server at 127.0.0.1:"));
     EXPECT_EQ(user.text("Written"), "12");
     server.start();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Marks Saved");
@@ -498,6 +500,19 @@ TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMe
     EXPECT_EQ(user.page(), "Mark Journal - New Marks");
     EXPECT_EQ(user.text("Written"), "7");
     EXPECT_TRUE(storedMark(L"ST-0003", testID).MarkID.empty());
+
+    // An edit too, of a student whom another user takes out of the class: his mark stays as it was stored.
+    CClass::classInfo record;
+    ASSERT_OK(CClass::readClass(classID(), record, error));
+    std::erase_if(record.students, [](const CClass::student& student) { return student.studentID == L"ST-0002"; });
+    user.click("Go to previous page").rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    beforeTheRequestWith("UPDATE MarkJournalMarks01", [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Student ST-0002 is no longer listed in the Class " +
+                                                        toNarrow(classID()) +
+                                                        ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.text("Written"), "14");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"12");
 }
 
 // Another user makes the course one for some of the class, without the student, between the list's check and the Save.
@@ -520,6 +535,18 @@ TEST_F(JournalTest, ANewMarkIsStoredOnlyWhileTheStudentTakesTheCourse)
                                                         "enrolled to the selected course"));
     EXPECT_EQ(user.text("Written"), "12");
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+
+    // An edit too: the list refuses to edit the mark of a student who does not take the course, and so does its write.
+    addMark(L"ST-0002", testID, {{L"Written", L"5", L"20", L"100"}});
+    record.studentCourses.back().students = {{L"ST-0001"}};
+    user.click("Go to previous page").rightClick("ST-0002").click("Edit Mark").type("Written", "14");
+    beforeTheRequestWith("UPDATE MarkJournalMarks01", [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed", "The Courses of the Class " + toNarrow(classID()) +
+                                                        " were changed by another user meanwhile. The student is not "
+                                                        "enrolled to the selected course"));
+    EXPECT_EQ(user.text("Written"), "14");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers[0].mark, L"5");
 }
 
 // He leads no class but teaches Mathematics to some of the first; an Administrator gives that to another instructor.
@@ -554,6 +581,127 @@ TEST_F(JournalTest, AnInstructorsNewMarkIsStoredOnlyWhileHeStillTeachesTheCourse
     EXPECT_EQ(user.page(), "Mark Journal - New Marks");
     EXPECT_EQ(user.text("Written"), "12");
     EXPECT_TRUE(storedMark(L"ST-0001", testID).MarkID.empty());
+}
+
+// Between an Instructor's opening of a form and its write, another user gives the class and its course to another
+// instructor: the edit of a mark, its delete, a new test and the edit of a test are refused, and change nothing.
+TEST_F(JournalTest, AnInstructorsEditsDeletesAndTestsAreWrittenOnlyWhileHeStillTeachesTheCourse)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"12", L"20", L"100"}});
+    const std::string inClass = " WHERE ClassID = '" + toNarrow(classID()) + "'";
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06" + inClass);
+    const std::string other =
+        scalar("SELECT ClassInstructor FROM Class06 WHERE ClassID = '" + toNarrow(school.classIDs[1]) + "'");
+    ASSERT_NE(own, other);
+    const auto giveTo = [&](const std::string& from, const std::string& to) {
+        return [&, from, to] {
+            server.sql("UPDATE Class06 SET ClassInstructor = '" + to + "', Courses = replace(Courses, '(MATH)$" + from +
+                       "', '(MATH)$" + to + "')" + inClass);
+        };
+    };
+    const std::string cleared = "Another user gave the Class " + toNarrow(classID()) +
+                                " or its Course Mathematics (MATH) to another instructor meanwhile, and your clearance "
+                                "level does not permit you to store its marks any more. Nothing is saved.";
+    const struct {
+        std::string task;
+        std::function<void()> start;
+        std::string sent;
+        std::string button;
+        std::string title;
+    } cases[]{
+        {"edit a mark", [&] { user.rightClick("ST-0001").click("Edit Mark").type("Written", "14"); },
+         "UPDATE MarkJournalMarks01", "Save", "Capturing Marks Failed"},
+        {"delete a mark", [&] { user.select("ST-0001").click(deleteMarksTool); }, "DELETE FROM MarkJournalMarks01",
+         "Yes", "Deleting Marks Failed"},
+        {"edit a test", [&] { user.rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One"); },
+         "UPDATE MarkJournalTests01", "Save", "Saving Test Failed"},
+        {"add a test",
+         [&] {
+             user.click(addTestTool).type("Test name", "Halves").choose("Type", "Quiz").pickDate("Date", on(2, 2));
+             typePaper(1, "Written", "20");
+         },
+         "INSERT INTO MarkJournalTests01", "Add", "Saving Test Failed"},
+    };
+    signIn(SampleSchool::instructor);
+    open();
+    chooseMaths().doubleClick("Quiz 1");
+    for (const auto& [task, start, sent, button, title] : cases) {
+        start();
+        beforeTheRequestWith(sent, giveTo(own, other));
+        EXPECT_THAT(user.click(button).lastMessage(), isMessage(title, cleared)) << task;
+        giveTo(other, own)();
+        if (user.page() != "Mark Journal")
+            user.click("Go to previous page");
+    }
+    EXPECT_EQ(storedMark(L"ST-0001", testID).test.papers.at(0).mark, L"12");
+    ASSERT_THAT(storedTests(), SizeIs(1));
+    EXPECT_EQ(storedTests()[0].Name, L"Quiz 1");
+}
+
+// Another user lowers what a paper of the test is out of between the form's opening and its Save: the form shows the
+// papers as they are now, and holds the marks to them.
+TEST_F(JournalTest, ANewMarkIsStoredOnlyUnderThePapersThatTheFormShows)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "15");
+    const CMarkJournalTests::journalTest opened = storedTests().at(0);
+    auto lowered = opened;
+    lowered.papers.at(0).total = L"10";
+    beforeTheRequestWith("INSERT INTO MarkJournalMarks01",
+                         [&] { require(CMarkJournalTests::updateMarkJournalTest(opened, lowered, {}, error), error); });
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Capturing Marks Failed", "The Papers of the Test Quiz 1 (" + toNarrow(testID) +
+                                                ") were changed by another user meanwhile: Written is out of "
+                                                "10. Nothing is saved: please check the marks and Save again."));
+    EXPECT_EQ(user.text("Written"), "15");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 0);
+    EXPECT_EQ(user.click("Save").lastMessage().text,
+              "At least one paper mark is greater than the maximum possible mark");
+    EXPECT_EQ(user.type("Written", "8").click("Save").lastMessage().title, "Marks Saved");
+    const auto stored = storedMark(L"ST-0002", testID).test.papers.at(0);
+    EXPECT_EQ(stored.mark + L" of " + stored.total, L"8 of 10");
+}
+
+// Another user shortens the interval between the Edit Test form's check of the date and its write.
+TEST_F(JournalTest, AnEditedTestKeepsItsDateWithinTheIntervalAsStored)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    CTerm::term term;
+    ASSERT_OK(CTerm::readTerm(termID(), term, error));
+    auto shorter = term;
+    shorter.markJournalIntervals.at(0).endDate = L"01-Feb-" + school.year;
+    open();
+    chooseMaths().rightClick("Quiz 1").click("Edit Test").pickDate("Date", on(5, 2));
+    beforeTheRequestWith("UPDATE MarkJournalTests01", [&] { require(CTerm::updateTerm(shorter, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Test Failed", "The Mark Journal Interval Mark Set 1 was changed by another user "
+                                                "meanwhile. Nothing is saved: please look at it again. Its days are " +
+                                                    toNarrow(term.termStart) + " to 01-Feb-" + year() +
+                                                    ": please select a valid date"));
+    EXPECT_EQ(user.page(), "Edit Test");
+    EXPECT_EQ(storedTests().at(0).Date, L"20-Jan-" + school.year);
+    EXPECT_EQ(user.pickDate("Date", on(1, 2)).click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_EQ(storedTests().at(0).Date, L"01-Feb-" + school.year);
+}
+
+// The marks are stored, so the user is told so, and that the list could not be read again.
+TEST_F(JournalTest, MarksStoredButNotReadBackAreToldSaved)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").select("ST-0002").click(addMarksTool).type("Written", "12");
+    beforeTheRequestWith("SELECT * from Class06", [&] {
+        server.sql("DROP TABLE Class06");
+        server.sql("CREATE TABLE Class06 (Other TEXT)");
+    });
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Marks Saved");
+    EXPECT_THAT(told.text, StartsWith("The marks have been saved successfully!\n\nThe page could not read it back"));
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_EQ(storedMark(L"ST-0002", testID).test.papers.at(0).mark, L"12");
 }
 
 TEST_F(JournalTest, AnEditOfAMarkThatAnotherUserChangedMeanwhileNamesItAndASecondSaveStoresWhatWasTyped)

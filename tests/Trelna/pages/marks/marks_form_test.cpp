@@ -111,11 +111,64 @@ TEST_F(MarksFormTest, AnEditKeepsWhatAnotherUserWroteMeanwhileOrNamesTheMarkWher
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Updating Marks Failed",
                           "The Paper 2 mark of the Mark of ST-0001 in Mathematics (MATH) was changed by another user "
-                          "meanwhile to \"75.0\". Nothing is saved: Save again to store what you typed."));
+                          "meanwhile to \"75\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.text("Paper 2"), "70");
     EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "75.0");
     EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
     EXPECT_EQ(scalar("SELECT Comments || '|' || PaperMark02 FROM Marks06"), "Again|70.0");
+}
+
+// Another user changes the same values as this user: one refusal names them all, as the form shows them, and a second
+// Save stores what was typed.
+TEST_F(MarksFormTest, AClashOfSeveralValuesNamesThemAllAsTheFormShowsThem)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks);
+    typeMarks("41", "61").rate(effort, 4).type("Comment", "Mine");
+    server.sql("UPDATE Marks06 SET PaperMark01 = 50, PaperMark02 = 70, EffortRating = '2', Comments = 'Theirs'");
+    const std::string told = user.click("Save").lastMessage().text;
+    const std::string of = " of the Mark of ST-0001 in Mathematics (MATH) was changed by another user meanwhile to ";
+    for (const std::string& field : {"Paper 1 mark" + of + "\"50\"", "Paper 2 mark" + of + "\"70\"",
+                                     "Effort rating" + of + "\"2 stars\"", "Comment" + of + "\"Theirs\""})
+        EXPECT_THAT(told, HasSubstr("The " + field + ". Nothing is saved"));
+    EXPECT_EQ(user.text("Paper 2"), "61");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    const auto saved = storedMaths(1, L"ST-0001");
+    EXPECT_EQ(saved.course.papers.at(1).mark + L" " + saved.EffortRating + L" " + saved.Comments, L"61.0 4 Mine");
+}
+
+// An edit whose reply was lost may be stored: it says so, and the Save pressed again stores it, once.
+TEST_F(MarksFormTest, AnEditSavedAgainAfterItsReplyWasLostIsStoredOnce)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60").click("Save").click(editMarks).type("Paper 2", "80");
+    loseTheReplyTo("UPDATE ON Marks06", [&] {
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, "Updating Marks: No Reply from the Server");
+        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+    });
+    EXPECT_EQ(user.page(), "Edit Marks");
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT PaperMark02 FROM Marks06"), "80.0");
+    EXPECT_EQ(rowCount("Marks06"), 1);
+}
+
+// A server that has gone is told in plain words, and the form keeps what was typed for when it is back.
+TEST_F(MarksFormTest, ASaveWithoutTheServerSaysWhatToCheckAndKeepsWhatWasTyped)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("40", "60");
+    server.stop();
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Capturing Marks Failed");
+    EXPECT_THAT(told.text, StartsWith("Trelna cannot reach the server at 127.0.0.1:"));
+    EXPECT_EQ(user.text("Paper 1"), "40");
+    server.start();
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
 }
 
 // Another user stores the student's mark between the form's opening and its Save: the form goes on as Edit Marks of
@@ -283,6 +336,78 @@ TEST_F(MarksFormTest, AnInstructorsNewMarkIsStoredOnlyWhileHeLeadsTheClassOrTeac
     EXPECT_EQ(marksOf("ST-0004"), "0");
 }
 
+// Another user lowers what a paper is out of between the form's opening and its Save: the form shows the papers as
+// they are now, and holds the marks to them.
+TEST_F(MarksFormTest, ANewMarkIsStoredOnlyUnderThePapersThatTheFormShows)
+{
+    chooseMaths(1);
+    openNew();
+    typeMarks("70", "60");
+    beforeTheRequestWith("INSERT INTO Marks06",
+                         [&] { server.sql("UPDATE Course02 SET PaperTotal01 = 50 WHERE CourseID = 'MATH'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Capturing Marks Failed",
+                          "The Papers of the Course Mathematics (MATH) were changed by another user meanwhile: Paper 1 "
+                          "is out of 50, Paper 2 is out of 100. Nothing is saved: please check the marks and Save "
+                          "again."));
+    EXPECT_EQ(user.page(), "New Marks");
+    EXPECT_EQ(user.text("Paper 1"), "70");
+    EXPECT_EQ(rowCount("Marks06"), 0);
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Capturing Marks Failed", "At least one paper mark is greater than the maximum possible mark"));
+    EXPECT_EQ(user.type("Paper 1", "45").click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0), (MarkedPaper{L"Paper 1", L"45.0", L"50.0", L"40.0"}));
+}
+
+// Between the form's opening and its write, another user gives the class to another instructor, or takes the student
+// out of the class: the edit, and the delete, are refused and change nothing.
+TEST_F(MarksFormTest, AnEditOrADeleteIsMadeOnlyWhileTheInstructorAndTheStudentStillBelongToTheClass)
+{
+    const std::string inClass = " WHERE ClassID = '" + classID(1) + "'";
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06" + inClass);
+    const std::string other = scalar("SELECT ClassInstructor FROM Class06 WHERE ClassID = '" + classID(2) + "'");
+    const auto lead = [&](const std::string& instructor) {
+        return [&, instructor] { server.sql("UPDATE Class06 SET ClassInstructor = '" + instructor + "'" + inClass); };
+    };
+    const std::string cleared = "Another user gave the Class " + classID(1) +
+                                " or its Course French (FRE) to another instructor meanwhile, and your clearance "
+                                "level does not permit you to store its marks any more. Nothing is saved.";
+    const auto written = [&] { return scalar("SELECT PaperMark01 FROM Marks06 WHERE StudentID = 'ST-0001'"); };
+
+    // He leads the first class, so he may mark its French, which another instructor teaches.
+    openAs(SampleSchool::instructor);
+    chooseClass(1).choose("Course", "French (FRE)");
+    openNew().type("Written", "45").type("Oral", "15").click("Save");
+    user.click(editMarks).type("Written", "40");
+    beforeTheRequestWith("UPDATE Marks06", lead(other));
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating Marks Failed", cleared));
+    EXPECT_EQ(user.text("Written"), "40");
+    EXPECT_EQ(written(), "45.0");
+    lead(own)();
+    EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;
+    EXPECT_EQ(written(), "40.0");
+
+    user.select("ST-0001").click(deleteMarks);
+    beforeTheRequestWith("DELETE FROM Marks06", lead(other));
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Deleting Marks Failed", cleared));
+    EXPECT_EQ(written(), "40.0");
+    lead(own)();
+
+    // Taken out of the class, the student's mark stays as it was stored.
+    CClass::classInfo record;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], record, error));
+    std::erase_if(record.students, [](const CClass::student& student) { return student.studentID == L"ST-0001"; });
+    user.select("ST-0001").click(editMarks).type("Written", "30");
+    beforeTheRequestWith("UPDATE Marks06", [&] { require(CClass::updateClass(record, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Marks Failed", "The Student ST-0001 is no longer listed in the Class " +
+                                                       classID(1) +
+                                                       ": another user moved or removed the student meanwhile"));
+    EXPECT_EQ(user.text("Written"), "30");
+    EXPECT_EQ(written(), "40.0");
+}
+
 // Somebody who writes the mark between the Save's update and its refresh has the last word.
 TEST_F(MarksFormTest, AWriteThatFollowsTheUpdateOfAnEditStands)
 {
@@ -437,19 +562,22 @@ TEST_F(MarksFormTest, MarksAreNotStoredUnderATermOrAClassThatWentWhileTheyWereTy
     }
 }
 
-TEST_F(MarksFormTest, MarksStoredButNotReadBackLeaveTheFormAsItWas)
+// The marks are stored, so the user is told so, and that the list could not be read again; no form is left open whose
+// second Save would store them as another user's.
+TEST_F(MarksFormTest, MarksStoredButNotReadBackAreToldSaved)
 {
     chooseMaths(1);
     openNew();
     typeMarks("40", "60");
     const auto notified = user.notifications().size();
     beforeTheRequestWith("AS ClassStudentCourses", [&] { breakTable("Class06"); }); // the list's refresh
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks Failed");
-    EXPECT_EQ(user.page(), "New Marks");
-    EXPECT_EQ(user.text("Paper 1"), "40");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Marks Saved");
+    EXPECT_THAT(told.text, StartsWith("The marks have been saved successfully!\n\nThe page could not read it back"));
+    EXPECT_THAT(told.text, testing::Not(HasSubstr("no such column")));
+    EXPECT_EQ(user.page(), "Manage Marks");
     EXPECT_EQ(user.notifications().size(), notified);
     EXPECT_EQ(storedMaths(1, L"ST-0001").course.papers.at(0).mark, L"40.0");
-    EXPECT_EQ(user.click("Go to previous page").page(), "Manage Marks");
 }
 
 TEST_F(MarksFormTest, CopesWithAPaperOutOfNothingAndWithoutAScheme)

@@ -108,6 +108,86 @@ TEST_F(OfflineMarksTest, StoresTheOthersAndNamesTheMarksThatAnotherUserStoredMea
     EXPECT_EQ(rowCount("Marks06"), 2);
 }
 
+// The import stores marks as New Marks does: only of students who take the course, and only while the course's papers,
+// the class's courses and an Instructor's clearance are as the import found them.
+TEST_F(OfflineMarksTest, ImportsMarksOnlyUnderTheRulesOfNewMarks)
+{
+    const std::string filled = filledIn(filledIn(contentsOf(file), "ST-0001", "40,50"), "ST-0002", "8,9");
+    CClass::classInfo record;
+    ASSERT_OK(CClass::readClass(school.classIDs[0], record, error));
+    auto forSome = record;
+    const auto course = std::ranges::find(forSome.courses, toWide(maths), &CClass::course::courseText);
+    ASSERT_NE(course, forSome.courses.end());
+    forSome.studentCourses.push_back({*course, {{L"ST-0001"}, {L"ST-0003"}}});
+    forSome.courses.erase(course);
+    const auto store = [&](const CClass::classInfo& stored) {
+        return [&, stored] { require(CClass::updateClass(stored, {}, error), error); };
+    };
+
+    store(forSome)();
+    EXPECT_THAT(importFile(filled).lastMessage(),
+                isMessage("Importing Marks Failed",
+                          "The student ST-0002 is not enrolled to the selected course. "
+                          "Nothing is imported: please leave out the marks of that student."));
+    EXPECT_EQ(createTextOf("Marks06"), "");
+    store(record)();
+
+    const std::string inClass = " WHERE ClassID = '" + classID(1) + "'";
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06" + inClass);
+    const std::string other = scalar("SELECT ClassInstructor FROM Class06 WHERE ClassID = '" + classID(2) + "'");
+    const struct {
+        std::wstring signedIn;
+        std::function<void()> meanwhile;
+        std::string told;
+    } cases[]{
+        {SampleSchool::administrator,
+         [&] { server.sql("UPDATE Course02 SET PaperTotal02 = 90 WHERE CourseID = 'MATH'"); },
+         "The Papers of the Course Mathematics (MATH) were changed by another user meanwhile. Nothing is imported: "
+         "please export the template again, and capture the marks in it."},
+        {SampleSchool::administrator, store(forSome),
+         "The Courses of the Class " + classID(1) +
+             " were changed by another user meanwhile. Nothing is imported: please look at who takes the course, and "
+             "import the file again."},
+        {SampleSchool::instructor,
+         [&] {
+             server.sql("UPDATE Class06 SET ClassInstructor = '" + other + "', Courses = replace(Courses, '(MATH)$" +
+                        own + "', '(MATH)$" + other + "')" + inClass);
+         },
+         "Another user gave the Class " + classID(1) + " or its Course " + maths +
+             " to another instructor meanwhile, and your clearance level does not permit you to store its marks any "
+             "more. Nothing is saved."},
+    };
+    for (const auto& [signedIn, meanwhile, told] : cases) {
+        openAs(signedIn);
+        chooseMaths(1);
+        beforeTheRequestWith("INSERT INTO Marks06", meanwhile);
+        EXPECT_THAT(importFile(filled).lastMessage(), isMessage("Importing Marks Failed", told));
+        EXPECT_EQ(rowCount("Marks06"), 0);
+        store(record)();
+    }
+}
+
+TEST_F(OfflineMarksTest, AnImportSentAgainAfterItsReplyWasLostIsToldImportedAndStoresEachMarkOnce)
+{
+    // Of another student, so that the table is there for the slow write.
+    ASSERT_OK(CMarks::insertMarks({.MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0003", school.classIDs[0]),
+                                   .TermID = toWide(term(1)),
+                                   .StudentID = L"ST-0003",
+                                   .ClassID = school.classIDs[0],
+                                   .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}}}},
+                                  {}, error));
+    const std::string filled = filledIn(filledIn(contentsOf(file), "ST-0001", "40,50"), "ST-0002", "8,9");
+    loseTheReplyTo("INSERT ON Marks06", [&] {
+        EXPECT_EQ(importFile(filled).lastMessage().title, "Importing Marks: No Reply from the Server");
+    });
+    EXPECT_FALSE(importFile(filled).messageOpen());
+    EXPECT_THAT(lastNotification(),
+                isMessage("Marks Imported",
+                          "2 marks have been imported successfully! Comments, however, need to be added manually."));
+    EXPECT_EQ(rowCount("Marks06"), 3);
+    EXPECT_EQ(storedMaths(1, L"ST-0002").course.papers.at(1).mark, L"9.0");
+}
+
 TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)
 {
     CCourse::course stored;

@@ -52,7 +52,8 @@ TEST_F(MarkJournalTest, TestsGetNewIdsAndAreListedAndChanged)
     for (const auto& [test, interval] : {std::pair{quiz, L"Set I"}, {quiz, L"Set I"}, {elsewhere, L""}})
         ASSERT_OK(Tests::insertMarkJournalTest(test, interval, {}, error));
     EXPECT_THAT(scalar("SELECT TestID FROM MarkJournalTests01"), testing::MatchesRegex("MJT-[0-9A-F]{8}-[0-9A-F]"));
-    EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error), unexpectedResults);
+    EXPECT_FAILS_WITH(Tests::readMarkJournalTest(quiz.TestID, one, error),
+                      L"The Test " + quiz.TestID + L" no longer exists");
 
     std::vector<Tests::journalTest> tests;
     ASSERT_OK(Tests::readMarkJournalTests(L"T", L"", L"C", L"MUS", tests, error));
