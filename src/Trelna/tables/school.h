@@ -67,9 +67,9 @@ public:
     /// Saves a form's edit of the record that it opened with: only what its user changed, into the record as it is
     /// stored at that moment, so that another user's change of another detail or payment option stays. Where another
     /// user changed the same one meanwhile, it stores nothing, the logo neither, and says so. `saved` becomes the
-    /// contact details and payment options as they are then stored. Such a refusal names the detail or the option, and
-    /// what is stored there now; `clash` then gives back `opened` with that one as stored, so that a second Save made
-    /// from it stores what was typed.
+    /// contact details and payment options as they are then stored. Such a refusal names every such detail and option
+    /// at once, and what is stored there now; `clash` then gives back `opened` with those as stored, so that one second
+    /// Save made from it stores what was typed.
     static bool saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                       const std::filesystem::path& logoFile, const Progress& progress, school& saved,
                                       std::wstring& error, EditClash<school>* clash = nullptr);

@@ -251,6 +251,22 @@ TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKee
          [](const CSchool::school& school) {
              EXPECT_EQ(school.paymentOptions, (std::vector<CSchool::paymentOption>{{L"Bank", L"A/C 2"}}));
          }},
+        {"two details and an option, all named at once",
+         [&] {
+             user.type("Phone 1", "123");
+             editBank();
+         },
+         "Email = 'their@hill.example', Phone1 = '456', SchoolInfo1 = ''",
+         "The Email of the School Hillcrest Academy was changed by another user meanwhile to \"their@hill.example\". "
+         "Nothing is saved: Save again to store what you typed.\n"
+         "The Phone 1 of the School Hillcrest Academy was changed by another user meanwhile to \"456\". Nothing is "
+         "saved: Save again to store what you typed.\n"
+         "The Payment Option Bank of the School Hillcrest Academy was deleted by another user meanwhile. Nothing is "
+         "saved: Save again to store what you typed.",
+         [](const CSchool::school& school) {
+             EXPECT_EQ(school.phone1, L"123");
+             EXPECT_EQ(school.paymentOptions, (std::vector<CSchool::paymentOption>{{L"Bank", L"A/C 2"}}));
+         }},
     };
     for (const auto& [name, mine, theirs, refusal, saved] : cases) {
         SCOPED_TRACE(name);
