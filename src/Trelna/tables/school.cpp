@@ -46,6 +46,11 @@ constexpr const char* paymentOptionsColumn = "SchoolInfo1";
 
 constexpr const wchar_t* logoPrefix = L"sch";
 
+/// The server makes the school's one row with the database; a database without it, or with two, cannot be mended here.
+constexpr const wchar_t* notOneSchoolText =
+    L"Trelna cannot read the School's information: the database holds no single record of a school. Please have "
+    L"the database of Trelna Server checked.";
+
 // A stream's line is "name$scheme", and a programme's "name (ID)$scheme".
 
 std::wstring headOf(const std::wstring& line)
@@ -87,7 +92,7 @@ bool changeSchoolRow(const std::vector<std::string>& columns, const ChangeOfRow&
     if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
         return false;
     if (keys.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, notOneSchoolText);
     return schoolTable.changeAsStored(keys.front(), columns, change, goneText({.name = L"The School " + keys.front()}),
                                       error, uses, counts, parents);
 }
@@ -288,7 +293,7 @@ bool CSchool::readSchoolInformation(school& record, std::wstring& error)
     if (!schoolTable.selectRows({}, rows, error))
         return false;
     if (rows.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, notOneSchoolText);
 
     const Row& row = rows.front();
     record = {valueOf(row, schoolTable.keyColumn())};

@@ -68,7 +68,7 @@ TEST_F(SchoolTest, ADamagedRecordGivesAnErrorText)
 {
     const std::pair<const char*, const wchar_t*> cases[] = {
         {"UPDATE School04 SET SchoolInfo1 = 'damaged'", L"zlib error"},
-        {"DELETE FROM School04", L"Unexpected results from database query"},
+        {"DELETE FROM School04", L"the database holds no single record of a school"},
         {"DROP TABLE School04", L"No such table"}};
     for (const auto& [damage, text] : cases) {
         server.sql(damage);

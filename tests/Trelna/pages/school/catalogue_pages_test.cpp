@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
@@ -38,6 +39,24 @@ protected:
     void addBand(const std::string& max, const std::string& comment)
     {
         user.type("Max", max).type("Comment", comment).click("Add");
+    }
+
+    /// Once a request with `fragment` in one of its statements has its reply, the server stops before the next one.
+    void stopTheServerAfter(const std::string& fragment)
+    {
+        setBeforeSending(
+            [this, fragment, seen = false, stopped = false](const std::vector<std::string>& statements) mutable {
+                if (stopped)
+                    return;
+                if (seen) {
+                    stopped = true;
+                    server.stop();
+                    return;
+                }
+                seen = std::ranges::any_of(statements, [&](const std::string& statement) {
+                    return statement.find(fragment) != std::string::npos;
+                });
+            });
     }
 
     CStreamAutoFillComments::entry commentsOf(const std::wstring& stream)
@@ -97,7 +116,10 @@ TEST_F(CataloguePagesTest, ADeletionIsNotReportedAsDoneWhenTheListCannotBeReadAg
     server.sql("CREATE TRIGGER twin AFTER UPDATE ON School04 BEGIN "
                "INSERT INTO School04 (SchoolID) VALUES ('Twin'); END");
     user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
-    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Programme Failed", "Unexpected results from database query"));
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Programme Failed",
+                          "Trelna cannot read the School's information: the database holds no single record of a "
+                          "school. Please have the database of Trelna Server checked."));
     EXPECT_EQ(scalar("SELECT Programmes FROM School04 WHERE SchoolID <> 'Twin'"), "");
 
     server.sql("DROP TRIGGER twin");
@@ -332,6 +354,38 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedA
                     isMessage(noun + " Saved", "The " + noun + " has been saved successfully!"));
         EXPECT_EQ(user.page(), kind.page);
         EXPECT_EQ(user.rows().size(), 1u);
+        user.click("Go to previous page");
+    }
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsToldSavedThoughTheListIsNotShown)
+{
+    const struct {
+        const char* page;
+        const char* noun;
+        std::vector<std::pair<const char*, const char*>> fields;
+    } cases[]{
+        {"Streams", "Stream", {{"Stream name", "Form 1"}}},
+        {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.page);
+        const std::string noun = kind.noun;
+        user.click(kind.page).click("Click to add a new " + noun);
+        for (const auto& [field, text] : kind.fields)
+            user.type(field, text);
+        user.choose("Grading Scheme", "Junior");
+        stopTheServerAfter("UPDATE");
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, noun + " Saved");
+        EXPECT_THAT(told.text, HasSubstr("The " + noun + " has been saved successfully!"));
+        EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+        EXPECT_THAT(told.text, HasSubstr("it does not answer"));
+        EXPECT_EQ(user.page(), kind.page);
+
+        server.start();
+        EXPECT_EQ(user.click("Refresh this page").rows().size(), 1u);
         user.click("Go to previous page");
     }
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
