@@ -1,4 +1,3 @@
-#include "Trelna/core/executor.h"
 #include "Trelna/tables/classes.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
@@ -39,24 +38,6 @@ protected:
     void addBand(const std::string& max, const std::string& comment)
     {
         user.type("Max", max).type("Comment", comment).click("Add");
-    }
-
-    /// Once a request with `fragment` in one of its statements has its reply, the server stops before the next one.
-    void stopTheServerAfter(const std::string& fragment)
-    {
-        setBeforeSending(
-            [this, fragment, seen = false, stopped = false](const std::vector<std::string>& statements) mutable {
-                if (stopped)
-                    return;
-                if (seen) {
-                    stopped = true;
-                    server.stop();
-                    return;
-                }
-                seen = std::ranges::any_of(statements, [&](const std::string& statement) {
-                    return statement.find(fragment) != std::string::npos;
-                });
-            });
     }
 
     CStreamAutoFillComments::entry commentsOf(const std::wstring& stream)
@@ -376,7 +357,7 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsTol
         for (const auto& [field, text] : kind.fields)
             user.type(field, text);
         user.choose("Grading Scheme", "Junior");
-        stopTheServerAfter("UPDATE");
+        stopTheServerAfterTheRequestWith("UPDATE");
         const auto told = user.click("Save").lastMessage();
         EXPECT_EQ(told.title, noun + " Saved");
         EXPECT_THAT(told.text, HasSubstr("The " + noun + " has been saved successfully!"));
@@ -394,8 +375,9 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsTol
 TEST_F(CataloguePagesTest, AStreamOfTheNameThatThisFormDidNotSendAsItIsStoredIsStillRefused)
 {
     const auto loseTheReply = [&] {
-        loseTheReplyTo("UPDATE ON School04",
-                       [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Stream Failed"); });
+        loseTheReplyTo("UPDATE ON School04", [&] {
+            EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Stream: No Reply from the Server");
+        });
     };
     const struct {
         const char* name;
@@ -438,8 +420,9 @@ TEST_F(CataloguePagesTest, AProgrammeOfTheIDThatAnotherUserStoredUnderAnotherNam
 {
     user.click("Programmes").click("Click to add a new Programme").type("Programme name", "Level");
     user.type("Programme ID", "A").choose("Grading Scheme", "Junior");
-    loseTheReplyTo("UPDATE ON School04",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme Failed"); });
+    loseTheReplyTo("UPDATE ON School04", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme: No Reply from the Server");
+    });
     // Another user gives the ID to a programme of their own.
     ASSERT_OK(CSchool::deleteProgramme(L"Level (A)", error));
     ASSERT_OK(CSchool::addProgramme(L"Other", L"A", L"Junior", error));
