@@ -233,6 +233,22 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     EXPECT_TRUE(user.shows("For all courses"));
 }
 
+TEST_F(SharedListsTest, ATemplateStoredJustBeforeTheServerWentIsToldSaved)
+{
+    storeTemplate(L"Daily");
+    open("Scheme of Work");
+    add(templateEdit, "Weekly").type("Template Description", "For all courses");
+    user.type("Field Name", "Aim").type("Field Description", "The aim").click("Add");
+    stopTheServerAfterTheRequestWith("INSERT");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Template Saved");
+    EXPECT_THAT(told.text, HasSubstr("The template 'Weekly' has been saved successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+    EXPECT_EQ(user.page(), "Options");
+    server.start();
+    EXPECT_EQ(rowCount("SchemeOfWorkTemplate01"), 2);
+}
+
 TEST_F(SharedListsTest, ATemplateSentAgainAfterItsReplyWasLostIsSavedOnce)
 {
     storeTemplate(L"Daily");
