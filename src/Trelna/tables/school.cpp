@@ -418,6 +418,15 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
+Parent CSchool::listingStream(const std::wstring& schoolID, const std::wstring& name)
+{
+    return {.table = &schoolTable,
+            .key = schoolID,
+            .name = L"The Stream " + name,
+            .gone = L"The Stream " + name + L" was deleted by another user meanwhile. Nothing is saved.",
+            .holding = Where::hasLineStarting({streamsColumn, name + L"$"})};
+}
+
 RowsOf CSchool::listingProgramme(const std::wstring& displayText)
 {
     return {&schoolTable, Where::hasLineStarting({programmesColumn, displayText + L"$"})};

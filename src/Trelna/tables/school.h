@@ -9,6 +9,7 @@
 
 /// The school's own record: one row, which the server makes together with the database.
 struct RowsOf; // see Trelna/tables/common/raw_table.h
+struct Parent;
 
 class CSchool {
 public:
@@ -104,6 +105,11 @@ public:
                              const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven,
                              std::wstring* storedGradingID = nullptr);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
+
+    /// The school's record, of its name `schoolID`, while it lists the stream: what a record kept for a stream, such as
+    /// its head auto-fill comments, is stored under ("The Stream Form 1 was deleted by another user
+    /// meanwhile. Nothing is saved.").
+    static Parent listingStream(const std::wstring& schoolID, const std::wstring& name);
 
     /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::changeAsStored.
     static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,

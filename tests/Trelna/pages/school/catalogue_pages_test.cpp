@@ -507,6 +507,30 @@ TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedMeanwhileStayAndAre
     EXPECT_THAT(user.column("Comment"), ElementsAre("Weak", "Strong"));
 }
 
+TEST_F(CataloguePagesTest, HeadCommentsOfAStreamThatAnotherUserDeletedAreNotStored)
+{
+    const auto deleteTheStream = [&] { require(CSchool::deleteStream(L"Form 1", error), error); };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        {"while the form is open", deleteTheStream},
+        {"as the comments are stored",
+         [&] { beforeTheRequestWith("INSERT INTO StreamAutoFillComments02", deleteTheStream); }},
+    };
+    for (const auto& [when, other] : others) {
+        SCOPED_TRACE(when);
+        openStreams({L"Form 1"});
+        user.select("Form 1").click("Click to add Head Auto-fill Comments");
+        addBand("100", "Mine");
+        other();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Comments Failed",
+                              "The Stream Form 1 was deleted by another user meanwhile. Nothing is saved."));
+        EXPECT_EQ(user.page(), "New Head Auto-fill Comments");
+        EXPECT_THAT(user.column("Comment"), ElementsAre("Mine"));
+        EXPECT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty());
+        user.click("Go to previous page").click("Go to previous page");
+    }
+}
+
 TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedJustAsTheFormHoldsThemAreStillTold)
 {
     openStreams({L"Form 1"});
