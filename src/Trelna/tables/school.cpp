@@ -185,7 +185,9 @@ auto isProgramme(const std::wstring& name, const std::wstring& id)
 bool readPaymentOptions(const std::wstring& text, PaymentOptions& options, std::wstring& error)
 {
     options.clear();
-    return text.empty() || loadStoredList(options, text, error);
+    return text.empty() || loadStoredList(options, text, error) ||
+           fail(error, L"Trelna cannot read the School's payment options: they are damaged in the database. Please "
+                       L"have the database of Trelna Server checked.");
 }
 
 /// What became of each of the options `from` in `to`: its place there, or none where it was deleted. One that is not

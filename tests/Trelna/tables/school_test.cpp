@@ -67,7 +67,7 @@ TEST_F(SchoolTest, KeepsItsLogoUnderItsNameUpToTheLastDot)
 TEST_F(SchoolTest, ADamagedRecordGivesAnErrorText)
 {
     const std::pair<const char*, const wchar_t*> cases[] = {
-        {"UPDATE School04 SET SchoolInfo1 = 'damaged'", L"zlib error"},
+        {"UPDATE School04 SET SchoolInfo1 = 'damaged'", L"payment options: they are damaged in the database"},
         {"DELETE FROM School04", L"the database holds no single record of a school"},
         {"DROP TABLE School04", L"No such table"}};
     for (const auto& [damage, text] : cases) {
