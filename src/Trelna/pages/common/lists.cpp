@@ -79,11 +79,15 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
-    if (std::wstring error; !refresh(error) && lastError.empty())
+    const Message& done = changed == 1 ? texts.doneOne : texts.doneSeveral;
+    if (std::wstring error; !refresh(error) && lastError.empty()) {
+        if (changed > 0)
+            return showSavedNotShown(window, done, error); // done, though the page cannot show it yet
         lastError = error;
+    }
 
     if (!lastError.empty())
         action.fail(lastError);
     else if (changed > 0)
-        showSuccess(window, changed == 1 ? texts.doneOne : texts.doneSeveral);
+        showSuccess(window, done);
 }

@@ -90,7 +90,7 @@ TEST_F(CataloguePagesTest, ChangesAndDeletesOneOfTwoProgrammesWithTheSameName)
     EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Level", "B", "Senior"}));
 }
 
-TEST_F(CataloguePagesTest, ADeletionIsNotReportedAsDoneWhenTheListCannotBeReadAgain)
+TEST_F(CataloguePagesTest, ADeletionIsReportedDoneThoughTheListCannotBeReadAgain)
 {
     ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
     // The deletion goes through, and leaves a second school record behind, which no read accepts.
@@ -98,9 +98,10 @@ TEST_F(CataloguePagesTest, ADeletionIsNotReportedAsDoneWhenTheListCannotBeReadAg
                "INSERT INTO School04 (SchoolID) VALUES ('Twin'); END");
     user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
     EXPECT_THAT(user.lastMessage(),
-                isMessage("Deleting Programme Failed",
-                          "Trelna cannot read the School's information: the database holds no single record of a "
-                          "school. Please have the database of Trelna Server checked."));
+                isMessage("Programme Deleted",
+                          "The Programme has been deleted successfully!\n\nThe page could not read it back to show it, "
+                          "though: Trelna cannot read the School's information: the database holds no single record "
+                          "of a school. Please have the database of Trelna Server checked."));
     EXPECT_EQ(scalar("SELECT Programmes FROM School04 WHERE SchoolID <> 'Twin'"), "");
 
     server.sql("DROP TRIGGER twin");

@@ -248,6 +248,18 @@ TEST_F(UsersPageTest, CountsTheDeletionsAndPassesOverTheSignedInAccount)
 }
 
 /// Each Administrator selects the other and clicks Delete User; the other's Yes comes first.
+TEST_F(UsersPageTest, AnAccountDeletedJustBeforeTheServerWentIsToldDeleted)
+{
+    user.select("office").click(deleteTool);
+    stopTheServerAfterTheRequestWith("DELETE");
+    const auto told = user.click("Yes").lastMessage();
+    EXPECT_EQ(told.title, "User Deleted");
+    EXPECT_THAT(told.text, HasSubstr("The User has been deleted successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("Please check that Trelna Server is running"));
+    server.start();
+    EXPECT_THAT(user.click("Refresh this page").column("Username"), ElementsAre("admin", "principal", "teacher"));
+}
+
 TEST_F(UsersPageTest, TwoAdministratorsWhoDeleteEachOtherLeaveOne)
 {
     ASSERT_OK(CUser::insertUser(L"eve", toWide(strong), L"Administrator", L"", error));
