@@ -190,7 +190,8 @@ TEST_F(SharedListsTest, OpensDespiteADamagedListButNotWithoutTheServer)
 
     user.click("Go to previous page");
     server.stop();
-    EXPECT_EQ(user.click("Options").lastMessage().title, "Reading Comments Failed");
+    EXPECT_THAT(user.click("Options").lastMessage(),
+                isMessage("Reading Comments Failed", HasSubstr("Please check that Trelna Server is running")));
     EXPECT_EQ(user.page(), "Tools");
 }
 
@@ -223,7 +224,8 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     EXPECT_THAT(user.rows(), fields);
 
     server.stop();
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Template Failed", HasSubstr("Please check that Trelna Server is running")));
     server.start();
     user.click("Save");
     EXPECT_THAT(user.notifications(),

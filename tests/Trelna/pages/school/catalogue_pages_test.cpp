@@ -60,7 +60,8 @@ TEST_F(CataloguePagesTest, AddsAProgrammeOnceItsFormIsComplete)
 
     server.stop();
     user.choose("Grading Scheme", "Junior").click("Save");
-    EXPECT_THAT(user.lastMessage(), isMessage("Saving Programme Failed", Not(IsEmpty())));
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Saving Programme Failed", HasSubstr("Please check that Trelna Server is running")));
     server.start();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Programme Saved");
     EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "O-Level", "OL", "Junior"}));

@@ -4,6 +4,7 @@
 
 using testing::_;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using Texts = WindowDriver::Texts;
@@ -95,7 +96,8 @@ TEST_F(SchoolPageTest, ARetryAfterAFailedSaveStoresTheLogoToo)
     user.click("Edit").type("Phone 1", "123");
     chooseLogo(20, 10);
     server.stop();
-    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating School Failed", Not(IsEmpty())));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating School Failed", HasSubstr("Please check that Trelna Server is running")));
     EXPECT_EQ(user.text("Phone 1"), "123");
 
     server.start();
