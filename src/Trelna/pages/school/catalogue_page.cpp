@@ -257,9 +257,10 @@ void CataloguePage::saveNew() const
         return action.fail(error);
     // Stored: a list that cannot be read again now does not make it a failure.
     const Message saved{kind.noun + L" Saved", L"The " + kind.noun + L" has been saved successfully!"};
-    if (std::wstring error; !reloadList(error))
+    if (std::wstring error; !reloadList(error)) {
+        save.remember();
         showSavedNotShown(window, saved, error);
-    else
+    } else
         showSuccess(window, saved);
     newForm.setEditText(id::name, {});
     newForm.leave();

@@ -135,9 +135,10 @@ void AddUserPage::createAccount() const
 
     // Stored: a list that cannot be read again now does not make it a failure.
     const Message added{L"User Added", L"The User Account has been created successfully!"};
-    if (std::wstring error; !listAccounts(window, error))
+    if (std::wstring error; !listAccounts(window, error)) {
+        save.remember();
         showSavedNotShown(window, added, error);
-    else
+    } else
         showSuccess(window, added);
     page.leave();
 }

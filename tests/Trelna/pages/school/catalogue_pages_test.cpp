@@ -369,6 +369,13 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsTol
 
         server.start();
         EXPECT_EQ(user.click("Refresh this page").rows().size(), 1u);
+        // Not shown it, the user saves it again: it is the one stored, not another's of the same key.
+        user.click("Click to add a new " + noun);
+        for (const auto& [field, text] : kind.fields)
+            user.type(field, text);
+        EXPECT_THAT(user.choose("Grading Scheme", "Junior").click("Save").lastMessage(),
+                    isMessage(noun + " Saved", "The " + noun + " has been saved successfully!"));
+        EXPECT_EQ(user.rows().size(), 1u);
         user.click("Go to previous page");
     }
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");

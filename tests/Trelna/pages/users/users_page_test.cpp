@@ -111,6 +111,11 @@ TEST_F(UsersPageTest, AnAccountStoredJustBeforeTheServerWentIsToldCreated)
     EXPECT_EQ(user.page(), "Users");
     server.start();
     EXPECT_TRUE(signsIn(L"deputy", strong));
+
+    // Not shown it, the user creates it again: it is the one stored, not another's of the same name.
+    user.click(addTool).type("Username:", "deputy").choose("Position:", "Head");
+    EXPECT_EQ(create(strong).lastMessage().title, "User Added");
+    EXPECT_THAT(user.column("Username"), Contains("deputy"));
 }
 
 TEST_F(UsersPageTest, AnotherUsersPasswordSetAgainAfterALostReplyIsToldChanged)
