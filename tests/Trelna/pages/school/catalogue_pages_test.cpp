@@ -2,6 +2,7 @@
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/school.h"
+#include "Trelna/tables/students.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
 
@@ -173,6 +174,21 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeThatAClassTakesJustBeforeItsDelete
         EXPECT_TRUE(user.shows(use.entry));
     }
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AProgrammeInWhichAStudentIsEnrolledJustBeforeItsDeleteStays)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CStudent::insertStudents({{.studentID = L"S1", .name = L"Ann", .surname = L"Lee"}}, error));
+    // Another client enrols the student in it after this one found nobody, as the delete goes out.
+    beforeTheRequestWith("UPDATE School04",
+                         [&] { server.sql("UPDATE Students03 SET StudentProgramme = 'Level (A)'"); });
+    user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Programme Failed",
+                          "The Programme is currently linked to 0 Classes and has 1 Student enrolled"));
+    EXPECT_TRUE(user.shows("A"));
+    EXPECT_EQ(scalar("SELECT Programmes FROM School04"), "Level (A)$Junior");
 }
 
 TEST_F(CataloguePagesTest, AStreamOrAProgrammeAddedOrDeletedBesideAnotherUsersChangeLeavesItBe)
