@@ -329,8 +329,11 @@ bool CSchool::saveSchoolInformation(const school& record, bool logoChanged, cons
 
 bool CSchool::saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                     const std::filesystem::path& logoFile, const Progress& progress, school& saved,
-                                    std::wstring& error, EditClash<school>* clash)
+                                    std::wstring& error, EditClash<school>* clash, bool logoChangedMeanwhile)
 {
+    const std::wstring logoLine = L"The Logo of the School " + edited.schoolID +
+                                  L" was changed by another user meanwhile. Nothing is saved: Save again to store the "
+                                  L"logo that you chose.";
     if (clash)
         clash->fields.clear();
     std::vector<std::string> columns;
@@ -365,6 +368,8 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
         std::vector<std::wstring> lines;
         if (!changedDetails.empty())
             lines.push_back(fieldsChangedMeanwhileText(changedDetails, L"The School " + edited.schoolID));
+        if (logoChanged && logoChangedMeanwhile)
+            lines.push_back(logoLine);
         PaymentOptions storedOptions;
         if (!readPaymentOptions(valueOf(stored, paymentOptionsColumn), storedOptions, refusal))
             return false;
@@ -391,7 +396,8 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
     };
     const auto write = [&] {
         if (!changed)
-            return readSchoolInformation(now, error);
+            return (!logoChanged || !logoChangedMeanwhile || fail(error, logoLine)) &&
+                   readSchoolInformation(now, error);
         return schoolTable.changeAsStored(edited.schoolID, columns, applyEdit,
                                           goneText({.name = L"The School " + edited.schoolID}), error);
     };

@@ -70,10 +70,12 @@ public:
     /// user changed the same one meanwhile, it stores nothing, the logo neither, and says so. `saved` becomes the
     /// contact details and payment options as they are then stored. Such a refusal names every such detail and option
     /// at once, and what is stored there now; `clash` then gives back `opened` with those as stored, so that one second
-    /// Save made from it stores what was typed.
+    /// Save made from it stores what was typed. With `logoChangedMeanwhile`, where another user stored another logo
+    /// since the form showed it, the save is refused in the same way, and names the logo with the rest.
     static bool saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                       const std::filesystem::path& logoFile, const Progress& progress, school& saved,
-                                      std::wstring& error, EditClash<school>* clash = nullptr);
+                                      std::wstring& error, EditClash<school>* clash = nullptr,
+                                      bool logoChangedMeanwhile = false);
 
     /// Fails also when the school has no logo.
     static bool fetchLogo(const std::wstring& schoolID, const std::filesystem::path& targetFile, std::wstring& error);

@@ -293,6 +293,45 @@ TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKee
     }
 }
 
+TEST_F(SchoolPageTest, ALogoThatAnotherUserChangedMeanwhileIsNamedWithTheDetailsAndStoredBySecondSave)
+{
+    user.click("Edit").type("Phone 1", "123");
+    chooseLogo(20, 10);
+    // Another user stores another logo and phone while this form is open.
+    CSchool::school theirs = stored();
+    theirs.phone1 = L"456";
+    ASSERT_OK(CSchool::saveSchoolInformation(theirs, true, scratchFile(L"theirs.png", "their logo"), {}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating School Failed",
+                          "The Phone 1 of the School Hillcrest Academy was changed by another user meanwhile to "
+                          "\"456\". Nothing is saved: Save again to store what you typed.\nThe Logo of the School "
+                          "Hillcrest Academy was changed by another user meanwhile. Nothing is saved: Save again to "
+                          "store the logo that you chose."));
+    const auto fetched = scratchPath(L"fetched");
+    ASSERT_OK(CSchool::fetchLogo(stored().schoolID, fetched, error));
+    EXPECT_EQ(contentsOf(fetched), "their logo");
+    EXPECT_EQ(stored().phone1, L"456");
+
+    save();
+    EXPECT_EQ(stored().phone1, L"123");
+    EXPECT_EQ(storedLogo(), "20x10");
+}
+
+TEST_F(SchoolPageTest, ALogoWhoseReplyWasLostIsNoOtherUsersWhenSavedAgain)
+{
+    user.click("Edit");
+    chooseLogo(20, 10);
+    save();
+
+    user.click("Edit");
+    chooseLogo(40, 20);
+    loseTheReplyTo("INSERT ON blobs", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Updating School: No Reply from the Server");
+    });
+    save();
+    EXPECT_EQ(storedLogo(), "40x20");
+}
+
 TEST_F(SchoolPageTest, EachClearanceGetsItsOwnButtons)
 {
     ASSERT_OK(CSchool::addStream(L"Form 1", L"Standard", error));
