@@ -46,6 +46,11 @@ constexpr const char* paymentOptionsColumn = "SchoolInfo1";
 
 constexpr const wchar_t* logoPrefix = L"sch";
 
+/// The server makes the school's one row with the database; a database without it, or with two, cannot be mended here.
+constexpr const wchar_t* notOneSchoolText =
+    L"Trelna cannot read the School's information: the database holds no single record of a school. Please have "
+    L"the database of Trelna Server checked.";
+
 // A stream's line is "name$scheme", and a programme's "name (ID)$scheme".
 
 std::wstring headOf(const std::wstring& line)
@@ -87,7 +92,7 @@ bool changeSchoolRow(const std::vector<std::string>& columns, const ChangeOfRow&
     if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
         return false;
     if (keys.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, notOneSchoolText);
     return schoolTable.changeAsStored(keys.front(), columns, change, goneText({.name = L"The School " + keys.front()}),
                                       error, uses, counts, parents);
 }
@@ -180,7 +185,9 @@ auto isProgramme(const std::wstring& name, const std::wstring& id)
 bool readPaymentOptions(const std::wstring& text, PaymentOptions& options, std::wstring& error)
 {
     options.clear();
-    return text.empty() || loadStoredList(options, text, error);
+    return text.empty() || loadStoredList(options, text, error) ||
+           fail(error, L"Trelna cannot read the School's payment options: they are damaged in the database. Please "
+                       L"have the database of Trelna Server checked.");
 }
 
 /// What became of each of the options `from` in `to`: its place there, or none where it was deleted. One that is not
@@ -213,10 +220,10 @@ OptionsTrace traceOptions(const PaymentOptions& from, const PaymentOptions& to)
 
 /// Makes a form's changes of the payment options, from those it `opened` with to those it `edited`, to the options as
 /// they are `stored` now, which another user may have changed meanwhile. Refuses where both changed the same option
-/// in different ways, or where the options would be too many.
-/// Where it refuses for an option, `reopened` becomes those the form opened with, that option as it is stored now.
+/// in different ways, naming each such option at once in `clashes`, or where the options would be too many.
+/// Where it refuses for options, `reopened` becomes those the form opened with, those options as they are stored now.
 bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, const PaymentOptions& stored,
-                  PaymentOptions& merged, const std::wstring& schoolName, std::wstring& refusal,
+                  PaymentOptions& merged, const std::wstring& schoolName, std::vector<std::wstring>& clashes,
                   std::optional<PaymentOptions>& reopened)
 {
     const OptionsTrace mine = traceOptions(opened, edited);
@@ -226,25 +233,30 @@ bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, co
         return place ? std::optional{options[*place]} : std::nullopt;
     };
     std::vector<std::optional<PaymentOption>> kept{stored.begin(), stored.end()};
+    std::vector<std::optional<PaymentOption>> reopenedOptions{opened.begin(), opened.end()};
     for (std::size_t index = 0; index < opened.size(); ++index) {
         const auto myOption = fate(mine, index, edited);
         const auto theirOption = fate(theirs, index, stored);
         if (myOption == opened[index] || myOption == theirOption)
             continue;
         if (theirOption != opened[index]) {
-            reopened = opened;
             const std::wstring option = L"Payment Option " + opened[index].title;
-            if (!theirOption) {
-                reopened->erase(reopened->begin() + static_cast<std::ptrdiff_t>(index));
-                return fail(refusal, L"The " + option + L" of the School " + schoolName +
-                                         L" was deleted by another user meanwhile. Nothing is saved: Save again to "
-                                         L"store what you typed.");
-            }
-            (*reopened)[index] = *theirOption;
-            return fail(refusal, fieldChangedMeanwhileText(option, L"The School " + schoolName,
-                                                           theirOption->title + L": " + theirOption->details));
+            reopenedOptions[index] = theirOption;
+            clashes.push_back(theirOption ? fieldChangedMeanwhileText(option, L"The School " + schoolName,
+                                                                      theirOption->title + L": " + theirOption->details)
+                                          : L"The " + option + L" of the School " + schoolName +
+                                                L" was deleted by another user meanwhile. Nothing is saved: Save "
+                                                L"again to store what you typed.");
+            continue;
         }
         kept[*theirs.places[index]] = myOption;
+    }
+    if (!clashes.empty()) {
+        reopened.emplace();
+        for (const auto& option : reopenedOptions)
+            if (option)
+                reopened->push_back(*option);
+        return false;
     }
 
     merged.clear();
@@ -255,7 +267,7 @@ bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, co
         if (std::ranges::none_of(theirs.added, [&](std::size_t their) { return stored[their] == edited[place]; }))
             merged.push_back(edited[place]);
     if (!mine.added.empty() && merged.size() > CSchool::maxPaymentOptions)
-        return fail(refusal, changedMeanwhileText(L"The list of Payment Options"));
+        return fail(clashes.emplace_back(), changedMeanwhileText(L"The list of Payment Options"));
     return true;
 }
 
@@ -283,7 +295,7 @@ bool CSchool::readSchoolInformation(school& record, std::wstring& error)
     if (!schoolTable.selectRows({}, rows, error))
         return false;
     if (rows.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, notOneSchoolText);
 
     const Row& row = rows.front();
     record = {valueOf(row, schoolTable.keyColumn())};
@@ -317,8 +329,11 @@ bool CSchool::saveSchoolInformation(const school& record, bool logoChanged, cons
 
 bool CSchool::saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                     const std::filesystem::path& logoFile, const Progress& progress, school& saved,
-                                    std::wstring& error, EditClash<school>* clash)
+                                    std::wstring& error, EditClash<school>* clash, bool logoChangedMeanwhile)
 {
+    const std::wstring logoLine = L"The Logo of the School " + edited.schoolID +
+                                  L" was changed by another user meanwhile. Nothing is saved: Save again to store the "
+                                  L"logo that you chose.";
     if (clash)
         clash->fields.clear();
     std::vector<std::string> columns;
@@ -333,32 +348,46 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
     const auto applyEdit = [&](const Row& stored, ColumnValues& values, std::wstring& refusal) {
         now = {edited.schoolID};
         values.clear();
+        // Every detail and option that another user changed too is named at once, so that one second Save stores
+        // what was typed.
+        std::vector<ChangedField> changedDetails;
+        EditClash<school> found{{}, opened};
         for (const auto& [column, member, name] : contactColumns) {
             now.*member = valueOf(stored, column);
             if (edited.*member == opened.*member)
                 continue;
-            if (now.*member != opened.*member && now.*member != edited.*member) {
-                if (clash) {
-                    *clash = {{{column}}, opened};
-                    clash->stored.*member = now.*member;
-                }
-                return fail(refusal, fieldChangedMeanwhileText(name, L"The School " + edited.schoolID, now.*member));
+            if (clashes(opened.*member, edited.*member, now.*member)) {
+                changedDetails.push_back({name, now.*member});
+                found.fields.push_back({column});
+                found.stored.*member = now.*member;
+                continue;
             }
             now.*member = edited.*member;
             values.push_back({column, now.*member});
         }
+        std::vector<std::wstring> lines;
+        if (!changedDetails.empty())
+            lines.push_back(fieldsChangedMeanwhileText(changedDetails, L"The School " + edited.schoolID));
+        if (logoChanged && logoChangedMeanwhile)
+            lines.push_back(logoLine);
         PaymentOptions storedOptions;
         if (!readPaymentOptions(valueOf(stored, paymentOptionsColumn), storedOptions, refusal))
             return false;
         now.paymentOptions = storedOptions;
         std::optional<PaymentOptions> reopened;
-        if (edited.paymentOptions != opened.paymentOptions &&
-            !mergeOptions(opened.paymentOptions, edited.paymentOptions, storedOptions, now.paymentOptions,
-                          edited.schoolID, refusal, reopened)) {
-            if (clash && reopened) {
-                *clash = {{{paymentOptionsColumn}}, opened};
-                clash->stored.paymentOptions = std::move(*reopened);
-            }
+        const bool optionsMerged = edited.paymentOptions == opened.paymentOptions ||
+                                   mergeOptions(opened.paymentOptions, edited.paymentOptions, storedOptions,
+                                                now.paymentOptions, edited.schoolID, lines, reopened);
+        if (reopened) {
+            found.fields.push_back({paymentOptionsColumn});
+            found.stored.paymentOptions = std::move(*reopened);
+        }
+        if (!lines.empty() || !optionsMerged) {
+            if (clash && !found.fields.empty())
+                *clash = std::move(found);
+            refusal.clear();
+            for (const std::wstring& line : lines)
+                refusal += (refusal.empty() ? L"" : L"\n") + line;
             return false;
         }
         return edited.paymentOptions == opened.paymentOptions ||
@@ -367,7 +396,8 @@ bool CSchool::saveSchoolInformation(const school& opened, const school& edited, 
     };
     const auto write = [&] {
         if (!changed)
-            return readSchoolInformation(now, error);
+            return (!logoChanged || !logoChangedMeanwhile || fail(error, logoLine)) &&
+                   readSchoolInformation(now, error);
         return schoolTable.changeAsStored(edited.schoolID, columns, applyEdit,
                                           goneText({.name = L"The School " + edited.schoolID}), error);
     };
@@ -394,6 +424,15 @@ bool CSchool::countStreamsOfGradingScheme(const std::wstring& gradingID, int& co
 bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int& count, std::wstring& error)
 {
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
+}
+
+Parent CSchool::listingStream(const std::wstring& schoolID, const std::wstring& name)
+{
+    return {.table = &schoolTable,
+            .key = schoolID,
+            .name = L"The Stream " + name,
+            .gone = L"The Stream " + name + L" was deleted by another user meanwhile. Nothing is saved.",
+            .holding = Where::hasLineStarting({streamsColumn, name + L"$"})};
 }
 
 RowsOf CSchool::listingProgramme(const std::wstring& displayText)

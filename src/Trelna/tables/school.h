@@ -9,6 +9,7 @@
 
 /// The school's own record: one row, which the server makes together with the database.
 struct RowsOf; // see Trelna/tables/common/raw_table.h
+struct Parent;
 
 class CSchool {
 public:
@@ -67,12 +68,14 @@ public:
     /// Saves a form's edit of the record that it opened with: only what its user changed, into the record as it is
     /// stored at that moment, so that another user's change of another detail or payment option stays. Where another
     /// user changed the same one meanwhile, it stores nothing, the logo neither, and says so. `saved` becomes the
-    /// contact details and payment options as they are then stored. Such a refusal names the detail or the option, and
-    /// what is stored there now; `clash` then gives back `opened` with that one as stored, so that a second Save made
-    /// from it stores what was typed.
+    /// contact details and payment options as they are then stored. Such a refusal names every such detail and option
+    /// at once, and what is stored there now; `clash` then gives back `opened` with those as stored, so that one second
+    /// Save made from it stores what was typed. With `logoChangedMeanwhile`, where another user stored another logo
+    /// since the form showed it, the save is refused in the same way, and names the logo with the rest.
     static bool saveSchoolInformation(const school& opened, const school& edited, bool logoChanged,
                                       const std::filesystem::path& logoFile, const Progress& progress, school& saved,
-                                      std::wstring& error, EditClash<school>* clash = nullptr);
+                                      std::wstring& error, EditClash<school>* clash = nullptr,
+                                      bool logoChangedMeanwhile = false);
 
     /// Fails also when the school has no logo.
     static bool fetchLogo(const std::wstring& schoolID, const std::filesystem::path& targetFile, std::wstring& error);
@@ -104,6 +107,11 @@ public:
                              const std::wstring& gradingID, std::wstring& error, Scheme scheme = Scheme::asGiven,
                              std::wstring* storedGradingID = nullptr);
     static bool deleteStream(const std::wstring& name, std::wstring& error);
+
+    /// The school's record, of its name `schoolID`, while it lists the stream: what a record kept for a stream, such as
+    /// its head auto-fill comments, is stored under ("The Stream Form 1 was deleted by another user
+    /// meanwhile. Nothing is saved.").
+    static Parent listingStream(const std::wstring& schoolID, const std::wstring& name);
 
     /// Deletes the stream unless one of the uses has rows, in one step; see RawTable::changeAsStored.
     static bool deleteUnusedStream(const std::wstring& name, const std::vector<RowsOf>& uses, std::vector<int>& counts,

@@ -140,6 +140,24 @@ TEST_F(SignInTest, TheFirstAdministratorIsCreatedOnceWhereTheReplyWasLost)
     EXPECT_EQ(accounts, 1);
 }
 
+TEST_F(SignInTest, TheFirstAdministratorStoredJustBeforeTheServerWentIsToldCreatedAndSignsInLater)
+{
+    connectAfresh().type("Username:", "eve").type("Password:", password).type("Confirm Password:", password);
+    addAdministrator(); // makes the table, and leaves it empty
+    ASSERT_OK(CUser::deleteUser(L"admin", error));
+    stopTheServerAfterTheRequestWith("INSERT INTO User02");
+    const auto told = user.click("Create User").lastMessage();
+    EXPECT_EQ(told.title, "Account Created");
+    EXPECT_THAT(told.text, HasSubstr("The Administrator account eve has been created"));
+    EXPECT_THAT(told.text, HasSubstr("Please check that Trelna Server is running"));
+    EXPECT_TRUE(user.shows("Log-in to Trelna using your credentials"));
+    EXPECT_EQ(result, std::nullopt);
+
+    server.start();
+    logIn("eve", password);
+    EXPECT_EQ(result, true);
+}
+
 TEST_F(SignInTest, TheFirstAdministratorsUnsentMailComesBackAtTheNextSignIn)
 {
     connectAfresh().type("Username:", "admin").type("Password:", password).type("Confirm Password:", password);

@@ -67,8 +67,8 @@ TEST_F(SchoolTest, KeepsItsLogoUnderItsNameUpToTheLastDot)
 TEST_F(SchoolTest, ADamagedRecordGivesAnErrorText)
 {
     const std::pair<const char*, const wchar_t*> cases[] = {
-        {"UPDATE School04 SET SchoolInfo1 = 'damaged'", L"zlib error"},
-        {"DELETE FROM School04", L"Unexpected results from database query"},
+        {"UPDATE School04 SET SchoolInfo1 = 'damaged'", L"payment options: they are damaged in the database"},
+        {"DELETE FROM School04", L"the database holds no single record of a school"},
         {"DROP TABLE School04", L"No such table"}};
     for (const auto& [damage, text] : cases) {
         server.sql(damage);
@@ -273,6 +273,15 @@ TEST_F(SchoolTest, AFormsSaveStoresNothingWhereAnotherUserChangedTheSameDetailOr
          edited([](auto& record) { record.paymentOptions.pop_back(); }),
          L"The Payment Option Cash of the School Hillcrest Academy was changed by another user meanwhile to "
          L"\"Cash: Office\""},
+        {"both options, each named", edited([](auto& record) {
+             record.paymentOptions = {{L"Bank", L"A/C 9"}, {L"Cash", L"Office"}};
+         }),
+         edited([](auto& record) {
+             record.paymentOptions = {{L"Bank", L"A/C 2"}, {L"Cash", L"Till"}};
+         }),
+         L"The Payment Option Bank of the School Hillcrest Academy was changed by another user meanwhile to "
+         L"\"Bank: A/C 9\". Nothing is saved: Save again to store what you typed.\nThe Payment Option Cash of the "
+         L"School Hillcrest Academy was changed by another user meanwhile to \"Cash: Office\""},
         {"an option too many", edited([](auto& record) {
              record.paymentOptions.push_back({L"Card", L"Office"});
          }),

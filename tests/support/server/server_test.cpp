@@ -27,6 +27,23 @@ void ServerTest::beforeTheRequestWith(const std::string& fragment, std::function
         });
 }
 
+void ServerTest::stopTheServerAfterTheRequestWith(const std::string& fragment)
+{
+    setBeforeSending(
+        [this, fragment, seen = false, stopped = false](const std::vector<std::string>& statements) mutable {
+            if (stopped)
+                return;
+            if (seen) {
+                stopped = true;
+                server.stop();
+                return;
+            }
+            seen = std::ranges::any_of(statements, [&](const std::string& statement) {
+                return statement.find(fragment) != std::string::npos;
+            });
+        });
+}
+
 void ServerTest::asAnotherClient(const std::function<void()>& act)
 {
     // A connection belongs to its thread, so the other client is a thread with a connection of its own, which this

@@ -38,6 +38,10 @@ protected:
     /// and what it does.
     void beforeTheRequestWith(const std::string& fragment, std::function<void()> act);
 
+    /// Once the client has had the reply to a request of which a statement holds `fragment`, stops the server just
+    /// before the client sends its next request: a write that was stored, whose read after it finds no server.
+    void stopTheServerAfterTheRequestWith(const std::string& fragment);
+
     /// Runs `act` as another client, with a connection of its own, and waits until it has done.
     void asAnotherClient(const std::function<void()>& act);
 

@@ -1,6 +1,7 @@
 #include "Trelna/app/connect/commands.h"
 #include "Trelna/core/connection.h"
 #include "Trelna/pages/common/action.h"
+#include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/password_feedback.h"
 #include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/common/status_line.h"
@@ -214,8 +215,14 @@ void createFirstAdministrator(const wux::Page& page)
             openLogInPage(page.window());
         return action.fail(error);
     }
-    if (!claimAccount(userName, position, error))
-        return action.fail(error);
+    if (!claimAccount(userName, position, error)) {
+        // The account is stored: a second Create would be refused as another user's, so the user signs in with it.
+        showSuccess(page.window(),
+                    {L"Account Created", L"The Administrator account " + userName +
+                                             L" has been created, but Trelna could not sign you in with it just now: " +
+                                             readableError(error) + L"\n\nPlease sign in with it here."});
+        return openLogInPage(page.window());
+    }
     if (position != administrator) {
         setConnectionUser({});
         return action.fail(unexpectedPosition);

@@ -65,7 +65,7 @@ BatchTexts deletionTexts(const std::wstring& singular, const std::wstring& plura
 }
 
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh, bool doneWhereUnread)
+                     const RecordAction& apply, const Refresh& refresh)
 {
     wux_raw& window = action.page.window();
     if (keys.empty() || !confirm(window, keys.size() == 1 ? texts.askOne : texts.askSeveral))
@@ -79,14 +79,15 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
+    const Message& done = changed == 1 ? texts.doneOne : texts.doneSeveral;
     if (std::wstring error; !refresh(error) && lastError.empty()) {
-        if (doneWhereUnread && changed > 0)
-            return showSavedNotShown(window, changed == 1 ? texts.doneOne : texts.doneSeveral, error);
+        if (changed > 0)
+            return showSavedNotShown(window, done, error); // done, though the page cannot show it yet
         lastError = error;
     }
 
     if (!lastError.empty())
         action.fail(lastError);
     else if (changed > 0)
-        showSuccess(window, changed == 1 ? texts.doneOne : texts.doneSeveral);
+        showSuccess(window, done);
 }

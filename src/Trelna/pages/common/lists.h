@@ -54,7 +54,6 @@ using RecordAction = std::function<bool(const std::wstring& key, std::wstring& e
 using Refresh = std::function<bool(std::wstring& error)>;
 
 /// Asks once, acts on every record, refreshes, and reports: the last error, or else how many records really changed.
-/// With `doneWhereUnread`, records that changed are told as done also where the refresh fails, with why the page does
-/// not show it.
+/// Records that changed are told so also where only the refresh failed after them.
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh, bool doneWhereUnread = false);
+                     const RecordAction& apply, const Refresh& refresh);

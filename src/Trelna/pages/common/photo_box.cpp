@@ -143,7 +143,7 @@ void PhotoBox::remove() const
     pendingChange(page, id) = Change::removed;
 }
 
-bool PhotoBox::storedAsShown(bool& same, std::wstring& error) const
+bool PhotoBox::storedAsShown(bool& same, std::wstring& error, const std::filesystem::path* mine) const
 {
     ShownPicture& shown = shownPicture(page, id);
     const WorkFile file{page};
@@ -152,7 +152,7 @@ bool PhotoBox::storedAsShown(bool& same, std::wstring& error) const
     if (!fetched && !isMissingBlobError(reason))
         return fail(error, reason);
     const std::wstring digest = fetched ? sha1FileHex(file.path) : L"";
-    same = digest == shown.digest;
+    same = digest == shown.digest || (mine && digest == (mine->empty() ? L"" : sha1FileHex(*mine)));
     shown.digest = digest; // Once told of another, the user may store over it.
     return true;
 }
@@ -175,6 +175,15 @@ bool PhotoBox::save(const Store& store, std::wstring& error, const std::wstring&
     if (!store(change != Change::none, chosen ? file.path : std::filesystem::path{}, error))
         return false;
     change = Change::none;
+    return true;
+}
+
+bool PhotoBox::changedMeanwhile(const std::filesystem::path& mine, bool& changed, std::wstring& error) const
+{
+    bool same = true;
+    if (!storedAsShown(same, error, &mine))
+        return false;
+    changed = !same;
     return true;
 }
 

@@ -45,10 +45,16 @@ public:
     /// The same for a new record. It counts as saved once its row is; a picture that was not stored is reported here.
     bool saveNew(const Insert& insert, std::wstring& error) const;
 
+    /// Whether another user has stored another picture since the box showed it, for a store that names it among the
+    /// other fields that clashed: not where the store holds `mine` already, the picture that this save stores (the
+    /// empty path for none), which a first try whose reply was lost may have stored. The box then takes the stored one
+    /// as shown, so that the next try, made knowing it, stores the user's.
+    bool changedMeanwhile(const std::filesystem::path& mine, bool& changed, std::wstring& error) const;
+
 private:
     /// Whether the store holds the picture that showStored showed, as far as one more fetch can tell. The box then
     /// takes the stored one as shown.
-    bool storedAsShown(bool& same, std::wstring& error) const;
+    bool storedAsShown(bool& same, std::wstring& error, const std::filesystem::path* mine = nullptr) const;
 
     wux::Page page;
     int id;

@@ -38,3 +38,8 @@ bool ResentSave::run(const std::function<bool(Sending sending, std::wstring& err
         saves[form] = sent;
     return saved;
 }
+
+void ResentSave::remember() const
+{
+    stateOf(window).working<UnansweredSaves>().byForm[form] = sent;
+}

@@ -20,6 +20,10 @@ public:
     /// Runs the save, and remembers what it sent where one of its requests got no reply; else forgets it.
     bool run(const std::function<bool(Sending sending, std::wstring& error)>& save, std::wstring& error) const;
 
+    /// For a save that was stored, whose page then failed to read it back: the user, not shown it, may well send the
+    /// same values again, and that next Save is then this one sent again, not another user's record of the same key.
+    void remember() const;
+
 private:
     std::vector<std::wstring>* unanswered() const;
 

@@ -141,10 +141,12 @@ void NewTemplatePage::save() const
             return action.fail(error);
         return showTemplate(pageOf(window), draft.templateID);
     }
+    const Message saved{L"Template Saved", L"The template '" + draft.templateID + L"' has been saved successfully!"};
+    // Stored: a list that cannot be read again now does not make it a failure.
     if (!listSavedTemplate(pageOf(window), error))
-        return action.fail(error);
-    notifySuccess(window,
-                  {L"Template Saved", L"The template '" + draft.templateID + L"' has been saved successfully!"});
+        showSavedNotShown(window, saved, error);
+    else
+        notifySuccess(window, saved);
     page.leave();
 }
 

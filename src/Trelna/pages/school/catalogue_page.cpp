@@ -252,12 +252,16 @@ void CataloguePage::saveNew() const
     if (!entry)
         return;
     const ResentSave save{window, newForm.name(), {entry->name, entry->id, entry->gradingScheme}};
-    const auto store = [&](Sending sending, std::wstring& error) {
-        return insert(*entry, sending, error) && reloadList(error);
-    };
+    const auto store = [&](Sending sending, std::wstring& error) { return insert(*entry, sending, error); };
     if (std::wstring error; !save.run(store, error))
         return action.fail(error);
-    showSuccess(window, {kind.noun + L" Saved", L"The " + kind.noun + L" has been saved successfully!"});
+    // Stored: a list that cannot be read again now does not make it a failure.
+    const Message saved{kind.noun + L" Saved", L"The " + kind.noun + L" has been saved successfully!"};
+    if (std::wstring error; !reloadList(error)) {
+        save.remember();
+        showSavedNotShown(window, saved, error);
+    } else
+        showSuccess(window, saved);
     newForm.setEditText(id::name, {});
     newForm.leave();
 }

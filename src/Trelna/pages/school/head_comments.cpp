@@ -7,6 +7,7 @@
 #include "Trelna/pages/entry_points.h"
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/marks/auto_fill_comments.h"
+#include "Trelna/tables/school.h"
 #include "platform/system/numbers.h"
 
 namespace {
@@ -226,8 +227,11 @@ void HeadComments::saveComments() const
     for (const auto& band : draft.comments.autoFillComments)
         sent.insert(sent.end(), {std::to_wstring(band.threshold), band.comment});
     const ResentSave resent{form.window(), form.name(), std::move(sent)};
+    // Stored only while the school lists the stream: comments of a stream that another user deleted meanwhile would
+    // be shown by nobody.
+    const Parent listed = CSchool::listingStream(stateOf(form.window()).schoolId, draft.stream);
     const auto store = [&](Sending, std::wstring& error) {
-        return CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, error);
+        return CStreamAutoFillComments::insertStreamAutoFillComments(draft.stream, draft.comments, listed, error);
     };
     if (std::wstring error; !resent.run(store, error)) {
         if (!isDuplicateKeyError(error))

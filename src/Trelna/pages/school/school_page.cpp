@@ -227,7 +227,11 @@ void SchoolPage::save() const
     EditClash<School> clash;
     const ProgressBar progress{form, id::progress};
     const auto store = [&](bool logoChanged, const std::filesystem::path& logoFile, std::wstring& error) {
-        return CSchool::saveSchoolInformation(opened, school, logoChanged, logoFile, progress, saved, error, &clash);
+        // A logo that another user stored since the form showed it is named with the details that clashed.
+        bool logoClash = false;
+        return (!logoChanged || editedLogo.changedMeanwhile(logoFile, logoClash, error)) &&
+               CSchool::saveSchoolInformation(opened, school, logoChanged, logoFile, progress, saved, error, &clash,
+                                              logoClash);
     };
     if (std::wstring error; !editedLogo.save(store, error)) {
         // The form keeps what was typed, and a second Save stores it over what the other user stored.

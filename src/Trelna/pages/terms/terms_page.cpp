@@ -445,7 +445,7 @@ void TermsPage::deleteTerms() const
         [&](const std::wstring& termID, std::wstring& error) {
             return deleteUnusedTerm(termID, termIDs.size() == 1, error);
         },
-        [&](std::wstring& error) { return listTerms(error); }, true);
+        [&](std::wstring& error) { return listTerms(error); });
 }
 
 void TermsPage::buildIntervalForm(const wux::Page& form) const

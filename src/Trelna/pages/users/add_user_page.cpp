@@ -133,8 +133,13 @@ void AddUserPage::createAccount() const
         return action.fail(error);
     }
 
-    listAccounts(window, ignored);
-    showSuccess(window, {L"User Added", L"The User Account has been created successfully!"});
+    // Stored: a list that cannot be read again now does not make it a failure.
+    const Message added{L"User Added", L"The User Account has been created successfully!"};
+    if (std::wstring error; !listAccounts(window, error)) {
+        save.remember();
+        showSavedNotShown(window, added, error);
+    } else
+        showSuccess(window, added);
     page.leave();
 }
 

@@ -39,6 +39,12 @@ bool CStreamAutoFillComments::insertStreamAutoFillComments(const std::wstring& s
     return autoFillTable.insert({stream, record}, error);
 }
 
+bool CStreamAutoFillComments::insertStreamAutoFillComments(const std::wstring& stream, const entry& record,
+                                                           const Parent& listed, std::wstring& error)
+{
+    return autoFillTable.insertAllUnder({{stream, record}}, {listed}, error);
+}
+
 bool CStreamAutoFillComments::deleteStreamAutoFillComments(const std::wstring& stream, std::wstring& error)
 {
     return autoFillTable.remove(stream, error);

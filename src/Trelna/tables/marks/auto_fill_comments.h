@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct Parent; // see Trelna/tables/common/raw_table.h
+
 /// The comments from which the head's term comments of a stream's students are filled in. To change a stream's entry,
 /// delete it and insert the new one.
 class CStreamAutoFillComments {
@@ -23,6 +25,10 @@ public:
     };
 
     static bool insertStreamAutoFillComments(const std::wstring& stream, const entry& record, std::wstring& error);
+
+    /// The same, only while `listed` exists (see runUnder), such as the school's record while it lists the stream.
+    static bool insertStreamAutoFillComments(const std::wstring& stream, const entry& record, const Parent& listed,
+                                             std::wstring& error);
     static bool deleteStreamAutoFillComments(const std::wstring& stream, std::wstring& error);
 
     /// Deletes the stream's entry only while it is stored as `shown`, the one that the user was asked about: one that

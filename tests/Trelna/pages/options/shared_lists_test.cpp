@@ -190,7 +190,8 @@ TEST_F(SharedListsTest, OpensDespiteADamagedListButNotWithoutTheServer)
 
     user.click("Go to previous page");
     server.stop();
-    EXPECT_EQ(user.click("Options").lastMessage().title, "Reading Comments Failed");
+    EXPECT_THAT(user.click("Options").lastMessage(),
+                isMessage("Reading Comments Failed", HasSubstr("Please check that Trelna Server is running")));
     EXPECT_EQ(user.page(), "Tools");
 }
 
@@ -223,7 +224,8 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     EXPECT_THAT(user.rows(), fields);
 
     server.stop();
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Template Failed");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Template Failed", HasSubstr("Please check that Trelna Server is running")));
     server.start();
     user.click("Save");
     EXPECT_THAT(user.notifications(),
@@ -231,6 +233,22 @@ TEST_F(SharedListsTest, ATemplateIsSavedWithItsFieldsOnceTheServerIsBack)
     EXPECT_EQ(user.text(templateEdit), "");
     EXPECT_THAT(user.select("Weekly 2026").rows("Field Name"), fields);
     EXPECT_TRUE(user.shows("For all courses"));
+}
+
+TEST_F(SharedListsTest, ATemplateStoredJustBeforeTheServerWentIsToldSaved)
+{
+    storeTemplate(L"Daily");
+    open("Scheme of Work");
+    add(templateEdit, "Weekly").type("Template Description", "For all courses");
+    user.type("Field Name", "Aim").type("Field Description", "The aim").click("Add");
+    stopTheServerAfterTheRequestWith("INSERT");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Template Saved");
+    EXPECT_THAT(told.text, HasSubstr("The template 'Weekly' has been saved successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+    EXPECT_EQ(user.page(), "Options");
+    server.start();
+    EXPECT_EQ(rowCount("SchemeOfWorkTemplate01"), 2);
 }
 
 TEST_F(SharedListsTest, ATemplateSentAgainAfterItsReplyWasLostIsSavedOnce)

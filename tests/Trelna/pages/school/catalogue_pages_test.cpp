@@ -2,6 +2,7 @@
 #include "Trelna/tables/marks/auto_fill_comments.h"
 #include "Trelna/tables/marks/grading.h"
 #include "Trelna/tables/school.h"
+#include "Trelna/tables/students.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
 
@@ -60,7 +61,8 @@ TEST_F(CataloguePagesTest, AddsAProgrammeOnceItsFormIsComplete)
 
     server.stop();
     user.choose("Grading Scheme", "Junior").click("Save");
-    EXPECT_THAT(user.lastMessage(), isMessage("Saving Programme Failed", Not(IsEmpty())));
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Saving Programme Failed", HasSubstr("Please check that Trelna Server is running")));
     server.start();
     EXPECT_EQ(user.click("Save").lastMessage().title, "Programme Saved");
     EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "O-Level", "OL", "Junior"}));
@@ -90,14 +92,18 @@ TEST_F(CataloguePagesTest, ChangesAndDeletesOneOfTwoProgrammesWithTheSameName)
     EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Level", "B", "Senior"}));
 }
 
-TEST_F(CataloguePagesTest, ADeletionIsNotReportedAsDoneWhenTheListCannotBeReadAgain)
+TEST_F(CataloguePagesTest, ADeletionIsReportedDoneThoughTheListCannotBeReadAgain)
 {
     ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
     // The deletion goes through, and leaves a second school record behind, which no read accepts.
     server.sql("CREATE TRIGGER twin AFTER UPDATE ON School04 BEGIN "
                "INSERT INTO School04 (SchoolID) VALUES ('Twin'); END");
     user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
-    EXPECT_THAT(user.lastMessage(), isMessage("Deleting Programme Failed", "Unexpected results from database query"));
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Programme Deleted",
+                          "The Programme has been deleted successfully!\n\nThe page could not read it back to show it, "
+                          "though: Trelna cannot read the School's information: the database holds no single record "
+                          "of a school. Please have the database of Trelna Server checked."));
     EXPECT_EQ(scalar("SELECT Programmes FROM School04 WHERE SchoolID <> 'Twin'"), "");
 
     server.sql("DROP TRIGGER twin");
@@ -168,6 +174,21 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeThatAClassTakesJustBeforeItsDelete
         EXPECT_TRUE(user.shows(use.entry));
     }
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
+TEST_F(CataloguePagesTest, AProgrammeInWhichAStudentIsEnrolledJustBeforeItsDeleteStays)
+{
+    ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
+    ASSERT_OK(CStudent::insertStudents({{.studentID = L"S1", .name = L"Ann", .surname = L"Lee"}}, error));
+    // Another client enrols the student in it after this one found nobody, as the delete goes out.
+    beforeTheRequestWith("UPDATE School04",
+                         [&] { server.sql("UPDATE Students03 SET StudentProgramme = 'Level (A)'"); });
+    user.click("Programmes").rightClick("A").click("Delete Programme").click("Yes");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Deleting Programme Failed",
+                          "The Programme is currently linked to 0 Classes and has 1 Student enrolled"));
+    EXPECT_TRUE(user.shows("A"));
+    EXPECT_EQ(scalar("SELECT Programmes FROM School04"), "Level (A)$Junior");
 }
 
 TEST_F(CataloguePagesTest, AStreamOrAProgrammeAddedOrDeletedBesideAnotherUsersChangeLeavesItBe)
@@ -337,11 +358,51 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedA
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
 }
 
+TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsToldSavedThoughTheListIsNotShown)
+{
+    const struct {
+        const char* page;
+        const char* noun;
+        std::vector<std::pair<const char*, const char*>> fields;
+    } cases[]{
+        {"Streams", "Stream", {{"Stream name", "Form 1"}}},
+        {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
+    };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.page);
+        const std::string noun = kind.noun;
+        user.click(kind.page).click("Click to add a new " + noun);
+        for (const auto& [field, text] : kind.fields)
+            user.type(field, text);
+        user.choose("Grading Scheme", "Junior");
+        stopTheServerAfterTheRequestWith("UPDATE");
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, noun + " Saved");
+        EXPECT_THAT(told.text, HasSubstr("The " + noun + " has been saved successfully!"));
+        EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+        EXPECT_THAT(told.text, HasSubstr("it does not answer"));
+        EXPECT_EQ(user.page(), kind.page);
+
+        server.start();
+        EXPECT_EQ(user.click("Refresh this page").rows().size(), 1u);
+        // Not shown it, the user saves it again: it is the one stored, not another's of the same key.
+        user.click("Click to add a new " + noun);
+        for (const auto& [field, text] : kind.fields)
+            user.type(field, text);
+        EXPECT_THAT(user.choose("Grading Scheme", "Junior").click("Save").lastMessage(),
+                    isMessage(noun + " Saved", "The " + noun + " has been saved successfully!"));
+        EXPECT_EQ(user.rows().size(), 1u);
+        user.click("Go to previous page");
+    }
+    EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "Form 1$Junior|Level (A)$Junior");
+}
+
 TEST_F(CataloguePagesTest, AStreamOfTheNameThatThisFormDidNotSendAsItIsStoredIsStillRefused)
 {
     const auto loseTheReply = [&] {
-        loseTheReplyTo("UPDATE ON School04",
-                       [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Stream Failed"); });
+        loseTheReplyTo("UPDATE ON School04", [&] {
+            EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Stream: No Reply from the Server");
+        });
     };
     const struct {
         const char* name;
@@ -384,8 +445,9 @@ TEST_F(CataloguePagesTest, AProgrammeOfTheIDThatAnotherUserStoredUnderAnotherNam
 {
     user.click("Programmes").click("Click to add a new Programme").type("Programme name", "Level");
     user.type("Programme ID", "A").choose("Grading Scheme", "Junior");
-    loseTheReplyTo("UPDATE ON School04",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme Failed"); });
+    loseTheReplyTo("UPDATE ON School04", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Programme: No Reply from the Server");
+    });
     // Another user gives the ID to a programme of their own.
     ASSERT_OK(CSchool::deleteProgramme(L"Level (A)", error));
     ASSERT_OK(CSchool::addProgramme(L"Other", L"A", L"Junior", error));
@@ -468,6 +530,30 @@ TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedMeanwhileStayAndAre
     EXPECT_EQ(commentsOf(L"Form 1"), theirs);
     user.click("Go to previous page");
     EXPECT_THAT(user.column("Comment"), ElementsAre("Weak", "Strong"));
+}
+
+TEST_F(CataloguePagesTest, HeadCommentsOfAStreamThatAnotherUserDeletedAreNotStored)
+{
+    const auto deleteTheStream = [&] { require(CSchool::deleteStream(L"Form 1", error), error); };
+    const std::pair<const char*, std::function<void()>> others[] = {
+        {"while the form is open", deleteTheStream},
+        {"as the comments are stored",
+         [&] { beforeTheRequestWith("INSERT INTO StreamAutoFillComments02", deleteTheStream); }},
+    };
+    for (const auto& [when, other] : others) {
+        SCOPED_TRACE(when);
+        openStreams({L"Form 1"});
+        user.select("Form 1").click("Click to add Head Auto-fill Comments");
+        addBand("100", "Mine");
+        other();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Comments Failed",
+                              "The Stream Form 1 was deleted by another user meanwhile. Nothing is saved."));
+        EXPECT_EQ(user.page(), "New Head Auto-fill Comments");
+        EXPECT_THAT(user.column("Comment"), ElementsAre("Mine"));
+        EXPECT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty());
+        user.click("Go to previous page").click("Go to previous page");
+    }
 }
 
 TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedJustAsTheFormHoldsThemAreStillTold)

@@ -4,6 +4,7 @@
 
 using testing::_;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using Texts = WindowDriver::Texts;
@@ -95,7 +96,8 @@ TEST_F(SchoolPageTest, ARetryAfterAFailedSaveStoresTheLogoToo)
     user.click("Edit").type("Phone 1", "123");
     chooseLogo(20, 10);
     server.stop();
-    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Updating School Failed", Not(IsEmpty())));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating School Failed", HasSubstr("Please check that Trelna Server is running")));
     EXPECT_EQ(user.text("Phone 1"), "123");
 
     server.start();
@@ -251,6 +253,22 @@ TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKee
          [](const CSchool::school& school) {
              EXPECT_EQ(school.paymentOptions, (std::vector<CSchool::paymentOption>{{L"Bank", L"A/C 2"}}));
          }},
+        {"two details and an option, all named at once",
+         [&] {
+             user.type("Phone 1", "123");
+             editBank();
+         },
+         "Email = 'their@hill.example', Phone1 = '456', SchoolInfo1 = ''",
+         "The Email of the School Hillcrest Academy was changed by another user meanwhile to \"their@hill.example\". "
+         "Nothing is saved: Save again to store what you typed.\n"
+         "The Phone 1 of the School Hillcrest Academy was changed by another user meanwhile to \"456\". Nothing is "
+         "saved: Save again to store what you typed.\n"
+         "The Payment Option Bank of the School Hillcrest Academy was deleted by another user meanwhile. Nothing is "
+         "saved: Save again to store what you typed.",
+         [](const CSchool::school& school) {
+             EXPECT_EQ(school.phone1, L"123");
+             EXPECT_EQ(school.paymentOptions, (std::vector<CSchool::paymentOption>{{L"Bank", L"A/C 2"}}));
+         }},
     };
     for (const auto& [name, mine, theirs, refusal, saved] : cases) {
         SCOPED_TRACE(name);
@@ -273,6 +291,45 @@ TEST_F(SchoolPageTest, ASaveOfWhatAnotherUserChangedMeanwhileStoresNothingAndKee
         EXPECT_NE(storedLogo(), "");
         ASSERT_OK(CSchool::saveSchoolInformation(before, false, {}, {}, error));
     }
+}
+
+TEST_F(SchoolPageTest, ALogoThatAnotherUserChangedMeanwhileIsNamedWithTheDetailsAndStoredBySecondSave)
+{
+    user.click("Edit").type("Phone 1", "123");
+    chooseLogo(20, 10);
+    // Another user stores another logo and phone while this form is open.
+    CSchool::school theirs = stored();
+    theirs.phone1 = L"456";
+    ASSERT_OK(CSchool::saveSchoolInformation(theirs, true, scratchFile(L"theirs.png", "their logo"), {}, error));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating School Failed",
+                          "The Phone 1 of the School Hillcrest Academy was changed by another user meanwhile to "
+                          "\"456\". Nothing is saved: Save again to store what you typed.\nThe Logo of the School "
+                          "Hillcrest Academy was changed by another user meanwhile. Nothing is saved: Save again to "
+                          "store the logo that you chose."));
+    const auto fetched = scratchPath(L"fetched");
+    ASSERT_OK(CSchool::fetchLogo(stored().schoolID, fetched, error));
+    EXPECT_EQ(contentsOf(fetched), "their logo");
+    EXPECT_EQ(stored().phone1, L"456");
+
+    save();
+    EXPECT_EQ(stored().phone1, L"123");
+    EXPECT_EQ(storedLogo(), "20x10");
+}
+
+TEST_F(SchoolPageTest, ALogoWhoseReplyWasLostIsNoOtherUsersWhenSavedAgain)
+{
+    user.click("Edit");
+    chooseLogo(20, 10);
+    save();
+
+    user.click("Edit");
+    chooseLogo(40, 20);
+    loseTheReplyTo("INSERT ON blobs", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Updating School: No Reply from the Server");
+    });
+    save();
+    EXPECT_EQ(storedLogo(), "40x20");
 }
 
 TEST_F(SchoolPageTest, EachClearanceGetsItsOwnButtons)

@@ -93,10 +93,41 @@ TEST_F(UsersPageTest, AFailedCreationKeepsTheFormForAnotherTry)
 
     user.type("Username:", "deputy");
     server.stop();
-    EXPECT_EQ(user.click("Create Account").lastMessage().title, "Failed to Create Account");
+    EXPECT_THAT(user.click("Create Account").lastMessage(),
+                isMessage("Failed to Create Account", HasSubstr("Please check that Trelna Server is running")));
     server.start();
     EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
     EXPECT_TRUE(signsIn(L"deputy", strong));
+}
+
+TEST_F(UsersPageTest, AnAccountStoredJustBeforeTheServerWentIsToldCreated)
+{
+    user.click(addTool).type("Username:", "deputy").choose("Position:", "Head");
+    stopTheServerAfterTheRequestWith("INSERT");
+    const auto told = create(strong).lastMessage();
+    EXPECT_EQ(told.title, "User Added");
+    EXPECT_THAT(told.text, HasSubstr("The User Account has been created successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+    EXPECT_EQ(user.page(), "Users");
+    server.start();
+    EXPECT_TRUE(signsIn(L"deputy", strong));
+
+    // Not shown it, the user creates it again: it is the one stored, not another's of the same name.
+    user.click(addTool).type("Username:", "deputy").choose("Position:", "Head");
+    EXPECT_EQ(create(strong).lastMessage().title, "User Added");
+    EXPECT_THAT(user.column("Username"), Contains("deputy"));
+}
+
+TEST_F(UsersPageTest, AnotherUsersPasswordSetAgainAfterALostReplyIsToldChanged)
+{
+    user.select("principal");
+    WindowDriver::Message lost;
+    loseTheReplyTo("UPDATE ON User02", [&] { lost = changeTo(strong).lastMessage(); });
+    EXPECT_EQ(lost.title, "Change Password: No Reply from the Server");
+    EXPECT_THAT(lost.text, HasSubstr("Save again, and it is stored only once"));
+    EXPECT_THAT(user.click("Change Password").lastMessage(),
+                isMessage("Password Changed", "The password has been updated successfully!"));
+    EXPECT_TRUE(signsIn(L"principal", strong));
 }
 
 TEST_F(UsersPageTest, AnAccountThatAnotherUserStoredMeanwhileIsToldAndListed)
@@ -114,7 +145,7 @@ TEST_F(UsersPageTest, AnAccountThatAnotherUserStoredMeanwhileIsToldAndListed)
     // A Create whose reply was lost, though the server stored its account, is told that it was made when pressed again.
     user.click(addTool).type("Username:", "second").choose("Position:", "Head");
     loseTheReplyTo("INSERT ON User02",
-                   [&] { EXPECT_EQ(create(strong).lastMessage().title, "Failed to Create Account"); });
+                   [&] { EXPECT_EQ(create(strong).lastMessage().title, "Create Account: No Reply from the Server"); });
     EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
     EXPECT_TRUE(signsIn(L"second", strong));
 }
@@ -222,6 +253,18 @@ TEST_F(UsersPageTest, CountsTheDeletionsAndPassesOverTheSignedInAccount)
 }
 
 /// Each Administrator selects the other and clicks Delete User; the other's Yes comes first.
+TEST_F(UsersPageTest, AnAccountDeletedJustBeforeTheServerWentIsToldDeleted)
+{
+    user.select("office").click(deleteTool);
+    stopTheServerAfterTheRequestWith("DELETE");
+    const auto told = user.click("Yes").lastMessage();
+    EXPECT_EQ(told.title, "User Deleted");
+    EXPECT_THAT(told.text, HasSubstr("The User has been deleted successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("Please check that Trelna Server is running"));
+    server.start();
+    EXPECT_THAT(user.click("Refresh this page").column("Username"), ElementsAre("admin", "principal", "teacher"));
+}
+
 TEST_F(UsersPageTest, TwoAdministratorsWhoDeleteEachOtherLeaveOne)
 {
     ASSERT_OK(CUser::insertUser(L"eve", toWide(strong), L"Administrator", L"", error));
