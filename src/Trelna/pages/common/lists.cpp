@@ -79,8 +79,12 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
-    if (std::wstring error; !refresh(error) && lastError.empty())
+    if (std::wstring error; !refresh(error) && lastError.empty()) {
+        // What changed is stored all the same.
+        if (changed > 0)
+            return showSavedNotShown(window, changed == 1 ? texts.doneOne : texts.doneSeveral, error);
         lastError = error;
+    }
 
     if (!lastError.empty())
         action.fail(lastError);
