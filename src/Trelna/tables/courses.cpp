@@ -104,7 +104,8 @@ std::vector<FormField> CCourse::editedFields()
 }
 
 bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
-                           Scheme scheme, EditClash<course>* clash, const RecordRule<course>& rule)
+                           Scheme scheme, EditClash<course>* clash, const RecordRule<course>& rule,
+                           const std::vector<Parent>* clearance)
 {
     if (edited.courseID.empty())
         return true;
@@ -114,6 +115,8 @@ bool CCourse::updateCourse(const course& opened, const course& edited, const Pro
     Parents parents{itself};
     if (scheme == Scheme::mustExist && edited.gradingScheme != opened.gradingScheme && !edited.gradingScheme.empty())
         parents.push_back(CGrading::asParent(SchemeKind::course, edited.gradingScheme));
+    if (clearance)
+        parents.insert(parents.end(), clearance->begin(), clearance->end());
     return courseTable.saveFieldChanges(opened, edited, editedFields(), {}, goneText(itself),
                                         changedMeanwhileText(itself.name), error, parents, clash, rule);
 }

@@ -66,9 +66,10 @@ public:
     /// written, and the update fails, saying so; so does a course that, as it will be stored, breaks the rule, where
     /// one is given (papers whose weights add up to 100, say). With `mustExist`, a scheme that the user chose is
     /// checked too; a refusal for another user's change fills `clash`, where given.
+    /// Also only while the `clearance`, where given, still permits the change.
     static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
                              Scheme scheme = Scheme::asGiven, EditClash<course>* clash = nullptr,
-                             const RecordRule<course>& rule = {});
+                             const RecordRule<course>& rule = {}, const std::vector<Parent>* clearance = nullptr);
 
     /// The columns of each field of Edit Course, as updateCourse counts them: the name, the scheme, then each paper.
     static std::vector<FormField> editedFields();

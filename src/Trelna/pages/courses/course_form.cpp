@@ -1,5 +1,6 @@
 #include "Trelna/pages/courses/course_form.h"
 
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/course_schemes_tab.h"
 #include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/common/resent_save.h"
@@ -299,8 +300,10 @@ void saveEditedCourse(wux_raw& window)
         return;
     const ProgressBar progress{page, id::progress};
     EditClash<CCourse::course> clash;
-    if (std::wstring error; !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist, &clash,
-                                                   keepsPaperWeights)) {
+    Parents clearance;
+    if (std::wstring error; !readCourseChangeClearance(stateOf(window), opened, clearance, error) ||
+                            !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist, &clash,
+                                                   keepsPaperWeights, &clearance)) {
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
         if (!clash.fields.empty()) {
             const auto changed = changedFields(opened, *course, clash);

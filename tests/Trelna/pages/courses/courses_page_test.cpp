@@ -256,6 +256,28 @@ TEST_F(CoursesPageTest, AnInstructorSeesOnlyOwnCoursesAndMayEditThem)
     EXPECT_EQ(scalar("SELECT PaperName01 || Other1 FROM Course02 WHERE CourseID = 'MATH'"), "Algebra1");
 }
 
+/// An Instructor's edit of a course is stored only while a class still gives him the course, as it is written.
+TEST_F(CoursesPageTest, AnInstructorWhoseClassesAnotherUserTookMeanwhileCannotEditTheirCourse)
+{
+    ASSERT_OK(CCourse::setCourseArchived(L"BIO", true, error));
+    signIn(SampleSchool::instructor).click("Courses").click("Archived");
+    user.rightClick("BIO").click("Edit Course").type("Paper 1 name", "Cells");
+    beforeTheRequestWith("UPDATE Course02",
+                         [&] { server.sql("UPDATE Class06 SET ClassInstructor = 'T999', Courses = ''"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed",
+                          testing::AllOf(testing::StartsWith("Another user gave the Class "),
+                                         testing::HasSubstr(" or its Course Biology (BIO) to another instructor "
+                                                            "meanwhile, and your clearance level does not permit you "
+                                                            "to change the Course any more. Nothing is saved."))));
+    EXPECT_EQ(user.page(), "Edit Course");
+    EXPECT_NE(scalar("SELECT PaperName01 FROM Course02 WHERE CourseID = 'BIO'"), "Cells");
+
+    // Now that no class gives him the course, the save is refused as it starts.
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed", "Your clearance level does not permit access to this feature"));
+}
+
 TEST_F(CoursesPageTest, AnInstructorIsClearedOnlyForOwnRecords)
 {
     CClass::classInfo taught;
