@@ -313,6 +313,14 @@ TEST_F(CourseFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnce)
     EXPECT_TRUE(user.shows("2 courses"));
     EXPECT_EQ(rowCount("Course02"), 2);
     EXPECT_EQ(storedWeights(L"MUS"), (std::vector<std::wstring>{L"62.5", L"37.5"}));
+
+    // An edit whose reply is lost is stored, and the Save sent again is told so: it meets its own change.
+    user.select("MUS").click("Click to edit the selected Course").type("Paper 2 %", "27.5").type("Paper 1 %", "72.5");
+    loseTheReplyTo("UPDATE ON Course02", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course: No Reply from the Server");
+    });
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(storedWeights(L"MUS"), (std::vector<std::wstring>{L"72.5", L"27.5"}));
 }
 
 } // namespace

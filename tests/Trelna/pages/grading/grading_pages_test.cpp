@@ -132,6 +132,14 @@ TEST_P(EitherKindTest, ASchemeSentAgainAfterItsReplyWasLostIsSavedOnce)
     EXPECT_EQ(user.page(), listPage);
     EXPECT_THAT(listed(), ElementsAre("Pass or Fail", "Junior"));
     EXPECT_THAT(stored(), ElementsAre(passFail, junior));
+
+    // An edit whose reply is lost is stored, and the Save sent again is told so: it meets its own change.
+    user.select("Pass or Fail").click(edit).type("Upper limit of grade 1", "45").type("Pass Mark", "45");
+    loseTheReplyTo("UPDATE ON " + table, [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Grading Scheme: No Reply from the Server");
+    });
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(), ElementsAre(Scheme{passFail.id, L"45", {{{45, L"Fail"}, {100, L"Pass"}}}}, junior));
 }
 
 /// The server goes just after it stored the scheme, before the list or the scheme is read again.
