@@ -316,13 +316,17 @@ void saveEditedCourse(wux_raw& window)
     }
     opened = *course;
 
-    notifySuccess(window,
-                  {L"Update Successful", L"The Course " + courseTextOf(*course) + L" has been updated successfully!"});
-    if (courseListsPage(window).exists()) {
-        CourseTab::active(window).showSelectedAgain();
-        courseSchemesTab::showSelected(window);
-        CourseTab::archived(window).showSelectedAgain();
+    // The course is stored, whether or not the panes that show it can read it again.
+    const Message updated{L"Update Successful",
+                          L"The Course " + courseTextOf(*course) + L" has been updated successfully!"};
+    std::wstring readError;
+    if (courseListsPage(window).exists() &&
+        !(CourseTab::active(window).showSelectedAgain(readError) && courseSchemesTab::showSelected(window, readError) &&
+          CourseTab::archived(window).showSelectedAgain(readError))) {
+        showSavedNotShown(window, updated, readError);
+        return page.leave();
     }
+    notifySuccess(window, updated);
     if (window.previousPage() == viewCoursePageName)
         entry::viewCourse(window, course->courseID);
     else

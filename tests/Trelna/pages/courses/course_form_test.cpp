@@ -291,6 +291,17 @@ TEST_F(CourseFormTest, ACourseStoredBeforeTheServerWentIsToldSaved)
     EXPECT_NE(user.page(), "New Course");
     server.start();
     EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Portfolio");
+
+    user.click("Refresh this page");
+    openEdit("ART");
+    user.type("Paper 1 name", "Folder");
+    beforeTheRequestWith("SELECT * from Course02", [&] { server.stop(); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Update Successful", testing::AllOf(StartsWith("The Course Art (ART) has been updated"),
+                                                              HasSubstr("Trelna cannot reach the server at"))));
+    EXPECT_NE(user.page(), "Edit Course");
+    server.start();
+    EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Folder");
 }
 
 /// The first Save stores the course, with a scheme and papers whose numbers the database keeps as reals, but its reply
