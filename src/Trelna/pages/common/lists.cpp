@@ -65,7 +65,7 @@ BatchTexts deletionTexts(const std::wstring& singular, const std::wstring& plura
 }
 
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh)
+                     const RecordAction& apply, const Refresh& refresh, UnreadChange unread)
 {
     wux_raw& window = action.page.window();
     if (keys.empty() || !confirm(window, keys.size() == 1 ? texts.askOne : texts.askSeveral))
@@ -81,7 +81,7 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
     }
     if (std::wstring error; !refresh(error) && lastError.empty()) {
         // What changed is stored all the same.
-        if (changed > 0)
+        if (changed > 0 && unread == UnreadChange::toldAsDone)
             return showSavedNotShown(window, changed == 1 ? texts.doneOne : texts.doneSeveral, error);
         lastError = error;
     }

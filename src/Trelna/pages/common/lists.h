@@ -53,6 +53,10 @@ using RecordAction = std::function<bool(const std::wstring& key, std::wstring& e
 /// Brings the page up to date. It fails with an error text.
 using Refresh = std::function<bool(std::wstring& error)>;
 
+/// Whether a refresh that fails after records changed is told as the change, with why the page cannot show it.
+enum class UnreadChange { toldAsFailed, toldAsDone };
+
 /// Asks once, acts on every record, refreshes, and reports: the last error, or else how many records really changed.
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh);
+                     const RecordAction& apply, const Refresh& refresh,
+                     UnreadChange unread = UnreadChange::toldAsFailed);

@@ -194,7 +194,7 @@ void CourseTab::moveSelected(const Archiving& archiving) const
         [&](const std::wstring& courseID, std::wstring& error) {
             return CCourse::setCourseArchived(courseID, archiving.archived, error);
         },
-        [&](std::wstring& error) { return listAll(page.window(), error); });
+        [&](std::wstring& error) { return listAll(page.window(), error); }, UnreadChange::toldAsDone);
 }
 
 void CourseTab::deleteSelected() const
@@ -208,5 +208,5 @@ void CourseTab::deleteSelected() const
         [&](const std::wstring& courseID, std::wstring& error) {
             return deleteUnusedCourse(rows.at(courseID), rows.size() == 1, error);
         },
-        [&](std::wstring& error) { return listAll(page.window(), error); });
+        [&](std::wstring& error) { return listAll(page.window(), error); }, UnreadChange::toldAsDone);
 }

@@ -248,7 +248,7 @@ void SchemeList::deleteSelected() const
                 hidePane();
             return deleted;
         },
-        [&](std::wstring& error) { return relist(error) || quiet; });
+        [&](std::wstring& error) { return relist(error) || quiet; }, UnreadChange::toldAsDone);
 }
 
 void SchemeList::handle(int command, void* data) const
