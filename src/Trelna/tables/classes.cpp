@@ -638,6 +638,29 @@ bool CClass::readCourseClearanceAsParent(const std::wstring& classID, const std:
     return true;
 }
 
+bool CClass::readCourseTeachingAsParent(const std::wstring& courseText, const std::wstring& instructorID,
+                                        const std::wstring& noClearance, Parent& clearance, std::wstring& error)
+{
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, {}, classes, error))
+        return false;
+    const auto givesTheCourse = [&](const Class& record) {
+        return std::ranges::any_of(allCoursesOf(record), [&](const auto& course) {
+            return course.courseText == courseText &&
+                   (leads(instructorID, record) || course.instructor.instructorID == instructorID);
+        });
+    };
+    const auto teaching = std::ranges::find_if(classes, givesTheCourse);
+    if (teaching == classes.end())
+        return fail(error, noClearance);
+    if (!readTeachingAsParent(teaching->classID, courseText, instructorID, clearance, error))
+        return false;
+    clearance.gone = L"Another user gave the Class " + teaching->classID + L" or its Course " + courseText +
+                     L" to another instructor meanwhile, and your clearance level does not permit you to change the "
+                     L"Course any more. Nothing is saved.";
+    return true;
+}
+
 bool CClass::readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
                                            const std::wstring& doing, Parent& clearance, std::wstring& error)
 {

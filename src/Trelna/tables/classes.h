@@ -187,6 +187,12 @@ public:
     static bool readCourseClearanceAsParent(const std::wstring& classID, const std::wstring& courseText,
                                             const std::wstring& instructorID, Parent& clearance, std::wstring& error);
 
+    /// A class in which the instructor teaches the course, or which he leads and which takes it, as what his change of
+    /// the course is made under: only while he still does, as readCourseClearanceAsParent. Fails with `noClearance`
+    /// where no class gives him the course.
+    static bool readCourseTeachingAsParent(const std::wstring& courseText, const std::wstring& instructorID,
+                                           const std::wstring& noClearance, Parent& clearance, std::wstring& error);
+
     /// The class as what an Instructor's record of one of its students, such as a payment, is stored under: only
     /// while he still leads the class or teaches one of its courses, as readCourseClearanceAsParent for a single
     /// course. The refusal says that his clearance does not permit him `doing` ("take its payments") any more.

@@ -89,27 +89,36 @@ bool CCourse::readCourseIDs(std::vector<std::wstring>& courseIDs, std::wstring& 
     return courseTable.selectColumn("CourseID", {}, courseIDs, error, MissingTable::isEmpty);
 }
 
-bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
-                           Scheme scheme, EditClash<course>* clash)
+std::vector<FormField> CCourse::editedFields()
 {
-    if (edited.courseID.empty())
-        return true;
-    constexpr auto steps = 2 + maxPapers; // the name, the scheme and each slot
-    reportSteps(progress, 1, steps, steps);
-    // The papers are one list on the form, though they take three columns each.
     FormField papers;
     for (const auto& column : paperSlots())
         papers.push_back(column.schema.name);
     FormField kept = papers;
     kept.push_back(archivedColumn); // changed only by setCourseArchived
     auto fields = fieldsOf(courseTable.dataColumnsExcept(kept));
-    fields.push_back(papers);
+    // A paper takes three columns, which change together.
+    for (std::size_t slot = 0; slot < maxPapers; ++slot)
+        fields.emplace_back(papers.begin() + 3 * slot, papers.begin() + 3 * slot + 3);
+    return fields;
+}
+
+bool CCourse::updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
+                           Scheme scheme, EditClash<course>* clash, const RecordRule<course>& rule,
+                           const std::vector<Parent>* clearance)
+{
+    if (edited.courseID.empty())
+        return true;
+    constexpr auto steps = 2 + maxPapers; // the name, the scheme and each slot
+    reportSteps(progress, 1, steps, steps);
     const Parent itself = asParent(edited.courseID);
     Parents parents{itself};
     if (scheme == Scheme::mustExist && edited.gradingScheme != opened.gradingScheme && !edited.gradingScheme.empty())
         parents.push_back(CGrading::asParent(SchemeKind::course, edited.gradingScheme));
-    return courseTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself), changedMeanwhileText(itself.name),
-                                        error, parents, clash);
+    if (clearance)
+        parents.insert(parents.end(), clearance->begin(), clearance->end());
+    return courseTable.saveFieldChanges(opened, edited, editedFields(), {}, goneText(itself),
+                                        changedMeanwhileText(itself.name), error, parents, clash, rule);
 }
 
 bool CCourse::deleteCourse(const std::wstring& courseID, std::wstring& error)
@@ -142,7 +151,8 @@ bool CCourse::setCourseArchived(const std::wstring& courseID, bool archived, std
 
 bool CCourse::readCourse(const std::wstring& courseID, course& record, std::wstring& error)
 {
-    return courseID.empty() || courseTable.readOne(courseTable.withKey(courseID), record, error);
+    return courseID.empty() ||
+           courseTable.readOne(courseTable.withKey(courseID), record, error, {}, goneText(asParent(courseID)));
 }
 
 bool CCourse::readCourses(const std::vector<std::wstring>& courseIDs, std::vector<course>& courses, std::wstring& error)

@@ -60,12 +60,19 @@ public:
 
     /// Writes what the user changed of the name, the scheme and the papers from `opened`, the course as the form read
     /// it, to `edited` into the row as it is stored, and keeps what another client wrote meanwhile to the rest; see
-    /// Table::saveFieldChanges. The papers count as one field. An archived course stays archived. A course that
-    /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
-    /// not written, and the update fails, saying so. With `mustExist`, a scheme that the user chose is checked too; a
-    /// field changed by both fills `clash`, where given.
+    /// Table::saveFieldChanges. Each paper counts as one field, its name, total and percentage together, so another
+    /// user's change of a paper that this user left stays. An archived course stays archived. A course that another
+    /// client has deleted meanwhile, or whose field that this user changed another client has changed too, is not
+    /// written, and the update fails, saying so; so does a course that, as it will be stored, breaks the rule, where
+    /// one is given (papers whose weights add up to 100, say). With `mustExist`, a scheme that the user chose is
+    /// checked too; a refusal for another user's change fills `clash`, where given.
+    /// Also only while the `clearance`, where given, still permits the change.
     static bool updateCourse(const course& opened, const course& edited, const Progress& progress, std::wstring& error,
-                             Scheme scheme = Scheme::asGiven, EditClash<course>* clash = nullptr);
+                             Scheme scheme = Scheme::asGiven, EditClash<course>* clash = nullptr,
+                             const RecordRule<course>& rule = {}, const std::vector<Parent>* clearance = nullptr);
+
+    /// The columns of each field of Edit Course, as updateCourse counts them: the name, the scheme, then each paper.
+    static std::vector<FormField> editedFields();
 
     static bool deleteCourse(const std::wstring& courseID, std::wstring& error);
 

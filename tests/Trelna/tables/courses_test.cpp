@@ -68,7 +68,7 @@ TEST_F(CoursesTest, AreListedByArchiveStateAndScheme)
     maths.archived = false;
     ASSERT_OK(CCourse::readActiveCourses(courses, error));
     EXPECT_THAT(courses, ElementsAre(maths, art));
-    EXPECT_FAILS_WITH(CCourse::readCourse(czech.courseID, read, error), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(CCourse::readCourse(czech.courseID, read, error), L"The Course Č1 no longer exists");
 }
 
 TEST_F(CoursesTest, KeepSixteenPapersThatHaveANameAndATotal)

@@ -94,3 +94,18 @@ bool readTeachingClearance(const CAppState& state, const std::wstring& classID, 
     return instructorID.empty() ||
            CClass::readTeachingClearanceAsParent(classID, instructorID, doWhat, clearance.emplace_back(), error);
 }
+
+bool readCourseChangeClearance(const CAppState& state, const CCourse::course& course, Parents& clearance,
+                               std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    if (instructorID.empty())
+        return fail(error, noClearance);
+    return CClass::readCourseTeachingAsParent(courseTextOf(course), instructorID, noClearance, clearance.emplace_back(),
+                                              error);
+}

@@ -33,3 +33,8 @@ bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& course
 /// write holds to; the refusal says that he may no longer `doWhat` ("take its payments"). Nothing for others.
 bool readTeachingClearance(const CAppState& state, const std::wstring& classID, const std::wstring& doWhat,
                            Parents& clearance, std::wstring& error);
+
+/// For an Instructor, what his change of the course is made under: a class in which he still teaches it, which the
+/// write holds to. Nothing for others.
+bool readCourseChangeClearance(const CAppState& state, const CCourse::course& course, Parents& clearance,
+                               std::wstring& error);

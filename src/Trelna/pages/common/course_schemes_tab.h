@@ -12,8 +12,8 @@ void add(wux_raw& window, wux::Rect area, wux::Rect countRect);
 /// Fills the list and the count with the names from `CGrading::readGradingIds`. A scheme on show stays on show.
 void list(wux_raw& window, const std::vector<std::wstring>& schemeNames);
 
-/// Reads the selected scheme and its courses again, as after a course has been edited.
-void showSelected(wux_raw& window);
+/// Reads the selected scheme and its courses again, as after a course has been edited. A failure says why, with no box.
+bool showSelected(wux_raw& window, std::wstring& error);
 
 /// The tab's controls have the ids 4500 to 4999. Any other command is ignored.
 void handle(wux_raw& window, int command, void* data);

@@ -1,5 +1,6 @@
 #include "Trelna/pages/courses/course_form.h"
 
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/course_schemes_tab.h"
 #include "Trelna/pages/common/known_keys.h"
 #include "Trelna/pages/common/resent_save.h"
@@ -226,10 +227,14 @@ void saveNewCourse(wux_raw& window)
 
     // The course is stored, whether or not the list can be read again.
     const CourseTab tab = CourseTab::active(window);
-    std::wstring error;
-    if (std::vector<CCourse::course> courses; tab.read(courses, error))
+    const Message saved{L"Course Saved", courseTextOf(*course) + L" has been added successfully to the database"};
+    std::vector<CCourse::course> courses;
+    if (std::wstring error; tab.read(courses, error)) {
         tab.list(courses);
-    notifySuccess(window, {L"Course Saved", courseTextOf(*course) + L" has been added successfully to the database"});
+        notifySuccess(window, saved);
+    } else {
+        showSavedNotShown(window, saved, error);
+    }
     page.leave();
 }
 
@@ -244,17 +249,29 @@ std::wstring shownPapers(const std::vector<CCourse::paper>& papers)
     return shown;
 }
 
-/// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
-std::vector<ChangedField> changedFields(const CCourse::course& opened, const CCourse::course& edited,
-                                        const CCourse::course& stored)
+Paper paperAt(const CCourse::course& course, std::size_t slot)
 {
+    return slot < course.papers.size() ? course.papers[slot] : Paper{};
+}
+
+/// The fields that the clash names, as `stored` holds them: those that the user changed from `opened` and another
+/// user changed to something else, or, where their changes with the user's broke a rule, those that another user
+/// changed.
+std::vector<ChangedField> changedFields(const CCourse::course& opened, const CCourse::course& edited,
+                                        const EditClash<CCourse::course>& clash)
+{
+    const CCourse::course& stored = clash.stored;
+    const auto named = [&](const auto& before, const auto& after, const auto& now) {
+        return clash.brokenRule.empty() ? clashes(before, after, now) : now != before;
+    };
     std::vector<ChangedField> changed;
-    if (clashes(opened.courseName, edited.courseName, stored.courseName))
+    if (named(opened.courseName, edited.courseName, stored.courseName))
         changed.push_back({L"Course name", stored.courseName});
-    if (clashes(opened.gradingScheme, edited.gradingScheme, stored.gradingScheme))
+    if (named(opened.gradingScheme, edited.gradingScheme, stored.gradingScheme))
         changed.push_back({L"Grading Scheme", stored.gradingScheme});
-    if (clashes(opened.papers, edited.papers, stored.papers))
-        changed.push_back({L"Papers", shownPapers(stored.papers)});
+    for (std::size_t slot = 0; slot < CCourse::maxPapers; ++slot)
+        if (const Paper now = paperAt(stored, slot); named(paperAt(opened, slot), paperAt(edited, slot), now))
+            changed.push_back({L"Paper " + std::to_wstring(slot + 1), now.name.empty() ? L"" : shownPapers({now})});
     return changed;
 }
 
@@ -283,25 +300,33 @@ void saveEditedCourse(wux_raw& window)
         return;
     const ProgressBar progress{page, id::progress};
     EditClash<CCourse::course> clash;
-    if (std::wstring error;
-        !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist, &clash)) {
+    Parents clearance;
+    if (std::wstring error; !readCourseChangeClearance(stateOf(window), opened, clearance, error) ||
+                            !CCourse::updateCourse(opened, *course, progress, error, CCourse::Scheme::mustExist, &clash,
+                                                   keepsPaperWeights, &clearance)) {
         // The form keeps what was typed, and a second Save stores it over what the other user stored.
         if (!clash.fields.empty()) {
-            error = fieldsChangedMeanwhileText(changedFields(opened, *course, clash.stored),
-                                               L"The Course " + courseTextOf(opened));
+            const auto changed = changedFields(opened, *course, clash);
+            const std::wstring name = L"The Course " + courseTextOf(opened);
+            error = clash.brokenRule.empty() ? fieldsChangedMeanwhileText(changed, name)
+                                             : ruleBrokenMeanwhileText(changed, name, clash.brokenRule);
             opened = clash.stored;
         }
         return action.fail(error);
     }
     opened = *course;
 
-    notifySuccess(window,
-                  {L"Update Successful", L"The Course " + courseTextOf(*course) + L" has been updated successfully!"});
-    if (courseListsPage(window).exists()) {
-        CourseTab::active(window).showSelectedAgain();
-        courseSchemesTab::showSelected(window);
-        CourseTab::archived(window).showSelectedAgain();
+    // The course is stored, whether or not the panes that show it can read it again.
+    const Message updated{L"Update Successful",
+                          L"The Course " + courseTextOf(*course) + L" has been updated successfully!"};
+    std::wstring readError;
+    if (courseListsPage(window).exists() &&
+        !(CourseTab::active(window).showSelectedAgain(readError) && courseSchemesTab::showSelected(window, readError) &&
+          CourseTab::archived(window).showSelectedAgain(readError))) {
+        showSavedNotShown(window, updated, readError);
+        return page.leave();
     }
+    notifySuccess(window, updated);
     if (window.previousPage() == viewCoursePageName)
         entry::viewCourse(window, course->courseID);
     else

@@ -163,12 +163,17 @@ void CourseTab::showSelected() const
         pane.show(*course, CoursePane::Weights::onlyIfSound);
 }
 
-void CourseTab::showSelectedAgain() const
+bool CourseTab::showSelectedAgain(std::wstring& error) const
 {
-    if (page.selectedKeys(kind.tab.listId).size() == 1)
-        showSelected();
-    else
-        pane.hide();
+    pane.hide();
+    const auto courseIDs = page.selectedKeys(kind.tab.listId);
+    CCourse::course course;
+    if (courseIDs.size() != 1)
+        return true;
+    if (!CCourse::readCourse(courseIDs.front(), course, error))
+        return false;
+    pane.show(course, CoursePane::Weights::onlyIfSound);
+    return true;
 }
 
 void CourseTab::openSelected(RecordEntryPoint target) const

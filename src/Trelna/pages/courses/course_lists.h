@@ -22,7 +22,8 @@ public:
     void list(const std::vector<CCourse::course>& courses) const;
 
     void showSelected() const;
-    void showSelectedAgain() const; ///< Says nothing about a selection of several rows.
+    /// After a save: the one selected course as it is stored now, if one is selected. A failure says why, with no box.
+    bool showSelectedAgain(std::wstring& error) const;
     void openSelected(RecordEntryPoint target) const;
     void viewAnalytics() const { pane.viewAnalytics(); }
     void moveSelected(const Archiving& archiving) const;

@@ -20,14 +20,32 @@ double sumOf(std::span<const Paper> papers, std::wstring Paper::*number)
 
 } // namespace
 
-bool settlePaperWeights(std::vector<Paper>& papers, std::size_t papersOnForm, std::wstring& error)
+namespace {
+
+bool checkTotals(std::span<const Paper> papers, std::wstring& error)
 {
-    const double marks = sumOf(papers, &Paper::total);
-    if (marks <= 0)
+    if (sumOf(papers, &Paper::total) <= 0)
         return fail(error, L"A Course must have at least one paper");
     for (const Paper& paper : papers)
         if (toDouble(paper.total) <= 0)
             return fail(error, L"The paper '" + paper.name + L"' must be out of more than 0");
+    return true;
+}
+
+} // namespace
+
+bool keepsPaperWeights(const CCourse::course& course, std::wstring& error)
+{
+    return checkTotals(course.papers, error) &&
+           (isFullWeight(sumOf(course.papers, &Paper::percentage)) ||
+            fail(error, L"The percentages of the papers of the Course would not add up to 100"));
+}
+
+bool settlePaperWeights(std::vector<Paper>& papers, std::size_t papersOnForm, std::wstring& error)
+{
+    if (!checkTotals(papers, error))
+        return false;
+    const double marks = sumOf(papers, &Paper::total);
 
     if (isFullWeight(sumOf(papers, &Paper::percentage))) {
         // One paper without a weight would make the course unweighted, and count alone.

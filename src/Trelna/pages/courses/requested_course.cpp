@@ -2,6 +2,7 @@
 
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/requested_key.h"
+#include "Trelna/tables/common/raw_table.h"
 
 std::optional<CCourse::course> readStoredCourse(const Action& action, const std::wstring& courseID)
 {
@@ -9,7 +10,7 @@ std::optional<CCourse::course> readStoredCourse(const Action& action, const std:
     if (std::wstring error; !CCourse::readCourse(courseID, course, error))
         return action.refuse(error);
     if (course.courseID.empty()) // The school has no course at all.
-        return action.refuse(unexpectedResults);
+        return action.refuse(goneText(CCourse::asParent(courseID)));
     return course;
 }
 

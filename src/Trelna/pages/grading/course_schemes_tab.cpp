@@ -18,9 +18,9 @@ void courseSchemesTab::list(wux_raw& window, const std::vector<std::wstring>& sc
     SchemeList::of(window, SchemeKind::course).fill(schemeNames);
 }
 
-void courseSchemesTab::showSelected(wux_raw& window)
+bool courseSchemesTab::showSelected(wux_raw& window, std::wstring& error)
 {
-    SchemeList::of(window, SchemeKind::course).showSelected();
+    return SchemeList::of(window, SchemeKind::course).showSelectedAgain(error);
 }
 
 void courseSchemesTab::handle(wux_raw& window, int command, void* data)

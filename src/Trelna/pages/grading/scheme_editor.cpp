@@ -7,6 +7,8 @@
 #include "Trelna/pages/grading/clone_page.h"
 #include "Trelna/pages/grading/scheme_list.h"
 
+#include <algorithm>
+
 using wux::Rect;
 
 namespace {
@@ -180,8 +182,11 @@ void SchemeEditor::insert(const Action& action, const CGrading::gradingScheme& s
     }
 
     known.add(scheme.id);
-    SchemeList::of(window, kind).relist(ignored);
-    showSuccess(window, {L"Grading Scheme Saved", L"The Grading Scheme has been saved successfully!"});
+    const Message saved{L"Grading Scheme Saved", L"The Grading Scheme has been saved successfully!"};
+    if (std::wstring error; SchemeList::of(window, kind).relist(error))
+        showSuccess(window, saved);
+    else
+        showSavedNotShown(window, saved, error);
     page.setEditText(id::name, L""); // The bands stay, as a start for the next scheme.
     page.leave();
 }
@@ -191,18 +196,27 @@ void SchemeEditor::update(const Action& action, const CGrading::gradingScheme& s
     const ProgressBar progress{page, id::progress};
     CGrading::gradingScheme& opened = stateOf(window).working<OpenedSchemes>().of(kind);
     EditClash<CGrading::gradingScheme> clash;
-    if (std::wstring error; !CGrading::updateGrading(kind, opened, scheme, progress, error, &clash)) {
-        // The editor keeps what was typed, and a second Save stores it over the grades that the other user stored.
+    if (std::wstring error; !CGrading::updateGrading(kind, opened, scheme, progress, error, &clash, keepsSchemeRules)) {
+        // The editor keeps what was typed, and a second Save stores it over the parts that the other user stored.
         if (!clash.fields.empty()) {
-            error = fieldChangedMeanwhileText(L"Grading", CGrading::asParent(kind, opened.id).name,
-                                              gradingLegendOf(clash.stored));
+            const auto parts = CGrading::partsOf(kind);
+            std::vector<ChangedField> changed;
+            for (const FormField& field : clash.fields)
+                changed.push_back(shownPart(clash.stored, std::ranges::find(parts, field.front()) - parts.begin()));
+            const std::wstring name = CGrading::asParent(kind, opened.id).name;
+            error = clash.brokenRule.empty() ? fieldsChangedMeanwhileText(changed, name)
+                                             : ruleBrokenMeanwhileText(changed, name, clash.brokenRule);
             opened = clash.stored;
         }
         return action.fail(error);
     }
 
-    SchemeList::of(window, kind).showSelected();
-    showSuccess(window, {L"Grading Scheme Updated", L"The grading scheme has been updated successfully!"});
+    opened = scheme;
+    const Message updated{L"Grading Scheme Updated", L"The grading scheme has been updated successfully!"};
+    if (std::wstring error; SchemeList::of(window, kind).showSelectedAgain(error))
+        showSuccess(window, updated);
+    else
+        showSavedNotShown(window, updated, error);
     page.leave();
 }
 

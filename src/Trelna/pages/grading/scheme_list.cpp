@@ -187,14 +187,27 @@ void SchemeList::showSelected() const
     const Action action = begin(retrievingFailed);
     hidePane();
     const auto scheme = readSelected(action);
-    if (!scheme)
-        return;
-    if (std::wstring error; kind == SchemeKind::course && !listCoursesOf(scheme->id, error))
-        return action.fail(error);
-    page.setText(id::shownName, scheme->id);
-    page.setText(id::shownPassMark, scheme->passMark);
+    if (std::wstring error; scheme && !show(*scheme, error))
+        action.fail(error);
+}
+
+bool SchemeList::showSelectedAgain(std::wstring& error) const
+{
+    hidePane();
+    const auto names = page.selectedKeys(id::list);
+    CGrading::gradingScheme scheme;
+    return names.size() != 1 || (CGrading::readGrading(kind, names.front(), scheme, error) && show(scheme, error));
+}
+
+bool SchemeList::show(const CGrading::gradingScheme& scheme, std::wstring& error) const
+{
+    if (kind == SchemeKind::course && !listCoursesOf(scheme.id, error))
+        return false;
+    page.setText(id::shownName, scheme.id);
+    page.setText(id::shownPassMark, scheme.passMark);
     setRowsVisible(page, paneRows, true);
-    BandGrid{page}.show(*scheme);
+    BandGrid{page}.show(scheme);
+    return true;
 }
 
 bool SchemeList::listCoursesOf(const std::wstring& name, std::wstring& error) const

@@ -42,6 +42,8 @@ public:
     void fill(const std::vector<std::wstring>& names) const;
     bool relist(std::wstring& error) const; ///< A failure leaves the list as it was.
     void showSelected() const;
+    /// After a save: the one selected scheme as it is stored now, if one is selected. A failure says why, with no box.
+    bool showSelectedAgain(std::wstring& error) const;
     void hidePane() const;
 
     /// The name in the one selected row. Without one, the pane goes.
@@ -57,6 +59,7 @@ private:
     void refresh() const;
     std::optional<CGrading::gradingScheme> readSelected(const Action& action) const;
     bool listCoursesOf(const std::wstring& name, std::wstring& error) const;
+    bool show(const CGrading::gradingScheme& scheme, std::wstring& error) const;
     void viewCourse() const;
     void editSelected() const;
     void deleteSelected() const;

@@ -87,3 +87,29 @@ bool makeScheme(const TypedScheme& typed, CGrading::gradingScheme& scheme, std::
         scheme.bands[band] = {limits[band], typed.rows[band].grade, typed.usesPoints ? typed.rows[band].points : L""};
     return true;
 }
+
+bool keepsSchemeRules(const CGrading::gradingScheme& scheme, std::wstring& error)
+{
+    TypedScheme typed{.name = scheme.id,
+                      .passMark = scheme.passMark,
+                      .usesPoints = usesPoints(scheme),
+                      .gradeCount = gradeCountOf(scheme)};
+    for (std::size_t band = 0; band < CGrading::bandCount; ++band) {
+        const CGrading::gradeBand& stored = scheme.bands[band];
+        typed.rows[band] = {std::to_wstring(stored.upperLimit), stored.grade, stored.points};
+    }
+    CGrading::gradingScheme made;
+    return makeScheme(typed, made, error);
+}
+
+ChangedField shownPart(const CGrading::gradingScheme& scheme, std::size_t part)
+{
+    if (part == 0)
+        return {L"Pass Mark", scheme.passMark};
+    const CGrading::gradeBand& band = scheme.bands[part - 1];
+    const std::wstring label = L"Grade " + std::to_wstring(part);
+    if (band.upperLimit == 0 && band.grade.empty() && band.points.empty())
+        return {label, L""};
+    return {label, L"Max " + std::to_wstring(band.upperLimit) + L", Grade " + band.grade +
+                       (band.points.empty() ? L"" : L", Points " + band.points)};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,15 @@ template <class Record>
 struct EditClash {
     std::vector<FormField> fields;
     Record stored{};
+    /// Where no field clashed, but those that another client changed, taken with the user's, break a rule that spans
+    /// fields: what the rule says. `fields` then holds the fields that the other client changed.
+    std::wstring brokenRule;
 };
+
+/// A rule that spans fields of a record, held on the record as a save will store it: fails, saying why, where the
+/// record breaks it.
+template <class Record>
+using RecordRule = std::function<bool(const Record& record, std::wstring& refusal)>;
 
 /// Whether a user changed a value of a form from `before`, as it opened, to `after`, and another user changed it to
 /// `now`, something else: the test by which a save is refused, for a page that names its fields.

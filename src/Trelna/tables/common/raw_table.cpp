@@ -277,6 +277,20 @@ std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields,
     return text.empty() ? changedMeanwhileText(name) : text;
 }
 
+std::wstring ruleBrokenMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name,
+                                     const std::wstring& rule)
+{
+    const std::wstring record = name.starts_with(L"The ") ? L"the " + name.substr(4) : name;
+    std::wstring text;
+    for (const auto& [label, stored] : fields)
+        text += L"The " + label + L" of " + record +
+                (stored.empty() ? L" was emptied by another user meanwhile.\n"
+                                : L" was changed by another user meanwhile to \"" + stored + L"\".\n");
+    const bool stops = rule.ends_with(L".") || rule.ends_with(L"!");
+    return text + L"Taken with your changes: " + rule + (stops ? L"" : L".") +
+           L" Nothing is saved: Save again to store what you typed.";
+}
+
 namespace {
 
 /// Holds where none of the uses has rows. The conditions are joined as a balanced tree, so that the statement's nesting

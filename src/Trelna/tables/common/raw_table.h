@@ -259,6 +259,12 @@ struct ChangedField {
 /// fieldChangedMeanwhileText for each of the fields, one line each.
 std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name);
 
+/// What a save tells where the fields that another user changed meanwhile, taken with this user's changes, break a rule
+/// that spans fields: each of them with what is stored there now, then the rule's own words. The form keeps what was
+/// typed and takes the stored record, as for fieldChangedMeanwhileText, so that a second Save stores what was typed.
+std::wstring ruleBrokenMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name,
+                                     const std::wstring& rule);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);

@@ -182,20 +182,23 @@ public:
                      const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {},
                      EditClash<Record>* clash = nullptr) const
     {
-        return saveEdit(opened, edited, fieldsOf(names), stamps, false, absent, changedMeanwhile, error, parents,
-                        clash);
+        return saveEdit(opened, edited, fieldsOf(names), stamps, false, absent, changedMeanwhile, error, parents, clash,
+                        {});
     }
 
     /// The same by fields, where a field may be a list that the row keeps in several columns (see FormField), and
     /// with the `stamps` written also where the user changed nothing, so that a Save still tells who saved last. A
     /// field counts as changed, by the user or by another client, where any of its columns did; it is then written
     /// whole, and refused where the other client made it something else. Such a refusal fills `clash`, where given.
+    /// With a rule, the record as it will be stored, the user's fields over what the row holds then, must keep it, in
+    /// the same step: where the other client's fields with the user's break it, nothing is written, it fails with what
+    /// the rule says, and `clash` holds the fields that the other client changed.
     bool saveFieldChanges(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                           const std::vector<std::string>& stamps, const std::wstring& absent,
                           const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {},
-                          EditClash<Record>* clash = nullptr) const
+                          EditClash<Record>* clash = nullptr, const RecordRule<Record>& rule = {}) const
     {
-        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents, clash);
+        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents, clash, rule);
     }
 
     /// Changes the record as its row is stored at that moment, and writes the named columns of what the change made of
@@ -351,7 +354,7 @@ private:
     bool saveEdit(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                   const std::vector<std::string>& stamps, bool stampsAlone, const std::wstring& absent,
                   const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents,
-                  EditClash<Record>* clash) const
+                  EditClash<Record>* clash, const RecordRule<Record>& rule) const
     {
         if (clash)
             clash->fields.clear(); // Its record may be the one that the form opened with.
@@ -375,6 +378,9 @@ private:
         }
         const std::vector<std::string> changedColumns = columns;
         std::ranges::copy(stamps, std::back_inserter(columns));
+        // A rule reads the whole record, and the write then holds only while none of its fields has changed since.
+        std::vector<std::string> read = rule ? names : changedColumns;
+        std::ranges::copy(stamps, std::back_inserter(read));
         const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
             Record stored{};
             ValuesByColumn now;
@@ -384,6 +390,27 @@ private:
             for (const FormField& field : changed)
                 if (differ(field, now, before) && differ(field, now, after))
                     clashed.push_back(field);
+            if (clashed.empty() && rule) {
+                Row merged = storedOver(opened, row);
+                for (const std::string& column : changedColumns)
+                    merged[column] = toNarrow(after.at(column));
+                Record asStored{}, reopened{};
+                ValuesByColumn theirs;
+                std::wstring broken;
+                if (!decode(merged, asStored, refusal))
+                    return false;
+                if (rule(asStored, broken))
+                    return writeColumns(edited, columns, values, refusal);
+                if (!decode(storedOver(opened, row), reopened, refusal) || !valuesOf(reopened, names, theirs, refusal))
+                    return false;
+                if (clash) {
+                    *clash = {{}, std::move(reopened), broken};
+                    for (const FormField& field : fields)
+                        if (differ(field, theirs, before))
+                            clash->fields.push_back(field);
+                }
+                return fail(refusal, broken);
+            }
             if (clashed.empty())
                 return writeColumns(edited, columns, values, refusal);
             Record reopened{};
@@ -393,7 +420,7 @@ private:
                 *clash = {std::move(clashed), std::move(reopened)};
             return fail(refusal, changedMeanwhile);
         };
-        return changeAsStored(key, columns, applyEdit, absent, error, {}, nullptr, parents);
+        return changeAsStored(key, read, applyEdit, absent, error, {}, nullptr, parents);
     }
 
     /// The record's row with the columns that `stored` holds as it holds them.

@@ -81,15 +81,21 @@ bool CGrading::insertGrading(SchemeKind kind, const gradingScheme& scheme, std::
 }
 
 bool CGrading::updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
-                             const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash)
+                             const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash,
+                             const RecordRule<gradingScheme>& rule)
 {
-    const auto columns = tableOf(kind).dataColumnsExcept();
+    const auto columns = partsOf(kind);
     reportSteps(progress, 1, columns.size(), columns.size());
-    // The scheme is one field: its bands rise one above the other, so that taking in part another user's change of
-    // them could make a scheme that neither of them meant.
+    // Each part is a field of its own. The bands rise one above the other, so the rule, where given, is held on the
+    // scheme as it will be stored with another user's parts.
     const Parent itself = asParent(kind, edited.id);
-    return tableOf(kind).saveFieldChanges(opened, edited, {columns}, {}, goneText(itself),
-                                          changedMeanwhileText(itself.name), error, {}, clash);
+    return tableOf(kind).saveFieldChanges(opened, edited, fieldsOf(columns), {}, goneText(itself),
+                                          changedMeanwhileText(itself.name), error, {}, clash, rule);
+}
+
+std::vector<std::string> CGrading::partsOf(SchemeKind kind)
+{
+    return tableOf(kind).dataColumnsExcept();
 }
 
 bool CGrading::deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error)
@@ -112,7 +118,7 @@ bool CGrading::readGrading(SchemeKind kind, const std::wstring& id, gradingSchem
 {
     const auto& table = tableOf(kind);
     return table.readOne(Where::skippingEmpty({{table.keyColumn(), id}}), scheme, error,
-                         {.missingTable = MissingTable::isError});
+                         {.missingTable = MissingTable::isError}, id.empty() ? L"" : goneText(asParent(kind, id)));
 }
 
 bool CGrading::readGradingIds(SchemeKind kind, std::vector<std::wstring>& ids, std::wstring& error)

@@ -42,10 +42,17 @@ public:
     static bool insertGrading(SchemeKind kind, const gradingScheme& scheme, std::wstring& error,
                               Sending sending = Sending::first);
 
-    /// Saves the edit of a scheme from `opened`, as its form read it, to `edited`, as one whole: refused where another
-    /// user changed the scheme meanwhile, or deleted it. The first fills `clash`, where given.
+    /// Saves the edit of a scheme from `opened`, as its form read it, to `edited`: the pass mark and each band that the
+    /// user changed are written into the scheme as it is stored, so that another user's change of a band or of the
+    /// pass mark that this user left stays. Refused where another user changed one of the same parts meanwhile, or
+    /// deleted the scheme, or where the scheme as it will be stored breaks the rule (rising limits up to 100, say):
+    /// see Table::saveFieldChanges. A refusal for another user's change fills `clash`, where given.
     static bool updateGrading(SchemeKind kind, const gradingScheme& opened, const gradingScheme& edited,
-                              const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash = nullptr);
+                              const Progress& progress, std::wstring& error, EditClash<gradingScheme>* clash = nullptr,
+                              const RecordRule<gradingScheme>& rule = {});
+
+    /// The columns of a scheme, in the order of the form's fields: the pass mark, then the bands from the first.
+    static std::vector<std::string> partsOf(SchemeKind kind);
 
     static bool deleteGrading(SchemeKind kind, const std::wstring& id, std::wstring& error);
 

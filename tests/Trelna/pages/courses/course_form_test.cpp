@@ -193,7 +193,7 @@ TEST_F(CourseFormTest, EditingKeepsAndCountsThePapersAfterTheEighth)
     EXPECT_EQ(storedWeights(L"ART").back(), L"5.0");
 }
 
-/// Another user saves Biology while its Edit page is open here. The papers are one list.
+/// Another user saves Biology while its Edit page is open here. Each paper is a field of its own.
 TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndNamesThePapersWhereBothChangedThem)
 {
     addScheme();
@@ -206,23 +206,60 @@ TEST_F(CourseFormTest, EditingKeepsWhatAnotherUserSavedMeanwhileAndNamesThePaper
     EXPECT_EQ(stored(L"BIO").gradingScheme, L"");
     EXPECT_EQ(stored(L"BIO").papers.at(1).name, L"Practical");
 
+    // A paper that this user left keeps the other user's change.
     user.click("Click to edit the selected Course").type("Paper 1 name", "Written");
     server.sql("UPDATE Course02 SET PaperTotal02 = 50, CourseName = 'Botany'");
-    EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Course Failed",
-                          "The Papers of the Course Biology (BIO) was changed by another user meanwhile to \"Theory "
-                          "out of 80.0 (62.5%), Practical out of 50.0 (37.5%)\". Nothing is saved: Save again to store "
-                          "what you typed."));
+    EXPECT_NE(user.click("Save").page(), "Edit Course") << user.lastMessage().text;
+    EXPECT_EQ(stored(L"BIO"),
+              (CCourse::course{
+                  L"Botany", L"BIO", L"", false, {{L"Written", L"80.0", L"62.5"}, {L"Practical", L"50.0", L"37.5"}}}));
+
+    // Both papers that both changed are named at once.
+    user.click("Click to edit the selected Course").type("Paper 1 out of", "90").type("Paper 2 name", "Field work");
+    server.sql("UPDATE Course02 SET PaperTotal01 = 70, PaperName02 = 'Lab'");
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Saving Course Failed",
+                  "The Paper 1 of the Course Botany (BIO) was changed by another user meanwhile to \"Written "
+                  "out of 70.0 (62.5%)\". Nothing is saved: Save again to store what you typed.\nThe Paper 2 of "
+                  "the Course Botany (BIO) was changed by another user meanwhile to \"Lab out of 50.0 "
+                  "(37.5%)\". Nothing is saved: Save again to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Course");
-    EXPECT_EQ(user.text("Paper 1 name"), "Written");
-    EXPECT_EQ(stored(L"BIO").papers.at(0).name, L"Theory");
-    EXPECT_EQ(stored(L"BIO").papers.at(1).total, L"50.0");
+    EXPECT_EQ(user.text("Paper 2 name"), "Field work");
+    EXPECT_EQ(stored(L"BIO").papers.at(1).name, L"Lab");
 
     // Saved again, knowing theirs: the papers as typed here, and the name as stored there.
     EXPECT_NE(user.click("Save").page(), "Edit Course") << user.lastMessage().text;
     const auto saved = stored(L"BIO");
-    EXPECT_EQ(saved.courseName + L" " + saved.papers.at(0).name + L" " + saved.papers.at(1).total,
-              L"Botany Written 40.0");
+    EXPECT_EQ(saved.courseName + L" " + saved.papers.at(0).total + L" " + saved.papers.at(1).name,
+              L"Botany 90.0 Field work");
+}
+
+/// The weights are held on the course as it will be stored, with the papers that another client changed meanwhile.
+TEST_F(CourseFormTest, WeightsThatAnotherClientsPaperMakesOtherThanAHundredAreNotStored)
+{
+    ASSERT_OK(
+        CCourse::insertCourse({L"Art",
+                               L"ART",
+                               L"",
+                               false,
+                               {{L"Drawing", L"50", L"50"}, {L"Painting", L"50", L"25"}, {L"Essay", L"20", L"25"}}},
+                              error));
+    openEdit("ART");
+    user.type("Paper 1 %", "60").type("Paper 2 %", "15");
+    beforeTheRequestWith("UPDATE Course02", [&] { server.sql("UPDATE Course02 SET PaperPerc03 = 35"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed",
+                          "The Paper 3 of the Course Art (ART) was changed by another user meanwhile to \"Essay out of "
+                          "20.0 (35.0%)\".\nTaken with your changes: The percentages of the papers of the Course would "
+                          "not add up to 100. Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.page(), "Edit Course");
+    EXPECT_EQ(user.text("Paper 1 %"), "60");
+    EXPECT_EQ(storedWeights(L"ART"), (std::vector<std::wstring>{L"50.0", L"25.0", L"35.0"}));
+
+    // Saved again, knowing theirs: the weights as typed, which add up to 100.
+    EXPECT_NE(user.click("Save").page(), "Edit Course") << user.lastMessage().text;
+    EXPECT_EQ(storedWeights(L"ART"), (std::vector<std::wstring>{L"60.0", L"15.0", L"25.0"}));
 }
 
 TEST_F(CourseFormTest, SavesOnceTheServerIsBack)
@@ -232,11 +269,38 @@ TEST_F(CourseFormTest, SavesOnceTheServerIsBack)
     typePapers({{"Portfolio", "100", ""}});
     for (const char* form : {"New Course", "Edit Course"}) {
         server.stop();
-        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course Failed");
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Course Failed", StartsWith("Trelna cannot reach the server at 127.0.0.1:")));
         EXPECT_EQ(user.page(), form);
         server.start();
         user.click("Save").select("ART").click("Click to edit the selected Course").type("Paper 1 name", "Folder");
     }
+    EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Folder");
+}
+
+/// The server goes just after it stored the course, before the list is read again.
+TEST_F(CourseFormTest, ACourseStoredBeforeTheServerWentIsToldSaved)
+{
+    openNew();
+    user.type("Course name", "Art").type("Course ID", "ART");
+    typePapers({{"Portfolio", "100", ""}});
+    beforeTheRequestWith("SELECT * from Course02", [&] { server.stop(); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Course Saved", testing::AllOf(StartsWith("Art (ART) has been added successfully"),
+                                                         HasSubstr("Trelna cannot reach the server at"))));
+    EXPECT_NE(user.page(), "New Course");
+    server.start();
+    EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Portfolio");
+
+    user.click("Refresh this page");
+    openEdit("ART");
+    user.type("Paper 1 name", "Folder");
+    beforeTheRequestWith("SELECT * from Course02", [&] { server.stop(); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Update Successful", testing::AllOf(StartsWith("The Course Art (ART) has been updated"),
+                                                              HasSubstr("Trelna cannot reach the server at"))));
+    EXPECT_NE(user.page(), "Edit Course");
+    server.start();
     EXPECT_EQ(stored(L"ART").papers.at(0).name, L"Folder");
 }
 
@@ -260,6 +324,14 @@ TEST_F(CourseFormTest, ASaveSentAgainAfterItsReplyWasLostIsSavedOnce)
     EXPECT_TRUE(user.shows("2 courses"));
     EXPECT_EQ(rowCount("Course02"), 2);
     EXPECT_EQ(storedWeights(L"MUS"), (std::vector<std::wstring>{L"62.5", L"37.5"}));
+
+    // An edit whose reply is lost is stored, and the Save sent again is told so: it meets its own change.
+    user.select("MUS").click("Click to edit the selected Course").type("Paper 2 %", "27.5").type("Paper 1 %", "72.5");
+    loseTheReplyTo("UPDATE ON Course02", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Course: No Reply from the Server");
+    });
+    EXPECT_EQ(user.click("Save").notifications().back().title, "Update Successful");
+    EXPECT_EQ(storedWeights(L"MUS"), (std::vector<std::wstring>{L"72.5", L"27.5"}));
 }
 
 } // namespace

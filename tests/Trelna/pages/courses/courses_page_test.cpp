@@ -57,6 +57,37 @@ TEST_F(CoursesPageTest, DeletesOnlyCoursesThatNoClassLists)
     EXPECT_FALSE(user.shows("LAT"));
 }
 
+/// The delete is stored, whatever comes after it: a reply that is lost, or a list that cannot be read again.
+TEST_F(CoursesPageTest, ADeleteThatWasStoredIsToldSo)
+{
+    user.select("LAT");
+    loseTheReplyTo("DELETE ON Course02", [&] {
+        user.click("Click to delete the selected Course(s)").click("Yes");
+        EXPECT_EQ(user.lastMessage().title, "Deleting Course: No Reply from the Server");
+    });
+    EXPECT_FALSE(user.shows("LAT")); // The list, read again, shows that it went.
+
+    user.select("GRE").click("Click to delete the selected Course(s)");
+    beforeTheRequestWith("SELECT * from Course02", [&] { server.stop(); });
+    user.click("Yes");
+    EXPECT_THAT(
+        user.lastMessage(),
+        isMessage("Course Deleted", testing::AllOf(testing::StartsWith("The Course has been deleted successfully!"),
+                                                   testing::HasSubstr("Trelna cannot reach the server at"))));
+    server.start();
+    EXPECT_EQ(rowCount("Course02"), 10);
+}
+
+/// Another user deletes the course that this list shows.
+TEST_F(CoursesPageTest, ACourseThatAnotherUserDeletedIsNamedAsGone)
+{
+    server.sql("DELETE FROM Course02 WHERE CourseID = 'LAT'");
+    EXPECT_THAT(user.select("LAT").lastMessage(),
+                isMessage("Reading Course Failed", "The Course LAT no longer exists"));
+    EXPECT_THAT(user.click("Click to edit the selected Course").lastMessage(),
+                isMessage("Reading Course Failed", "The Course LAT no longer exists"));
+}
+
 /// Another client changes a class after this one found none that lists the course: the course stays where the class
 /// lists it by then, for all its students or for some, and goes where it does not.
 TEST_F(CoursesPageTest, ACourseThatAClassListsJustBeforeItsDeleteStays)
@@ -223,6 +254,28 @@ TEST_F(CoursesPageTest, AnInstructorSeesOnlyOwnCoursesAndMayEditThem)
     EXPECT_THAT(user.rightClick("MATH").menuItems(), ElementsAre("Edit Course"));
     user.click("Edit Course").type("Paper 1 name", "Algebra").click("Save");
     EXPECT_EQ(scalar("SELECT PaperName01 || Other1 FROM Course02 WHERE CourseID = 'MATH'"), "Algebra1");
+}
+
+/// An Instructor's edit of a course is stored only while a class still gives him the course, as it is written.
+TEST_F(CoursesPageTest, AnInstructorWhoseClassesAnotherUserTookMeanwhileCannotEditTheirCourse)
+{
+    ASSERT_OK(CCourse::setCourseArchived(L"BIO", true, error));
+    signIn(SampleSchool::instructor).click("Courses").click("Archived");
+    user.rightClick("BIO").click("Edit Course").type("Paper 1 name", "Cells");
+    beforeTheRequestWith("UPDATE Course02",
+                         [&] { server.sql("UPDATE Class06 SET ClassInstructor = 'T999', Courses = ''"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed",
+                          testing::AllOf(testing::StartsWith("Another user gave the Class "),
+                                         testing::HasSubstr(" or its Course Biology (BIO) to another instructor "
+                                                            "meanwhile, and your clearance level does not permit you "
+                                                            "to change the Course any more. Nothing is saved."))));
+    EXPECT_EQ(user.page(), "Edit Course");
+    EXPECT_NE(scalar("SELECT PaperName01 FROM Course02 WHERE CourseID = 'BIO'"), "Cells");
+
+    // Now that no class gives him the course, the save is refused as it starts.
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Course Failed", "Your clearance level does not permit access to this feature"));
 }
 
 TEST_F(CoursesPageTest, AnInstructorIsClearedOnlyForOwnRecords)

@@ -132,6 +132,42 @@ TEST_P(EitherKindTest, ASchemeSentAgainAfterItsReplyWasLostIsSavedOnce)
     EXPECT_EQ(user.page(), listPage);
     EXPECT_THAT(listed(), ElementsAre("Pass or Fail", "Junior"));
     EXPECT_THAT(stored(), ElementsAre(passFail, junior));
+
+    // An edit whose reply is lost is stored, and the Save sent again is told so: it meets its own change.
+    user.select("Pass or Fail").click(edit).type("Upper limit of grade 1", "45").type("Pass Mark", "45");
+    loseTheReplyTo("UPDATE ON " + table, [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Grading Scheme: No Reply from the Server");
+    });
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(), ElementsAre(Scheme{passFail.id, L"45", {{{45, L"Fail"}, {100, L"Pass"}}}}, junior));
+}
+
+/// The server goes just after it stored the scheme, before the list or the scheme is read again.
+TEST_P(EitherKindTest, ASaveStoredBeforeTheServerWentIsToldSaved)
+{
+    store({passFail});
+    const std::string table = kind == SchemeKind::school ? "Grading05" : "CoursesGrading01";
+    const auto toldSaved = [](const std::string& title, const std::string& text) {
+        return isMessage(title, testing::AllOf(testing::StartsWith(text), HasSubstr("could not read it back"),
+                                               HasSubstr("Trelna cannot reach the server at")));
+    };
+    openList().click(add);
+    user.type("Scheme name", "Two").type("Pass Mark", "40");
+    typeRow(1, "40", "F");
+    typeRow(2, "100", "P");
+    setGradeCount(2);
+    beforeTheRequestWith("from " + table, [&] { server.stop(); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                toldSaved("Grading Scheme Saved", "The Grading Scheme has been saved successfully!"));
+    server.start();
+
+    user.select("Pass or Fail").click(edit).type("Pass Mark", "45");
+    beforeTheRequestWith("SELECT * from " + table, [&] { server.stop(); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                toldSaved("Grading Scheme Updated", "The grading scheme has been updated successfully!"));
+    server.start();
+    EXPECT_THAT(stored(), ElementsAre(Scheme{passFail.id, L"45", passFail.bands},
+                                      Scheme{L"Two", L"40", {{{40, L"F"}, {100, L"P"}}}}));
 }
 
 TEST_P(EitherKindTest, TabRunsThroughTheGradesInTheirOrder)
@@ -168,37 +204,69 @@ TEST_P(EitherKindTest, EditsASchemeOnceTheServerIsBack)
     EXPECT_TRUE(user.shows("45-100"));
 }
 
-/// A scheme's bands hold together, so an edit is not mixed with another user's of the same scheme.
+/// Each band and the pass mark are parts of their own: an edit keeps another user's change of a part that it left.
 TEST_P(EitherKindTest, AnEditOfASchemeThatAnotherUserChangedMeanwhileIsSavedOnlyAgainKnowingTheirs)
 {
     store({junior, passFail});
     openList().select("Pass or Fail").click(edit);
     user.type("Upper limit of grade 1", "45");
     const std::string base = kind == SchemeKind::school ? "Grading" : "CoursesGrading";
-    const auto anotherUserSets = [&](const std::string& values) {
+    const auto anotherUserSets = [&](const std::string& values, const std::string& scheme = "Pass or Fail") {
         server.sql("UPDATE " + base + (kind == SchemeKind::school ? "05" : "01") + " SET " + values + " WHERE " + base +
-                   "ID = 'Pass or Fail'");
+                   "ID = '" + scheme + "'");
     };
     anotherUserSets("PassMark = '55'");
-    EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Grading Scheme Failed",
-                          "The Grading of the Grading Scheme Pass or Fail was changed by another user meanwhile to "
-                          "\"0-49 (Fail), 50-100 (Pass), Pass Mark = 55\". Nothing is saved: Save again to store what "
-                          "you typed."));
-    EXPECT_EQ(user.text("Upper limit of grade 1"), "45");
-    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", passFail.bands}));
-
-    // Saved again, knowing theirs: the scheme as typed here, whole.
     EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
-    EXPECT_THAT(stored(),
-                ElementsAre(junior, Scheme{passFail.id, passFail.passMark, {{{45, L"Fail"}, {100, L"Pass"}}}}));
-    anotherUserSets(base + "Info01 = '50$Fail$', PassMark = '55'");
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", {{{45, L"Fail"}, {100, L"Pass"}}}}));
+
+    // Both change the first grade and the pass mark: both are named at once, as the editor shows them.
+    user.rightClick("Pass or Fail").click("Edit Scheme").type("Upper limit of grade 1", "40").type("Pass Mark", "40");
+    anotherUserSets(base + "Info01 = '50$Fail$', PassMark = '50'");
+    EXPECT_THAT(
+        user.click("Save").lastMessage(),
+        isMessage("Saving Grading Scheme Failed",
+                  "The Pass Mark of the Grading Scheme Pass or Fail was changed by another user meanwhile to "
+                  "\"50\". Nothing is saved: Save again to store what you typed.\nThe Grade 1 of the Grading "
+                  "Scheme Pass or Fail was changed by another user meanwhile to \"Max 50, Grade Fail\". Nothing "
+                  "is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.text("Upper limit of grade 1"), "40");
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"50", passFail.bands}));
+
+    // Saved again, knowing theirs: the scheme as typed here.
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"40", {{{40, L"Fail"}, {100, L"Pass"}}}}));
 
     // Where the other user made the same change, it is saved.
     user.rightClick("Pass or Fail").click("Edit Scheme").type("Upper limit of grade 1", "45");
     anotherUserSets(base + "Info01 = '45$Fail$'");
     EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
-    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"55", {{{45, L"Fail"}, {100, L"Pass"}}}}));
+    EXPECT_THAT(stored(), ElementsAre(junior, Scheme{passFail.id, L"40", {{{45, L"Fail"}, {100, L"Pass"}}}}));
+}
+
+/// The limits must rise on the scheme as it will be stored, with the bands that another user changed meanwhile.
+TEST_P(EitherKindTest, AnEditWhoseGradesNoLongerRiseWithAnotherUsersIsNotStored)
+{
+    store({junior});
+    openList().select("Junior").click(edit);
+    user.type("Upper limit of grade 2", "80");
+    const std::string table = kind == SchemeKind::school ? "Grading05" : "CoursesGrading01";
+    const std::string info = kind == SchemeKind::school ? "GradingInfo01" : "CoursesGradingInfo01";
+    beforeTheRequestWith("UPDATE " + table, [&] { server.sql("UPDATE " + table + " SET " + info + " = '85$F$0'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Grading Scheme Failed",
+                          "The Grade 1 of the Grading Scheme Junior was changed by another user meanwhile to \"Max 85, "
+                          "Grade F, Points 0\".\nTaken with your changes: A higher grade cannot have an upper limit "
+                          "that is lower or equal to that of a lower grade. Nothing is saved: Save again to store what "
+                          "you typed."));
+    EXPECT_EQ(user.page(), "Edit " + noun);
+    const auto bands = [](int first, int second) {
+        return Scheme{L"Junior", L"40", {{{first, L"F", L"0"}, {second, L"P", L"1"}, {100, L"A", L"2"}}}};
+    };
+    EXPECT_THAT(stored(), ElementsAre(bands(85, 70)));
+
+    // Saved again, knowing theirs: the bands as typed here.
+    EXPECT_EQ(user.click("Save").lastMessage().title, "Grading Scheme Updated");
+    EXPECT_THAT(stored(), ElementsAre(bands(40, 80)));
 }
 
 TEST_P(EitherKindTest, ASchemeWithoutAFirstGradeCannotBeSavedAsItIs)

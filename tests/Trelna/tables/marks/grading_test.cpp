@@ -66,7 +66,8 @@ TEST_F(GradingTest, EachKindIsStoredChangedAndDeletedApart)
     EXPECT_EQ(read, changed);
 
     ASSERT_OK(CGrading::deleteGrading(SchemeKind::course, standard.id, error));
-    EXPECT_FAILS_WITH(CGrading::readGrading(SchemeKind::course, standard.id, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CGrading::readGrading(SchemeKind::course, standard.id, read, error),
+                      L"The Grading Scheme " + standard.id + L" no longer exists");
     ASSERT_OK(CGrading::readAllGradings(SchemeKind::school, all, error));
     EXPECT_THAT(all, ElementsAre(standard));
 }
