@@ -73,6 +73,7 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
 
     auto changed = logMarked(L"*");
     changed.LogID = stored.LogID;
+    server.sql("UPDATE Term03 SET TermStart = '01-Jan-2020', TermEnd = '31-Mar-2020' WHERE TermID = 'T2'"); // its day
     std::vector<int> progress;
     const Progress record = [&](int percent) { progress.push_back(percent); };
     ASSERT_OK(CLog::updateInstructorLog(stored, changed, record, error));
@@ -82,7 +83,8 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
     EXPECT_EQ(read, asUpdated(changed, stored));
 
     ASSERT_OK(CLog::deleteInstructorLog(stored.LogID, error));
-    EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error),
+                      L"The Log " + stored.LogID + L" no longer exists");
 }
 
 TEST_F(TeachingLogsTest, ANumberInUseIsNotGivenAgainAfterADeletion)

@@ -289,7 +289,7 @@ void LogForm::openStored(const std::wstring& logID) const
     if (!CLog::readInstructorLog(logID, log, error))
         return action.fail(error);
     if (log.LogID != logID)
-        return action.fail(L"Unexpected results from database query");
+        return action.fail(CLog::logGoneText(logID));
     if (!CCourse::readCourse(log.CourseID, course, error) || !checkEditClearance(stateOf(window), log, error) ||
         !readAuthor(stateOf(window), modifier, error) || !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
@@ -319,7 +319,36 @@ void LogForm::openStored(const std::wstring& logID) const
     lists.show(rows);
     setRegisterVisible(!log.attendance.empty());
     page.show();
-    tellOfStudentsWithoutRecord(action, rows);
+    tellOfStudentsWithoutRecord(window, rows);
+}
+
+/// For an Instructor, what his log is stored under besides its class and course: the class while he still leads it or
+/// teaches the log's course there, as the class stores that course's text. Nothing for anybody else.
+bool readLogClearance(const CAppState& state, const CLog::log& log, const std::wstring& courseText, Parents& clearance,
+                      std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    if (instructorID.empty())
+        return true;
+    CClass::Texts courses;
+    if (!CClass::readCoursesOfClassForInstructor(instructorID, log.ClassID, courses, error))
+        return false;
+    // A course that is not his there any more is held by the text that the page shows, which the write then refuses.
+    const auto own = std::ranges::find_if(
+        courses, [&](const std::wstring& text) { return textInParentheses(text) == log.CourseID; });
+    Parent& parent = clearance.emplace_back();
+    if (!CClass::readCourseClearanceAsParent(log.ClassID, own == courses.end() ? courseText : *own, instructorID,
+                                             parent, error))
+        return false;
+    parent.gone = L"Another user gave the Class " + log.ClassID + L" or its Course " + courseText +
+                  L" to another instructor meanwhile, and your clearance level does not permit you to keep its logs "
+                  L"any more. Nothing is saved.";
+    return true;
 }
 
 void LogForm::enableRegister(const void* data) const
@@ -413,8 +442,11 @@ void LogForm::save() const
     auto log = readForm(action);
     if (!log)
         return;
+    Parents clearance;
+    if (std::wstring error; !readLogClearance(stateOf(window), *log, page.text(at(formId::course)), clearance, error))
+        return action.fail(error);
     if (!editing()) {
-        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error))
+        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error, clearance))
             return action.fail(error);
         relistLogs(window);
         window.notX({.title = L"Log Saved",
@@ -425,11 +457,12 @@ void LogForm::save() const
             const ProgressBar progress{page, at(formId::progress)};
             CLog::log& opened = logWorkOf(window).openedLog;
             EditClash<CLog::log> clash;
-            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash)) {
-                // The form keeps what was typed, and a second Save stores it over what the other user stored.
+            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash, clearance)) {
+                // The form keeps what was typed, and a second Save stores it over what the other user stored. Times
+                // that would end before they start are told by the store.
                 if (!clash.fields.empty()) {
-                    error = fieldsChangedMeanwhileText(changedFields(opened, *log, clash.stored),
-                                                       L"The Log " + opened.LogID);
+                    if (const auto changed = changedFields(opened, *log, clash.stored); !changed.empty())
+                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
                     opened = clash.stored;
                 }
                 return action.fail(error);

@@ -250,7 +250,7 @@ void LogPage::showSelected() const
         !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
     showLog(log, course, rows);
-    tellOfStudentsWithoutRecord(action, rows);
+    tellOfStudentsWithoutRecord(window, rows);
 }
 
 void LogPage::showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const
@@ -381,7 +381,7 @@ std::optional<CLog::log> LogPage::readSelectedLog(const Action& action) const
     if (std::wstring error; !CLog::readInstructorLog(*logID, log, error))
         return action.refuse(error);
     if (log.LogID != *logID)
-        return action.refuse(L"Unexpected results from database query");
+        return action.refuse(CLog::logGoneText(*logID));
     return log;
 }
 
@@ -458,4 +458,25 @@ void relistLogs(wux_raw& window)
 void showSelectedLog(wux_raw& window)
 {
     LogPage{window}.showSelected();
+}
+
+void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows)
+{
+    std::vector<std::wstring> gone;
+    for (const AttendanceRow& row : rows)
+        if (!row.recorded)
+            gone.push_back(row.studentID);
+    if (gone.empty())
+        return;
+    std::wstring listed;
+    for (std::size_t at = 0; at < gone.size(); ++at)
+        listed += (at == 0 ? L"" : at + 1 == gone.size() ? L" and " : L", ") + gone[at];
+    const bool one = gone.size() == 1;
+    window.msgBox({.title = L"Students Without a Record",
+                   .text = L"The register of this log lists " + listed + L", who " + (one ? L"has" : L"have") +
+                           L" no student record any more: another user deleted " + (one ? L"it" : L"them") +
+                           L". The register shows " + (one ? L"this student" : L"them") +
+                           L" by Student ID alone, and the log keeps " + (one ? L"the line" : L"their lines") +
+                           L" when it is saved.",
+                   .icon = icon::attention});
 }

@@ -136,13 +136,9 @@ inline const AttendanceLists::Ids shownLogListIds{.presentCount = id::presentCou
                                                   .viewPresent = id::viewPresent,
                                                   .viewAbsent = id::viewAbsent};
 
-/// A log keeps the lines of students whose records are gone, so that a save stores them again, but its pages say once
-/// for each showing that the register could not be read whole, in the words that reading one of them gives.
-inline void tellOfStudentsWithoutRecord(const Action& action, const std::vector<AttendanceRow>& rows)
-{
-    if (std::ranges::any_of(rows, [](const AttendanceRow& row) { return !row.recorded; }))
-        action.fail(unexpectedResults);
-}
+/// A log keeps the lines of students whose records are gone, so that a save stores them again, and its pages show them
+/// by their Student ID alone. They name those students once for each showing.
+void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows);
 
 /// What the Log page's filters choose, as a form is opened from it.
 struct LessonChoice {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,12 @@ bool clashes(const Value& before, const Value& after, const Value& now)
 {
     return after != before && now != before && now != after;
 }
+
+/// A rule that spans fields of a record, such as a start before its end, as an edit is written: `holds` is given the
+/// record with the fields that the user changed as typed and the other `columns` as stored, and refuses in its own
+/// words.
+template <class Record>
+struct RuleOfFields {
+    std::vector<std::string> columns;
+    std::function<bool(const Record& written, std::wstring& refusal)> holds;
+};

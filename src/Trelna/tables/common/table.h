@@ -190,12 +190,14 @@ public:
     /// with the `stamps` written also where the user changed nothing, so that a Save still tells who saved last. A
     /// field counts as changed, by the user or by another client, where any of its columns did; it is then written
     /// whole, and refused where the other client made it something else. Such a refusal fills `clash`, where given.
+    /// A rule that spans fields, `rule`, is checked on the record as it is written, with the fields that the user
+    /// left as another client stored them: where it refuses, nothing is written, and `clash` is filled as for a clash.
     bool saveFieldChanges(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                           const std::vector<std::string>& stamps, const std::wstring& absent,
                           const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents = {},
-                          EditClash<Record>* clash = nullptr) const
+                          EditClash<Record>* clash = nullptr, const RuleOfFields<Record>& rule = {}) const
     {
-        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents, clash);
+        return saveEdit(opened, edited, fields, stamps, true, absent, changedMeanwhile, error, parents, clash, rule);
     }
 
     /// Changes the record as its row is stored at that moment, and writes the named columns of what the change made of
@@ -351,7 +353,7 @@ private:
     bool saveEdit(const Record& opened, const Record& edited, const std::vector<FormField>& fields,
                   const std::vector<std::string>& stamps, bool stampsAlone, const std::wstring& absent,
                   const std::wstring& changedMeanwhile, std::wstring& error, const Parents& parents,
-                  EditClash<Record>* clash) const
+                  EditClash<Record>* clash, const RuleOfFields<Record>& rule = {}) const
     {
         if (clash)
             clash->fields.clear(); // Its record may be the one that the form opened with.
@@ -375,6 +377,15 @@ private:
         }
         const std::vector<std::string> changedColumns = columns;
         std::ranges::copy(stamps, std::back_inserter(columns));
+        // The rule reads the columns that the user left as they are stored, and they are written back as read.
+        const bool ruled = rule.holds && std::ranges::any_of(rule.columns, [&](const std::string& column) {
+                               return std::ranges::count(changedColumns, column) > 0;
+                           });
+        const std::vector<std::string> written = columns;
+        if (ruled)
+            for (const std::string& column : rule.columns)
+                if (!std::ranges::count(columns, column))
+                    columns.push_back(column);
         const auto applyEdit = [&](const Row& row, ColumnValues& values, std::wstring& refusal) {
             Record stored{};
             ValuesByColumn now;
@@ -384,8 +395,29 @@ private:
             for (const FormField& field : changed)
                 if (differ(field, now, before) && differ(field, now, after))
                     clashed.push_back(field);
-            if (clashed.empty())
+            if (clashed.empty() && !ruled)
                 return writeColumns(edited, columns, values, refusal);
+            if (clashed.empty()) {
+                Row merged = row;
+                for (const auto& column : this->columns) {
+                    std::wstring text;
+                    if (!std::ranges::count(written, column.schema.name))
+                        continue;
+                    if (!write(column, edited, text, refusal))
+                        return false;
+                    merged[column.schema.name] = toNarrow(text);
+                }
+                Record record{};
+                if (!decode(merged, record, refusal))
+                    return false;
+                if (rule.holds(record, refusal))
+                    return writeColumns(record, columns, values, refusal);
+                if (clash && !decode(storedOver(opened, row), clash->stored, refusal))
+                    return false;
+                if (clash)
+                    clash->fields = {rule.columns};
+                return false;
+            }
             Record reopened{};
             if (clash && !decode(storedOver(opened, row), reopened, refusal))
                 return false;
