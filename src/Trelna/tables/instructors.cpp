@@ -126,7 +126,8 @@ bool CInstructor::fetchPhoto(const std::wstring& instructorID, const std::filesy
 
 bool CInstructor::readInstructor(const std::wstring& instructorID, instructor& record, std::wstring& error)
 {
-    return instructorID.empty() || instructorTable.readOne(instructorTable.withKey(instructorID), record, error);
+    return instructorID.empty() || instructorTable.readOne(instructorTable.withKey(instructorID), record, error, {},
+                                                           goneText(asParent(instructorID)));
 }
 
 bool CInstructor::readInstructors(const std::vector<std::wstring>& instructorIDs, std::vector<instructor>& instructors,

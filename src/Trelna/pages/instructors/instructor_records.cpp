@@ -137,10 +137,13 @@ void saveNewInstructor(wux_raw& window)
     if (!insert(action, form.photo, *instructor))
         return;
 
-    reloadInstructorLists(window);
-    notifySuccess(window,
-                  {L"Instructor Saved", instructor->displayName() + L" has been added successfully to the database"});
+    // Stored, though the lists may not show it yet: a second Save would find the ID taken.
     clear(form);
+    const Message saved{L"Instructor Saved",
+                        instructor->displayName() + L" has been added successfully to the database"};
+    if (std::wstring error; !relistInstructors(window, error))
+        return showSavedNotShown(window, saved, error);
+    notifySuccess(window, saved);
 }
 
 void openEditInstructor(wux_raw& window, const void* instructorID)

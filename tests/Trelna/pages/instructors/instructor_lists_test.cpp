@@ -49,6 +49,17 @@ TEST_F(InstructorListsTest, ShowsTheOneSelectedInstructor)
     EXPECT_TRUE(user.shows("12 instructors"));
 }
 
+// Another user deletes the instructor that the list shows: each way to the profile names him as gone.
+TEST_F(InstructorListsTest, AnInstructorThatAnotherUserDeletedIsNamedAsGone)
+{
+    user.select("T-11");
+    server.sql("DELETE FROM Instructors01 WHERE InstructorID = 'T-11'");
+    const auto gone = isMessage("Reading Instructor Failed", "The Instructor T-11 no longer exists");
+    EXPECT_THAT(user.click("Click to edit the selected instructor").lastMessage(), gone);
+    EXPECT_THAT(user.click("Click to analytic info for the selected instructor").lastMessage(), gone);
+    EXPECT_EQ(user.page(), "Instructor Profile(s)");
+}
+
 TEST_F(InstructorListsTest, ArchivesAndRestores)
 {
     state().doubleClickForSettings = true;
