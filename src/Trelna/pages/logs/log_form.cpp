@@ -448,10 +448,12 @@ void LogForm::save() const
     if (!editing()) {
         if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error, clearance))
             return action.fail(error);
-        relistLogs(window);
-        window.notX({.title = L"Log Saved",
-                     .text = L"Log " + log->LogID + L" has been added successfully to the database!",
-                     .icon = icon::success});
+        // Stored, though the Log page may not list it yet.
+        const Message saved{L"Log Saved", L"Log " + log->LogID + L" has been added successfully to the database!"};
+        if (std::wstring error; !relistLogs(window, error))
+            showSavedNotShown(window, saved, error);
+        else
+            notifySuccess(window, saved);
     } else {
         {
             const ProgressBar progress{page, at(formId::progress)};

@@ -48,6 +48,8 @@ public:
     void open() const;
     void serve(int command, void* data) const;
     void listLogs() const;
+    /// The same, where the caller tells of a failure.
+    bool relist(std::wstring& error) const;
     void showSelected() const;
 
 private:
@@ -226,13 +228,27 @@ void LogPage::listLogs() const
     const auto choice = requireDay(action);
     if (!choice)
         return;
-    std::vector<CLog::logSummary> logs;
-    if (std::wstring error; !CLog::readInstructorLogList(choice->day, logs, error))
+    if (std::wstring error; !relist(error))
         return action.fail(error);
+}
+
+bool LogPage::relist(std::wstring& error) const
+{
+    setDetailsVisible(false);
+    const ClassChoice choice = filter.choice();
+    const CLog::lessonDay day{.Year = choice.year,
+                              .TermID = choice.termID,
+                              .ClassID = choice.classID,
+                              .CourseID = textInParentheses(choice.courseText),
+                              .LessonDate = dateToText(page.date(id::date))};
+    std::vector<CLog::logSummary> logs;
+    if (!CLog::readInstructorLogList(day, logs, error))
+        return false;
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& log : logs)
         rows.push_back({log.LessonDate, log.LessonTitle, log.LogID});
     page.fillList(id::logList, rows);
+    return true;
 }
 
 void LogPage::showSelected() const
@@ -450,9 +466,9 @@ void logPageCommand(wux_raw& window, int command, void* data)
     LogPage{window}.serve(command, data);
 }
 
-void relistLogs(wux_raw& window)
+bool relistLogs(wux_raw& window, std::wstring& error)
 {
-    LogPage{window}.listLogs();
+    return LogPage{window}.relist(error);
 }
 
 void showSelectedLog(wux_raw& window)

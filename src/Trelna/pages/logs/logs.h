@@ -150,8 +150,8 @@ struct LessonChoice {
 
 void openLogPage(wux_raw& window);
 void logPageCommand(wux_raw& window, int command, void* data);
-/// Lists the logs of the Log page's choice again, and shows the selected one.
-void relistLogs(wux_raw& window);
+/// Lists the logs of the Log page's choice again; the caller tells of a failure.
+bool relistLogs(wux_raw& window, std::wstring& error);
 void showSelectedLog(wux_raw& window);
 
 void openAddLog(wux_raw& window, const LessonChoice& choice, const std::wstring& author);

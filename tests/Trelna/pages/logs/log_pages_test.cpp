@@ -236,6 +236,22 @@ TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
     EXPECT_EQ(listed().size(), 1U);
 }
 
+// The server goes as the Log page reads its list again after the store: the log is told as saved.
+TEST_F(LogPagesTest, ALogStoredWhoseListCannotBeReadAgainIsToldAsSaved)
+{
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    beforeTheRequestWith("from InstructorLog02 WHERE Year", [&] { server.stop(); });
+    user.click("Save");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Log Saved", AllOf(HasSubstr("has been added successfully to the database!\n\nThe page "
+                                                       "could not read it back to show it, though: "),
+                                             HasSubstr("Trelna cannot reach the server"))));
+    EXPECT_EQ(user.page(), "Log");
+    server.start();
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(stored(listed().front().LogID).LessonTitle, L"Graphs");
+}
+
 /// Logs do not keep their term: an administrator may delete it while a log of it is edited, as may another user the
 /// log.
 TEST_F(LogPagesTest, AnEditIsNotReportedAsSavedOnceItsTermOrTheLogItselfHasGone)
