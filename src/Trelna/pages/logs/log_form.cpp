@@ -282,7 +282,8 @@ void LogForm::openStored(const std::wstring& logID) const
 {
     const Action action{page, L"Reading Log Failed"};
     CLog::log log;
-    CCourse::course course;
+    std::wstring courseText;
+    bool courseGone = false;
     std::vector<AttendanceRow> rows;
     std::wstring modifier;
     std::wstring error;
@@ -290,8 +291,15 @@ void LogForm::openStored(const std::wstring& logID) const
         return action.fail(error);
     if (log.LogID != logID)
         return action.fail(CLog::logGoneText(logID));
-    if (!CCourse::readCourse(log.CourseID, course, error) || !checkEditClearance(stateOf(window), log, error) ||
-        !readAuthor(stateOf(window), modifier, error) || !readAttendanceRows(log.attendance, rows, error))
+    if (!readLogCourseText(log.CourseID, courseText, courseGone, error))
+        return action.fail(error);
+    // Its write would be refused: a log is stored only under a course that exists.
+    if (courseGone)
+        return action.fail(L"The Course " + log.CourseID + L" of the Log " + logID +
+                           L" no longer exists: another user deleted it, so the log can no longer be changed. The Log "
+                           L"page still shows it.");
+    if (!checkEditClearance(stateOf(window), log, error) || !readAuthor(stateOf(window), modifier, error) ||
+        !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
     const std::wstring stamp = currentTimeStampText();
 
@@ -306,7 +314,7 @@ void LogForm::openStored(const std::wstring& logID) const
     for (const auto& [offset, text] : {std::pair{formId::logID, log.LogID},
                                        {formId::term, log.TermID},
                                        {formId::classText, log.ClassID},
-                                       {formId::course, course.courseName + L" (" + course.courseID + L")"},
+                                       {formId::course, courseText},
                                        {formId::lessonDate, log.LessonDate},
                                        {formId::createdBy, log.createdBy},
                                        {formId::created, log.dateCreated},

@@ -59,7 +59,7 @@ private:
     void updateOutsideTermMark() const;
     /// The lesson day of the filters. The year and the term are asked for; without a class or a course, it is none.
     std::optional<LessonChoice> requireDay(const Action& action) const;
-    void showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const;
+    void showLog(const CLog::log& log, const std::wstring& courseText, const std::vector<AttendanceRow>& rows) const;
     void openLink(int link) const;
     void addLog() const;
     void editSelected() const;
@@ -259,21 +259,24 @@ void LogPage::showSelected() const
     if (!logID || logID->empty())
         return;
     CLog::log log;
-    CCourse::course course;
+    std::wstring courseText;
+    bool courseGone = false;
     std::vector<AttendanceRow> rows;
     std::wstring error;
-    if (!CLog::readInstructorLog(*logID, log, error) || !CCourse::readCourse(log.CourseID, course, error) ||
+    if (!CLog::readInstructorLog(*logID, log, error) ||
+        !readLogCourseText(log.CourseID, courseText, courseGone, error) ||
         !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
-    showLog(log, course, rows);
+    showLog(log, courseText, rows);
     tellOfStudentsWithoutRecord(window, rows);
 }
 
-void LogPage::showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const
+void LogPage::showLog(const CLog::log& log, const std::wstring& courseText,
+                      const std::vector<AttendanceRow>& rows) const
 {
     for (const auto& [valueId, text] : {std::pair{id::shownTerm, log.TermID},
                                         {id::shownClass, log.ClassID},
-                                        {id::shownCourse, course.courseName + L" (" + course.courseID + L")"},
+                                        {id::shownCourse, courseText},
                                         {id::shownModified, log.dateModified},
                                         {id::shownModifiedBy, log.modifiedBy},
                                         {id::shownCreated, log.dateCreated},
@@ -474,6 +477,17 @@ bool relistLogs(wux_raw& window, std::wstring& error)
 void showSelectedLog(wux_raw& window)
 {
     LogPage{window}.showSelected();
+}
+
+bool readLogCourseText(const std::wstring& courseID, std::wstring& text, bool& gone, std::wstring& error)
+{
+    std::vector<CCourse::course> courses;
+    if (!CCourse::readCourses({courseID}, courses, error))
+        return false;
+    gone = courses.empty();
+    text = gone ? L"No course record any more (" + courseID + L")"
+                : courses.front().courseName + L" (" + courses.front().courseID + L")";
+    return true;
 }
 
 void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows)

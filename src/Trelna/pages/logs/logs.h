@@ -140,6 +140,10 @@ inline const AttendanceLists::Ids shownLogListIds{.presentCount = id::presentCou
 /// by their Student ID alone. They name those students once for each showing.
 void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows);
 
+/// The course as a log's pages show it, "Mathematics (MATH)"; `gone` where it has no record any more, and then it is
+/// shown by its ID alone.
+bool readLogCourseText(const std::wstring& courseID, std::wstring& text, bool& gone, std::wstring& error);
+
 /// What the Log page's filters choose, as a form is opened from it.
 struct LessonChoice {
     CLog::lessonDay day;

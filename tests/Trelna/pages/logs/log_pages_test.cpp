@@ -482,6 +482,28 @@ TEST_F(LogPagesTest, ALogThatAnotherUserDeletedIsNamedAsGoneWhereverItIsOpened)
     EXPECT_THAT(user.lastMessage(), isMessage("Printing Log Failed", gone));
 }
 
+// Another user deletes the log's course: the Log page shows the log with the course's ID, and Edit Log says why it
+// cannot change it.
+TEST_F(LogPagesTest, ALogWhoseCourseIsGoneIsShownAndNamesTheCourse)
+{
+    const auto log = keep(today);
+    openLog();
+    server.sql("DELETE FROM Course02 WHERE CourseID = 'MATH'");
+    user.select(toNarrow(log.LogID));
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_TRUE(user.shows("No course record any more (MATH)"));
+    EXPECT_EQ(user.text("Lesson Title"), "Fractions");
+    user.rightClick(toNarrow(log.LogID)).click("Preview Log");
+    EXPECT_EQ(user.page(), "Instructor Log - Print Preview") << user.lastMessage().text;
+    user.click("Go to previous page");
+    user.click("Click to edit the selected log");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Log Failed", "The Course MATH of the Log " + toNarrow(log.LogID) +
+                                                    " no longer exists: another user deleted it, so the log can no "
+                                                    "longer be changed. The Log page still shows it."));
+    EXPECT_EQ(user.page(), "Log");
+}
+
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
 {
     openLog();
