@@ -20,6 +20,16 @@ using wux::Rect;
 
 namespace {
 
+/// A register as its page counts it: "2 Students present, 1 Student absent".
+std::wstring registerText(const std::vector<AttendanceEntry>& attendance)
+{
+    if (attendance.empty())
+        return L"disabled";
+    const auto present = static_cast<std::size_t>(
+        std::ranges::count_if(attendance, [](const AttendanceEntry& entry) { return entry.status.present; }));
+    return counted(present, L"Student") + L" present, " + counted(attendance.size() - present, L"Student") + L" absent";
+}
+
 /// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
 std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log& edited, const CLog::log& stored)
 {
@@ -33,7 +43,7 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
         if (clashes(opened.*text, edited.*text, stored.*text))
             changed.push_back({label, stored.*text});
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
-        changed.push_back({L"Register", stored.AttendanceRatio});
+        changed.push_back({L"Register", registerText(stored.attendance)});
     if (clashes(opened.attachments, edited.attachments, stored.attachments))
         changed.push_back({L"Attachments", attachmentNames(stored.attachments)});
     return changed;

@@ -308,6 +308,37 @@ TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesTheFieldTha
     EXPECT_EQ(stored(log.LogID).LessonTitle + L", " + stored(log.LogID).LessonLocation, L"Decimals, Hall");
 }
 
+// The user changes the title and the register; another user changes both meanwhile. One refusal names both, the
+// register as the page counts it, and the second Save stores what the form shows.
+TEST_F(LogPagesTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAtOnce)
+{
+    const auto log = keep(today, {present(L"ST-0001"), present(L"ST-0002"), present(L"ST-0003")});
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log").type("Lesson Title", "Decimals");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    user.click("Register").select("ST-0001", presentList).click("Move to absent list");
+    beforeTheRequestWith("UPDATE InstructorLog02", [&] {
+        CLog::log theirs = log;
+        theirs.LessonTitle = L"Percentages";
+        theirs.attendance = {present(L"ST-0001"), absent(L"ST-0002"), absent(L"ST-0003")};
+        theirs.AttendanceRatio = attendanceRatio(theirs.attendance);
+        require(CLog::updateInstructorLog(log, theirs, {}, error), error);
+    });
+    const std::string name = "the Log " + toNarrow(log.LogID);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed",
+                          "The Lesson Title of " + name +
+                              " was changed by another user meanwhile to \"Percentages\". Nothing is saved: Save "
+                              "again to store what you typed.\nThe Register of " +
+                              name +
+                              " was changed by another user meanwhile to \"1 Student present, 2 Students absent\". "
+                              "Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.page(), "Edit Log");
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Decimals");
+    EXPECT_EQ(stored(log.LogID).attendance,
+              (std::vector{present(L"ST-0002"), present(L"ST-0003"), absent(L"ST-0001")}));
+}
+
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
 {
     keep(today);
