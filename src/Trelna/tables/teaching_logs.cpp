@@ -214,6 +214,25 @@ bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)
     return logTable.remove(logID, error);
 }
 
+bool CLog::readLogsAsStored(const std::vector<std::wstring>& logIDs, LogsAsRead& read, std::wstring& error)
+{
+    return logTable.selectByKeys(logIDs, read, error);
+}
+
+bool CLog::deleteLogsAsRead(const LogsAsRead& read, std::vector<std::wstring>& kept, std::wstring& error)
+{
+    kept.clear();
+    std::wstring lastError;
+    for (const auto& [logID, rows] : read) {
+        Rows stored;
+        if (std::wstring reason; !logTable.removeAsRead(logID, rows, stored, reason))
+            lastError = reason;
+        else if (!stored.empty())
+            kept.push_back(logID);
+    }
+    return lastError.empty() || fail(error, lastError);
+}
+
 std::wstring CLog::logGoneText(const std::wstring& logID)
 {
     return L"The Log " + logID +

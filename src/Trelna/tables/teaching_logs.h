@@ -7,6 +7,8 @@
 #include "Trelna/tables/common/results.h"
 #include "Trelna/tables/common/stamps.h"
 
+#include <map>
+
 /// The teaching-session logs: one for each lesson that an instructor has taught.
 class CLog {
 public:
@@ -85,6 +87,15 @@ public:
     static std::pair<int, int> hourAndMinute(const std::wstring& text);
 
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
+
+    /// The logs as they are stored now, by their keys, as a delete that the user is asked about takes them. A key
+    /// without a log is left out.
+    using LogsAsRead = std::map<std::wstring, Rows>;
+    static bool readLogsAsStored(const std::vector<std::wstring>& logIDs, LogsAsRead& read, std::wstring& error);
+
+    /// Deletes each log only while it holds just what was read; one that another client changed meanwhile stays, and
+    /// `kept` names it. It goes on after a failure and gives the last one's text.
+    static bool deleteLogsAsRead(const LogsAsRead& read, std::vector<std::wstring>& kept, std::wstring& error);
 
     /// That the log has gone, and what to do.
     static std::wstring logGoneText(const std::wstring& logID);

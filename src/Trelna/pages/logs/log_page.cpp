@@ -369,26 +369,37 @@ void LogPage::deleteSelected() const
     if (logIDs.empty())
         return;
     const bool one = logIDs.size() == 1;
+    // The logs as the user is asked about them: one that another user changes while the question is open stays.
+    CLog::LogsAsRead asked;
+    std::wstring error;
+    if (!CLog::readLogsAsStored(logIDs, asked, error))
+        return action.fail(error);
     if (!confirm(window, {L"Delete Log", one ? L"Are you sure you would like to delete the Log?"
                                              : L"Are you sure you would like to delete the Logs?"}))
         return;
-    std::vector<std::wstring> before, after;
-    std::wstring error, lastError;
+    std::vector<std::wstring> before, after, kept;
     if (!CLog::readInstructorLogIds(choice->day, before, error))
         return action.fail(error);
-    for (const auto& logID : logIDs)
-        if (!CLog::deleteInstructorLog(logID, error))
-            lastError = error;
-    if (!lastError.empty())
-        return action.fail(lastError);
+    if (!CLog::deleteLogsAsRead(asked, kept, error))
+        return action.fail(error);
     if (!CLog::readInstructorLogIds(choice->day, after, error))
         return action.fail(error);
-    if (after.size() == before.size())
-        return;
-    listLogs();
-    const bool oneFewer = before.size() - after.size() == 1;
-    showSuccess(window, oneFewer ? Message{L"Log Deleted", L"The Log has been deleted successfully!"}
-                                 : Message{L"Logs Deleted", L"The Logs have been deleted successfully!"});
+    if (after.size() != before.size()) {
+        listLogs();
+        if (kept.empty()) {
+            const bool oneFewer = before.size() - after.size() == 1;
+            return showSuccess(window, oneFewer
+                                           ? Message{L"Log Deleted", L"The Log has been deleted successfully!"}
+                                           : Message{L"Logs Deleted", L"The Logs have been deleted successfully!"});
+        }
+    }
+    std::wstring text;
+    for (const auto& logID : kept)
+        text += (text.empty() ? L"" : L"\n") + (L"The Log " + logID) +
+                L" was changed by another user while you were asked, so it is kept: look at it again, and delete it "
+                L"then if you still wish.";
+    if (!text.empty())
+        action.fail(after.size() != before.size() ? text + L"\nThe other selected logs have been deleted." : text);
 }
 
 std::optional<CLog::log> LogPage::readSelectedLog(const Action& action) const

@@ -535,6 +535,26 @@ TEST_F(LogPagesTest, ALogWhoseCourseIsGoneIsShownAndNamesTheCourse)
     EXPECT_EQ(user.page(), "Log");
 }
 
+// Another user edits one of two logs while the Registrar is asked whether to delete them: that one stays, and is named.
+TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOpen)
+{
+    const auto first = keep(today), second = keep(today);
+    signIn(SampleSchool::registrar);
+    state().doubleClickForSettings = true; // selecting two logs shows neither
+    openLog().selectRows({toNarrow(first.LogID), toNarrow(second.LogID)}).click("Click to delete the selected log(s)");
+    beforeTheRequestWith("DELETE FROM InstructorLog02", [&] {
+        server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Halves' WHERE LogID = '" + toNarrow(second.LogID) + "'");
+    });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Log Failed", "The Log " + toNarrow(second.LogID) +
+                                                     " was changed by another user while you were asked, so it is "
+                                                     "kept: look at it again, and delete it then if you still "
+                                                     "wish.\nThe other selected logs have been deleted."));
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(stored(second.LogID).LessonTitle, L"Halves");
+    EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
+}
+
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
 {
     openLog();
