@@ -1,6 +1,7 @@
 #include "Trelna/tables/teaching_logs.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
@@ -118,6 +119,14 @@ bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, cons
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
     Parents parents = parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}});
     parents.insert(parents.end(), clearance.begin(), clearance.end());
+    // The form's register lists the class as it read it: each of its students must still be there.
+    if (inItsTerm)
+        for (const student& line : sent.attendance) {
+            Parent place = CClass::placeOf(line.studentID, sent.ClassID);
+            place.gone = goneText(place) + L". Nothing is saved: turn the register off and on again to list the class "
+                                           L"as it is now.";
+            parents.push_back(std::move(place));
+        }
     const RawTable& terms = *CTerm::asParent(sent.TermID).table;
     ColumnValues updated;
     std::string update, reason;

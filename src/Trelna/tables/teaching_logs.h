@@ -69,7 +69,7 @@ public:
     /// The same, and a new log only while its term holds its day, checked in the step that stores it on the term's
     /// dates as they are stored then: where another user moved them so that the day lies outside, nothing is stored,
     /// and it fails, giving the term's dates. Only while the `clearance` exists too, such as an Instructor's to teach
-    /// the course in the class.
+    /// the course in the class, and while the class still lists each student of the register.
     static bool insertInstructorLogInTerm(log& record, const std::wstring& logID, std::wstring& error,
                                           const Parents& clearance = {});
 

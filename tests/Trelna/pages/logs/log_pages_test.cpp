@@ -555,6 +555,32 @@ TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOp
     EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
 }
 
+// Another user moves a student of the register out of the class as the new log goes out.
+TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileTheClassStillListsEachStudentOfItsRegister)
+{
+    CClass::classInfo first;
+    require(CClass::readClass(school.classIDs.front(), first, error), error);
+    CClass::classInfo without = first;
+    std::erase_if(without.students, [](const auto& student) { return student.studentID == L"ST-0002"; });
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    user.click("Register").toggle("Enable Register", true);
+    ASSERT_TRUE(user.shows("3 Students present"));
+    beforeTheRequestWith("INSERT INTO InstructorLog02",
+                         [&] { require(CClass::updateClass(without, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The Student ST-0002 is no longer listed in the Class " + classID() +
+                                                   ": another user moved or removed the student meanwhile. Nothing "
+                                                   "is saved: turn the register off and on again to list the class as "
+                                                   "it is now."));
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_THAT(listed(), IsEmpty());
+
+    user.toggle("Enable Register", false).toggle("Enable Register", true);
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(stored(listed().front().LogID).attendance, (std::vector{present(L"ST-0001"), present(L"ST-0003")}));
+}
+
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
 {
     openLog();
