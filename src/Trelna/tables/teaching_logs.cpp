@@ -66,6 +66,22 @@ Where ofDay(const CLog::lessonDay& day)
             {"LessonDate", day.LessonDate}};
 }
 
+/// Adds the place in the class of each student of the register whom `before` did not list, as what the log is stored
+/// under: a register read from the class lists only students whom the class still lists as it is stored.
+void holdPlacesOf(const std::vector<CLog::student>& attendance, const std::vector<CLog::student>& before,
+                  const std::wstring& classID, Parents& parents)
+{
+    for (const CLog::student& line : attendance) {
+        if (std::ranges::any_of(before, [&](const CLog::student& was) { return was.studentID == line.studentID; }))
+            continue;
+        Parent place = CClass::placeOf(line.studentID, classID);
+        place.gone = goneText(place) +
+                     L". Nothing is saved: turn the register off and on again to list the class as it "
+                     L"is now.";
+        parents.push_back(std::move(place));
+    }
+}
+
 /// Adds what an edit of the log is stored under for its day to lie in its term: the term's dates as they are stored
 /// now, which must hold the day. A term that has gone is left to the write, which names it.
 bool holdDayInTerm(const CLog::log& log, Parents& parents, std::wstring& error)
@@ -121,12 +137,7 @@ bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, cons
     parents.insert(parents.end(), clearance.begin(), clearance.end());
     // The form's register lists the class as it read it: each of its students must still be there.
     if (inItsTerm)
-        for (const student& line : sent.attendance) {
-            Parent place = CClass::placeOf(line.studentID, sent.ClassID);
-            place.gone = goneText(place) + L". Nothing is saved: turn the register off and on again to list the class "
-                                           L"as it is now.";
-            parents.push_back(std::move(place));
-        }
+        holdPlacesOf(sent.attendance, {}, sent.ClassID, parents);
     const RawTable& terms = *CTerm::asParent(sent.TermID).table;
     ColumnValues updated;
     std::string update, reason;
@@ -179,6 +190,8 @@ bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progr
     Parents also = clearance;
     if (!holdDayInTerm(opened, also, error))
         return false;
+    // A student whom the log did not list yet comes from the class as the form read it.
+    holdPlacesOf(edited.attendance, opened.attendance, opened.ClassID, also);
     const RuleOfFields<log> timesInOrder{
         {"LessonStartTime", "LessonEndTime"}, [&](const log& written, std::wstring& refusal) {
             if (hourAndMinute(written.LessonStartTime) <= hourAndMinute(written.LessonEndTime))

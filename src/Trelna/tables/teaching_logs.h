@@ -76,7 +76,8 @@ public:
     /// Writes what the user changed from `opened`, the log as the form read it, to `edited`, with the modification
     /// stamp, into the row as it is stored; the register is one field. A log stays in its lesson day, and keeps its
     /// number, its category and its creation stamp. It is written only while it, its term, its class, its course and
-    /// the `clearance` exist, while its term holds its day as the term is stored then, and while it starts no later
+    /// the `clearance` exist, while its term holds its day as the term is stored then, while the class lists each
+    /// student that the register did not list as the form opened, and while it starts no later
     /// than it ends as it is written, with a time that another user changed meanwhile and this user left; see
     /// saveStoredUnder, which fills `clash` where given, also where the times would not keep their order.
     static bool updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,

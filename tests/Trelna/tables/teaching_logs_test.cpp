@@ -36,7 +36,9 @@ class TeachingLogsTest : public ServerTest {
 protected:
     TeachingLogsTest()
     {
-        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"});
+        // The classes list the registers' students.
+        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"},
+                     {L"ST1", L"ST1*"}, true);
     }
 
     CLog::log inserted(CLog::log record)

@@ -555,8 +555,8 @@ TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOp
     EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
 }
 
-// Another user moves a student of the register out of the class as the new log goes out.
-TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileTheClassStillListsEachStudentOfItsRegister)
+// Another user moves a student of the register out of the class as the log goes out.
+TEST_F(LogPagesTest, ALogIsStoredOnlyWhileTheClassStillListsEachStudentThatItsRegisterReadFromIt)
 {
     CClass::classInfo first;
     require(CClass::readClass(school.classIDs.front(), first, error), error);
@@ -567,18 +567,31 @@ TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileTheClassStillListsEachStudentOfItsR
     ASSERT_TRUE(user.shows("3 Students present"));
     beforeTheRequestWith("INSERT INTO InstructorLog02",
                          [&] { require(CClass::updateClass(without, {}, error), error); });
-    EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Log Failed", "The Student ST-0002 is no longer listed in the Class " + classID() +
-                                                   ": another user moved or removed the student meanwhile. Nothing "
-                                                   "is saved: turn the register off and on again to list the class as "
-                                                   "it is now."));
+    const std::string refusal = "The Student ST-0002 is no longer listed in the Class " + classID() +
+                                ": another user moved or removed the student meanwhile. Nothing is saved: turn the "
+                                "register off and on again to list the class as it is now.";
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log Failed", refusal));
     EXPECT_EQ(user.page(), "Add Log");
     EXPECT_THAT(listed(), IsEmpty());
 
     user.toggle("Enable Register", false).toggle("Enable Register", true);
     ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
     ASSERT_EQ(listed().size(), 1U);
-    EXPECT_EQ(stored(listed().front().LogID).attendance, (std::vector{present(L"ST-0001"), present(L"ST-0003")}));
+    const std::wstring logID = listed().front().LogID;
+    EXPECT_EQ(stored(logID).attendance, (std::vector{present(L"ST-0001"), present(L"ST-0003")}));
+
+    // The same for an edit whose register is read from the class anew; the students that it listed may stay.
+    require(CClass::updateClass(first, {}, error), error);
+    user.select(toNarrow(logID)).click("Click to edit the selected log").click("Register");
+    user.toggle("Enable Register", false).toggle("Enable Register", true);
+    ASSERT_TRUE(user.shows("3 Students present"));
+    beforeTheRequestWith("UPDATE InstructorLog02", [&] { require(CClass::updateClass(without, {}, error), error); });
+    EXPECT_EQ(user.click("Save").lastMessage().text, refusal);
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(stored(logID).attendance.size(), 2U);
+    require(CClass::updateClass(first, {}, error), error);
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(logID).attendance.size(), 3U);
 }
 
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
