@@ -220,6 +220,9 @@ TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIs
     user.pickDate("Lesson Date", today).select(toNarrow(current.LogID)).click("Click to edit the selected log");
     EXPECT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
     EXPECT_TRUE(user.click("Register").isOn("Enable Register"));
+    user.click("Log").type("Lesson Title", "Fractions again").click("Save");
+    EXPECT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(LogPagesTest::stored(current.LogID).LessonTitle, L"Fractions again");
 }
 
 TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
