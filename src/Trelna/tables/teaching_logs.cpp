@@ -258,8 +258,8 @@ bool CLog::deleteLogsAsRead(const LogsAsRead& read, std::vector<std::wstring>& k
 std::wstring CLog::logGoneText(const std::wstring& logID)
 {
     return L"The Log " + logID +
-           L" no longer exists: another user deleted it meanwhile. Please choose the lesson day "
-           L"again to see its logs as they are stored now.";
+           L" no longer exists: it has been deleted. Please choose the lesson day again to see its logs as they are "
+           L"stored now.";
 }
 
 bool CLog::readInstructorLog(const std::wstring& logID, log& record, std::wstring& error)

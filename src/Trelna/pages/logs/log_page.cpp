@@ -384,10 +384,13 @@ void LogPage::deleteSelected() const
         return action.fail(error);
     if (!CLog::readInstructorLogIds(choice->day, after, error))
         return action.fail(error);
-    if (after.size() != before.size()) {
+    // A log that has gone since the list was read counts as deleted, such as one whose delete was sent before and
+    // whose reply never came.
+    const std::size_t deleted = before.size() - after.size() + (logIDs.size() - asked.size());
+    if (deleted > 0) {
         listLogs();
         if (kept.empty()) {
-            const bool oneFewer = before.size() - after.size() == 1;
+            const bool oneFewer = deleted == 1;
             return showSuccess(window, oneFewer
                                            ? Message{L"Log Deleted", L"The Log has been deleted successfully!"}
                                            : Message{L"Logs Deleted", L"The Logs have been deleted successfully!"});
@@ -399,7 +402,7 @@ void LogPage::deleteSelected() const
                 L" was changed by another user while you were asked, so it is kept: look at it again, and delete it "
                 L"then if you still wish.";
     if (!text.empty())
-        action.fail(after.size() != before.size() ? text + L"\nThe other selected logs have been deleted." : text);
+        action.fail(deleted > 0 ? text + L"\nThe other selected logs have been deleted." : text);
 }
 
 std::optional<CLog::log> LogPage::readSelectedLog(const Action& action) const

@@ -506,9 +506,10 @@ TEST_F(LogPagesTest, ALogThatAnotherUserDeletedIsNamedAsGoneWhereverItIsOpened)
     const auto log = keep(today);
     openLog().select(toNarrow(log.LogID));
     ASSERT_OK(CLog::deleteInstructorLog(log.LogID, error));
-    const std::string gone = "The Log " + toNarrow(log.LogID) +
-                             " no longer exists: another user deleted it meanwhile. Please choose the lesson day again "
-                             "to see its logs as they are stored now.";
+    const std::string gone =
+        "The Log " + toNarrow(log.LogID) +
+        " no longer exists: it has been deleted. Please choose the lesson day again to see its logs "
+        "as they are stored now.";
     user.click("Click to edit the selected log");
     EXPECT_THAT(user.lastMessage(), isMessage("Reading Log Failed", gone));
     EXPECT_EQ(user.page(), "Log");
@@ -595,6 +596,20 @@ TEST_F(LogPagesTest, ALogIsStoredOnlyWhileTheClassStillListsEachStudentThatItsRe
     require(CClass::updateClass(first, {}, error), error);
     ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
     EXPECT_EQ(stored(logID).attendance.size(), 3U);
+}
+
+TEST_F(LogPagesTest, ADeleteWhoseReplyIsLostIsToldAsDeletedWhenItIsAskedForAgain)
+{
+    const auto log = keep(today);
+    signIn(SampleSchool::registrar);
+    state().doubleClickForSettings = true; // a click selects and shows nothing
+    openLog().select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    loseTheReplyTo("DELETE ON InstructorLog02",
+                   [&] { EXPECT_EQ(user.click("Yes").lastMessage().title, "Deleting Log: No Reply from the Server"); });
+    EXPECT_THAT(listed(), IsEmpty());
+    user.select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Log Deleted", "The Log has been deleted successfully!"));
+    EXPECT_THAT(user.column("Log ID"), IsEmpty());
 }
 
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
