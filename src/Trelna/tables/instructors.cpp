@@ -74,11 +74,20 @@ bool CInstructor::updateInstructor(const instructor& opened, const instructor& e
                                    const std::filesystem::path& photoFile, const Progress& progress,
                                    std::wstring& error, EditClash<instructor>* clash)
 {
+    return updateInstructor(opened, edited, photoChanged, photoFile, progress, error, clash, {});
+}
+
+bool CInstructor::updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
+                                   const std::filesystem::path& photoFile, const Progress& progress,
+                                   std::wstring& error, EditClash<instructor>* clash, const Parents& clearance)
+{
     const auto columns = instructorTable.dataColumnsExcept({archivedColumn});
     const Parent itself = asParent(edited.instructorID);
+    Parents parents{itself};
+    parents.insert(parents.end(), clearance.begin(), clearance.end());
     const auto write = [&] {
         return instructorTable.saveChanges(opened, edited, columns, {}, goneText(itself),
-                                           changedMeanwhileText(itself.name), error, {itself}, clash);
+                                           changedMeanwhileText(itself.name), error, parents, clash);
     };
     return writeWithProgress(progress, columns.size(), write) &&
            (!photoChanged || photos.store(edited.instructorID, photoFile, error));
@@ -126,7 +135,8 @@ bool CInstructor::fetchPhoto(const std::wstring& instructorID, const std::filesy
 
 bool CInstructor::readInstructor(const std::wstring& instructorID, instructor& record, std::wstring& error)
 {
-    return instructorID.empty() || instructorTable.readOne(instructorTable.withKey(instructorID), record, error);
+    return instructorID.empty() || instructorTable.readOne(instructorTable.withKey(instructorID), record, error, {},
+                                                           goneText(asParent(instructorID)));
 }
 
 bool CInstructor::readInstructors(const std::vector<std::wstring>& instructorIDs, std::vector<instructor>& instructors,

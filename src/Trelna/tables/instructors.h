@@ -77,10 +77,14 @@ public:
     /// is stored, and keeps what another client wrote meanwhile to the rest; see Table::saveChanges. An instructor whom
     /// another client has deleted meanwhile, or whose field that this user changed another client has changed too, is
     /// not written, nor is the photo, and the update fails, saying so. The photo is stored after the row, in a request
-    /// of its own. A field changed by both fills `clash`, where given.
+    /// of its own. A field changed by both fills `clash`, where given. Only while the `clearance` exists too, such as
+    /// an Instructor's account that still belongs to this instructor.
     static bool updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
                                  const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
                                  EditClash<instructor>* clash = nullptr);
+    static bool updateInstructor(const instructor& opened, const instructor& edited, bool photoChanged,
+                                 const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
+                                 EditClash<instructor>* clash, const std::vector<Parent>& clearance);
 
     /// The photo stays.
     static bool deleteInstructor(const std::wstring& instructorID, std::wstring& error);

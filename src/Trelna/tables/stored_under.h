@@ -45,12 +45,12 @@ bool updateStoredUnder(const Table<Record>& table, const Record& record, const s
 /// Saves a form's edit of the record, from `opened` as the form read it to `edited` (see Table::saveFieldChanges), only
 /// while what it is stored under exists, as updateStoredUnder writes. The refusals name the record by `name`: that it
 /// no longer exists, or that another user changed a field of it that this user changed too, which `clash` then tells.
-/// Only while the parents `also` exist too.
+/// Only while the parents `also` exist too, and the record as written keeps `rule`.
 template <class Record>
 bool saveStoredUnder(const Table<Record>& table, const Record& opened, const Record& edited,
                      const std::vector<FormField>& fields, const std::vector<std::string>& stamps,
                      const std::wstring& name, const StoredUnder& under, std::wstring& error,
-                     EditClash<Record>* clash = nullptr, const Parents& also = {})
+                     EditClash<Record>* clash = nullptr, const Parents& also = {}, const RecordRule<Record>& rule = {})
 {
     const std::wstring key = table.keyOf(edited);
     if (key.empty())
@@ -58,5 +58,5 @@ bool saveStoredUnder(const Table<Record>& table, const Record& opened, const Rec
     Parents parents = rowAndParents(table, key, name, under);
     parents.insert(parents.end(), also.begin(), also.end());
     return table.saveFieldChanges(opened, edited, fields, stamps, goneText(parents.front()), changedMeanwhileText(name),
-                                  error, parents, clash);
+                                  error, parents, clash, rule);
 }

@@ -1,10 +1,13 @@
 #include "Trelna/tables/teaching_logs.h"
 
 #include "Trelna/core/texts.h"
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/stored_under.h"
 #include "Trelna/tables/terms.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -63,6 +66,46 @@ Where ofDay(const CLog::lessonDay& day)
             {"LessonDate", day.LessonDate}};
 }
 
+/// Adds the place in the class of each student of the register whom `before` did not list, as what the log is stored
+/// under: a register read from the class lists only students whom the class still lists as it is stored.
+void holdPlacesOf(const std::vector<CLog::student>& attendance, const std::vector<CLog::student>& before,
+                  const std::wstring& classID, Parents& parents)
+{
+    for (const CLog::student& line : attendance) {
+        if (std::ranges::any_of(before, [&](const CLog::student& was) { return was.studentID == line.studentID; }))
+            continue;
+        Parent place = CClass::placeOf(line.studentID, classID);
+        place.gone = goneText(place) +
+                     L". Nothing is saved: turn the register off and on again to list the class as it "
+                     L"is now.";
+        parents.push_back(std::move(place));
+    }
+}
+
+/// Adds what an edit of the log is stored under for its day to lie in its term: the term's dates as they are stored
+/// now, which must hold the day. A term that has gone is left to the write, which names it.
+bool holdDayInTerm(const CLog::log& log, Parents& parents, std::wstring& error)
+{
+    CTerm::term term;
+    bool inTerm = false;
+    std::wstring reason;
+    if (log.TermID.empty())
+        return true;
+    if (!CTerm::checkDateInTerm(log.TermID, storedDate(log.LessonDate), inTerm, term, reason))
+        return reason == goneText(CTerm::asParent(log.TermID)) || fail(error, reason);
+    if (!inTerm)
+        return fail(error, L"The Lesson Date " + log.LessonDate + L" of the Log " + log.LogID +
+                               L" is outside its Term/Semester " + log.TermID +
+                               L" as it is stored now. Valid range is from " + term.termStart + L" to " + term.termEnd +
+                               L". Nothing is saved.");
+    Parent dated = CTerm::asParent(log.TermID);
+    dated.holding = Where{{"TermStart", term.termStart}, {"TermEnd", term.termEnd}};
+    dated.gone = L"Another user changed the dates of the Term/Semester " + log.TermID +
+                 L" meanwhile. Nothing is saved: Save again to check the Lesson Date against them.";
+    parents.push_back(std::move(dated));
+    return true;
+}
+
 } // namespace
 
 std::wstring CLog::makeLogId()
@@ -72,15 +115,17 @@ std::wstring CLog::makeLogId()
 
 bool CLog::insertInstructorLog(log& record, const std::wstring& logID, std::wstring& error)
 {
-    return storeLog(record, logID, false, error);
+    return storeLog(record, logID, false, {}, error);
 }
 
-bool CLog::insertInstructorLogInTerm(log& record, const std::wstring& logID, std::wstring& error)
+bool CLog::insertInstructorLogInTerm(log& record, const std::wstring& logID, std::wstring& error,
+                                     const Parents& clearance)
 {
-    return storeLog(record, logID, true, error);
+    return storeLog(record, logID, true, clearance, error);
 }
 
-bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, std::wstring& error)
+bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, const Parents& clearance,
+                    std::wstring& error)
 {
     const lessonDay day{record.Year, record.TermID, record.ClassID, record.CourseID, record.LessonDate};
     log sent = record;
@@ -88,7 +133,11 @@ bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, std:
     // Numbered from what is stored as the row is, so that two clients at once never take the same number.
     const Computed number =
         isIncomplete(day) ? Computed::number(1) : Computed::nextNumber(logTable.name(), "LogNumber", ofDay(day));
-    const Parents parents = parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}});
+    Parents parents = parentsOf({{sent.TermID, sent.ClassID, sent.CourseID}});
+    parents.insert(parents.end(), clearance.begin(), clearance.end());
+    // The form's register lists the class as it read it: each of its students must still be there.
+    if (inItsTerm)
+        holdPlacesOf(sent.attendance, {}, sent.ClassID, parents);
     const RawTable& terms = *CTerm::asParent(sent.TermID).table;
     ColumnValues updated;
     std::string update, reason;
@@ -134,11 +183,53 @@ bool CLog::storeLog(log& record, const std::wstring& logID, bool inItsTerm, std:
 }
 
 bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progress& progress, std::wstring& error,
-                               EditClash<log>* clash)
+                               EditClash<log>* clash, const Parents& clearance)
 {
     reportSteps(progress, 1, 12, 12);
-    return saveStoredUnder(logTable, opened, edited, editedFields, editedStamps, L"The Log " + edited.LogID,
-                           {edited.TermID, edited.ClassID, edited.CourseID}, error, clash);
+    const std::wstring name = L"The Log " + edited.LogID;
+    Parents also = clearance;
+    if (!holdDayInTerm(opened, also, error))
+        return false;
+    // A student whom the log did not list yet comes from the class as the form read it.
+    holdPlacesOf(edited.attendance, opened.attendance, opened.ClassID, also);
+    const RecordRule<log> timesInOrder = [&](const log& written, std::wstring& refusal) {
+        const bool timesLeft =
+            edited.LessonStartTime == opened.LessonStartTime && edited.LessonEndTime == opened.LessonEndTime;
+        if (timesLeft || hourAndMinute(written.LessonStartTime) <= hourAndMinute(written.LessonEndTime))
+            return true;
+        // The user changed one of the two, and another user the other.
+        const bool endTheirs = written.LessonEndTime != edited.LessonEndTime;
+        refusal = L"The " + std::wstring{endTheirs ? L"End Time" : L"Start Time"} + L" of the Log " + opened.LogID +
+                  L" was changed by another user meanwhile to " +
+                  (endTheirs ? written.LessonEndTime : written.LessonStartTime) + L", " +
+                  (endTheirs ? L"before the Start Time " + edited.LessonStartTime
+                             : L"after the End Time " + edited.LessonEndTime) +
+                  L" that you typed. Nothing is saved: Save again to store what you typed.";
+        return false;
+    };
+    return saveStoredUnder(logTable, opened, edited, editedFields, editedStamps, name,
+                           {edited.TermID, edited.ClassID, edited.CourseID}, error, clash, also, timesInOrder);
+}
+
+std::pair<int, int> CLog::hourAndMinute(const std::wstring& text)
+{
+    // Leading blanks and a sign, then digits up to the first other character; none give 0.
+    const auto leadingNumber = [](const std::wstring& part) {
+        return static_cast<int>(std::wcstol(part.c_str(), nullptr, 10));
+    };
+    int hour = 0, minute = 0;
+    std::wstring rest = text;
+    if (const auto colon = rest.find(L':'); colon != std::wstring::npos) {
+        hour = leadingNumber(rest.substr(0, colon));
+        rest.erase(0, colon + 1);
+    }
+    if (const auto blank = rest.find(L' '); blank != std::wstring::npos) {
+        minute = leadingNumber(rest.substr(0, blank));
+        rest.erase(0, blank + 1);
+    }
+    if (rest == L"PM" && hour != 12)
+        hour += 12;
+    return {hour, minute};
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)
@@ -146,9 +237,35 @@ bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)
     return logTable.remove(logID, error);
 }
 
+bool CLog::readLogsAsStored(const std::vector<std::wstring>& logIDs, LogsAsRead& read, std::wstring& error)
+{
+    return logTable.selectByKeys(logIDs, read, error);
+}
+
+bool CLog::deleteLogsAsRead(const LogsAsRead& read, std::vector<std::wstring>& kept, std::wstring& error)
+{
+    kept.clear();
+    std::wstring lastError;
+    for (const auto& [logID, rows] : read) {
+        Rows stored;
+        if (std::wstring reason; !logTable.removeAsRead(logID, rows, stored, reason))
+            lastError = reason;
+        else if (!stored.empty())
+            kept.push_back(logID);
+    }
+    return lastError.empty() || fail(error, lastError);
+}
+
+std::wstring CLog::logGoneText(const std::wstring& logID)
+{
+    return L"The Log " + logID +
+           L" no longer exists: it has been deleted. Please choose the lesson day again to see its logs as they are "
+           L"stored now.";
+}
+
 bool CLog::readInstructorLog(const std::wstring& logID, log& record, std::wstring& error)
 {
-    return logID.empty() || logTable.readOne(logTable.withKey(logID), record, error);
+    return logID.empty() || logTable.readOne(logTable.withKey(logID), record, error, {}, logGoneText(logID));
 }
 
 bool CLog::readInstructorLogList(const lessonDay& day, std::vector<logSummary>& logs, std::wstring& error)

@@ -42,7 +42,7 @@ TEST_F(InstructorsTest, AreStoredReadAndDeleted)
     EXPECT_EQ(novak.shortName(), L"Dr. Š. O'Novák");
 
     ASSERT_OK(CInstructor::deleteInstructor(L"T.2", error));
-    EXPECT_FAILS_WITH(CInstructor::readInstructor(L"T.2", read, error), L"Unexpected results from database query");
+    EXPECT_FAILS_WITH(CInstructor::readInstructor(L"T.2", read, error), L"The Instructor T.2 no longer exists");
     ASSERT_OK(CInstructor::makeInstructorDisplayName(L"T.2", name, error));
     EXPECT_EQ(name, L"Unknown Instructor (T.2)");
 }

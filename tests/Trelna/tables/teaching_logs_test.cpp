@@ -36,7 +36,9 @@ class TeachingLogsTest : public ServerTest {
 protected:
     TeachingLogsTest()
     {
-        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"});
+        // The classes list the registers' students.
+        storeParents({L"T2", L"T2*", L"another"}, {L"C7", L"C7*", L"another"}, {L"MUS", L"MUS*", L"another"},
+                     {L"ST1", L"ST1*"}, true);
     }
 
     CLog::log inserted(CLog::log record)
@@ -73,6 +75,7 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
 
     auto changed = logMarked(L"*");
     changed.LogID = stored.LogID;
+    server.sql("UPDATE Term03 SET TermStart = '01-Jan-2020', TermEnd = '31-Mar-2020' WHERE TermID = 'T2'"); // its day
     std::vector<int> progress;
     const Progress record = [&](int percent) { progress.push_back(percent); };
     ASSERT_OK(CLog::updateInstructorLog(stored, changed, record, error));
@@ -82,7 +85,8 @@ TEST_F(TeachingLogsTest, AreStoredReadChangedAndDeleted)
     EXPECT_EQ(read, asUpdated(changed, stored));
 
     ASSERT_OK(CLog::deleteInstructorLog(stored.LogID, error));
-    EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error), unexpectedResults);
+    EXPECT_FAILS_WITH(CLog::readInstructorLog(stored.LogID, read, error),
+                      L"The Log " + stored.LogID + L" no longer exists");
 }
 
 TEST_F(TeachingLogsTest, ANumberInUseIsNotGivenAgainAfterADeletion)

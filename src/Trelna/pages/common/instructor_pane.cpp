@@ -23,7 +23,7 @@ std::optional<CInstructor::instructor> readStoredInstructor(const Action& action
     if (std::wstring error; !CInstructor::readInstructor(instructorID, instructor, error))
         return action.refuse(error);
     if (instructor.instructorID.empty()) // The school has no instructor at all.
-        return action.refuse(unexpectedResults);
+        return action.refuse(goneText(CInstructor::asParent(instructorID)));
     return instructor;
 }
 

@@ -93,7 +93,7 @@ void InstructorAnalyticInfoPage::open(const void* data) const
     if (std::wstring error; !CInstructor::readInstructorAnalytics(*instructorID, info, error))
         return action.fail(error);
     if (info.instructorID.empty()) // The school has no instructor at all.
-        return action.fail(unexpectedResults);
+        return action.fail(goneText(CInstructor::asParent(*instructorID)));
 
     buildOnce(page, instructorAnalyticInfoPage, instructorHeader(L"View analytic Instructor information"),
               [this] { addControls(); });

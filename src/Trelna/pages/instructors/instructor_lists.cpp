@@ -116,6 +116,11 @@ bool reloadInstructorLists(wux_raw& window)
     return listAll(window, error) || action.check(false, error);
 }
 
+bool relistInstructors(wux_raw& window, std::wstring& error)
+{
+    return listAll(window, error);
+}
+
 void openInstructorLists(wux_raw& window)
 {
     if (reloadInstructorLists(window))

@@ -9,6 +9,8 @@ wux::Page instructorListsPage(wux_raw& window);
 
 /// Reads both lists again, and builds the page if need be. After a failure, which the user hears of, all is as it was.
 bool reloadInstructorLists(wux_raw& window);
+/// The same, where the caller tells of a failure.
+bool relistInstructors(wux_raw& window, std::wstring& error);
 void openInstructorLists(wux_raw& window);
 
 /// One of its two tabs: a list of instructors beside the selected one.

@@ -7,6 +7,7 @@
 #include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/instructors/instructor_form.h"
 #include "Trelna/pages/instructors/instructor_lists.h"
+#include "Trelna/tables/users.h"
 
 namespace id = instructorCommand;
 using Instructor = CInstructor::instructor;
@@ -89,6 +90,21 @@ std::vector<ChangedField> changedFields(const Instructor& opened, const Instruct
     return changed;
 }
 
+/// For an Instructor, what his own profile is stored under: his account, only while it still belongs to this
+/// instructor. Nothing for anybody else.
+Parents ownProfileClearance(const CAppState& state, const std::wstring& instructorID)
+{
+    if (!state.userIs(userPosition::instructor))
+        return {};
+    const RowsOf accounts = CUser::accountsOfInstructor(instructorID);
+    Parent account{accounts.table, state.userName, L"The User " + state.userName};
+    account.holding = accounts.where;
+    account.gone = L"Another user gave your account to another instructor meanwhile, and your clearance level does not "
+                   L"permit you to change the profile of the Instructor " +
+                   instructorID + L" any more. Nothing is saved.";
+    return {account};
+}
+
 /// Where another user changed a field that this user changed too, the user hears which and what is stored there, the
 /// form keeps what was typed, and `opened` becomes the instructor as stored, so that a second Save stores it.
 bool update(const Action& action, const PhotoBox& photo, Instructor& opened, const Instructor& edited)
@@ -96,7 +112,8 @@ bool update(const Action& action, const PhotoBox& photo, Instructor& opened, con
     const ProgressBar progress{action.page, id::progress};
     EditClash<Instructor> clash;
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CInstructor::updateInstructor(opened, edited, changed, file, progress, error, &clash);
+        return CInstructor::updateInstructor(opened, edited, changed, file, progress, error, &clash,
+                                             ownProfileClearance(stateOf(action.page.window()), opened.instructorID));
     };
     std::wstring error;
     const std::wstring photoChanged = L"The Instructor Image of the Instructor " + opened.displayName() +
@@ -137,10 +154,13 @@ void saveNewInstructor(wux_raw& window)
     if (!insert(action, form.photo, *instructor))
         return;
 
-    reloadInstructorLists(window);
-    notifySuccess(window,
-                  {L"Instructor Saved", instructor->displayName() + L" has been added successfully to the database"});
+    // Stored, though the lists may not show it yet: a second Save would find the ID taken.
     clear(form);
+    const Message saved{L"Instructor Saved",
+                        instructor->displayName() + L" has been added successfully to the database"};
+    if (std::wstring error; !relistInstructors(window, error))
+        return showSavedNotShown(window, saved, error);
+    notifySuccess(window, saved);
 }
 
 void openEditInstructor(wux_raw& window, const void* instructorID)

@@ -20,6 +20,16 @@ using wux::Rect;
 
 namespace {
 
+/// A register as its page counts it: "2 Students present, 1 Student absent".
+std::wstring registerText(const std::vector<AttendanceEntry>& attendance)
+{
+    if (attendance.empty())
+        return L"disabled";
+    const auto present = static_cast<std::size_t>(
+        std::ranges::count_if(attendance, [](const AttendanceEntry& entry) { return entry.status.present; }));
+    return counted(present, L"Student") + L" present, " + counted(attendance.size() - present, L"Student") + L" absent";
+}
+
 /// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
 std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log& edited, const CLog::log& stored)
 {
@@ -33,7 +43,7 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
         if (clashes(opened.*text, edited.*text, stored.*text))
             changed.push_back({label, stored.*text});
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
-        changed.push_back({L"Register", stored.AttendanceRatio});
+        changed.push_back({L"Register", registerText(stored.attendance)});
     if (clashes(opened.attachments, edited.attachments, stored.attachments))
         changed.push_back({L"Attachments", attachmentNames(stored.attachments)});
     return changed;
@@ -282,16 +292,24 @@ void LogForm::openStored(const std::wstring& logID) const
 {
     const Action action{page, L"Reading Log Failed"};
     CLog::log log;
-    CCourse::course course;
+    std::wstring courseText;
+    bool courseGone = false;
     std::vector<AttendanceRow> rows;
     std::wstring modifier;
     std::wstring error;
     if (!CLog::readInstructorLog(logID, log, error))
         return action.fail(error);
     if (log.LogID != logID)
-        return action.fail(L"Unexpected results from database query");
-    if (!CCourse::readCourse(log.CourseID, course, error) || !checkEditClearance(stateOf(window), log, error) ||
-        !readAuthor(stateOf(window), modifier, error) || !readAttendanceRows(log.attendance, rows, error))
+        return action.fail(CLog::logGoneText(logID));
+    if (!readLogCourseText(log.CourseID, courseText, courseGone, error))
+        return action.fail(error);
+    // Its write would be refused: a log is stored only under a course that exists.
+    if (courseGone)
+        return action.fail(L"The Course " + log.CourseID + L" of the Log " + logID +
+                           L" no longer exists: another user deleted it, so the log can no longer be changed. The Log "
+                           L"page still shows it.");
+    if (!checkEditClearance(stateOf(window), log, error) || !readAuthor(stateOf(window), modifier, error) ||
+        !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
     const std::wstring stamp = currentTimeStampText();
 
@@ -306,7 +324,7 @@ void LogForm::openStored(const std::wstring& logID) const
     for (const auto& [offset, text] : {std::pair{formId::logID, log.LogID},
                                        {formId::term, log.TermID},
                                        {formId::classText, log.ClassID},
-                                       {formId::course, course.courseName + L" (" + course.courseID + L")"},
+                                       {formId::course, courseText},
                                        {formId::lessonDate, log.LessonDate},
                                        {formId::createdBy, log.createdBy},
                                        {formId::created, log.dateCreated},
@@ -319,7 +337,36 @@ void LogForm::openStored(const std::wstring& logID) const
     lists.show(rows);
     setRegisterVisible(!log.attendance.empty());
     page.show();
-    tellOfStudentsWithoutRecord(action, rows);
+    tellOfStudentsWithoutRecord(window, rows);
+}
+
+/// For an Instructor, what his log is stored under besides its class and course: the class while he still leads it or
+/// teaches the log's course there, as the class stores that course's text. Nothing for anybody else.
+bool readLogClearance(const CAppState& state, const CLog::log& log, const std::wstring& courseText, Parents& clearance,
+                      std::wstring& error)
+{
+    clearance.clear();
+    std::wstring instructorID;
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    if (!readOwnInstructorId(state, instructorID, error))
+        return false;
+    if (instructorID.empty())
+        return true;
+    CClass::Texts courses;
+    if (!CClass::readCoursesOfClassForInstructor(instructorID, log.ClassID, courses, error))
+        return false;
+    // A course that is not his there any more is held by the text that the page shows, which the write then refuses.
+    const auto own = std::ranges::find_if(
+        courses, [&](const std::wstring& text) { return textInParentheses(text) == log.CourseID; });
+    Parent& parent = clearance.emplace_back();
+    if (!CClass::readCourseClearanceAsParent(log.ClassID, own == courses.end() ? courseText : *own, instructorID,
+                                             parent, error))
+        return false;
+    parent.gone = L"Another user gave the Class " + log.ClassID + L" or its Course " + courseText +
+                  L" to another instructor meanwhile, and your clearance level does not permit you to keep its logs "
+                  L"any more. Nothing is saved.";
+    return true;
 }
 
 void LogForm::enableRegister(const void* data) const
@@ -413,23 +460,29 @@ void LogForm::save() const
     auto log = readForm(action);
     if (!log)
         return;
+    Parents clearance;
+    if (std::wstring error; !readLogClearance(stateOf(window), *log, page.text(at(formId::course)), clearance, error))
+        return action.fail(error);
     if (!editing()) {
-        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error))
+        if (std::wstring error; !CLog::insertInstructorLogInTerm(*log, logWorkOf(window).addedLogID, error, clearance))
             return action.fail(error);
-        relistLogs(window);
-        window.notX({.title = L"Log Saved",
-                     .text = L"Log " + log->LogID + L" has been added successfully to the database!",
-                     .icon = icon::success});
+        // Stored, though the Log page may not list it yet.
+        const Message saved{L"Log Saved", L"Log " + log->LogID + L" has been added successfully to the database!"};
+        if (std::wstring error; !relistLogs(window, error))
+            showSavedNotShown(window, saved, error);
+        else
+            notifySuccess(window, saved);
     } else {
         {
             const ProgressBar progress{page, at(formId::progress)};
             CLog::log& opened = logWorkOf(window).openedLog;
             EditClash<CLog::log> clash;
-            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash)) {
-                // The form keeps what was typed, and a second Save stores it over what the other user stored.
+            if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash, clearance)) {
+                // The form keeps what was typed, and a second Save stores it over what the other user stored. Times
+                // that would end before they start are told by the store.
                 if (!clash.fields.empty()) {
-                    error = fieldsChangedMeanwhileText(changedFields(opened, *log, clash.stored),
-                                                       L"The Log " + opened.LogID);
+                    if (const auto changed = changedFields(opened, *log, clash.stored); !changed.empty())
+                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
                     opened = clash.stored;
                 }
                 return action.fail(error);

@@ -48,6 +48,8 @@ public:
     void open() const;
     void serve(int command, void* data) const;
     void listLogs() const;
+    /// The same, where the caller tells of a failure.
+    bool relist(std::wstring& error) const;
     void showSelected() const;
 
 private:
@@ -57,7 +59,7 @@ private:
     void updateOutsideTermMark() const;
     /// The lesson day of the filters. The year and the term are asked for; without a class or a course, it is none.
     std::optional<LessonChoice> requireDay(const Action& action) const;
-    void showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const;
+    void showLog(const CLog::log& log, const std::wstring& courseText, const std::vector<AttendanceRow>& rows) const;
     void openLink(int link) const;
     void addLog() const;
     void editSelected() const;
@@ -226,13 +228,27 @@ void LogPage::listLogs() const
     const auto choice = requireDay(action);
     if (!choice)
         return;
-    std::vector<CLog::logSummary> logs;
-    if (std::wstring error; !CLog::readInstructorLogList(choice->day, logs, error))
+    if (std::wstring error; !relist(error))
         return action.fail(error);
+}
+
+bool LogPage::relist(std::wstring& error) const
+{
+    setDetailsVisible(false);
+    const ClassChoice choice = filter.choice();
+    const CLog::lessonDay day{.Year = choice.year,
+                              .TermID = choice.termID,
+                              .ClassID = choice.classID,
+                              .CourseID = textInParentheses(choice.courseText),
+                              .LessonDate = dateToText(page.date(id::date))};
+    std::vector<CLog::logSummary> logs;
+    if (!CLog::readInstructorLogList(day, logs, error))
+        return false;
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& log : logs)
         rows.push_back({log.LessonDate, log.LessonTitle, log.LogID});
     page.fillList(id::logList, rows);
+    return true;
 }
 
 void LogPage::showSelected() const
@@ -243,21 +259,24 @@ void LogPage::showSelected() const
     if (!logID || logID->empty())
         return;
     CLog::log log;
-    CCourse::course course;
+    std::wstring courseText;
+    bool courseGone = false;
     std::vector<AttendanceRow> rows;
     std::wstring error;
-    if (!CLog::readInstructorLog(*logID, log, error) || !CCourse::readCourse(log.CourseID, course, error) ||
+    if (!CLog::readInstructorLog(*logID, log, error) ||
+        !readLogCourseText(log.CourseID, courseText, courseGone, error) ||
         !readAttendanceRows(log.attendance, rows, error))
         return action.fail(error);
-    showLog(log, course, rows);
-    tellOfStudentsWithoutRecord(action, rows);
+    showLog(log, courseText, rows);
+    tellOfStudentsWithoutRecord(window, rows);
 }
 
-void LogPage::showLog(const CLog::log& log, const CCourse::course& course, const std::vector<AttendanceRow>& rows) const
+void LogPage::showLog(const CLog::log& log, const std::wstring& courseText,
+                      const std::vector<AttendanceRow>& rows) const
 {
     for (const auto& [valueId, text] : {std::pair{id::shownTerm, log.TermID},
                                         {id::shownClass, log.ClassID},
-                                        {id::shownCourse, course.courseName + L" (" + course.courseID + L")"},
+                                        {id::shownCourse, courseText},
                                         {id::shownModified, log.dateModified},
                                         {id::shownModifiedBy, log.modifiedBy},
                                         {id::shownCreated, log.dateCreated},
@@ -350,26 +369,40 @@ void LogPage::deleteSelected() const
     if (logIDs.empty())
         return;
     const bool one = logIDs.size() == 1;
+    // The logs as the user is asked about them: one that another user changes while the question is open stays.
+    CLog::LogsAsRead asked;
+    std::wstring error;
+    if (!CLog::readLogsAsStored(logIDs, asked, error))
+        return action.fail(error);
     if (!confirm(window, {L"Delete Log", one ? L"Are you sure you would like to delete the Log?"
                                              : L"Are you sure you would like to delete the Logs?"}))
         return;
-    std::vector<std::wstring> before, after;
-    std::wstring error, lastError;
+    std::vector<std::wstring> before, after, kept;
     if (!CLog::readInstructorLogIds(choice->day, before, error))
         return action.fail(error);
-    for (const auto& logID : logIDs)
-        if (!CLog::deleteInstructorLog(logID, error))
-            lastError = error;
-    if (!lastError.empty())
-        return action.fail(lastError);
+    if (!CLog::deleteLogsAsRead(asked, kept, error))
+        return action.fail(error);
     if (!CLog::readInstructorLogIds(choice->day, after, error))
         return action.fail(error);
-    if (after.size() == before.size())
-        return;
-    listLogs();
-    const bool oneFewer = before.size() - after.size() == 1;
-    showSuccess(window, oneFewer ? Message{L"Log Deleted", L"The Log has been deleted successfully!"}
-                                 : Message{L"Logs Deleted", L"The Logs have been deleted successfully!"});
+    // A log that has gone since the list was read counts as deleted, such as one whose delete was sent before and
+    // whose reply never came.
+    const std::size_t deleted = before.size() - after.size() + (logIDs.size() - asked.size());
+    if (deleted > 0) {
+        listLogs();
+        if (kept.empty()) {
+            const bool oneFewer = deleted == 1;
+            return showSuccess(window, oneFewer
+                                           ? Message{L"Log Deleted", L"The Log has been deleted successfully!"}
+                                           : Message{L"Logs Deleted", L"The Logs have been deleted successfully!"});
+        }
+    }
+    std::wstring text;
+    for (const auto& logID : kept)
+        text += (text.empty() ? L"" : L"\n") + (L"The Log " + logID) +
+                L" was changed by another user while you were asked, so it is kept: look at it again, and delete it "
+                L"then if you still wish.";
+    if (!text.empty())
+        action.fail(deleted > 0 ? text + L"\nThe other selected logs have been deleted." : text);
 }
 
 std::optional<CLog::log> LogPage::readSelectedLog(const Action& action) const
@@ -381,7 +414,7 @@ std::optional<CLog::log> LogPage::readSelectedLog(const Action& action) const
     if (std::wstring error; !CLog::readInstructorLog(*logID, log, error))
         return action.refuse(error);
     if (log.LogID != *logID)
-        return action.refuse(L"Unexpected results from database query");
+        return action.refuse(CLog::logGoneText(*logID));
     return log;
 }
 
@@ -450,12 +483,44 @@ void logPageCommand(wux_raw& window, int command, void* data)
     LogPage{window}.serve(command, data);
 }
 
-void relistLogs(wux_raw& window)
+bool relistLogs(wux_raw& window, std::wstring& error)
 {
-    LogPage{window}.listLogs();
+    return LogPage{window}.relist(error);
 }
 
 void showSelectedLog(wux_raw& window)
 {
     LogPage{window}.showSelected();
+}
+
+bool readLogCourseText(const std::wstring& courseID, std::wstring& text, bool& gone, std::wstring& error)
+{
+    std::vector<CCourse::course> courses;
+    if (!CCourse::readCourses({courseID}, courses, error))
+        return false;
+    gone = courses.empty();
+    text = gone ? L"No course record any more (" + courseID + L")"
+                : courses.front().courseName + L" (" + courses.front().courseID + L")";
+    return true;
+}
+
+void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows)
+{
+    std::vector<std::wstring> gone;
+    for (const AttendanceRow& row : rows)
+        if (!row.recorded)
+            gone.push_back(row.studentID);
+    if (gone.empty())
+        return;
+    std::wstring listed;
+    for (std::size_t at = 0; at < gone.size(); ++at)
+        listed += (at == 0 ? L"" : at + 1 == gone.size() ? L" and " : L", ") + gone[at];
+    const bool one = gone.size() == 1;
+    window.msgBox({.title = L"Students Without a Record",
+                   .text = L"The register of this log lists " + listed + L", who " + (one ? L"has" : L"have") +
+                           L" no student record any more: another user deleted " + (one ? L"it" : L"them") +
+                           L". The register shows " + (one ? L"this student" : L"them") +
+                           L" by Student ID alone, and the log keeps " + (one ? L"the line" : L"their lines") +
+                           L" when it is saved.",
+                   .icon = icon::attention});
 }

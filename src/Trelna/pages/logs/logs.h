@@ -136,13 +136,13 @@ inline const AttendanceLists::Ids shownLogListIds{.presentCount = id::presentCou
                                                   .viewPresent = id::viewPresent,
                                                   .viewAbsent = id::viewAbsent};
 
-/// A log keeps the lines of students whose records are gone, so that a save stores them again, but its pages say once
-/// for each showing that the register could not be read whole, in the words that reading one of them gives.
-inline void tellOfStudentsWithoutRecord(const Action& action, const std::vector<AttendanceRow>& rows)
-{
-    if (std::ranges::any_of(rows, [](const AttendanceRow& row) { return !row.recorded; }))
-        action.fail(unexpectedResults);
-}
+/// A log keeps the lines of students whose records are gone, so that a save stores them again, and its pages show them
+/// by their Student ID alone. They name those students once for each showing.
+void tellOfStudentsWithoutRecord(wux_raw& window, const std::vector<AttendanceRow>& rows);
+
+/// The course as a log's pages show it, "Mathematics (MATH)"; `gone` where it has no record any more, and then it is
+/// shown by its ID alone.
+bool readLogCourseText(const std::wstring& courseID, std::wstring& text, bool& gone, std::wstring& error);
 
 /// What the Log page's filters choose, as a form is opened from it.
 struct LessonChoice {
@@ -154,8 +154,8 @@ struct LessonChoice {
 
 void openLogPage(wux_raw& window);
 void logPageCommand(wux_raw& window, int command, void* data);
-/// Lists the logs of the Log page's choice again, and shows the selected one.
-void relistLogs(wux_raw& window);
+/// Lists the logs of the Log page's choice again; the caller tells of a failure.
+bool relistLogs(wux_raw& window, std::wstring& error);
 void showSelectedLog(wux_raw& window);
 
 void openAddLog(wux_raw& window, const LessonChoice& choice, const std::wstring& author);

@@ -73,6 +73,25 @@ TEST_F(InstructorFormTest, AddsOneInstructorAfterAnother)
     EXPECT_FALSE(showsPhoto());
 }
 
+// The server goes as the lists are read again after the store: the instructor is told as saved, and why the lists do
+// not show him.
+TEST_F(InstructorFormTest, AnInstructorStoredWhoseListsCannotBeReadAgainIsToldAsSaved)
+{
+    openNew();
+    typeInstructor("T.1");
+    beforeTheRequestWith("from Instructors01 WHERE InstrInfo2", [&] { server.stop(); });
+    user.click("Save");
+    EXPECT_THAT(
+        user.lastMessage(),
+        isMessage("Instructor Saved", testing::AllOf(StartsWith("Dr. Zoë O'Brien-Dvořák (T.1) has been added "
+                                                                "successfully to the database\n\nThe page could "
+                                                                "not read it back to show it, though: "),
+                                                     testing::HasSubstr("Trelna cannot reach the server"))));
+    EXPECT_NE(user.text("Instructor ID"), "T.1") << "The form is ready for the next instructor";
+    server.start();
+    EXPECT_EQ(stored(L"T.1").surname, L"O'Brien-Dvořák");
+}
+
 TEST_F(InstructorFormTest, AsksForWhatIsMissingAndRefusesATakenId)
 {
     state().autoGenerateIds = false;
@@ -168,8 +187,7 @@ TEST_F(InstructorFormTest, FindsNobodyInANewSchool)
             wux_raw window{{.state = &state()}};
             target(window, L"T1");
         });
-        EXPECT_THAT(user.lastMessage(),
-                    isMessage("Reading Instructor Failed", "Unexpected results from database query"));
+        EXPECT_THAT(user.lastMessage(), isMessage("Reading Instructor Failed", "The Instructor T1 no longer exists"));
     }
 }
 

@@ -49,6 +49,17 @@ TEST_F(InstructorListsTest, ShowsTheOneSelectedInstructor)
     EXPECT_TRUE(user.shows("12 instructors"));
 }
 
+// Another user deletes the instructor that the list shows: each way to the profile names him as gone.
+TEST_F(InstructorListsTest, AnInstructorThatAnotherUserDeletedIsNamedAsGone)
+{
+    user.select("T-11");
+    server.sql("DELETE FROM Instructors01 WHERE InstructorID = 'T-11'");
+    const auto gone = isMessage("Reading Instructor Failed", "The Instructor T-11 no longer exists");
+    EXPECT_THAT(user.click("Click to edit the selected instructor").lastMessage(), gone);
+    EXPECT_THAT(user.click("Click to analytic info for the selected instructor").lastMessage(), gone);
+    EXPECT_EQ(user.page(), "Instructor Profile(s)");
+}
+
 TEST_F(InstructorListsTest, ArchivesAndRestores)
 {
     state().doubleClickForSettings = true;
@@ -163,6 +174,31 @@ TEST_F(InstructorListsTest, AnInstructorSeesHisColleaguesAndEditsOnlyHimself)
     EXPECT_FALSE(user.shows("Unarchive Instructor"));
 
     EXPECT_THAT(user.type("Search", "T-02").press("Enter").doubleClick("Instructor").lastMessage(), refused);
+}
+
+// The Administrator gives the Instructor's account to another instructor as he saves his own profile.
+TEST_F(InstructorListsTest, AnInstructorSavesHisProfileOnlyWhileHisAccountIsStillHis)
+{
+    signIn(SampleSchool::instructor);
+    open().rightClick("T-01").click("Edit Instructor").type("Surname", "Moved");
+    ASSERT_EQ(user.page(), "Edit Instructor") << user.lastMessage().text;
+    beforeTheRequestWith("UPDATE Instructors01", [&] {
+        server.sql("UPDATE User02 SET UserInstructorID = 'T-02' WHERE UserID = '" + toNarrow(SampleSchool::instructor) +
+                   "'");
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Instructor Failed",
+                          "Another user gave your account to another instructor meanwhile, and your clearance level "
+                          "does not permit you to change the profile of the Instructor T-01 any more. Nothing is "
+                          "saved."));
+    EXPECT_EQ(user.page(), "Edit Instructor");
+    EXPECT_EQ(user.text("Surname"), "Moved");
+    EXPECT_NE(scalar("SELECT Surname FROM Instructors01 WHERE InstructorID = 'T-01'"), "Moved");
+
+    server.sql("UPDATE User02 SET UserInstructorID = 'T-01' WHERE UserID = '" + toNarrow(SampleSchool::instructor) +
+               "'");
+    user.click("Save");
+    EXPECT_EQ(scalar("SELECT Surname FROM Instructors01 WHERE InstructorID = 'T-01'"), "Moved");
 }
 
 TEST_F(InstructorListsTest, TheAnalyticInfoListsClassesCoursesAndAccountsAndArchives)

@@ -1,5 +1,6 @@
 #include "Trelna/core/texts.h"
 #include "Trelna/pages/logs/logs.h"
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/students.h"
 #include "Trelna/tables/terms.h"
@@ -219,19 +220,39 @@ TEST_F(LogPagesTest, AnInstructorEditsOnlyOnTheLessonDayButStillAfterTheCourseIs
     user.pickDate("Lesson Date", today).select(toNarrow(current.LogID)).click("Click to edit the selected log");
     EXPECT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
     EXPECT_TRUE(user.click("Register").isOn("Enable Register"));
+    user.click("Log").type("Lesson Title", "Fractions again").click("Save");
+    EXPECT_EQ(user.page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(LogPagesTest::stored(current.LogID).LessonTitle, L"Fractions again");
 }
 
 TEST_F(LogPagesTest, ASaveWithTheServerGoneKeepsTheFormAndSucceedsOnceItIsBack)
 {
     openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
     server.stop();
-    EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Log Failed");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", HasSubstr("Trelna cannot reach the server at 127.0.0.1:")));
     EXPECT_EQ(user.page(), "Add Log");
     EXPECT_EQ(user.text("Lesson Title"), "Graphs");
     server.start();
     user.click("Save");
     EXPECT_EQ(user.notifications().back().title, "Log Saved");
     EXPECT_EQ(listed().size(), 1U);
+}
+
+// The server goes as the Log page reads its list again after the store: the log is told as saved.
+TEST_F(LogPagesTest, ALogStoredWhoseListCannotBeReadAgainIsToldAsSaved)
+{
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    beforeTheRequestWith("from InstructorLog02 WHERE Year", [&] { server.stop(); });
+    user.click("Save");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Log Saved", AllOf(HasSubstr("has been added successfully to the database!\n\nThe page "
+                                                       "could not read it back to show it, though: "),
+                                             HasSubstr("Trelna cannot reach the server"))));
+    EXPECT_EQ(user.page(), "Log");
+    server.start();
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(stored(listed().front().LogID).LessonTitle, L"Graphs");
 }
 
 /// Logs do not keep their term: an administrator may delete it while a log of it is edited, as may another user the
@@ -290,6 +311,37 @@ TEST_F(LogPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesTheFieldTha
     EXPECT_EQ(stored(log.LogID).LessonTitle + L", " + stored(log.LogID).LessonLocation, L"Decimals, Hall");
 }
 
+// The user changes the title and the register; another user changes both meanwhile. One refusal names both, the
+// register as the page counts it, and the second Save stores what the form shows.
+TEST_F(LogPagesTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAtOnce)
+{
+    const auto log = keep(today, {present(L"ST-0001"), present(L"ST-0002"), present(L"ST-0003")});
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log").type("Lesson Title", "Decimals");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    user.click("Register").select("ST-0001", presentList).click("Move to absent list");
+    beforeTheRequestWith("UPDATE InstructorLog02", [&] {
+        CLog::log theirs = log;
+        theirs.LessonTitle = L"Percentages";
+        theirs.attendance = {present(L"ST-0001"), absent(L"ST-0002"), absent(L"ST-0003")};
+        theirs.AttendanceRatio = attendanceRatio(theirs.attendance);
+        require(CLog::updateInstructorLog(log, theirs, {}, error), error);
+    });
+    const std::string name = "the Log " + toNarrow(log.LogID);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed",
+                          "The Lesson Title of " + name +
+                              " was changed by another user meanwhile to \"Percentages\". Nothing is saved: Save "
+                              "again to store what you typed.\nThe Register of " +
+                              name +
+                              " was changed by another user meanwhile to \"1 Student present, 2 Students absent\". "
+                              "Nothing is saved: Save again to store what you typed."));
+    EXPECT_EQ(user.page(), "Edit Log");
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Decimals");
+    EXPECT_EQ(stored(log.LogID).attendance,
+              (std::vector{present(L"ST-0002"), present(L"ST-0003"), absent(L"ST-0001")}));
+}
+
 TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheValuesOfTheSaveAfterIt)
 {
     keep(today);
@@ -310,6 +362,22 @@ TEST_F(LogPagesTest, ALogWhoseReplyIsLostIsStoredOnceWithItsFirstNumberAndTheVal
     EXPECT_EQ(log.LessonTitle, L"Graphs and charts");
     EXPECT_EQ(user.notifications().back().text,
               "Log " + toNarrow(log.LogID) + " has been added successfully to the database!");
+}
+
+TEST_F(LogPagesTest, AnEditWhoseReplyIsLostIsToldAsPerhapsStoredAndASecondSaveAsSaved)
+{
+    const auto log = keep(today);
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log").type("Lesson Title", "Ratios");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    loseTheReplyTo("UPDATE ON InstructorLog02", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log: No Reply from the Server",
+                                                                HasSubstr("Save again, and it is stored only once")));
+    });
+    EXPECT_EQ(user.page(), "Edit Log");
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Ratios");
+    EXPECT_EQ(listed().size(), 1U);
 }
 
 /// The Log page checked the day against the term as Add Log opened; another user moves the term's dates as the log goes
@@ -335,6 +403,215 @@ TEST_F(LogPagesTest, ANewLogIsStoredOnlyWhileItsTermHoldsItsDayAsStoredThen)
     EXPECT_EQ(listed().size(), 1U);
 }
 
+// The Administrator gives the Instructor's class and its courses to another instructor between the Instructor's
+// opening of a form and its write, as he adds a log and as he edits one. Once the class is his again, Save stores.
+TEST_F(LogPagesTest, AnInstructorStoresALogOnlyWhileHeStillTeachesTheCourseInTheClass)
+{
+    CClass::classInfo first;
+    require(CClass::readClass(school.classIDs.front(), first, error), error);
+    const auto giveAway = [&] {
+        server.sql("UPDATE Class06 SET ClassInstructor = 'T-99', Courses = '', StudentCourses = '' WHERE ClassID = '" +
+                   classID() + "'");
+    };
+    const auto refused =
+        isMessage("Saving Log Failed", "Another user gave the Class " + classID() + " or its Course " + mathematics +
+                                           " to another instructor meanwhile, and your clearance "
+                                           "level does not permit you to keep its logs any more. "
+                                           "Nothing is saved.");
+    signIn(SampleSchool::instructor);
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    beforeTheRequestWith("INSERT INTO InstructorLog02", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Graphs");
+    EXPECT_THAT(listed(), IsEmpty());
+    ASSERT_OK(CClass::updateClass(first, {}, error));
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    ASSERT_EQ(listed().size(), 1U);
+
+    const std::wstring logID = listed().front().LogID;
+    user.select(toNarrow(logID)).click("Click to edit the selected log").type("Lesson Title", "Graphs again");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    beforeTheRequestWith("UPDATE InstructorLog02", giveAway);
+    EXPECT_THAT(user.click("Save").lastMessage(), refused);
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(stored(logID).LessonTitle, L"Graphs");
+    ASSERT_OK(CClass::updateClass(first, {}, error));
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(logID).LessonTitle, L"Graphs again");
+}
+
+// The user moves the start, another user the end, each keeping them in order: together they are not. The refusal
+// names what the other user stored, and a second Save stores the times that the form shows.
+TEST_F(LogPagesTest, AnEditKeepsTheStartNoLaterThanTheEndAsTheyAreStoredTogether)
+{
+    const auto log = keep(today); // 08:00 AM to 09:00 AM
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    user.pickTime("Start Time:", 8, 30);
+    beforeTheRequestWith("UPDATE InstructorLog02",
+                         [&] { server.sql("UPDATE InstructorLog02 SET LessonEndTime = '08:15 AM'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The End Time of the Log " + toNarrow(log.LogID) +
+                                                   " was changed by another user meanwhile to 08:15 AM, before the "
+                                                   "Start Time 08:30 AM that you typed. Nothing is saved: Save again "
+                                                   "to store what you typed."));
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(stored(log.LogID).LessonStartTime + L" " + stored(log.LogID).LessonEndTime, L"08:00 AM 08:15 AM");
+
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonStartTime + L" " + stored(log.LogID).LessonEndTime, L"08:30 AM 09:00 AM");
+
+    // A change of the other time that keeps the order is kept as before.
+    user.select(toNarrow(log.LogID)).click("Click to edit the selected log").pickTime("Start Time:", 8, 45);
+    server.sql("UPDATE InstructorLog02 SET LessonEndTime = '10:00 AM'");
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonStartTime + L" " + stored(log.LogID).LessonEndTime, L"08:45 AM 10:00 AM");
+}
+
+// An edit holds the log's day within its term as the term is stored: moved as the edit goes out, and before it opened.
+TEST_F(LogPagesTest, AnEditIsStoredOnlyWhileItsTermHoldsItsDayAsStoredThen)
+{
+    CTerm::term now;
+    require(CTerm::readTerm(termID, now, error), error);
+    const auto log = keep(today);
+    const std::string yesterday = toNarrow(dateToText(addDays(today, -1)));
+    openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log").type("Lesson Title", "Ratios");
+    ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+    beforeTheRequestWith("UPDATE InstructorLog02",
+                         [&] { server.sql("UPDATE Term03 SET TermEnd = '" + yesterday + "'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "Another user changed the dates of the Term/Semester " +
+                                                   toNarrow(termID) +
+                                                   " meanwhile. Nothing is saved: Save again to check the Lesson "
+                                                   "Date against them."));
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Log Failed", "The Lesson Date " + toNarrow(todayText) + " of the Log " +
+                                                   toNarrow(log.LogID) + " is outside its Term/Semester " +
+                                                   toNarrow(termID) + " as it is stored now. Valid range is from " +
+                                                   toNarrow(now.termStart) + " to " + yesterday +
+                                                   ". Nothing is saved."));
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(user.text("Lesson Title"), "Ratios");
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Fractions");
+
+    server.sql("UPDATE Term03 SET TermEnd = '" + toNarrow(now.termEnd) + "'");
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Ratios");
+}
+
+// Another user deletes the log that the list shows: each way to it names the log and what to do.
+TEST_F(LogPagesTest, ALogThatAnotherUserDeletedIsNamedAsGoneWhereverItIsOpened)
+{
+    const auto log = keep(today);
+    openLog().select(toNarrow(log.LogID));
+    ASSERT_OK(CLog::deleteInstructorLog(log.LogID, error));
+    const std::string gone =
+        "The Log " + toNarrow(log.LogID) +
+        " no longer exists: it has been deleted. Please choose the lesson day again to see its logs "
+        "as they are stored now.";
+    user.click("Click to edit the selected log");
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Log Failed", gone));
+    EXPECT_EQ(user.page(), "Log");
+    user.rightClick(toNarrow(log.LogID)).click("Preview Log");
+    EXPECT_THAT(user.lastMessage(), isMessage("Printing Log Failed", gone));
+}
+
+// Another user deletes the log's course: the Log page shows the log with the course's ID, and Edit Log says why it
+// cannot change it.
+TEST_F(LogPagesTest, ALogWhoseCourseIsGoneIsShownAndNamesTheCourse)
+{
+    const auto log = keep(today);
+    openLog();
+    server.sql("DELETE FROM Course02 WHERE CourseID = 'MATH'");
+    user.select(toNarrow(log.LogID));
+    EXPECT_FALSE(user.messageOpen()) << user.lastMessage().text;
+    EXPECT_TRUE(user.shows("No course record any more (MATH)"));
+    EXPECT_EQ(user.text("Lesson Title"), "Fractions");
+    user.rightClick(toNarrow(log.LogID)).click("Preview Log");
+    EXPECT_EQ(user.page(), "Instructor Log - Print Preview") << user.lastMessage().text;
+    user.click("Go to previous page");
+    user.click("Click to edit the selected log");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Reading Log Failed", "The Course MATH of the Log " + toNarrow(log.LogID) +
+                                                    " no longer exists: another user deleted it, so the log can no "
+                                                    "longer be changed. The Log page still shows it."));
+    EXPECT_EQ(user.page(), "Log");
+}
+
+// Another user edits one of two logs while the Registrar is asked whether to delete them: that one stays, and is named.
+TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOpen)
+{
+    const auto first = keep(today), second = keep(today);
+    signIn(SampleSchool::registrar);
+    state().doubleClickForSettings = true; // selecting two logs shows neither
+    openLog().selectRows({toNarrow(first.LogID), toNarrow(second.LogID)}).click("Click to delete the selected log(s)");
+    beforeTheRequestWith("DELETE FROM InstructorLog02", [&] {
+        server.sql("UPDATE InstructorLog02 SET LessonTitle = 'Halves' WHERE LogID = '" + toNarrow(second.LogID) + "'");
+    });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Log Failed", "The Log " + toNarrow(second.LogID) +
+                                                     " was changed by another user while you were asked, so it is "
+                                                     "kept: look at it again, and delete it then if you still "
+                                                     "wish.\nThe other selected logs have been deleted."));
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(stored(second.LogID).LessonTitle, L"Halves");
+    EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
+}
+
+// Another user moves a student of the register out of the class as the log goes out.
+TEST_F(LogPagesTest, ALogIsStoredOnlyWhileTheClassStillListsEachStudentThatItsRegisterReadFromIt)
+{
+    CClass::classInfo first;
+    require(CClass::readClass(school.classIDs.front(), first, error), error);
+    CClass::classInfo without = first;
+    std::erase_if(without.students, [](const auto& student) { return student.studentID == L"ST-0002"; });
+    openLog().click("Click to add a new log").type("Lesson Title", "Graphs");
+    user.click("Register").toggle("Enable Register", true);
+    ASSERT_TRUE(user.shows("3 Students present"));
+    beforeTheRequestWith("INSERT INTO InstructorLog02",
+                         [&] { require(CClass::updateClass(without, {}, error), error); });
+    const std::string refusal = "The Student ST-0002 is no longer listed in the Class " + classID() +
+                                ": another user moved or removed the student meanwhile. Nothing is saved: turn the "
+                                "register off and on again to list the class as it is now.";
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log Failed", refusal));
+    EXPECT_EQ(user.page(), "Add Log");
+    EXPECT_THAT(listed(), IsEmpty());
+
+    user.toggle("Enable Register", false).toggle("Enable Register", true);
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    ASSERT_EQ(listed().size(), 1U);
+    const std::wstring logID = listed().front().LogID;
+    EXPECT_EQ(stored(logID).attendance, (std::vector{present(L"ST-0001"), present(L"ST-0003")}));
+
+    // The same for an edit whose register is read from the class anew; the students that it listed may stay.
+    require(CClass::updateClass(first, {}, error), error);
+    user.select(toNarrow(logID)).click("Click to edit the selected log").click("Register");
+    user.toggle("Enable Register", false).toggle("Enable Register", true);
+    ASSERT_TRUE(user.shows("3 Students present"));
+    beforeTheRequestWith("UPDATE InstructorLog02", [&] { require(CClass::updateClass(without, {}, error), error); });
+    EXPECT_EQ(user.click("Save").lastMessage().text, refusal);
+    EXPECT_EQ(user.page(), "Edit Log");
+    EXPECT_EQ(stored(logID).attendance.size(), 2U);
+    require(CClass::updateClass(first, {}, error), error);
+    ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+    EXPECT_EQ(stored(logID).attendance.size(), 3U);
+}
+
+TEST_F(LogPagesTest, ADeleteWhoseReplyIsLostIsToldAsDeletedWhenItIsAskedForAgain)
+{
+    const auto log = keep(today);
+    signIn(SampleSchool::registrar);
+    state().doubleClickForSettings = true; // a click selects and shows nothing
+    openLog().select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    loseTheReplyTo("DELETE ON InstructorLog02",
+                   [&] { EXPECT_EQ(user.click("Yes").lastMessage().title, "Deleting Log: No Reply from the Server"); });
+    EXPECT_THAT(listed(), IsEmpty());
+    user.select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Log Deleted", "The Log has been deleted successfully!"));
+    EXPECT_THAT(user.column("Log ID"), IsEmpty());
+}
+
 TEST_F(LogPagesTest, TwoLogsOfOneLessonWithTheSameContentsAreTwoLogs)
 {
     openLog();
@@ -351,7 +628,11 @@ TEST_F(LogPagesTest, StudentsWhoseRecordsAreGoneKeepTheirLinesAndAreToldOfOncePe
     const auto log = keep(today, {present(L"ST-0001"), present(L"ST-0002"), absent(L"ST-0003", L"Moved")});
     server.sql("DELETE FROM Students03 WHERE StudentID IN ('ST-0002', 'ST-0003')");
     const auto toldOnce = [&](const std::string& where) {
-        EXPECT_THAT(user.lastMessage(), isMessage("Reading Log Failed", "Unexpected results from database query"))
+        EXPECT_THAT(user.lastMessage(),
+                    isMessage("Students Without a Record",
+                              "The register of this log lists ST-0002 and ST-0003, who have no student record any "
+                              "more: another user deleted them. The register shows them by Student ID alone, and the "
+                              "log keeps their lines when it is saved."))
             << where;
         EXPECT_FALSE(user.messageOpen()) << where << ": one box for both students";
     };
@@ -369,7 +650,9 @@ TEST_F(LogPagesTest, StudentsWhoseRecordsAreGoneKeepTheirLinesAndAreToldOfOncePe
     toldOnce("Edit Log");
     ASSERT_EQ(user.page(), "Edit Log");
     listsEveryone("Edit Log");
-    user.click("Save");
+    user.click("Log").type("Lesson Title", "Fractions again").click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    EXPECT_EQ(stored(log.LogID).LessonTitle, L"Fractions again");
     EXPECT_EQ(stored(log.LogID).attendance, log.attendance);
     toldOnce("Log, showing the saved log");
     EXPECT_EQ(user.page(), "Log");

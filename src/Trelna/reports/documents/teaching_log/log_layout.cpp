@@ -36,11 +36,12 @@ std::wstring attachmentNote(std::size_t count)
 
 bool readLessonCourse(const CLog::log& log, LessonCourse& course, std::wstring& error)
 {
-    CCourse::course courseRecord;
+    std::vector<CCourse::course> courses;
     CClass::classInfo classRecord;
-    if (!CCourse::readCourse(log.CourseID, courseRecord, error) || !CClass::readClass(log.ClassID, classRecord, error))
+    if (!CCourse::readCourses({log.CourseID}, courses, error) || !CClass::readClass(log.ClassID, classRecord, error))
         return false;
-    course = {courseRecord.courseName};
+    // A course that has gone is named by its ID.
+    course = {courses.empty() ? log.CourseID : courses.front().courseName};
     const CClass::course* taught = findCourse(classRecord, log.CourseID);
     if (!taught)
         return true;
