@@ -413,8 +413,14 @@ private:
             }
             if (clashed.empty())
                 return writeColumns(edited, columns, values, refusal);
+            // The form goes on from the record that it opened with, and the columns that this save writes as they are
+            // stored: a field that its user left is not among them, so a second Save keeps what another user stored.
+            Row written;
+            for (const std::string& column : columns)
+                if (const auto value = row.find(column); value != row.end())
+                    written.insert(*value);
             Record reopened{};
-            if (clash && !decode(storedOver(opened, row), reopened, refusal))
+            if (clash && !decode(storedOver(opened, written), reopened, refusal))
                 return false;
             if (clash)
                 *clash = {std::move(clashed), std::move(reopened)};

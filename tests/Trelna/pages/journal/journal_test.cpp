@@ -259,7 +259,7 @@ TEST_F(JournalTest, AListShowsAOnePaperTestsPercentageAndGradeAndSaysOnceWhenItC
 
     server.sql("DELETE FROM Grading05 WHERE GradingID = 'Standard'");
     user.select("Quiz 2").select("Quiz 1");
-    EXPECT_THAT(user.lastMessage(), isMessage("Reading Marks Failed", "Unexpected results from database query"));
+    EXPECT_THAT(user.lastMessage(), isMessage("Reading Marks Failed", "The Grading Scheme Standard no longer exists"));
     EXPECT_THAT(user.column("%", "Exists"), ElementsAre("85.0", "0.0", ""));
     EXPECT_THAT(user.column("Grade", "Exists"), ElementsAre("", "", ""));
 }
