@@ -82,21 +82,8 @@ bool readAuthor(const CAppState& state, std::wstring& author, std::wstring& erro
     return !state.userIs(userPosition::instructor) || CInstructor::makeDisplayNameOfUser(state.userName, author, error);
 }
 
-bool readTeachingClearance(const CAppState& state, const std::wstring& classID, const std::wstring& doWhat,
-                           Parents& clearance, std::wstring& error)
-{
-    clearance.clear();
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    return instructorID.empty() ||
-           CClass::readTeachingClearanceAsParent(classID, instructorID, doWhat, clearance.emplace_back(), error);
-}
-
-bool readCourseChangeClearance(const CAppState& state, const CCourse::course& course, Parents& clearance,
-                               std::wstring& error)
+bool readInstructorClearance(const CAppState& state, Parents& clearance, std::wstring& error, const HoldClearance& hold,
+                             const std::wstring& unlinked)
 {
     clearance.clear();
     std::wstring instructorID;
@@ -105,7 +92,26 @@ bool readCourseChangeClearance(const CAppState& state, const CCourse::course& co
     if (!readOwnInstructorId(state, instructorID, error))
         return false;
     if (instructorID.empty())
-        return fail(error, noClearance);
-    return CClass::readCourseTeachingAsParent(courseTextOf(course), instructorID, noClearance, clearance.emplace_back(),
-                                              error);
+        return unlinked.empty() || fail(error, unlinked);
+    return hold(instructorID, clearance.emplace_back(), error);
+}
+
+bool readTeachingClearance(const CAppState& state, const std::wstring& classID, const std::wstring& doWhat,
+                           Parents& clearance, std::wstring& error)
+{
+    return readInstructorClearance(
+        state, clearance, error, [&](const std::wstring& instructorID, Parent& parent, std::wstring& failure) {
+            return CClass::readTeachingClearanceAsParent(classID, instructorID, doWhat, parent, failure);
+        });
+}
+
+bool readCourseChangeClearance(const CAppState& state, const CCourse::course& course, Parents& clearance,
+                               std::wstring& error)
+{
+    return readInstructorClearance(
+        state, clearance, error,
+        [&](const std::wstring& instructorID, Parent& parent, std::wstring& failure) {
+            return CClass::readCourseTeachingAsParent(courseTextOf(course), instructorID, noClearance, parent, failure);
+        },
+        noClearance);
 }

@@ -4,6 +4,8 @@
 #include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/courses.h"
 
+#include <functional>
+
 // An Instructor sees only what is his or her own. Everybody else sees all, and no request is made for them.
 
 /// The instructor that the signed-in user's account belongs to; empty when it belongs to none.
@@ -28,6 +30,15 @@ bool checkInstructorClearance(const CAppState& state, const std::wstring& instru
 
 /// Removes the courses that checkCourseClearance would refuse.
 bool keepOwnCourses(const CAppState& state, std::vector<CCourse::course>& courses, std::wstring& error);
+
+/// Makes the parent that an Instructor's save is stored under from his instructor ID, as his clearance rests on it.
+using HoldClearance = std::function<bool(const std::wstring& instructorID, Parent& parent, std::wstring& error)>;
+
+/// For an Instructor whose account belongs to an instructor, the one parent that `hold` makes, which the write then
+/// holds to; nothing for anybody else. An Instructor's account that belongs to no instructor gets nothing too, or
+/// fails with `unlinked` where it is given.
+bool readInstructorClearance(const CAppState& state, Parents& clearance, std::wstring& error, const HoldClearance& hold,
+                             const std::wstring& unlinked = {});
 
 /// For an Instructor, what his save for the class is stored under: the class while he still teaches in it, which the
 /// write holds to; the refusal says that he may no longer `doWhat` ("take its payments"). Nothing for others.

@@ -345,28 +345,23 @@ void LogForm::openStored(const std::wstring& logID) const
 bool readLogClearance(const CAppState& state, const CLog::log& log, const std::wstring& courseText, Parents& clearance,
                       std::wstring& error)
 {
-    clearance.clear();
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    if (instructorID.empty())
-        return true;
-    CClass::Texts courses;
-    if (!CClass::readCoursesOfClassForInstructor(instructorID, log.ClassID, courses, error))
-        return false;
-    // A course that is not his there any more is held by the text that the page shows, which the write then refuses.
-    const auto own = std::ranges::find_if(
-        courses, [&](const std::wstring& text) { return textInParentheses(text) == log.CourseID; });
-    Parent& parent = clearance.emplace_back();
-    if (!CClass::readCourseClearanceAsParent(log.ClassID, own == courses.end() ? courseText : *own, instructorID,
-                                             parent, error))
-        return false;
-    parent.gone = L"Another user gave the Class " + log.ClassID + L" or its Course " + courseText +
-                  L" to another instructor meanwhile, and your clearance level does not permit you to keep its logs "
-                  L"any more. Nothing is saved.";
-    return true;
+    return readInstructorClearance(
+        state, clearance, error, [&](const std::wstring& instructorID, Parent& parent, std::wstring& failure) {
+            CClass::Texts courses;
+            if (!CClass::readCoursesOfClassForInstructor(instructorID, log.ClassID, courses, failure))
+                return false;
+            // A course that is not his there any more is held by the text that the page shows, which the write then
+            // refuses.
+            const auto own = std::ranges::find_if(
+                courses, [&](const std::wstring& text) { return textInParentheses(text) == log.CourseID; });
+            if (!CClass::readCourseClearanceAsParent(log.ClassID, own == courses.end() ? courseText : *own,
+                                                     instructorID, parent, failure))
+                return false;
+            parent.gone = L"Another user gave the Class " + log.ClassID + L" or its Course " + courseText +
+                          L" to another instructor meanwhile, and your clearance level does not permit you to keep "
+                          L"its logs any more. Nothing is saved.";
+            return true;
+        });
 }
 
 void LogForm::enableRegister(const void* data) const

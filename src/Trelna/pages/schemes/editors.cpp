@@ -80,21 +80,15 @@ bool stamp(const wux_raw& window, ChangeStamps& stamps, bool created, std::wstri
 bool readSchemeClearance(const CAppState& state, const std::wstring& classID, const std::wstring& courseText,
                          Parents& clearance, std::wstring& error)
 {
-    clearance.clear();
-    std::wstring instructorID;
-    if (!state.userIs(userPosition::instructor))
-        return true;
-    if (!readOwnInstructorId(state, instructorID, error))
-        return false;
-    if (instructorID.empty())
-        return true;
-    Parent& teaching = clearance.emplace_back();
-    if (!CClass::readCourseClearanceAsParent(classID, courseText, instructorID, teaching, error))
-        return false;
-    teaching.gone = L"Another user gave the Class " + classID + L" or its Course " + courseText +
-                    L" to another instructor meanwhile, and your clearance level does not permit you to write its "
-                    L"scheme of work any more. Nothing is saved.";
-    return true;
+    return readInstructorClearance(
+        state, clearance, error, [&](const std::wstring& instructorID, Parent& teaching, std::wstring& failure) {
+            if (!CClass::readCourseClearanceAsParent(classID, courseText, instructorID, teaching, failure))
+                return false;
+            teaching.gone = L"Another user gave the Class " + classID + L" or its Course " + courseText +
+                            L" to another instructor meanwhile, and your clearance level does not permit you to write "
+                            L"its scheme of work any more. Nothing is saved.";
+            return true;
+        });
 }
 
 } // namespace
