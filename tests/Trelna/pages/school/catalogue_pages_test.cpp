@@ -329,17 +329,19 @@ TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhil
     EXPECT_EQ(scalar("SELECT Streams || '|' || Programmes FROM School04"), "|Level (A)$Junior");
 }
 
+/// The New forms of a stream and of a programme, filled in.
+const struct NewEntryForm {
+    const char* page;
+    const char* noun;
+    std::vector<std::pair<const char*, const char*>> fields;
+} newEntryForms[]{
+    {"Streams", "Stream", {{"Stream name", "Form 1"}}},
+    {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
+};
+
 TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedAgainAndStoredOnce)
 {
-    const struct {
-        const char* page;
-        const char* noun;
-        std::vector<std::pair<const char*, const char*>> fields;
-    } cases[]{
-        {"Streams", "Stream", {{"Stream name", "Form 1"}}},
-        {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
-    };
-    for (const auto& kind : cases) {
+    for (const auto& kind : newEntryForms) {
         SCOPED_TRACE(kind.page);
         const std::string noun = kind.noun;
         user.click(kind.page).click("Click to add a new " + noun);
@@ -360,15 +362,7 @@ TEST_F(CataloguePagesTest, AStreamOrAProgrammeWhoseReplyWasLostIsSavedWhenSavedA
 
 TEST_F(CataloguePagesTest, AStreamOrAProgrammeStoredJustBeforeTheServerWentIsToldSavedThoughTheListIsNotShown)
 {
-    const struct {
-        const char* page;
-        const char* noun;
-        std::vector<std::pair<const char*, const char*>> fields;
-    } cases[]{
-        {"Streams", "Stream", {{"Stream name", "Form 1"}}},
-        {"Programmes", "Programme", {{"Programme name", "Level"}, {"Programme ID", "A"}}},
-    };
-    for (const auto& kind : cases) {
+    for (const auto& kind : newEntryForms) {
         SCOPED_TRACE(kind.page);
         const std::string noun = kind.noun;
         user.click(kind.page).click("Click to add a new " + noun);
