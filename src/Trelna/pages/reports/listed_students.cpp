@@ -80,7 +80,8 @@ std::vector<ChosenStudent> readStudents(const ListedStudents& list, const std::v
     for (const auto& studentID : studentIDs) {
         const auto record = std::ranges::find(records, studentID, &CStudent::student::studentID);
         if (record == records.end())
-            failures.note(unexpectedResults);
+            failures.note(L"The Student " + studentID +
+                          L" no longer exists: another user deleted the record meanwhile, so the report is not made.");
         else if (StudentFigures figures = findFigures(list, studentID); figures.student)
             students.push_back({std::move(figures), *record});
     }

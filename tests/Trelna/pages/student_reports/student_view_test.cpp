@@ -153,7 +153,9 @@ TEST_F(StudentViewTest, PrintsTheOthersWhenOneStudentFails)
     ASSERT_OK(CStudent::deleteStudent(L"S1", error));
     answerPrintDialog(pdf);
     EXPECT_THAT(useMenu({"S1", "S7"}, "Print Student Stream Report").waitFor("OK").lastMessage(),
-                isMessage("At Least One Report Failed", "Unexpected results from database query"));
+                isMessage("At Least One Report Failed",
+                          "The Student S1 no longer exists: another user deleted the record "
+                          "meanwhile, so the report is not made."));
     EXPECT_THAT(textOf(pdf), AllOf(HasSubstr("Student ID S7"), HasSubstr("Class Average 67.5 (B)")));
 
     server.stop();
