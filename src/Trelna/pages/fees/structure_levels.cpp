@@ -417,7 +417,9 @@ const StructureLevel& classLevel()
         .read = readAs(Fees::readClassFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
-                std::vector<Parent> addsTo{streamStructureOf(choice)};
+                std::vector<Parent> addsTo{
+                    streamStructureOf(choice),
+                    CStreamFeeStructure::inCurrency(choice.termID, choice.classInfo.stream, fees.currency)};
                 if (!choice.ownInstructorID.empty())
                     addsTo.push_back(Fees::ledBy(choice.holder, choice.ownInstructorID));
                 return Fees::insertClassFeeStructure(
@@ -488,7 +490,8 @@ const StructureLevel& studentLevel()
         .read = readAs(Fees::readStudentFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
-                Parents addsTo{classStructureOf(choice)};
+                Parents addsTo{classStructureOf(choice),
+                               CClassFeeStructure::inCurrency(choice.termID, choice.holder, fees.currency)};
                 return studentClearance(choice, addsTo, error) &&
                        Fees::insertStudentFeeStructure(
                            {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, addsTo, error);

@@ -351,6 +351,11 @@ std::wstring firstGone(const std::vector<ParentsIn>& tables)
 
 } // namespace
 
+std::wstring firstGoneOf(const Parents& parents)
+{
+    return firstGone(byTable(parents));
+}
+
 Where allExist(const Parents& parents)
 {
     // One count for each table, and not a condition for each parent, keeps the statement's expression shallow.

@@ -257,6 +257,10 @@ struct ChangedField {
 /// fieldChangedMeanwhileText for each of the fields, one line each.
 std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name);
 
+/// Names the first of the parents that is gone now, as runUnder does after a refusal: for a write that holds its
+/// parents in a condition of its own, such as a payment whose entry may be stored already.
+std::wstring firstGoneOf(const Parents& parents);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);

@@ -71,7 +71,7 @@ public:
                             feeColumns(level + "FeeStruct", fixedItemsName),
                             spares(level + "FeeStructOther", 1, 10, ColumnType::required),
                         }},
-          noun{toWide(level)}
+          noun{toWide(level)}, currencyColumn{level + "FeeStructCurrency"}
     {
         for (const auto& column : feeColumns(level + "FeeStruct", fixedItemsName))
             feeColumnNames.push_back(column.schema.name);
@@ -81,6 +81,18 @@ public:
     Parent asParent(const std::wstring& key, const std::wstring& holder) const
     {
         return {this, key, L"The Fee Structure of " + noun + L" " + holder};
+    }
+
+    /// The same, only while it is in the currency: what a structure that adds to it must be in. Its currency never
+    /// changes, but another user may delete it and store one in another currency.
+    Parent inCurrency(const std::wstring& key, const std::wstring& holder, const std::wstring& currency) const
+    {
+        Parent parent = asParent(key, holder);
+        parent.holding = Where{{currencyColumn, currency}};
+        parent.gone = L"Another user stored the " + parent.name.substr(4) +
+                      L" anew meanwhile, in another currency than " + currency +
+                      L". Nothing is saved: please add this fee structure again, in its currency.";
+        return parent;
     }
 
     /// Only while what it is stored under exists, and what it adds to, in the step that stores it; and only where no
@@ -161,6 +173,7 @@ private:
     }
 
     std::wstring noun; ///< "Class"
+    std::string currencyColumn;
     std::vector<std::string> feeColumnNames;
 };
 
@@ -249,6 +262,12 @@ Parent CStreamFeeStructure::asParent(const std::wstring& termID, const std::wstr
     return streamFeeTable.asParent(feeStructureKey(termID, stream), stream);
 }
 
+Parent CStreamFeeStructure::inCurrency(const std::wstring& termID, const std::wstring& stream,
+                                       const std::wstring& currency)
+{
+    return streamFeeTable.inCurrency(feeStructureKey(termID, stream), stream, currency);
+}
+
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
     return insertClassFeeStructure(record, {}, error);
@@ -315,6 +334,12 @@ Parent CClassFeeStructure::asParent(const std::wstring& termID, const std::wstri
     return classFeeTable.asParent(feeStructureKey(termID, classID), classID);
 }
 
+Parent CClassFeeStructure::inCurrency(const std::wstring& termID, const std::wstring& classID,
+                                      const std::wstring& currency)
+{
+    return classFeeTable.inCurrency(feeStructureKey(termID, classID), classID, currency);
+}
+
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
     return insertStudentFeeStructure(record, {}, error);
@@ -323,17 +348,21 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, const Parents& addsTo,
                                                      std::wstring& error)
 {
+    Parents parents = addsTo;
+    parents.push_back(CClass::placeOf(record.studentID, record.classID));
     return studentFeeTable.insertUnder(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
-                                       addsTo, error);
+                                       parents, error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
                                                      const studentFeeStructure& edited, const Progress& progress,
                                                      std::wstring& error, FeeStructure* reopened, const Parents& also)
 {
+    Parents parents = also;
+    parents.push_back(CClass::placeOf(edited.studentID, edited.classID));
     return studentFeeTable.updateFees(opened, edited, edited.studentID,
                                       {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened,
-                                      also);
+                                      parents);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)

@@ -53,6 +53,8 @@ public:
     static RowsOf structuresOfTerm(const std::wstring& termID);
     /// The stream's structure in the term, which those of its classes add to: "The Fee Structure of Stream Form 1".
     static Parent asParent(const std::wstring& termID, const std::wstring& stream);
+    /// The same while it is in the currency, which those of its classes must be in.
+    static Parent inCurrency(const std::wstring& termID, const std::wstring& stream, const std::wstring& currency);
 };
 
 class CClassFeeStructure {
@@ -91,6 +93,8 @@ public:
     /// The class's structure in the term, which those of its students add to: "The Fee Structure of Class 2026 Form 1
     /// Green".
     static Parent asParent(const std::wstring& termID, const std::wstring& classID);
+    /// The same while it is in the currency, which those of its students must be in.
+    static Parent inCurrency(const std::wstring& termID, const std::wstring& classID, const std::wstring& currency);
 };
 
 class CStudentFeeStructure {
@@ -103,7 +107,8 @@ public:
         bool operator==(const studentFeeStructure&) const = default;
     };
 
-    /// Stored only while its term, its class and its student exist, in the step that stores it; see runUnder.
+    /// Stored only while its term, its class and its student exist and the class lists the student, in the step that
+    /// stores it; see runUnder. So is an update.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error);
     /// The same, and only while each structure that it adds to exists too, such as its class's.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,

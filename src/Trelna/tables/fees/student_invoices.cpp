@@ -96,8 +96,8 @@ bool decodeIssued(const Rows& rows, StudentInvoice& row, CInvoice::invoice& invo
 /// two clients that ask at once for the same invoice get one, and never is a number given twice.
 bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error)
 {
-    // Only while its term, class and student exist.
-    const Parents parents = parentsOf({{request.termID, request.classID, {}, request.studentID}});
+    // Only while its term, class and student exist, and the class lists the student.
+    const Parents parents = parentsOfNew({{request.termID, request.classID, {}, request.studentID}});
     const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
     const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
     std::string invoiceSql, rowSql;

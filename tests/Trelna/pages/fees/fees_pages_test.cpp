@@ -4,6 +4,7 @@
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/student_move.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -732,6 +733,164 @@ TEST_F(StoredFeesTest, AnInstructorSavesADiscountOnlyWhileHeStillTeachesInTheCla
     EXPECT_THAT(user.click("Save").lastMessage(), refused);
     EXPECT_EQ(user.text("e.g. 20"), "100");
     EXPECT_EQ(stored(), "150");
+}
+
+// Another user moves the student to the other class of the stream between the page's check and its write: nothing of
+// his is stored, nor changed, under the class that he left, whose Fees page no longer lists him.
+TEST_F(StoredFeesTest, AStudentsFeesAreSavedOnlyWhileHisClassListsHim)
+{
+    storeClassStructure(classInfo.classID);
+    const auto structureOf = [&](int student) {
+        const std::wstring key =
+            studentFeeKey(school.termIDs[0], classInfo.classID, classInfo.students[student].studentID);
+        Presence presence{};
+        CStudentFeeStructure::studentFeeStructure fees;
+        EXPECT_TRUE(CStudentFeeStructure::probeStudentFeeStructure(key, presence, error));
+        if (presence == Presence::present) {
+            EXPECT_TRUE(CStudentFeeStructure::readStudentFeeStructure(key, fees, error));
+        }
+        return fees.fixedFeeItems.empty() ? std::string{} : toNarrow(fees.fixedFeeItems[0].amount);
+    };
+    const auto discount = [&] { return scalar("SELECT group_concat(StudentDiscountFixed) FROM StudentDiscount01"); };
+    const struct {
+        const char* what;
+        int student;
+        std::function<void()> fill;
+        std::string request;
+        const char* title;
+        std::function<std::string()> stored;
+        std::string before, after;
+    } saves[]{
+        {"Add Student Fee Structure", 2,
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         "INSERT INTO StudentFeeStructure01", savingFailed, [&] { return structureOf(2); }, "", "150"},
+        {"Edit Student Fee Structure", 0, [&] { user.type(byId(editor::itemAmount), "250"); },
+         "UPDATE StudentFeeStructure01", savingFailed, [&] { return structureOf(0); }, "300", "250"},
+        {"Student Discount", 2, [&] { user.click("Fixed").type("e.g. 20", "150"); }, "INSERT INTO StudentDiscount01",
+         "Saving Discount Options Failed", discount, "", "150"},
+        {"Student Discount", 2, [&] { user.type("e.g. 20", "100"); }, "UPDATE StudentDiscount01",
+         "Saving Discount Options Failed", discount, "150", "100"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.request);
+        const std::wstring& student = classInfo.students[save.student].studentID;
+        openFees().select(studentID(save.student)).rightClick(studentID(save.student)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        const Target field = save.request.ends_with("Discount01") ? Target{"e.g. 20"} : byId(editor::itemAmount);
+        const std::string typed = user.text(field);
+        beforeTheRequestWith(save.request, [&] {
+            require(moveStudent({student, school.classIDs[0], school.classIDs[1]}, {}, error), error);
+        });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(save.title, "The Student " + toNarrow(student) + " is no longer listed in the Class " +
+                                              classID() + ": another user moved or removed the student meanwhile"));
+        EXPECT_EQ(user.page(), page);
+        EXPECT_EQ(user.text(field), typed);
+        EXPECT_EQ(save.stored(), save.before);
+
+        // Back in the class, a second Save stores what was typed.
+        require(moveStudent({student, school.classIDs[1], school.classIDs[0]}, {}, error), error);
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(save.stored(), save.after);
+    }
+}
+
+// Another user deletes the structure that a new one adds to, and stores it anew in another currency, as the new one
+// goes out: a class's fees are never in another currency than its stream's, nor a student's than his class's.
+TEST_F(StoredFeesTest, AStructureIsStoredOnlyInTheCurrencyOfTheOneItAddsTo)
+{
+    storeClassStructure(school.classIDs[1]);
+    const struct {
+        std::function<void()> openAdd;
+        std::string above, currency, added, aboveName;
+    } levels[]{
+        {[&] { openFees().rightClick(classID()).click("Add Class Fee Structure"); }, "StreamFeeStructure01",
+         "StreamFeeStructCurrency", "ClassFeeStructure01", "Fee Structure of Stream Form 1"},
+        {[&] { openFees().select(studentID(2)).rightClick(studentID(2)).click("Add Student Fee Structure"); },
+         "ClassFeeStructure01", "ClassFeeStructCurrency", "StudentFeeStructure01",
+         "Fee Structure of Class " + classID()},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.added);
+        level.openAdd();
+        ASSERT_EQ(user.text(byId(editor::currency)), "US$");
+        const int before = rowCount(level.added);
+        setItemCount(1);
+        user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100");
+        beforeTheRequestWith("INSERT INTO " + level.added,
+                             [&] { server.sql("UPDATE " + level.above + " SET " + level.currency + " = 'EUR'"); });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(savingFailed, "Another user stored the " + level.aboveName +
+                                                " anew meanwhile, in another currency than US$. Nothing is saved: "
+                                                "please add this fee structure again, in its currency."));
+        EXPECT_EQ(user.text("e.g. Tuition"), "Trip");
+        EXPECT_EQ(rowCount(level.added), before);
+
+        server.sql("UPDATE " + level.above + " SET " + level.currency + " = 'US$'");
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(rowCount(level.added), before + 1);
+    }
+}
+
+// The server stores a save but its reply never comes: the page says that it cannot tell, and a second Save is told
+// that it is saved, stored once.
+TEST_F(StoredFeesTest, AStructureOrDiscountWhoseReplyIsLostIsToldSoAndStoredOnceWhenSavedAgain)
+{
+    storeClassStructure(classInfo.classID);
+    CStudentDiscount::studentDiscount other{
+        .studentDiscountID = studentFeeKey(school.termIDs[0], classInfo.classID, classInfo.students[0].studentID),
+        .year = classInfo.classYear,
+        .termID = school.termIDs[0],
+        .classID = classInfo.classID,
+        .studentID = classInfo.students[0].studentID,
+        .currency = L"US$"};
+    ASSERT_OK(CStudentDiscount::insertStudentDiscount(other, error));
+    const struct {
+        const char* what;
+        int student;
+        std::function<void()> fill;
+        std::string event, table;
+        const char* title;
+        int rows;
+    } saves[]{
+        {"Add Student Fee Structure", 2,
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         "INSERT ON StudentFeeStructure01", "StudentFeeStructure01", "Saving Fee Structure", 3},
+        {"Edit Student Fee Structure", 1, [&] { user.type(byId(editor::itemAmount), "250"); },
+         "UPDATE ON StudentFeeStructure01", "StudentFeeStructure01", "Saving Fee Structure", 3},
+        {"Student Discount", 2, [&] { user.click("Fixed").type("e.g. 20", "150"); }, "INSERT ON StudentDiscount01",
+         "StudentDiscount01", "Saving Discount Options", 2},
+        {"Student Discount", 2, [&] { user.type("e.g. 20", "100"); }, "UPDATE ON StudentDiscount01",
+         "StudentDiscount01", "Saving Discount Options", 2},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.event);
+        openFees().select(studentID(save.student)).rightClick(studentID(save.student)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        loseTheReplyTo(save.event, [&] { user.click("Save"); });
+        const auto told = user.lastMessage();
+        EXPECT_EQ(told.title, std::string{save.title} + ": No Reply from the Server");
+        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+        EXPECT_EQ(user.page(), page);
+
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(rowCount(save.table), save.rows);
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(StudentDiscountFixed) FROM StudentDiscount01 WHERE StudentDiscountStudentID "
+                     "= '" +
+                     studentID(2) + "'"),
+              "100");
 }
 
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)

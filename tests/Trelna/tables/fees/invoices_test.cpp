@@ -21,6 +21,7 @@ protected:
                                         .guardianAd = L"1 High St"};
         ASSERT_OK(CStudent::insertStudents({student}, error));
         storeParents({L"T1", L"T11"}, {L"1 Green", L"1 Green1"});
+        listInClasses({L"1 Green", L"1 Green1"}, {L"S1"});
     }
 
     bool getInvoice() { return getOrCreateStudentInvoice(request, summary, invoice, error); }
@@ -132,6 +133,24 @@ TEST_F(InvoicesTest, AnIncompleteRequestOrAnUnknownStudentFails)
     server.sql("DROP TABLE Students03");
     EXPECT_FAILS_WITH(getInvoice(), L"The Student S2 no longer exists");
     EXPECT_EQ(createTextOf("Invoices01"), "");
+}
+
+// An invoice issued while the class listed the student stays his; a new one is issued there only while it lists him.
+TEST_F(InvoicesTest, AreIssuedOnlyWhileTheClassListsTheStudent)
+{
+    ASSERT_OK(getInvoice());
+    CClass::classInfo green;
+    ASSERT_OK(CClass::readClass(L"1 Green", green, error));
+    green.students.clear();
+    ASSERT_OK(CClass::updateClass(green, {}, error));
+
+    ASSERT_OK(getInvoice());
+    EXPECT_EQ(invoice.invoiceID, L"1");
+    request.total = storedAmountText(1400);
+    EXPECT_FAILS_WITH(getInvoice(), L"The Student S1 is no longer listed in the Class 1 Green: another user moved or "
+                                    L"removed the student meanwhile");
+    EXPECT_EQ(rowCount("Invoices01"), 1);
+    EXPECT_EQ(rowCount("StudentInvoices01"), 1);
 }
 
 TEST_F(InvoicesTest, AFailureLeavesNoInvoiceBehind)
