@@ -616,9 +616,9 @@ void deleteStructures(const StructureLevel& level, wux_raw& window)
 
     int deleted = 0;
     std::wstring lastError;
-    for (const auto& [holder, key] : holders) {
+    for (const auto& candidate : holders) {
         int inheriting = 0;
-        if (std::wstring error; !level.remove(choice->termID, holder, key, inheriting, error))
+        if (std::wstring error; !level.remove(choice->termID, candidate, inheriting, error))
             lastError = error;
         else if (inheriting == 0)
             ++deleted;

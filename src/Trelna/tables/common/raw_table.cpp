@@ -351,6 +351,12 @@ std::wstring firstGone(const std::vector<ParentsIn>& tables)
 
 } // namespace
 
+RowsOf notHolding(const Parent& parent)
+{
+    const Where keyed = parent.table->withKey(parent.key);
+    return {parent.table, keyed && Where::noneIn(parent.table->name(), keyed && parent.holding)};
+}
+
 std::wstring firstGoneOf(const Parents& parents)
 {
     return firstGone(byTable(parents));

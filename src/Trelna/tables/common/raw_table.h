@@ -261,6 +261,10 @@ std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields,
 /// parents in a condition of its own, such as a payment whose entry may be stored already.
 std::wstring firstGoneOf(const Parents& parents);
 
+/// The parent's row where it is there but no longer holds what it must: as a use of a delete (see removeUnused), the
+/// delete is made only while the parent still holds, such as the class on which an Instructor's clearance rests.
+RowsOf notHolding(const Parent& parent);
+
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
 Where allExist(const Parents& parents);

@@ -370,6 +370,12 @@ bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, st
     return studentFeeTable.remove(key, error);
 }
 
+bool CStudentFeeStructure::deleteUnusedStudentFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                           std::vector<int>& counts, std::wstring& error)
+{
+    return studentFeeTable.removeUnused(key, uses, counts, error);
+}
+
 bool CStudentFeeStructure::readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record,
                                                    std::wstring& error, studentFeeStructure* asStored)
 {

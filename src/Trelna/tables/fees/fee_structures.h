@@ -118,6 +118,9 @@ public:
                                           const Progress& progress, std::wstring& error,
                                           FeeStructure* reopened = nullptr, const std::vector<Parent>& also = {});
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
+    /// Unless one of the uses has rows; see RawTable::removeUnused.
+    static bool deleteUnusedStudentFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                std::vector<int>& counts, std::wstring& error);
     static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error,
                                         studentFeeStructure* asStored = nullptr);
     static bool probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);

@@ -911,6 +911,47 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
 }
 
+// The Administrator gives the class away between the Instructor's question and its delete: the structure stays.
+TEST_F(StoredFeesTest, AnInstructorDeletesAStructureOnlyWhileHisClearanceForTheClassHolds)
+{
+    storeClassStructure(classInfo.classID);
+    const struct {
+        std::function<void()> askDelete;
+        std::string table, refusal;
+    } deletions[]{
+        {[&] { user.select(studentID(0)).rightClick(studentID(0)).click("Delete Student Fee Structure"); },
+         "StudentFeeStructure01",
+         "Another user gave the Class " + classID() +
+             " or its Courses to another instructor meanwhile, and your clearance level does not permit you to "
+             "delete the fee structures of its students any more. Nothing is deleted."},
+        {[&] { user.rightClick(classID()).click("Delete Class Fee Structure"); }, "ClassFeeStructure01",
+         "Another user gave the Class " + classID() +
+             " to another instructor meanwhile, and your clearance level does not permit you to delete its Fee "
+             "Structure any more. Nothing is deleted."},
+    };
+    signIn(SampleSchool::instructor);
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.table);
+        server.sql("DELETE FROM StudentFeeStructure01 WHERE StudentFeeStructStudentID <> '" + studentID(0) + "'");
+        const int before = rowCount(deletion.table);
+        openFees();
+        deletion.askDelete();
+        beforeTheRequestWith("DELETE FROM " + deletion.table, [&] {
+            server.sql("UPDATE Class06 SET ClassInstructor = 'T-99', Courses = '', StudentCourses = '' WHERE "
+                       "ClassID = '" +
+                       classID() + "'");
+        });
+        EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Deleting Fee Structure Failed", deletion.refusal));
+        EXPECT_EQ(rowCount(deletion.table), before);
+
+        require(CClass::updateClass(classInfo, {}, error), error);
+        openFees();
+        deletion.askDelete();
+        EXPECT_EQ(user.click("Yes").lastMessage().title, "Fee Structure Deleted");
+        EXPECT_EQ(rowCount(deletion.table), before - 1);
+    }
+}
+
 TEST_F(StoredFeesTest, EveryPageFitsTheSmallestWindowAndALargeOne)
 {
     storeClassStructure(classInfo.classID);
