@@ -73,8 +73,16 @@ public:
                         }},
           noun{toWide(level)}, currencyColumn{level + "FeeStructCurrency"}
     {
+        // The instalments are planned from the fixed items' total, the charge, the split and the term: those are one
+        // field, so that an edit of one and another user's edit of another are never merged into a plan that does not
+        // add up to the fees that it splits. The items themselves may change alone, as their names do.
+        FormField plan;
         for (const auto& column : feeColumns(level + "FeeStruct", fixedItemsName))
-            feeColumnNames.push_back(column.schema.name);
+            if (column.schema.name == level + "FeeStruct" + fixedItemsName)
+                feeFields.push_back({column.schema.name});
+            else
+                plan.push_back(column.schema.name);
+        feeFields.push_back(std::move(plan));
     }
 
     /// "The Fee Structure of Class 2026 Form 1 Green"
@@ -106,9 +114,9 @@ public:
     }
 
     /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
-    /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
-    /// has gone meanwhile is no success.
-    /// Where another user changed one of the same, `reopened` becomes `opened` with those as stored.
+    /// Table::saveFieldChanges. Only while the row and what it is stored under exist, so that an edit of a structure
+    /// that has gone meanwhile is no success. Where another user changed one of the same, `reopened` becomes `opened`
+    /// with those as stored.
     bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
                     const Progress& progress, std::wstring& error, FeeStructure* reopened,
                     const Parents& also = {}) const
@@ -118,8 +126,8 @@ public:
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
         std::ranges::copy(also, std::back_inserter(parents));
         EditClash<Record> clash;
-        if (this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
-                              changedMeanwhileText(parents.front().name), error, parents, &clash))
+        if (this->saveFieldChanges(opened, edited, feeFields, {}, goneText(parents.front()),
+                                   changedMeanwhileText(parents.front().name), error, parents, &clash))
             return true;
         if (reopened && !clash.fields.empty())
             *reopened = clash.stored;
@@ -174,7 +182,7 @@ private:
 
     std::wstring noun; ///< "Class"
     std::string currencyColumn;
-    std::vector<std::string> feeColumnNames;
+    std::vector<FormField> feeFields;
 };
 
 using StreamFees = CStreamFeeStructure::streamFeeStructure;

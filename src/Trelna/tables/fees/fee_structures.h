@@ -15,8 +15,9 @@ struct Parent;
 // behave alike:
 // - An update writes what the user changed of the fees and the instalments, from the structure as it was stored when
 //   the form read it (a reader's `asStored`) to the edited one, into the row as it is stored now: see
-//   Table::saveChanges. Key, year, term, holder and currency never change. It is made only while the structure and
-//   what it is stored under exist, in the step that writes.
+//   Table::saveFieldChanges. The instalments and all that they are planned from are one field. Key, year, term, holder
+//   and currency never change. It is made only while the structure and what it is stored under exist, in the step that
+//   writes.
 // - The structures that inherit from a stream's or a class's are uses that its delete may check, in the statement that
 //   deletes it, so that none is added meanwhile.
 // - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an

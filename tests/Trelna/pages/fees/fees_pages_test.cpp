@@ -521,6 +521,59 @@ TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothCh
     EXPECT_EQ(storedFees().paymentItems.size(), 2U);
 }
 
+/// The instalments are planned from the split, the charge and the items' total: one user's change of one and another's
+/// of another are not merged into a plan that neither made, which would split the fees otherwise than it says.
+TEST_F(FeesPagesTest, AnEditIsNotMergedWithAnotherUsersIntoInstalmentsThatDoNotFollowTheirSplit)
+{
+    storeStreamStructure();
+    storeClassStructure(classInfo.classID);
+    const std::wstring key = feeStructureKey(school.termIDs[0], classInfo.classID);
+    const auto storedFees = [&] {
+        CClassFeeStructure::classFeeStructure stored;
+        EXPECT_TRUE(CClassFeeStructure::readClassFeeStructure(key, stored, error)) << toNarrow(error);
+        return stored;
+    };
+
+    // Stored with its plan, as the editor stores it.
+    asAnotherClient([&] {
+        CClassFeeStructure::classFeeStructure shown, stored;
+        ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+        ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, shown, {}, error));
+    });
+
+    // Split Fixed Items on, into one instalment: the plan stays as it was.
+    openFees().rightClick(classID()).click("Edit Class Fee Structure");
+    user.toggle("Split Fixed Items", true);
+    asAnotherClient([&] {
+        CClassFeeStructure::classFeeStructure shown, stored;
+        ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+        auto edited = shown;
+        edited.chargePerCourse = true;
+        edited.chargePerCourseAmount = L"20";
+        edited.split = 3;
+        edited.paymentItems = buildInstalmentPlan(edited);
+        ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, edited, {}, error));
+    });
+    const auto refusal = user.click("Save").lastMessage();
+    EXPECT_EQ(refusal.title, savingFailed);
+    for (const char* named : {"The Charge per Course of the Fee Structure of Class",
+                              "changed by another user meanwhile "
+                              "to \"20\"",
+                              "The Split Fees Into of", "to \"3\"", "The Instalments of"})
+        EXPECT_THAT(refusal.text, HasSubstr(named));
+    EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    EXPECT_FALSE(storedFees().splitFixed);
+    EXPECT_EQ(storedFees().paymentItems.size(), 3U);
+
+    // Saved again, knowing theirs: the plan as this editor made it, whole.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    const auto fees = storedFees();
+    EXPECT_TRUE(fees.splitFixed);
+    EXPECT_FALSE(fees.chargePerCourse);
+    EXPECT_EQ(fees.paymentItems, buildInstalmentPlan(fees));
+}
+
 } // namespace
 
 /// The stream's structure, and one of their own for the first two students, stored without the windows.
