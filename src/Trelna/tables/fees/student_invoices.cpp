@@ -71,6 +71,14 @@ std::vector<std::string> readingIssued(const StudentInvoice& request)
             CInvoice::readingInvoice(itsNumber)};
 }
 
+/// What a request is told where the invoice issued for it cannot be read back whole, as where its row lost its invoice.
+std::wstring unreadableInvoiceText(const StudentInvoice& request)
+{
+    return L"The invoice of " + request.studentID + L" for " + request.termID + L" in the Class " + request.classID +
+           L" could not be read back from the database, so it is neither sent nor shown. Please try again; if it "
+           L"happens again, the invoice may be damaged.";
+}
+
 /// Runs the statements, with readingIssued after them, as one transaction, under the parents; see runUnder. `before`
 /// are the rows of the statements, which give `rowsBefore` rows; `rows` those of readingIssued: none, or the row and
 /// its invoice.
@@ -81,7 +89,7 @@ bool runAndReadIssued(std::vector<std::string> statements, std::size_t rowsBefor
     if (!runUnder(parents, {&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
         return false;
     if (rows.size() != rowsBefore && rows.size() != rowsBefore + 2)
-        return fail(error, unexpectedResults);
+        return fail(error, unreadableInvoiceText(request));
     before.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
     rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
     return true;
@@ -110,7 +118,7 @@ bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& 
     StudentInvoice row;
     CInvoice::invoice found;
     if (issued.empty())
-        return fail(error, unexpectedResults);
+        return fail(error, unreadableInvoiceText(request));
     if (!decodeIssued(issued, row, found, error))
         return false;
     // This request issued it: the built invoice with its new number, and the request as it was.

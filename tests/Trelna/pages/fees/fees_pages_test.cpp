@@ -964,6 +964,44 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
 }
 
+// The server stops while the form is filled: the page says which server does not answer, keeps what was typed, and
+// stores it once the server is back.
+TEST_F(StoredFeesTest, AStructureOrDiscountSavedWhileTheServerIsGoneIsToldSoAndStoredWhenItIsBack)
+{
+    storeClassStructure(classInfo.classID);
+    const struct {
+        const char* what;
+        std::function<void()> fill;
+        const char* title;
+        std::string table;
+    } saves[]{
+        {"Add Student Fee Structure",
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         savingFailed, "StudentFeeStructure01"},
+        {"Student Discount", [&] { user.click("Fixed").type("e.g. 20", "150"); }, "Saving Discount Options Failed",
+         "StudentDiscount01"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        openFees().select(studentID(2)).rightClick(studentID(2)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        server.stop();
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, save.title);
+        EXPECT_THAT(told.text, HasSubstr("Trelna cannot reach the server at 127.0.0.1:"));
+        EXPECT_EQ(user.page(), page);
+        server.start();
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    }
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 3);
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "150");
+}
+
 // The Administrator gives the class away between the Instructor's question and its delete: the structure stays.
 TEST_F(StoredFeesTest, AnInstructorDeletesAStructureOnlyWhileHisClearanceForTheClassHolds)
 {

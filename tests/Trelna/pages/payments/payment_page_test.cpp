@@ -317,6 +317,7 @@ TEST_F(PaymentPageTest, WithTheServerGoneShowsTheErrorAndStoresOnceWhenItIsBack)
     server.stop();
     user.click("Yes");
     EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+    EXPECT_THAT(user.lastMessage().text, HasSubstr("Trelna cannot reach the server at 127.0.0.1:"));
     EXPECT_TRUE(user.enabled("Make Payment"));
     server.start();
     user.click("Make Payment").click("Yes");

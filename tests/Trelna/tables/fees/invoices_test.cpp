@@ -172,6 +172,9 @@ TEST_F(InvoicesTest, ARowWhoseInvoiceIsGoneFails)
     ASSERT_OK(getInvoice());
     for (const char* loss : {"DELETE FROM Invoices01", "DROP TABLE Invoices01"}) {
         server.sql(loss);
-        EXPECT_FAILS_WITH(getInvoice(), unexpectedResults);
+        EXPECT_FAILS_WITH(getInvoice(),
+                          L"The invoice of S1 for T1 in the Class 1 Green could not be read back from the "
+                          L"database, so it is neither sent nor shown. Please try again; if it happens "
+                          L"again, the invoice may be damaged.");
     }
 }
