@@ -964,6 +964,29 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
 }
 
+// Another user stores the stream's structure anew in another currency as a discount goes out: a discount in a currency
+// that the fees no longer have would stop the class's fees from being computed at all.
+TEST_F(StoredFeesTest, ADiscountIsStoredOnlyInTheCurrencyOfTheFees)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150");
+    beforeTheRequestWith("INSERT INTO StudentDiscount01",
+                         [&] { server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'EUR'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "Another user stored the Fee Structure of Stream Form 1 anew meanwhile, in another currency "
+                          "than US$. Nothing is saved: please open the discount again from the Fees page."));
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_EQ(user.text("e.g. 20"), "150");
+    EXPECT_EQ(rowCount("StudentDiscount01"), 0);
+
+    server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'US$'");
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT StudentDiscountCurrency || ' ' || StudentDiscountFixed FROM StudentDiscount01"),
+              "US$ 150");
+}
+
 // The server stops while the form is filled: the page says which server does not answer, keeps what was typed, and
 // stores it once the server is back.
 TEST_F(StoredFeesTest, AStructureOrDiscountSavedWhileTheServerIsGoneIsToldSoAndStoredWhenItIsBack)

@@ -302,6 +302,21 @@ TEST_F(PaymentPageTest, APaymentOfAStudentMovedMeanwhileIsNotStoredUnderTheClass
     EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 "));
 }
 
+// Another user stores the stream's structure anew in another currency between the page's check and the payment's write.
+TEST_F(PaymentPageTest, APaymentIsStoredOnlyInTheCurrencyOfTheFees)
+{
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    beforeTheRequestWith("INSERT INTO StudentPayments01",
+                         [&] { server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'EUR'"); });
+    EXPECT_THAT(user.click("Make Payment").click("Yes").lastMessage(),
+                isMessage("Making Payment Failed",
+                          "Another user stored the Fee Structure of Stream Form 1 anew meanwhile, in another currency "
+                          "than US$. Nothing is saved: please open the payment again from the Fees page."));
+    EXPECT_THAT(stored(), IsEmpty());
+    EXPECT_EQ(rowCount("Receipts01"), 0);
+    EXPECT_TRUE(user.enabled("Make Payment"));
+}
+
 TEST_F(PaymentPageTest, RefusesANullPaymentAndStoresNothingOnNo)
 {
     openPayment().type("e.g. 20", "").click("Make Payment");
