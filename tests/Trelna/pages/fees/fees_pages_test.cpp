@@ -964,6 +964,31 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
 }
 
+// Both users change the same two fields of a discount: one refusal names both, and one more Save stores what was typed.
+TEST_F(StoredFeesTest, ADiscountEditThatClashesInTwoFieldsNamesBothAtOnce)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150").type("Discount Description:", "Sibling").click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.type("e.g. 20", "100").type("Discount Description:", "Twins");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120', StudentDiscountDescription = 'Bursary'");
+    const std::string name = "the Discount of " + studentID(2);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "The Fixed amount of " + name +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed.\nThe Discount Description of " +
+                              name +
+                              " was changed by another user meanwhile to \"Bursary\". Nothing is saved: Save again "
+                              "to store what you typed."));
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed || ' ' || StudentDiscountDescription FROM StudentDiscount01"),
+              "100 Twins");
+}
+
 // Another user stores the stream's structure anew in another currency as a discount goes out: a discount in a currency
 // that the fees no longer have would stop the class's fees from being computed at all.
 TEST_F(StoredFeesTest, ADiscountIsStoredOnlyInTheCurrencyOfTheFees)
