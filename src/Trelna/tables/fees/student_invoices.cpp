@@ -102,10 +102,12 @@ bool decodeIssued(const Rows& rows, StudentInvoice& row, CInvoice::invoice& invo
 
 /// Issues the invoice and stores the student's row for it unless one matches the request by now, in one transaction:
 /// two clients that ask at once for the same invoice get one, and never is a number given twice.
-bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error)
+bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error,
+           const Parents& besides)
 {
     // Only while its term, class and student exist, and the class lists the student.
-    const Parents parents = parentsOfNew({{request.termID, request.classID, {}, request.studentID}});
+    Parents parents = parentsOfNew({{request.termID, request.classID, {}, request.studentID}});
+    parents.insert(parents.end(), besides.begin(), besides.end());
     const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
     const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
     std::string invoiceSql, rowSql;
@@ -135,7 +137,8 @@ bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& 
 } // namespace
 
 bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const studentFeeSummary& summary,
-                                                 CInvoice::invoice& invoice, std::wstring& error)
+                                                 CInvoice::invoice& invoice, std::wstring& error,
+                                                 const Parents& besides)
 {
     if (!isComplete(request))
         return fail(error, L"An invoice needs a student, a term, a class, a total and a pending amount");
@@ -154,7 +157,7 @@ bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const 
     if (!runAndReadIssued({}, 0, request, none, issued, error))
         return false;
     if (issued.empty())
-        return issue(request, draftInvoice(request, student, summary), invoice, error);
+        return issue(request, draftInvoice(request, student, summary), invoice, error, besides);
     if (!decodeIssued(issued, row, found, error))
         return false;
     request = std::move(row);
