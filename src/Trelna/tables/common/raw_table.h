@@ -233,6 +233,14 @@ bool writeAsRead(const std::function<bool(WritesAsRead& writes, std::wstring& er
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);
 
+/// Names the first of the parents that is gone now, as runUnder does after a refusal: for a write that holds its
+/// parents in a condition of its own, such as a payment whose entry may be stored already.
+std::wstring firstGoneOf(const Parents& parents);
+
+/// The parent's row where it is there but no longer holds what it must: as a use of a delete (see removeUnused), the
+/// delete is made only while the parent still holds, such as the class on which an Instructor's clearance rests.
+RowsOf notHolding(const Parent& parent);
+
 /// "... was changed by another user meanwhile": what a save tells of a record, or an entry of a list, that another user
 /// changed since the form read it, where the two changes cannot both stay. By its name: "The Stream Form 1".
 std::wstring changedMeanwhileText(const std::wstring& name);
@@ -256,14 +264,6 @@ struct ChangedField {
 
 /// fieldChangedMeanwhileText for each of the fields, one line each.
 std::wstring fieldsChangedMeanwhileText(const std::vector<ChangedField>& fields, const std::wstring& name);
-
-/// Names the first of the parents that is gone now, as runUnder does after a refusal: for a write that holds its
-/// parents in a condition of its own, such as a payment whose entry may be stored already.
-std::wstring firstGoneOf(const Parents& parents);
-
-/// The parent's row where it is there but no longer holds what it must: as a use of a delete (see removeUnused), the
-/// delete is made only while the parent still holds, such as the class on which an Instructor's clearance rests.
-RowsOf notHolding(const Parent& parent);
 
 /// Holds while every parent exists. It grows with the number of parents but not its depth, so one condition may hold
 /// a whole school's students.
