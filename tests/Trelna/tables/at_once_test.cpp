@@ -134,7 +134,7 @@ void storeTheClassTerm()
     for (int cashier = 0; cashier < 6; ++cashier)
         for (int student = 0; student < 5; ++student)
             students.push_back(L"ST-" + std::to_wstring(cashier) + L"-" + std::to_wstring(student));
-    storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}, students);
+    storeParents({L"2026 Term 1"}, {L"2026 Form 1 Green"}, {L"MUS"}, students, true);
 }
 
 class PaymentsAtOnceTest : public ServerTest, public testing::WithParamInterface<Round> {
@@ -346,6 +346,7 @@ TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStude
     for (const auto* id : {L"ST-1", L"ST-2", L"ST-3"})
         students.push_back({.studentID = id, .name = L"Pupil", .surname = id});
     ASSERT_OK(CStudent::insertStudents(students, error));
+    listInClasses({L"2026 Form 1 Green"}, {L"ST-1", L"ST-2", L"ST-3"});
 
     // Every client asks for the same student's invoice, and for one of another student's, several times over.
     std::vector<std::pair<std::wstring, std::wstring>> issued; // student, number
@@ -378,6 +379,7 @@ TEST_F(NumberedAtOnceTest, InvoicesAreOneForOneStudentUnchangedAndTwoForTwoStude
 TEST_F(NumberedAtOnceTest, ARegisterAndADiscountEnabledOrStoredByAllAtOnceAreOneEach)
 {
     ASSERT_OK(CStudent::insertStudents({{.studentID = L"ST-1", .name = L"Pupil", .surname = L"ST-1"}}, error));
+    listInClasses({L"2026 Form 1 Green"}, {L"ST-1"});
     std::vector<std::wstring> shown; // who created the register that each client was shown
     std::atomic<int> toldTheirs = 0, discountsSaved = 0;
     atOnce(server.clientSettings(), clients, [&](int client) {

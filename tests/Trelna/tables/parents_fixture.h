@@ -30,6 +30,19 @@ inline void storeParents(const std::vector<std::wstring>& termIDs, const std::ve
         require(CClass::insertClass({classID, L"2026", L"Form 1", classID, L"OL", {}, listed}, error), error);
 }
 
+/// Lists the students, stored already, in each of the classes, as what is stored for a student under a class needs.
+inline void listInClasses(const std::vector<std::wstring>& classIDs, const std::vector<std::wstring>& studentIDs)
+{
+    std::wstring error;
+    for (const auto& classID : classIDs) {
+        CClass::classInfo record;
+        require(CClass::readClass(classID, record, error), error);
+        for (const auto& studentID : studentIDs)
+            record.students.push_back({studentID});
+        require(CClass::updateClass(record, {}, error), error);
+    }
+}
+
 /// Stores the students, courses and instructors whom the class names and who are not stored yet, as a class names only
 /// those who exist.
 inline void storeWhomItNames(const CClass::classInfo& record)

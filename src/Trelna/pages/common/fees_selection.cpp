@@ -44,3 +44,16 @@ std::optional<wux::listviewRow> chosenFeesStudent(const Action& action)
         return action.refuse(L"Check to make sure a single Student is selected in the list");
     return rows.front();
 }
+
+Parents inFeesCurrency(const FeeStatus& fees, const std::wstring& termID, const std::wstring& stream,
+                       const std::wstring& doAgain)
+{
+    const std::wstring& currency = fees.streamFees.currency;
+    if (currency.empty() || stream.empty())
+        return {};
+    Parent parent = CStreamFeeStructure::inCurrency(termID, stream, currency);
+    parent.gone = L"Another user stored the Fee Structure of Stream " + stream +
+                  L" anew meanwhile, in another currency than " + currency + L". Nothing is saved: please " + doAgain +
+                  L" again from the Fees page.";
+    return {std::move(parent)};
+}

@@ -303,6 +303,9 @@ void DiscountPage::save() const
     if (std::wstring error; !readTeachingClearance(stateOf(window), choice->fees.classID,
                                                    L"change the discounts of its students", clearance, error))
         return action.fail(error);
+    std::ranges::move(
+        inFeesCurrency(stateOf(window).fees, choice->fees.termID, choice->classInfo.stream, L"open the discount"),
+        std::back_inserter(clearance));
     Discount& opened = stateOf(window).working<OpenedDiscount>().discount;
     const ProgressBar progress{page, id::progress};
     EditClash<Discount> clash;

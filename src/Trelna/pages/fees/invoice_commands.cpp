@@ -67,7 +67,9 @@ bool invoiceOf(const CAppState& state, const InvoiceBasis& basis, const std::wst
                                              .dateCreated = stamp,
                                              .modifiedBy = basis.author,
                                              .dateModified = stamp};
-    return CStudentInvoices::getOrCreateStudentInvoice(request, summary, invoice, error);
+    return CStudentInvoices::getOrCreateStudentInvoice(
+        request, summary, invoice, error,
+        inFeesCurrency(state.fees, basis.fees.termID, basis.classInfo.stream, L"ask for the invoice"));
 }
 
 /// The invoices of every chosen student, in the list's order. The first that cannot be had is shown, and ends the

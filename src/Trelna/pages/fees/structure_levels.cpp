@@ -81,14 +81,30 @@ auto removeUninherited(bool (*removeUnused)(const std::wstring&, const std::vect
                                             std::wstring&),
                        RowsOf (*inheriting)(const std::wstring&, const std::wstring&))
 {
-    return [=](const std::wstring& termID, const std::wstring& holder, const std::wstring& key, int& count,
-               std::wstring& error) {
-        std::vector<int> counts;
-        if (!removeUnused(key, {inheriting(termID, holder)}, counts, error))
-            return false;
-        count = counts.empty() ? 0 : counts.front();
-        return true;
-    };
+    return
+        [=](const std::wstring& termID, const DeletionChoice::candidate& candidate, int& count, std::wstring& error) {
+            std::vector<RowsOf> uses{inheriting(termID, candidate.holder)};
+            for (const Parent& clearance : candidate.clearance)
+                uses.push_back(notHolding(clearance));
+            std::vector<int> counts;
+            if (!removeUnused(candidate.key, uses, counts, error))
+                return false;
+            count = counts.empty() ? 0 : counts.front();
+            for (std::size_t i = 1; i < counts.size(); ++i)
+                if (counts[i] > 0)
+                    return fail(error, goneText(candidate.clearance[i - 1]));
+            return true;
+        };
+}
+
+/// What an Instructor's delete of a structure under the class rests on, and what it tells where another user took
+/// that from him meanwhile.
+Parents deletingClearance(Parent clearance, const std::wstring& given, const std::wstring& structures)
+{
+    clearance.gone = L"Another user gave " + given +
+                     L" to another instructor meanwhile, and your clearance level does not permit you to delete " +
+                     structures + L" any more. Nothing is deleted.";
+    return {std::move(clearance)};
 }
 
 /// The currency of the structure that a new one inherits from, which must exist.
@@ -218,9 +234,10 @@ std::optional<DeletionChoice> chooseClassDeletions(const Action& action)
         return action.refuse(error);
     const CAppState& state = stateOf(action.page.window());
     Texts led;
+    std::wstring instructorID;
     const bool limited = state.userIs(userPosition::instructor);
     if (limited) {
-        std::wstring instructorID, error;
+        std::wstring error;
         if (!readOwnInstructorId(state, instructorID, error) ||
             !CClass::readClassIdsOfClassInstructor(term.termYear, instructorID, led, error))
             return action.refuse(error);
@@ -235,7 +252,10 @@ std::optional<DeletionChoice> chooseClassDeletions(const Action& action)
         if (limited && !holds(led, classID))
             ++choice.refused;
         else
-            choice.candidates.push_back({classID, feeStructureKey(choice.termID, classID)});
+            choice.candidates.push_back({classID, feeStructureKey(choice.termID, classID),
+                                         limited ? deletingClearance(CClass::ledAsParent(classID, instructorID),
+                                                                     L"the Class " + classID, L"its Fee Structure")
+                                                 : Parents{}});
     }
     return choice;
 }
@@ -253,10 +273,18 @@ std::optional<DeletionChoice> chooseStudentDeletions(const Action& action)
     const StructureChoice choice{.holder = chosen->classID, .classInfo = classInfo};
     if (std::wstring error; !mayEditStudent(stateOf(action.page.window()), choice, error))
         return action.refuse(error);
+    Parents clearance;
+    if (std::wstring error; !readTeachingClearance(stateOf(action.page.window()), chosen->classID,
+                                                   L"delete the fee structures of its students", clearance, error))
+        return action.refuse(error);
+    if (!clearance.empty())
+        clearance = deletingClearance(clearance.front(), L"the Class " + chosen->classID + L" or its Courses",
+                                      L"the fee structures of its students");
     DeletionChoice deletions{.termID = chosen->termID};
     for (const auto& row : chosenFeesStudents(action.page.window()))
         if (const std::wstring studentID = row.text(L"Student ID"); !studentID.empty())
-            deletions.candidates.push_back({studentID, studentFeeKey(chosen->termID, chosen->classID, studentID)});
+            deletions.candidates.push_back(
+                {studentID, studentFeeKey(chosen->termID, chosen->classID, studentID), clearance});
     return deletions;
 }
 
@@ -417,7 +445,9 @@ const StructureLevel& classLevel()
         .read = readAs(Fees::readClassFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
-                std::vector<Parent> addsTo{streamStructureOf(choice)};
+                std::vector<Parent> addsTo{
+                    streamStructureOf(choice),
+                    CStreamFeeStructure::inCurrency(choice.termID, choice.classInfo.stream, fees.currency)};
                 if (!choice.ownInstructorID.empty())
                     addsTo.push_back(Fees::ledBy(choice.holder, choice.ownInstructorID));
                 return Fees::insertClassFeeStructure(
@@ -488,7 +518,8 @@ const StructureLevel& studentLevel()
         .read = readAs(Fees::readStudentFeeStructure),
         .insert =
             [](const StructureChoice& choice, const FeeStructure& fees, std::wstring& error) {
-                Parents addsTo{classStructureOf(choice)};
+                Parents addsTo{classStructureOf(choice),
+                               CClassFeeStructure::inCurrency(choice.termID, choice.holder, fees.currency)};
                 return studentClearance(choice, addsTo, error) &&
                        Fees::insertStudentFeeStructure(
                            {forChoice(fees, choice), choice.key, choice.holder, choice.studentID}, addsTo, error);
@@ -504,10 +535,14 @@ const StructureLevel& studentLevel()
                            reopened, also);
             },
         .remove =
-            [](const std::wstring&, const std::wstring&, const std::wstring& key, int& inheriting,
-               std::wstring& error) {
+            [](const std::wstring&, const DeletionChoice::candidate& candidate, int& inheriting, std::wstring& error) {
                 inheriting = 0; // Nothing inherits from a student's own.
-                return Fees::deleteStudentFeeStructure(key, error);
+                if (candidate.clearance.empty())
+                    return Fees::deleteStudentFeeStructure(candidate.key, error);
+                std::vector<int> counts;
+                return Fees::deleteUnusedStudentFeeStructure(candidate.key, {notHolding(candidate.clearance.front())},
+                                                             counts, error) &&
+                       (counts.empty() || counts.front() == 0 || fail(error, goneText(candidate.clearance.front())));
             },
         .chooseDeletions = chooseStudentDeletions,
         .nothingToDelete = L"The selected Student(s) have no Fee Structures defined",

@@ -25,6 +25,8 @@ struct DeletionChoice {
     struct candidate {
         std::wstring holder;
         std::wstring key;
+        /// An Instructor's: what his clearance to delete it rests on, which the delete holds to.
+        Parents clearance{};
     };
 
     std::wstring termID;
@@ -69,8 +71,9 @@ struct StructureLevel {
                        std::wstring& error, FeeStructure* reopened)>
         update;
     /// Deletes the holder's structure unless structures of the level below inherit from it, checked in the statement
-    /// that deletes, and gives their number as it found them: 0 where it deleted.
-    std::function<bool(const std::wstring& termID, const std::wstring& holder, const std::wstring& key, int& inheriting,
+    /// that deletes, and gives their number as it found them: 0 where it deleted. It fails, deleting nothing, where the
+    /// clearance no longer holds then.
+    std::function<bool(const std::wstring& termID, const DeletionChoice::candidate& candidate, int& inheriting,
                        std::wstring& error)>
         remove;
 

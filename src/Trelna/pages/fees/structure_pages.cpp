@@ -12,6 +12,7 @@
 #include "platform/system/numbers.h"
 
 #include <algorithm>
+#include <tuple>
 
 using wux::Rect;
 
@@ -488,26 +489,42 @@ std::optional<FeeStructure> Editor::readForm(const Action& action) const
     return fees;
 }
 
+/// A field that the user changed from `opened` and another user changed to something else; or, `anyOfTheirs`, one that
+/// the other user changed.
+template <class Value>
+bool named(const Value& opened, const Value& edited, const Value& stored, bool anyOfTheirs)
+{
+    return anyOfTheirs ? stored != opened : clashes(opened, edited, stored);
+}
+
+/// What the instalments are planned from, with them: one field for the store.
+auto planOf(const FeeStructure& fees)
+{
+    return std::tie(fees.chargePerCourse, fees.chargePerCourseAmount, fees.split, fees.splitFixed, fees.paymentItems);
+}
+
 /// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+/// Where each changed the plan of the instalments, if not the same part of it, every part that the other user changed.
 std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStructure& edited,
                                         const FeeStructure& stored)
 {
+    const bool plan = clashes(planOf(opened), planOf(edited), planOf(stored));
     std::vector<ChangedField> changed;
-    if (clashes(opened.currency, edited.currency, stored.currency))
+    if (named(opened.currency, edited.currency, stored.currency, false))
         changed.push_back({L"Currency", stored.currency});
-    if (clashes(opened.chargePerCourseAmount, edited.chargePerCourseAmount, stored.chargePerCourseAmount))
+    if (named(opened.chargePerCourseAmount, edited.chargePerCourseAmount, stored.chargePerCourseAmount, plan))
         changed.push_back({L"Charge per Course", stored.chargePerCourseAmount});
-    if (clashes(opened.fixedFeeItems, edited.fixedFeeItems, stored.fixedFeeItems)) {
+    if (named(opened.fixedFeeItems, edited.fixedFeeItems, stored.fixedFeeItems, false)) {
         std::wstring items;
         for (const auto& [description, amount] : stored.fixedFeeItems)
             items += (items.empty() ? L"" : L", ") + description + L" " + amount;
         changed.push_back({L"Fixed Items", items});
     }
-    if (clashes(opened.split, edited.split, stored.split))
+    if (named(opened.split, edited.split, stored.split, plan))
         changed.push_back({L"Split Fees Into", std::to_wstring(stored.split)});
-    if (clashes(opened.splitFixed, edited.splitFixed, stored.splitFixed))
+    if (named(opened.splitFixed, edited.splitFixed, stored.splitFixed, plan))
         changed.push_back({L"Split Fixed Items", stored.splitFixed ? L"Yes" : L"No"});
-    if (clashes(opened.paymentItems, edited.paymentItems, stored.paymentItems)) {
+    if (named(opened.paymentItems, edited.paymentItems, stored.paymentItems, plan)) {
         std::wstring instalments;
         for (const auto& item : stored.paymentItems)
             instalments += (instalments.empty() ? L"" : L", ") + item.amountText + L" by " + item.dueDate;
@@ -616,9 +633,9 @@ void deleteStructures(const StructureLevel& level, wux_raw& window)
 
     int deleted = 0;
     std::wstring lastError;
-    for (const auto& [holder, key] : holders) {
+    for (const auto& candidate : holders) {
         int inheriting = 0;
-        if (std::wstring error; !level.remove(choice->termID, holder, key, inheriting, error))
+        if (std::wstring error; !level.remove(choice->termID, candidate, inheriting, error))
             lastError = error;
         else if (inheriting == 0)
             ++deleted;

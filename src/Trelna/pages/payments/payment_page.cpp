@@ -395,6 +395,8 @@ bool PaymentPage::takePayment() const
     if (std::wstring error; !checkPaymentClearance(state, *choice, error) ||
                             !readTeachingClearance(state, choice->fees.classID, L"take its payments", clearance, error))
         return action.check(false, error);
+    std::ranges::move(inFeesCurrency(state.fees, choice->fees.termID, choice->classInfo.stream, L"open the payment"),
+                      std::back_inserter(clearance));
     const std::wstring studentText = page.text(id::student);
     const std::wstring studentName = textBeforeParenthesis(studentText);
     const std::wstring typed = page.editText(id::amount);

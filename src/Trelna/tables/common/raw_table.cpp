@@ -365,6 +365,17 @@ std::wstring firstGone(const std::vector<ParentsIn>& tables)
 
 } // namespace
 
+RowsOf notHolding(const Parent& parent)
+{
+    const Where keyed = parent.table->withKey(parent.key);
+    return {parent.table, keyed && Where::noneIn(parent.table->name(), keyed && parent.holding)};
+}
+
+std::wstring firstGoneOf(const Parents& parents)
+{
+    return firstGone(byTable(parents));
+}
+
 Where allExist(const Parents& parents)
 {
     // One count for each table, and not a condition for each parent, keeps the statement's expression shallow.

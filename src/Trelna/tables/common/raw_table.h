@@ -235,6 +235,14 @@ bool writeAsRead(const std::function<bool(WritesAsRead& writes, std::wstring& er
 /// "... no longer exists": what a reader or a store tells of a parent that is gone.
 std::wstring goneText(const Parent& parent);
 
+/// Names the first of the parents that is gone now, as runUnder does after a refusal: for a write that holds its
+/// parents in a condition of its own, such as a payment whose entry may be stored already.
+std::wstring firstGoneOf(const Parents& parents);
+
+/// The parent's row where it is there but no longer holds what it must: as a use of a delete (see removeUnused), the
+/// delete is made only while the parent still holds, such as the class on which an Instructor's clearance rests.
+RowsOf notHolding(const Parent& parent);
+
 /// "... was changed by another user meanwhile": what a save tells of a record, or an entry of a list, that another user
 /// changed since the form read it, where the two changes cannot both stay. By its name: "The Stream Form 1".
 std::wstring changedMeanwhileText(const std::wstring& name);

@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/discounts.h"
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/stored_under.h"
 
@@ -42,7 +43,7 @@ const Table<Discount> discountTable{
 
 bool CStudentDiscount::insertStudentDiscount(const studentDiscount& record, std::wstring& error)
 {
-    return storeFirst(discountTable, record, parentsOf({{record.termID, record.classID, {}, record.studentID}}),
+    return storeFirst(discountTable, record, parentsOfNew({{record.termID, record.classID, {}, record.studentID}}),
                       L"The Discount of " + record.studentID, error);
 }
 
@@ -51,7 +52,7 @@ bool CStudentDiscount::saveFirstStudentDiscount(const studentDiscount& opened, c
                                                 EditClash<studentDiscount>* clash, const Parents& also)
 {
     studentDiscount stored;
-    Parents parents = parentsOf({{edited.termID, edited.classID, {}, edited.studentID}});
+    Parents parents = parentsOfNew({{edited.termID, edited.classID, {}, edited.studentID}});
     parents.insert(parents.end(), also.begin(), also.end());
     if (!storeFirst(discountTable, edited, parents, stored, error))
         return false;
@@ -66,9 +67,11 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, cons
     const auto changeable =
         discountTable.dataColumnsExcept({"StudentDiscountYear", "StudentDiscountTermID", "StudentDiscountClassID",
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
+    Parents parents = also;
+    parents.push_back(CClass::placeOf(edited.studentID, edited.classID));
     return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
                            L"The Discount of " + edited.studentID,
-                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash, also);
+                           {edited.termID, edited.classID, {}, edited.studentID}, error, clash, parents);
 }
 
 bool CStudentDiscount::readStudentDiscount(const std::wstring& key, studentDiscount& record, std::wstring& error)

@@ -30,8 +30,9 @@ public:
         bool operator==(const studentDiscount&) const = default;
     };
 
-    /// Stored only while its term, class and student exist. Where another user stored the student's discount
-    /// meanwhile, it stores nothing and fails, saying so; one that this user's own earlier try stored is no failure.
+    /// Stored only while its term, class and student exist and the class lists the student. Where another user stored
+    /// the student's discount meanwhile, it stores nothing and fails, saying so; one that this user's own earlier try
+    /// stored is no failure.
     static bool insertStudentDiscount(const studentDiscount& record, std::wstring& error);
 
     /// Stores the student's first discount, `edited`, where the page found none and showed `opened`, a fresh record.
@@ -44,7 +45,8 @@ public:
 
     /// Writes what the user changed from `opened`, the discount as the page read it (a fresh record where there was
     /// none), to `edited` into the row as it is stored; see saveStoredUnder. Year, term, class, student and currency
-    /// never change. Written only while the discount, its term, its class and its student exist.
+    /// never change. Written only while the discount, its term, its class and its student exist, and the class lists
+    /// the student.
     static bool updateStudentDiscount(const studentDiscount& opened, const studentDiscount& edited,
                                       const Progress& progress, std::wstring& error,
                                       EditClash<studentDiscount>* clash = nullptr, const Parents& also = {});

@@ -71,16 +71,36 @@ public:
                             feeColumns(level + "FeeStruct", fixedItemsName),
                             spares(level + "FeeStructOther", 1, 10, ColumnType::required),
                         }},
-          noun{toWide(level)}
+          noun{toWide(level)}, currencyColumn{level + "FeeStructCurrency"}
     {
+        // The instalments are planned from the fixed items' total, the charge, the split and the term: those are one
+        // field, so that an edit of one and another user's edit of another are never merged into a plan that does not
+        // add up to the fees that it splits. The items themselves may change alone, as their names do.
+        FormField plan;
         for (const auto& column : feeColumns(level + "FeeStruct", fixedItemsName))
-            feeColumnNames.push_back(column.schema.name);
+            if (column.schema.name == level + "FeeStruct" + fixedItemsName)
+                feeFields.push_back({column.schema.name});
+            else
+                plan.push_back(column.schema.name);
+        feeFields.push_back(std::move(plan));
     }
 
     /// "The Fee Structure of Class 2026 Form 1 Green"
     Parent asParent(const std::wstring& key, const std::wstring& holder) const
     {
         return {this, key, L"The Fee Structure of " + noun + L" " + holder};
+    }
+
+    /// The same, only while it is in the currency: what a structure that adds to it must be in. Its currency never
+    /// changes, but another user may delete it and store one in another currency.
+    Parent inCurrency(const std::wstring& key, const std::wstring& holder, const std::wstring& currency) const
+    {
+        Parent parent = asParent(key, holder);
+        parent.holding = Where{{currencyColumn, currency}};
+        parent.gone = L"Another user stored the " + parent.name.substr(4) +
+                      L" anew meanwhile, in another currency than " + currency +
+                      L". Nothing is saved: please add this fee structure again, in its currency.";
+        return parent;
     }
 
     /// Only while what it is stored under exists, and what it adds to, in the step that stores it; and only where no
@@ -94,9 +114,9 @@ public:
     }
 
     /// Writes what the user changed from `opened`, as stored, to `edited` into the row as it is stored now; see
-    /// Table::saveChanges. Only while the row and what it is stored under exist, so that an edit of a structure that
-    /// has gone meanwhile is no success.
-    /// Where another user changed one of the same, `reopened` becomes `opened` with those as stored.
+    /// Table::saveFieldChanges. Only while the row and what it is stored under exist, so that an edit of a structure
+    /// that has gone meanwhile is no success. Where another user changed one of the same, `reopened` becomes `opened`
+    /// with those as stored.
     bool updateFees(const Record& opened, const Record& edited, const std::wstring& holder, const StoredUnder& under,
                     const Progress& progress, std::wstring& error, FeeStructure* reopened,
                     const Parents& also = {}) const
@@ -106,8 +126,8 @@ public:
         std::ranges::move(parentsOf({under}), std::back_inserter(parents));
         std::ranges::copy(also, std::back_inserter(parents));
         EditClash<Record> clash;
-        if (this->saveChanges(opened, edited, feeColumnNames, {}, goneText(parents.front()),
-                              changedMeanwhileText(parents.front().name), error, parents, &clash))
+        if (this->saveFieldChanges(opened, edited, feeFields, {}, goneText(parents.front()),
+                                   changedMeanwhileText(parents.front().name), error, parents, &clash))
             return true;
         if (reopened && !clash.fields.empty())
             *reopened = clash.stored;
@@ -161,7 +181,8 @@ private:
     }
 
     std::wstring noun; ///< "Class"
-    std::vector<std::string> feeColumnNames;
+    std::string currencyColumn;
+    std::vector<FormField> feeFields;
 };
 
 using StreamFees = CStreamFeeStructure::streamFeeStructure;
@@ -249,6 +270,12 @@ Parent CStreamFeeStructure::asParent(const std::wstring& termID, const std::wstr
     return streamFeeTable.asParent(feeStructureKey(termID, stream), stream);
 }
 
+Parent CStreamFeeStructure::inCurrency(const std::wstring& termID, const std::wstring& stream,
+                                       const std::wstring& currency)
+{
+    return streamFeeTable.inCurrency(feeStructureKey(termID, stream), stream, currency);
+}
+
 bool CClassFeeStructure::insertClassFeeStructure(const classFeeStructure& record, std::wstring& error)
 {
     return insertClassFeeStructure(record, {}, error);
@@ -315,6 +342,12 @@ Parent CClassFeeStructure::asParent(const std::wstring& termID, const std::wstri
     return classFeeTable.asParent(feeStructureKey(termID, classID), classID);
 }
 
+Parent CClassFeeStructure::inCurrency(const std::wstring& termID, const std::wstring& classID,
+                                      const std::wstring& currency)
+{
+    return classFeeTable.inCurrency(feeStructureKey(termID, classID), classID, currency);
+}
+
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error)
 {
     return insertStudentFeeStructure(record, {}, error);
@@ -323,22 +356,32 @@ bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& 
 bool CStudentFeeStructure::insertStudentFeeStructure(const studentFeeStructure& record, const Parents& addsTo,
                                                      std::wstring& error)
 {
+    Parents parents = addsTo;
+    parents.push_back(CClass::placeOf(record.studentID, record.classID));
     return studentFeeTable.insertUnder(record, record.studentID, {record.termID, record.classID, {}, record.studentID},
-                                       addsTo, error);
+                                       parents, error);
 }
 
 bool CStudentFeeStructure::updateStudentFeeStructure(const studentFeeStructure& opened,
                                                      const studentFeeStructure& edited, const Progress& progress,
                                                      std::wstring& error, FeeStructure* reopened, const Parents& also)
 {
+    Parents parents = also;
+    parents.push_back(CClass::placeOf(edited.studentID, edited.classID));
     return studentFeeTable.updateFees(opened, edited, edited.studentID,
                                       {edited.termID, edited.classID, {}, edited.studentID}, progress, error, reopened,
-                                      also);
+                                      parents);
 }
 
 bool CStudentFeeStructure::deleteStudentFeeStructure(const std::wstring& key, std::wstring& error)
 {
     return studentFeeTable.remove(key, error);
+}
+
+bool CStudentFeeStructure::deleteUnusedStudentFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                           std::vector<int>& counts, std::wstring& error)
+{
+    return studentFeeTable.removeUnused(key, uses, counts, error);
 }
 
 bool CStudentFeeStructure::readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record,

@@ -15,8 +15,9 @@ struct Parent;
 // behave alike:
 // - An update writes what the user changed of the fees and the instalments, from the structure as it was stored when
 //   the form read it (a reader's `asStored`) to the edited one, into the row as it is stored now: see
-//   Table::saveChanges. Key, year, term, holder and currency never change. It is made only while the structure and
-//   what it is stored under exist, in the step that writes.
+//   Table::saveFieldChanges. The instalments and all that they are planned from are one field. Key, year, term, holder
+//   and currency never change. It is made only while the structure and what it is stored under exist, in the step that
+//   writes.
 // - The structures that inherit from a stream's or a class's are uses that its delete may check, in the statement that
 //   deletes it, so that none is added meanwhile.
 // - A reader plans the instalments anew when the term's dates have changed, or when they are not in whole cents (as an
@@ -53,6 +54,8 @@ public:
     static RowsOf structuresOfTerm(const std::wstring& termID);
     /// The stream's structure in the term, which those of its classes add to: "The Fee Structure of Stream Form 1".
     static Parent asParent(const std::wstring& termID, const std::wstring& stream);
+    /// The same while it is in the currency, which those of its classes must be in.
+    static Parent inCurrency(const std::wstring& termID, const std::wstring& stream, const std::wstring& currency);
 };
 
 class CClassFeeStructure {
@@ -91,6 +94,8 @@ public:
     /// The class's structure in the term, which those of its students add to: "The Fee Structure of Class 2026 Form 1
     /// Green".
     static Parent asParent(const std::wstring& termID, const std::wstring& classID);
+    /// The same while it is in the currency, which those of its students must be in.
+    static Parent inCurrency(const std::wstring& termID, const std::wstring& classID, const std::wstring& currency);
 };
 
 class CStudentFeeStructure {
@@ -103,7 +108,8 @@ public:
         bool operator==(const studentFeeStructure&) const = default;
     };
 
-    /// Stored only while its term, its class and its student exist, in the step that stores it; see runUnder.
+    /// Stored only while its term, its class and its student exist and the class lists the student, in the step that
+    /// stores it; see runUnder. So is an update.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, std::wstring& error);
     /// The same, and only while each structure that it adds to exists too, such as its class's.
     static bool insertStudentFeeStructure(const studentFeeStructure& record, const std::vector<Parent>& addsTo,
@@ -113,6 +119,9 @@ public:
                                           const Progress& progress, std::wstring& error,
                                           FeeStructure* reopened = nullptr, const std::vector<Parent>& also = {});
     static bool deleteStudentFeeStructure(const std::wstring& key, std::wstring& error);
+    /// Unless one of the uses has rows; see RawTable::removeUnused.
+    static bool deleteUnusedStudentFeeStructure(const std::wstring& key, const std::vector<RowsOf>& uses,
+                                                std::vector<int>& counts, std::wstring& error);
     static bool readStudentFeeStructure(const std::wstring& key, studentFeeStructure& record, std::wstring& error,
                                         studentFeeStructure* asStored = nullptr);
     static bool probeStudentFeeStructure(const std::wstring& key, Presence& presence, std::wstring& error);

@@ -1,5 +1,6 @@
 #include "Trelna/tables/fees/payments.h"
 
+#include "Trelna/tables/classes.h"
 #include "Trelna/tables/common/stamp_columns.h"
 #include "Trelna/tables/fees/receipts.h"
 #include "Trelna/tables/fees/storage.h"
@@ -110,9 +111,13 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
         payment.entryMark = generateUuidText();
     const Where thisEntry{{"Other1", payment.entryMark}};
     const Parents parents = parentsOf({{payment.termID, payment.classID, {}, payment.studentID}});
-    // The parents `besides` keep only a new entry from being stored: one sent again finds itself stored, and gives
-    // back its numbers whatever changed since.
-    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(besides);
+    // The parents `besides`, and the student's place in the class, keep only a new entry from being stored: one sent
+    // again finds itself stored, and gives back its numbers whatever changed since. So a payment is never stored
+    // under a class that no longer lists its student, where its Fees page would not show it.
+    Parents newEntryUnder = besides;
+    if (!payment.studentID.empty() && !payment.classID.empty())
+        newEntryUnder.push_back(CClass::placeOf(payment.studentID, payment.classID));
+    const Where notStoredYet = Where::noneIn(paymentTable.name(), thisEntry) && allExist(newEntryUnder);
 
     // Both are numbered from what is stored when the transaction runs, which no other client's write can enter. A
     // payment without a student, class or term counts no others, as the readers see none.
@@ -134,10 +139,12 @@ bool CStudentPayments::insertStudentPayment(studentPayment payment, std::wstring
                    buildSelectSql(paymentTable.name(), thisEntry, {"PaymentNumber", "ReceiptNumber"})},
                   rows, error))
         return false;
-    if (rows.empty() && !besides.empty())
-        return fail(error, besides.front().gone.empty() ? goneText(besides.front()) : besides.front().gone);
+    if (rows.empty() && !newEntryUnder.empty())
+        return fail(error, firstGoneOf(newEntryUnder));
     if (rows.size() != 1)
-        return fail(error, unexpectedResults);
+        return fail(error, L"The payment of " + payment.studentID +
+                               L" could not be read back after it was sent, so Trelna cannot tell whether it was "
+                               L"stored. Please look at the student's payments before you pay again.");
     paymentNumber = valueOf(rows.front(), "PaymentNumber");
     receiptNumber = valueOf(rows.front(), "ReceiptNumber");
     return true;

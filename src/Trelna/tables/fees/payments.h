@@ -58,9 +58,9 @@ public:
     /// is stored at that moment, so two clients at once never take the same one, and a payment is never stored without
     /// its receipt or its receipt without it. The record's own key and numbers are not used. An entry sent again with
     /// its mark, after its reply was lost, is stored once and gives back its numbers; without a mark it gets one. The
-    /// numbers are written only on success. A new entry only while the parents `besides` exist too, such as the class
-    /// while an Instructor still teaches in it (see CClass::readTeachingClearanceAsParent); else it fails with the
-    /// first one's text.
+    /// numbers are written only on success. A new entry only while the class lists the student and the parents
+    /// `besides` exist too, such as the class while an Instructor still teaches in it (see
+    /// CClass::readTeachingClearanceAsParent); else it fails with the text of the first that is gone.
     static bool insertStudentPayment(studentPayment payment, std::wstring& paymentNumber, std::wstring& receiptNumber,
                                      std::wstring& error, const Parents& besides = {});
 

@@ -71,6 +71,14 @@ std::vector<std::string> readingIssued(const StudentInvoice& request)
             CInvoice::readingInvoice(itsNumber)};
 }
 
+/// What a request is told where the invoice issued for it cannot be read back whole, as where its row lost its invoice.
+std::wstring unreadableInvoiceText(const StudentInvoice& request)
+{
+    return L"The invoice of " + request.studentID + L" for " + request.termID + L" in the Class " + request.classID +
+           L" could not be read back from the database, so it is neither sent nor shown. Please try again; if it "
+           L"happens again, the invoice may be damaged.";
+}
+
 /// Runs the statements, with readingIssued after them, as one transaction, under the parents; see runUnder. `before`
 /// are the rows of the statements, which give `rowsBefore` rows; `rows` those of readingIssued: none, or the row and
 /// its invoice.
@@ -81,7 +89,7 @@ bool runAndReadIssued(std::vector<std::string> statements, std::size_t rowsBefor
     if (!runUnder(parents, {&CInvoice::table(), &studentInvoiceTable}, statements, rows, error))
         return false;
     if (rows.size() != rowsBefore && rows.size() != rowsBefore + 2)
-        return fail(error, unexpectedResults);
+        return fail(error, unreadableInvoiceText(request));
     before.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
     rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore));
     return true;
@@ -94,10 +102,12 @@ bool decodeIssued(const Rows& rows, StudentInvoice& row, CInvoice::invoice& invo
 
 /// Issues the invoice and stores the student's row for it unless one matches the request by now, in one transaction:
 /// two clients that ask at once for the same invoice get one, and never is a number given twice.
-bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error)
+bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& invoice, std::wstring& error,
+           const Parents& besides)
 {
-    // Only while its term, class and student exist.
-    const Parents parents = parentsOf({{request.termID, request.classID, {}, request.studentID}});
+    // Only while its term, class and student exist, and the class lists the student.
+    Parents parents = parentsOfNew({{request.termID, request.classID, {}, request.studentID}});
+    parents.insert(parents.end(), besides.begin(), besides.end());
     const Where noneYet = Where::noneIn(studentInvoiceTable.name(), matching(request));
     const std::vector<ComputedColumn> itsInvoice{{"StudentInvoiceID", CInvoice::lastInvoiceNumber()}};
     std::string invoiceSql, rowSql;
@@ -110,7 +120,7 @@ bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& 
     StudentInvoice row;
     CInvoice::invoice found;
     if (issued.empty())
-        return fail(error, unexpectedResults);
+        return fail(error, unreadableInvoiceText(request));
     if (!decodeIssued(issued, row, found, error))
         return false;
     // This request issued it: the built invoice with its new number, and the request as it was.
@@ -127,7 +137,8 @@ bool issue(StudentInvoice& request, CInvoice::invoice draft, CInvoice::invoice& 
 } // namespace
 
 bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const studentFeeSummary& summary,
-                                                 CInvoice::invoice& invoice, std::wstring& error)
+                                                 CInvoice::invoice& invoice, std::wstring& error,
+                                                 const Parents& besides)
 {
     if (!isComplete(request))
         return fail(error, L"An invoice needs a student, a term, a class, a total and a pending amount");
@@ -146,7 +157,7 @@ bool CStudentInvoices::getOrCreateStudentInvoice(studentInvoice& request, const 
     if (!runAndReadIssued({}, 0, request, none, issued, error))
         return false;
     if (issued.empty())
-        return issue(request, draftInvoice(request, student, summary), invoice, error);
+        return issue(request, draftInvoice(request, student, summary), invoice, error, besides);
     if (!decodeIssued(issued, row, found, error))
         return false;
     request = std::move(row);

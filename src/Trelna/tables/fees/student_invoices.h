@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/fees/amounts.h"
 #include "Trelna/tables/fees/fee_summary.h"
 
@@ -28,8 +29,9 @@ public:
     };
 
     /// Gives the invoice that was issued for the request's student, term, class, total and pending texts, as it was
-    /// stored then, and replaces the request by its row. Without such an invoice, issues one from the summary.
-    /// After a failure the request and the invoice are as they were.
+    /// stored then, and replaces the request by its row. Without such an invoice, issues one from the summary, only
+    /// while the class lists the student and the parents `besides` exist too, such as the stream's structure in the
+    /// invoice's currency. After a failure the request and the invoice are as they were.
     static bool getOrCreateStudentInvoice(studentInvoice& request, const studentFeeSummary& summary,
-                                          CInvoice::invoice& invoice, std::wstring& error);
+                                          CInvoice::invoice& invoice, std::wstring& error, const Parents& besides = {});
 };

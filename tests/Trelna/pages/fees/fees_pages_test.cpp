@@ -4,6 +4,7 @@
 #include "Trelna/tables/fees/discounts.h"
 #include "Trelna/tables/fees/fee_structures.h"
 #include "Trelna/tables/fees/payments.h"
+#include "Trelna/tables/student_move.h"
 #include "platform/system/numbers.h"
 #include "platform/system/text.h"
 #include "support/client/client_test.h"
@@ -520,6 +521,59 @@ TEST_F(FeesPagesTest, AnEditKeepsWhatAnotherUserSavedMeanwhileAndNamesWhatBothCh
     EXPECT_EQ(storedFees().paymentItems.size(), 2U);
 }
 
+/// The instalments are planned from the split, the charge and the items' total: one user's change of one and another's
+/// of another are not merged into a plan that neither made, which would split the fees otherwise than it says.
+TEST_F(FeesPagesTest, AnEditIsNotMergedWithAnotherUsersIntoInstalmentsThatDoNotFollowTheirSplit)
+{
+    storeStreamStructure();
+    storeClassStructure(classInfo.classID);
+    const std::wstring key = feeStructureKey(school.termIDs[0], classInfo.classID);
+    const auto storedFees = [&] {
+        CClassFeeStructure::classFeeStructure stored;
+        EXPECT_TRUE(CClassFeeStructure::readClassFeeStructure(key, stored, error)) << toNarrow(error);
+        return stored;
+    };
+
+    // Stored with its plan, as the editor stores it.
+    asAnotherClient([&] {
+        CClassFeeStructure::classFeeStructure shown, stored;
+        ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+        ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, shown, {}, error));
+    });
+
+    // Split Fixed Items on, into one instalment: the plan stays as it was.
+    openFees().rightClick(classID()).click("Edit Class Fee Structure");
+    user.toggle("Split Fixed Items", true);
+    asAnotherClient([&] {
+        CClassFeeStructure::classFeeStructure shown, stored;
+        ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+        auto edited = shown;
+        edited.chargePerCourse = true;
+        edited.chargePerCourseAmount = L"20";
+        edited.split = 3;
+        edited.paymentItems = buildInstalmentPlan(edited);
+        ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, edited, {}, error));
+    });
+    const auto refusal = user.click("Save").lastMessage();
+    EXPECT_EQ(refusal.title, savingFailed);
+    for (const char* named : {"The Charge per Course of the Fee Structure of Class",
+                              "changed by another user meanwhile "
+                              "to \"20\"",
+                              "The Split Fees Into of", "to \"3\"", "The Instalments of"})
+        EXPECT_THAT(refusal.text, HasSubstr(named));
+    EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    EXPECT_FALSE(storedFees().splitFixed);
+    EXPECT_EQ(storedFees().paymentItems.size(), 3U);
+
+    // Saved again, knowing theirs: the plan as this editor made it, whole.
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    const auto fees = storedFees();
+    EXPECT_TRUE(fees.splitFixed);
+    EXPECT_FALSE(fees.chargePerCourse);
+    EXPECT_EQ(fees.paymentItems, buildInstalmentPlan(fees));
+}
+
 } // namespace
 
 /// The stream's structure, and one of their own for the first two students, stored without the windows.
@@ -734,6 +788,164 @@ TEST_F(StoredFeesTest, AnInstructorSavesADiscountOnlyWhileHeStillTeachesInTheCla
     EXPECT_EQ(stored(), "150");
 }
 
+// Another user moves the student to the other class of the stream between the page's check and its write: nothing of
+// his is stored, nor changed, under the class that he left, whose Fees page no longer lists him.
+TEST_F(StoredFeesTest, AStudentsFeesAreSavedOnlyWhileHisClassListsHim)
+{
+    storeClassStructure(classInfo.classID);
+    const auto structureOf = [&](int student) {
+        const std::wstring key =
+            studentFeeKey(school.termIDs[0], classInfo.classID, classInfo.students[student].studentID);
+        Presence presence{};
+        CStudentFeeStructure::studentFeeStructure fees;
+        EXPECT_TRUE(CStudentFeeStructure::probeStudentFeeStructure(key, presence, error));
+        if (presence == Presence::present) {
+            EXPECT_TRUE(CStudentFeeStructure::readStudentFeeStructure(key, fees, error));
+        }
+        return fees.fixedFeeItems.empty() ? std::string{} : toNarrow(fees.fixedFeeItems[0].amount);
+    };
+    const auto discount = [&] { return scalar("SELECT group_concat(StudentDiscountFixed) FROM StudentDiscount01"); };
+    const struct {
+        const char* what;
+        int student;
+        std::function<void()> fill;
+        std::string request;
+        const char* title;
+        std::function<std::string()> stored;
+        std::string before, after;
+    } saves[]{
+        {"Add Student Fee Structure", 2,
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         "INSERT INTO StudentFeeStructure01", savingFailed, [&] { return structureOf(2); }, "", "150"},
+        {"Edit Student Fee Structure", 0, [&] { user.type(byId(editor::itemAmount), "250"); },
+         "UPDATE StudentFeeStructure01", savingFailed, [&] { return structureOf(0); }, "300", "250"},
+        {"Student Discount", 2, [&] { user.click("Fixed").type("e.g. 20", "150"); }, "INSERT INTO StudentDiscount01",
+         "Saving Discount Options Failed", discount, "", "150"},
+        {"Student Discount", 2, [&] { user.type("e.g. 20", "100"); }, "UPDATE StudentDiscount01",
+         "Saving Discount Options Failed", discount, "150", "100"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.request);
+        const std::wstring& student = classInfo.students[save.student].studentID;
+        openFees().select(studentID(save.student)).rightClick(studentID(save.student)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        const Target field = save.request.ends_with("Discount01") ? Target{"e.g. 20"} : byId(editor::itemAmount);
+        const std::string typed = user.text(field);
+        beforeTheRequestWith(save.request, [&] {
+            require(moveStudent({student, school.classIDs[0], school.classIDs[1]}, {}, error), error);
+        });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(save.title, "The Student " + toNarrow(student) + " is no longer listed in the Class " +
+                                              classID() + ": another user moved or removed the student meanwhile"));
+        EXPECT_EQ(user.page(), page);
+        EXPECT_EQ(user.text(field), typed);
+        EXPECT_EQ(save.stored(), save.before);
+
+        // Back in the class, a second Save stores what was typed.
+        require(moveStudent({student, school.classIDs[1], school.classIDs[0]}, {}, error), error);
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(save.stored(), save.after);
+    }
+}
+
+// Another user deletes the structure that a new one adds to, and stores it anew in another currency, as the new one
+// goes out: a class's fees are never in another currency than its stream's, nor a student's than his class's.
+TEST_F(StoredFeesTest, AStructureIsStoredOnlyInTheCurrencyOfTheOneItAddsTo)
+{
+    storeClassStructure(school.classIDs[1]);
+    const struct {
+        std::function<void()> openAdd;
+        std::string above, currency, added, aboveName;
+    } levels[]{
+        {[&] { openFees().rightClick(classID()).click("Add Class Fee Structure"); }, "StreamFeeStructure01",
+         "StreamFeeStructCurrency", "ClassFeeStructure01", "Fee Structure of Stream Form 1"},
+        {[&] { openFees().select(studentID(2)).rightClick(studentID(2)).click("Add Student Fee Structure"); },
+         "ClassFeeStructure01", "ClassFeeStructCurrency", "StudentFeeStructure01",
+         "Fee Structure of Class " + classID()},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.added);
+        level.openAdd();
+        ASSERT_EQ(user.text(byId(editor::currency)), "US$");
+        const int before = rowCount(level.added);
+        setItemCount(1);
+        user.type("e.g. Tuition", "Trip").type(byId(editor::itemAmount), "100");
+        beforeTheRequestWith("INSERT INTO " + level.added,
+                             [&] { server.sql("UPDATE " + level.above + " SET " + level.currency + " = 'EUR'"); });
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage(savingFailed, "Another user stored the " + level.aboveName +
+                                                " anew meanwhile, in another currency than US$. Nothing is saved: "
+                                                "please add this fee structure again, in its currency."));
+        EXPECT_EQ(user.text("e.g. Tuition"), "Trip");
+        EXPECT_EQ(rowCount(level.added), before);
+
+        server.sql("UPDATE " + level.above + " SET " + level.currency + " = 'US$'");
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(rowCount(level.added), before + 1);
+    }
+}
+
+// The server stores a save but its reply never comes: the page says that it cannot tell, and a second Save is told
+// that it is saved, stored once.
+TEST_F(StoredFeesTest, AStructureOrDiscountWhoseReplyIsLostIsToldSoAndStoredOnceWhenSavedAgain)
+{
+    storeClassStructure(classInfo.classID);
+    CStudentDiscount::studentDiscount other{
+        .studentDiscountID = studentFeeKey(school.termIDs[0], classInfo.classID, classInfo.students[0].studentID),
+        .year = classInfo.classYear,
+        .termID = school.termIDs[0],
+        .classID = classInfo.classID,
+        .studentID = classInfo.students[0].studentID,
+        .currency = L"US$"};
+    ASSERT_OK(CStudentDiscount::insertStudentDiscount(other, error));
+    const struct {
+        const char* what;
+        int student;
+        std::function<void()> fill;
+        std::string event, table;
+        const char* title;
+        int rows;
+    } saves[]{
+        {"Add Student Fee Structure", 2,
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         "INSERT ON StudentFeeStructure01", "StudentFeeStructure01", "Saving Fee Structure", 3},
+        {"Edit Student Fee Structure", 1, [&] { user.type(byId(editor::itemAmount), "250"); },
+         "UPDATE ON StudentFeeStructure01", "StudentFeeStructure01", "Saving Fee Structure", 3},
+        {"Student Discount", 2, [&] { user.click("Fixed").type("e.g. 20", "150"); }, "INSERT ON StudentDiscount01",
+         "StudentDiscount01", "Saving Discount Options", 2},
+        {"Student Discount", 2, [&] { user.type("e.g. 20", "100"); }, "UPDATE ON StudentDiscount01",
+         "StudentDiscount01", "Saving Discount Options", 2},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.event);
+        openFees().select(studentID(save.student)).rightClick(studentID(save.student)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        loseTheReplyTo(save.event, [&] { user.click("Save"); });
+        const auto told = user.lastMessage();
+        EXPECT_EQ(told.title, std::string{save.title} + ": No Reply from the Server");
+        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+        EXPECT_EQ(user.page(), page);
+
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(rowCount(save.table), save.rows);
+    }
+    EXPECT_EQ(scalar("SELECT group_concat(StudentDiscountFixed) FROM StudentDiscount01 WHERE StudentDiscountStudentID "
+                     "= '" +
+                     studentID(2) + "'"),
+              "100");
+}
+
 TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
 {
     const std::wstring other = school.classIDs[1];
@@ -750,6 +962,133 @@ TEST_F(StoredFeesTest, AnInstructorDeletesOnlyTheStructuresOfClassesHeLeads)
     openFees().select(toNarrow(other)).rightClick(toNarrow(other)).click("Delete Class Fee Structure").click("Yes");
     EXPECT_EQ(user.lastMessage().title, "Fee Structure Deleted");
     EXPECT_EQ(rowCount("ClassFeeStructure01"), 0);
+}
+
+// Both users change the same two fields of a discount: one refusal names both, and one more Save stores what was typed.
+TEST_F(StoredFeesTest, ADiscountEditThatClashesInTwoFieldsNamesBothAtOnce)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150").type("Discount Description:", "Sibling").click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+
+    user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.type("e.g. 20", "100").type("Discount Description:", "Twins");
+    server.sql("UPDATE StudentDiscount01 SET StudentDiscountFixed = '120', StudentDiscountDescription = 'Bursary'");
+    const std::string name = "the Discount of " + studentID(2);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "The Fixed amount of " + name +
+                              " was changed by another user meanwhile to \"120\". Nothing is saved: Save again to "
+                              "store what you typed.\nThe Discount Description of " +
+                              name +
+                              " was changed by another user meanwhile to \"Bursary\". Nothing is saved: Save again "
+                              "to store what you typed."));
+    user.click("Save");
+    ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed || ' ' || StudentDiscountDescription FROM StudentDiscount01"),
+              "100 Twins");
+}
+
+// Another user stores the stream's structure anew in another currency as a discount goes out: a discount in a currency
+// that the fees no longer have would stop the class's fees from being computed at all.
+TEST_F(StoredFeesTest, ADiscountIsStoredOnlyInTheCurrencyOfTheFees)
+{
+    openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+    user.click("Fixed").type("e.g. 20", "150");
+    beforeTheRequestWith("INSERT INTO StudentDiscount01",
+                         [&] { server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'EUR'"); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Discount Options Failed",
+                          "Another user stored the Fee Structure of Stream Form 1 anew meanwhile, in another currency "
+                          "than US$. Nothing is saved: please open the discount again from the Fees page."));
+    EXPECT_EQ(user.page(), "Student Discount");
+    EXPECT_EQ(user.text("e.g. 20"), "150");
+    EXPECT_EQ(rowCount("StudentDiscount01"), 0);
+
+    server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'US$'");
+    user.click("Save");
+    EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    EXPECT_EQ(scalar("SELECT StudentDiscountCurrency || ' ' || StudentDiscountFixed FROM StudentDiscount01"),
+              "US$ 150");
+}
+
+// The server stops while the form is filled: the page says which server does not answer, keeps what was typed, and
+// stores it once the server is back.
+TEST_F(StoredFeesTest, AStructureOrDiscountSavedWhileTheServerIsGoneIsToldSoAndStoredWhenItIsBack)
+{
+    storeClassStructure(classInfo.classID);
+    const struct {
+        const char* what;
+        std::function<void()> fill;
+        const char* title;
+        std::string table;
+    } saves[]{
+        {"Add Student Fee Structure",
+         [&] {
+             setItemCount(1);
+             user.type("e.g. Tuition", "Music").type(byId(editor::itemAmount), "150");
+         },
+         savingFailed, "StudentFeeStructure01"},
+        {"Student Discount", [&] { user.click("Fixed").type("e.g. 20", "150"); }, "Saving Discount Options Failed",
+         "StudentDiscount01"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        openFees().select(studentID(2)).rightClick(studentID(2)).click(save.what);
+        const std::string page = user.page();
+        save.fill();
+        server.stop();
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, save.title);
+        EXPECT_THAT(told.text, HasSubstr("Trelna cannot reach the server at 127.0.0.1:"));
+        EXPECT_EQ(user.page(), page);
+        server.start();
+        user.click("Save");
+        EXPECT_EQ(user.page(), "Fees") << user.lastMessage().text;
+    }
+    EXPECT_EQ(rowCount("StudentFeeStructure01"), 3);
+    EXPECT_EQ(scalar("SELECT StudentDiscountFixed FROM StudentDiscount01"), "150");
+}
+
+// The Administrator gives the class away between the Instructor's question and its delete: the structure stays.
+TEST_F(StoredFeesTest, AnInstructorDeletesAStructureOnlyWhileHisClearanceForTheClassHolds)
+{
+    storeClassStructure(classInfo.classID);
+    const struct {
+        std::function<void()> askDelete;
+        std::string table, refusal;
+    } deletions[]{
+        {[&] { user.select(studentID(0)).rightClick(studentID(0)).click("Delete Student Fee Structure"); },
+         "StudentFeeStructure01",
+         "Another user gave the Class " + classID() +
+             " or its Courses to another instructor meanwhile, and your clearance level does not permit you to "
+             "delete the fee structures of its students any more. Nothing is deleted."},
+        {[&] { user.rightClick(classID()).click("Delete Class Fee Structure"); }, "ClassFeeStructure01",
+         "Another user gave the Class " + classID() +
+             " to another instructor meanwhile, and your clearance level does not permit you to delete its Fee "
+             "Structure any more. Nothing is deleted."},
+    };
+    signIn(SampleSchool::instructor);
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.table);
+        server.sql("DELETE FROM StudentFeeStructure01 WHERE StudentFeeStructStudentID <> '" + studentID(0) + "'");
+        const int before = rowCount(deletion.table);
+        openFees();
+        deletion.askDelete();
+        beforeTheRequestWith("DELETE FROM " + deletion.table, [&] {
+            server.sql("UPDATE Class06 SET ClassInstructor = 'T-99', Courses = '', StudentCourses = '' WHERE "
+                       "ClassID = '" +
+                       classID() + "'");
+        });
+        EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Deleting Fee Structure Failed", deletion.refusal));
+        EXPECT_EQ(rowCount(deletion.table), before);
+
+        require(CClass::updateClass(classInfo, {}, error), error);
+        openFees();
+        deletion.askDelete();
+        EXPECT_EQ(user.click("Yes").lastMessage().title, "Fee Structure Deleted");
+        EXPECT_EQ(rowCount(deletion.table), before - 1);
+    }
 }
 
 TEST_F(StoredFeesTest, EveryPageFitsTheSmallestWindowAndALargeOne)

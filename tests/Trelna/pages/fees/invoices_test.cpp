@@ -130,6 +130,27 @@ TEST_F(InvoicesTest, OneWhosePdfCannotBeWrittenIsReportedAndLeftOut)
     EXPECT_THAT(state().outbox, IsEmpty());
 }
 
+// Another user stores the stream's structure anew in another currency as the invoice is issued: none is issued in a
+// currency that the fees no longer have.
+TEST_F(InvoicesTest, AreIssuedOnlyInTheCurrencyOfTheFees)
+{
+    openFees().select(studentID(1));
+    beforeTheRequestWith("INSERT INTO Invoices01",
+                         [&] { server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'EUR'"); });
+    user.rightClick(studentID(1)).click("Publish Invoice to PDF");
+    EXPECT_THAT(user.lastMessage(),
+                isMessage("Exporting to PDF Failed",
+                          "Another user stored the Fee Structure of Stream Form 1 anew meanwhile, in another currency "
+                          "than US$. Nothing is saved: please ask for the invoice again from the Fees page."));
+
+    // Nothing was issued: once the currency is back, the first invoice takes the first number.
+    server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'US$'");
+    user.rightClick(studentID(1)).click("Publish Invoice to PDF");
+    EXPECT_THAT(user.suggestedFile(), StartsWith("Invoice 001"));
+    user.chooseFile(pdf).click("No");
+    EXPECT_EQ(rowCount("Invoices01"), 1);
+}
+
 TEST_F(InvoicesTest, AreExportedAndPreviewedWithTheirNumber)
 {
     openFees().select(studentID(1)).rightClick(studentID(1)).click("Email Invoice");

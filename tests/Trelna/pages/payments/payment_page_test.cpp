@@ -277,6 +277,46 @@ TEST_F(PaymentPageTest, AnInstructorsPaymentIsStoredOnlyWhileHeStillTeachesInThe
     EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 "));
 }
 
+// Another user takes the student out of the class between the page's check and the payment's write: neither the
+// payment nor its receipt is stored under a class whose Fees page no longer lists him.
+TEST_F(PaymentPageTest, APaymentOfAStudentMovedMeanwhileIsNotStoredUnderTheClassHeLeft)
+{
+    CClass::classInfo without = classInfo;
+    without.students.erase(without.students.begin());
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    beforeTheRequestWith("INSERT INTO StudentPayments01",
+                         [&] { require(CClass::updateClass(without, {}, error), error); });
+    EXPECT_THAT(user.click("Make Payment").click("Yes").lastMessage(),
+                isMessage("Making Payment Failed", "The Student " + studentID() + " is no longer listed in the Class " +
+                                                       toNarrow(classInfo.classID) +
+                                                       ": another user moved or removed the student meanwhile"));
+    EXPECT_THAT(stored(), IsEmpty());
+    EXPECT_EQ(rowCount("Receipts01"), 0);
+    EXPECT_EQ(user.text("e.g. 20"), "250");
+    EXPECT_TRUE(user.enabled("Make Payment"));
+
+    // Back in the class, the same form stores it, once.
+    require(CClass::updateClass(classInfo, {}, error), error);
+    user.click("Make Payment").click("Yes");
+    EXPECT_FALSE(user.enabled("Make Payment")) << user.lastMessage().text;
+    EXPECT_THAT(amountsOf(stored()), StrEq("250.000000/1 "));
+}
+
+// Another user stores the stream's structure anew in another currency between the page's check and the payment's write.
+TEST_F(PaymentPageTest, APaymentIsStoredOnlyInTheCurrencyOfTheFees)
+{
+    openPayment().type("e.g. 20", "250").type("Payment description:", "Cash");
+    beforeTheRequestWith("INSERT INTO StudentPayments01",
+                         [&] { server.sql("UPDATE StreamFeeStructure01 SET StreamFeeStructCurrency = 'EUR'"); });
+    EXPECT_THAT(user.click("Make Payment").click("Yes").lastMessage(),
+                isMessage("Making Payment Failed",
+                          "Another user stored the Fee Structure of Stream Form 1 anew meanwhile, in another currency "
+                          "than US$. Nothing is saved: please open the payment again from the Fees page."));
+    EXPECT_THAT(stored(), IsEmpty());
+    EXPECT_EQ(rowCount("Receipts01"), 0);
+    EXPECT_TRUE(user.enabled("Make Payment"));
+}
+
 TEST_F(PaymentPageTest, RefusesANullPaymentAndStoresNothingOnNo)
 {
     openPayment().type("e.g. 20", "").click("Make Payment");
@@ -292,6 +332,7 @@ TEST_F(PaymentPageTest, WithTheServerGoneShowsTheErrorAndStoresOnceWhenItIsBack)
     server.stop();
     user.click("Yes");
     EXPECT_EQ(user.lastMessage().title, "Making Payment Failed");
+    EXPECT_THAT(user.lastMessage().text, HasSubstr("Trelna cannot reach the server at 127.0.0.1:"));
     EXPECT_TRUE(user.enabled("Make Payment"));
     server.start();
     user.click("Make Payment").click("Yes");

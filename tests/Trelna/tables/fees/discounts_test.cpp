@@ -10,7 +10,7 @@ namespace {
 
 class DiscountsTest : public ServerTest, protected CStudentDiscount {
 protected:
-    DiscountsTest() { storeParents({L"T1"}, {L"1 Green", L"1 Blue"}, {}, {L"S1", L"S2", L"S3"}); }
+    DiscountsTest() { storeParents({L"T1"}, {L"1 Green", L"1 Blue"}, {}, {L"S1", L"S2", L"S3"}, true); }
 
     static studentDiscount discountOf(const std::wstring& classID, const std::wstring& studentID)
     {

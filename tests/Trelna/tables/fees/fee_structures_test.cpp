@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_OK(CTerm::insertTerm(term, error));
-        storeParents({}, {L"1 Green", L"1 Blue", L"2 Blue"}, {}, {L"S1", L"S2", L"S3", L"S4"});
+        storeParents({}, {L"1 Green", L"1 Blue", L"2 Blue"}, {}, {L"S1", L"S2", L"S3", L"S4"}, true);
     }
 
     void insertAllLevels()

@@ -21,6 +21,7 @@ protected:
                                         .guardianAd = L"1 High St"};
         ASSERT_OK(CStudent::insertStudents({student}, error));
         storeParents({L"T1", L"T11"}, {L"1 Green", L"1 Green1"});
+        listInClasses({L"1 Green", L"1 Green1"}, {L"S1"});
     }
 
     bool getInvoice() { return getOrCreateStudentInvoice(request, summary, invoice, error); }
@@ -134,6 +135,24 @@ TEST_F(InvoicesTest, AnIncompleteRequestOrAnUnknownStudentFails)
     EXPECT_EQ(createTextOf("Invoices01"), "");
 }
 
+// An invoice issued while the class listed the student stays his; a new one is issued there only while it lists him.
+TEST_F(InvoicesTest, AreIssuedOnlyWhileTheClassListsTheStudent)
+{
+    ASSERT_OK(getInvoice());
+    CClass::classInfo green;
+    ASSERT_OK(CClass::readClass(L"1 Green", green, error));
+    green.students.clear();
+    ASSERT_OK(CClass::updateClass(green, {}, error));
+
+    ASSERT_OK(getInvoice());
+    EXPECT_EQ(invoice.invoiceID, L"1");
+    request.total = storedAmountText(1400);
+    EXPECT_FAILS_WITH(getInvoice(), L"The Student S1 is no longer listed in the Class 1 Green: another user moved or "
+                                    L"removed the student meanwhile");
+    EXPECT_EQ(rowCount("Invoices01"), 1);
+    EXPECT_EQ(rowCount("StudentInvoices01"), 1);
+}
+
 TEST_F(InvoicesTest, AFailureLeavesNoInvoiceBehind)
 {
     ASSERT_OK(getInvoice());
@@ -153,6 +172,9 @@ TEST_F(InvoicesTest, ARowWhoseInvoiceIsGoneFails)
     ASSERT_OK(getInvoice());
     for (const char* loss : {"DELETE FROM Invoices01", "DROP TABLE Invoices01"}) {
         server.sql(loss);
-        EXPECT_FAILS_WITH(getInvoice(), unexpectedResults);
+        EXPECT_FAILS_WITH(getInvoice(),
+                          L"The invoice of S1 for T1 in the Class 1 Green could not be read back from the "
+                          L"database, so it is neither sent nor shown. Please try again; if it happens "
+                          L"again, the invoice may be damaged.");
     }
 }

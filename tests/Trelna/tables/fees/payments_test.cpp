@@ -13,7 +13,10 @@ namespace {
 
 class PaymentsTest : public ServerTest, protected CStudentPayments, protected CReceipts {
 protected:
-    PaymentsTest() { storeParents({L"T1", L"T1'", L"T2"}, {L"1 Green", L"1 Green'"}, {}, {L"S1", L"S1'", L"S2"}); }
+    PaymentsTest()
+    {
+        storeParents({L"T1", L"T1'", L"T2"}, {L"1 Green", L"1 Green'"}, {}, {L"S1", L"S1'", L"S2"}, true);
+    }
 
     /// A new entry each time, with a mark of its own: "entry 1", "entry 2" and so on. What it says stays the same.
     bool pay()
@@ -211,6 +214,23 @@ TEST_F(PaymentsTest, AnEntryUnderAParentThatNoLongerHoldsIsRefusedUnlessItWasSto
     payment.entryMark = L"entry " + std::to_wstring(++entries);
     EXPECT_FAILS_WITH(sendAgain(ledByHim), ledByHim.front().gone);
     EXPECT_EQ(storedRows(), "2 2 2");
+}
+
+// Another client takes the student out of the class: a new entry is refused there, naming him, and one that was stored
+// before he left, sent again after its reply was lost, gives back its numbers.
+TEST_F(PaymentsTest, ANewEntryIsStoredOnlyWhileTheClassListsTheStudent)
+{
+    ASSERT_OK(pay());
+    CClass::classInfo green;
+    ASSERT_OK(CClass::readClass(L"1 Green", green, error));
+    std::erase_if(green.students, [](const CClass::student& student) { return student.studentID == L"S1"; });
+    ASSERT_OK(CClass::updateClass(green, {}, error));
+
+    ASSERT_OK(sendAgain());
+    EXPECT_EQ(paymentNumber + L" " + receiptNumber, L"1 1");
+    EXPECT_FAILS_WITH(pay(), L"The Student S1 is no longer listed in the Class 1 Green: another user moved or removed "
+                             L"the student meanwhile");
+    EXPECT_EQ(storedRows(), "1 1 1");
 }
 
 TEST_F(PaymentsTest, AReceiptThatAnEarlierReleaseLeftWithoutItsPaymentStaysAsItIs)
