@@ -263,8 +263,11 @@ TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
 
     // A Save whose reply was lost, though the server stored its class, is told that it was saved when pressed again.
     user.click("Click to add a new class").type("Class Name", "Elm");
-    loseTheReplyTo("INSERT ON Class06",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed"); });
+    loseTheReplyTo("INSERT ON Class06", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class: No Reply from the Server",
+                              AllOf(HasSubstr("did not answer in time"), HasSubstr("stored only once"))));
+    });
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Class Added", "The Class has been added successfully to the database!"));
     EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Elm'"), 1);
@@ -321,6 +324,64 @@ TEST_F(ClassFormTest, ANewStudentWhoseSaveLostItsReplyJoinsTheClassWhenSavedAgai
     user.click("Save");
     EXPECT_EQ(stored(baobab).students.back().studentID, L"N1");
     EXPECT_EQ(rowCount("Students03 WHERE StudentID = 'N1'"), 1);
+}
+
+/// Another registrar stores a student of the ID typed in the dialog, as its Save is sent: the class may take that
+/// student where he fits it, and no student is stored twice.
+TEST_F(ClassFormTest, ANewStudentWhomAnotherUserStoredMeanwhileIsOfferedToTheClassNotRefusedForHisId)
+{
+    const struct {
+        const char* studentID;
+        const wchar_t* theirProgramme;
+        std::string told; ///< the start of what the user is told
+        const char* answer;
+        bool joins;
+    } cases[]{
+        {"N1", L"Ordinary Level (OL)", "The Student Ann Tembo (N1) was stored by another user meanwhile. Nothing",
+         "Yes", true},
+        {"N2", L"Ordinary Level (OL)", "The Student Ann Tembo (N2) was stored by another user meanwhile. Nothing", "No",
+         false},
+        {"N3", L"Advanced Level (AL)",
+         "The Student Ann Tembo (N3) was stored by another user meanwhile, and is not "
+         "enrolled to the Class Programme in " +
+             year,
+         nullptr, false},
+    };
+    edit(baobab);
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        user.click("Add a new Student to Database and Class").type("Student ID", save.studentID);
+        user.choose("Gender", "Female").type({"Name", 0}, "Zoë").type({"Surname", 0}, "Phiri");
+        user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
+        user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
+        user.click("Enroll");
+        beforeTheRequestWith("INSERT INTO Students03", [&] {
+            const CStudent::student theirs{
+                .studentID = toWide(save.studentID),
+                .name = L"Ann",
+                .surname = L"Tembo",
+                .gender = L"Female",
+                .enrolmentSlots = {Enrolment{save.theirProgramme, L"05-Jan-" + school.year, L"04-Dec-" + school.year}}};
+            require(CStudent::insertStudent(theirs, {}, error) == Inserted::all, error);
+        });
+        const auto notified = user.notifications().size();
+        EXPECT_THAT(user.click("Save").lastMessage().text, StartsWith(save.told));
+        if (save.answer)
+            user.click(save.answer);
+        if (save.joins) {
+            EXPECT_EQ(user.page(), "Edit Class");
+            EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Ann", "Tembo", save.studentID));
+        } else {
+            EXPECT_EQ(user.title(), "New Class Student");
+            EXPECT_EQ(user.text({"Name", 0}), "Zoë") << "what was typed stays";
+            user.closeWindow();
+            EXPECT_THAT(listedStudents(), Not(Contains(save.studentID)));
+        }
+        EXPECT_EQ(user.notifications().size(), notified) << "nothing told as saved by this user";
+        EXPECT_EQ(scalar(std::string{"SELECT Name FROM Students03 WHERE StudentID = '"} + save.studentID + "'"), "Ann");
+    }
+    user.click("Save");
+    EXPECT_THAT(studentIdsOf(stored(baobab).students), AllOf(Contains(L"N1"), Not(Contains(L"N2"))));
 }
 
 TEST_F(ClassFormTest, EachPickerLeadsToTheAnalyticInfoAndStillSelectsAfterwards)

@@ -181,8 +181,9 @@ TEST_F(NewStudentTest, AStudentThatThisFormDidNotSendAsItIsStoredIsStillRefused)
     } cases[]{
         {"S1", // this form's, whose reply was lost, and which another user has changed since
          [&] {
-             loseTheReplyTo("INSERT ON Students03",
-                            [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+             loseTheReplyTo("INSERT ON Students03", [&] {
+                 EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student: No Reply from the Server");
+             });
              CStudent::student changed = stored(L"S1");
              changed.nationality = L"Czech";
              require(CStudent::updateStudent(stored(L"S1"), changed, false, {}, {}, error), error);
