@@ -125,6 +125,12 @@ public:
     /// stored. Where another user put one there meanwhile, it stores nothing and names the student and that class.
     static bool insertClass(const classInfo& record, bool excludePlaced, std::wstring& error, bool* exists = nullptr);
 
+    struct saveRules;
+
+    /// As above, under the rules; the leader is not looked at.
+    static bool insertClass(const classInfo& record, const saveRules& rules, std::wstring& error,
+                            bool* exists = nullptr);
+
     /// "the Class Acacia of Form 1 in 2026"
     static std::wstring nameOf(const classDetails& details);
 
@@ -145,6 +151,9 @@ public:
     struct saveRules {
         /// A student whom the user adds must be in no other class of the year.
         bool excludePlaced = false;
+        /// A student whom the user adds must be enrolled in the class's programme during its year, as his record is
+        /// stored as the class is written; see CStudent::readEnrolledAsParents.
+        bool enrolledOnly = false;
         /// Where not empty, the class must still be led by this instructor: the clearance of an Instructor.
         std::wstring leader;
     };

@@ -238,6 +238,52 @@ RowsOf CStudent::studentsInProgramme(const std::wstring& programme)
     return {&studentTable, inProgramme(programme)};
 }
 
+bool CStudent::readEnrolledAsParents(const std::vector<std::wstring>& studentIDs, const std::wstring& year,
+                                     const std::wstring& programme, std::vector<Parent>& parents, std::wstring& error)
+{
+    if (studentIDs.empty())
+        return true;
+    const ReadOptions options = withEnrolments({"StudentID", "Name", "SecondName", "Surname"});
+    Rows rows;
+    if (!studentTable.selectRows(Where::in("StudentID", studentIDs), rows, error, options))
+        return false;
+    const std::vector<std::string> enrolmentColumns(options.columns.begin() + 4, options.columns.end());
+    const std::wstring where = L"the Programme " + programme + L" in " + year;
+    std::vector<Where> asRead;
+    std::vector<Parent> enrolled;
+    for (const auto& studentID : studentIDs) {
+        const auto row = std::ranges::find(rows, studentID, [](const Row& each) { return valueOf(each, "StudentID"); });
+        if (row == rows.end())
+            return fail(error, goneText(asParent(studentID)));
+        Student student;
+        if (!studentTable.decode(*row, student, error))
+            return false;
+        const auto programmes = student.enrolments();
+        if (!std::ranges::count(programmes, programme, &Enrolment::programme) ||
+            !isEnrolledInYear(student.enrolmentSlots, toInt(year)))
+            return fail(error, L"The Student " + student.displayName() + L" is not enrolled to " + where +
+                                   L", so the Class cannot list the student. Nothing is saved: take the student off "
+                                   L"the list, or change the enrollment, and Save again.");
+        std::vector<std::string> texts;
+        for (const auto& column : enrolmentColumns)
+            texts.push_back(row->contains(column) ? row->at(column) : "");
+        asRead.push_back(Where{{"StudentID", studentID}} && Where::asRead(enrolmentColumns, texts));
+        Parent parent = asParent(studentID);
+        parent.gone = L"The Enrollment of the Student " + student.displayName() +
+                      L" was changed by another user meanwhile, or the student was deleted. Nothing is saved: please "
+                      L"Save again, to find whether the student is still enrolled to " +
+                      where + L".";
+        enrolled.push_back(std::move(parent));
+    }
+    // One condition for them all, so that they are counted once.
+    const Where holding = eitherOf(asRead);
+    for (Parent& parent : enrolled) {
+        parent.holding = holding;
+        parents.push_back(std::move(parent));
+    }
+    return true;
+}
+
 bool CStudent::deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,
                                    std::vector<int>& counts, std::wstring& error)
 {

@@ -93,6 +93,13 @@ public:
     /// The student as what records are stored under.
     static Parent asParent(const std::wstring& studentID);
 
+    /// The students as what a class of the year in the programme, "name (ID)", lists them under: each only while his
+    /// enrolments are as they are read here, which enrol him in the programme and in the year, as the students whom a
+    /// class is offered. Refused for one who is not so enrolled, or has no record: "The Student ... is not enrolled
+    /// ...". One request, whatever their number.
+    static bool readEnrolledAsParents(const std::vector<std::wstring>& studentIDs, const std::wstring& year,
+                                      const std::wstring& programme, std::vector<Parent>& parents, std::wstring& error);
+
     /// The students enrolled in the programme, as what keeps it from being deleted.
     static RowsOf studentsInProgramme(const std::wstring& programme);
 

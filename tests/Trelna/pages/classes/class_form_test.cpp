@@ -2,6 +2,8 @@
 #include "Trelna/tables/student_move.h"
 #include "classes_test.h"
 
+#include <set>
+
 using namespace testing;
 
 namespace {
@@ -197,6 +199,61 @@ TEST_F(ClassFormTest, ANewClassRefusesAStudentWhomAnotherUserPlacedMeanwhile)
     user.click("Exclude students in other classes").click("Save");
     EXPECT_EQ(user.lastMessage().title, "Class Added");
     EXPECT_THAT(studentIdsOf(stored(year + " Form 1 Dove").students), ElementsAre(L"ST-0004"));
+}
+
+/// A student whom the form adds is enrolled in the class's programme for its year as the class is written: another user
+/// (or this one, on the Students page) moves his enrollment to Advanced Level after the form took him.
+TEST_F(ClassFormTest, AStudentWhoseEnrollmentNoLongerFitsTheClassIsRefusedAsTheClassIsWritten)
+{
+    const std::string notEnrolled = ") is not enrolled to the Programme " + programme + " in " + year +
+                                    ", so the Class cannot list the student. Nothing is saved";
+    const std::string changed = ") was changed by another user meanwhile, or the student was deleted. Nothing is saved";
+    const struct {
+        const char* form;
+        const char* studentID;
+        const char* write; ///< the request that the other user's change comes just before; none: before the Save
+        std::string told;
+    } cases[]{
+        {"Edit Class", "ST-0005", nullptr, notEnrolled},
+        {"Edit Class", "ST-0006", "UPDATE Class06", changed},
+        {"New Class", "ST-0007", "INSERT INTO Class06", changed},
+    };
+    openClasses();
+    std::set<std::string> showingAll; // the forms whose toggle shows the students of other classes
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        const bool isNew = save.form == std::string{"New Class"};
+        if (isNew)
+            user.click("Click to add a new class").choose("Year", year).choose("Stream", "Form 1");
+        else
+            user.rightClick(acacia).click("Edit Class");
+        if (isNew)
+            user.type("Class Name", "Dove").choose("Programme", programme);
+        if (showingAll.insert(save.form).second)
+            user.click("Exclude students in other classes");
+        user.click("Click to add a Student to the Class").rightClick(save.studentID).click("Select Student");
+        const auto moveEnrolment = [&] {
+            CStudent::student before;
+            require(CStudent::readStudent(toWide(save.studentID), before, error), error);
+            auto after = before;
+            after.enrolmentSlots[0].programme = L"Advanced Level (AL)";
+            require(CStudent::updateStudent(before, after, false, {}, {}, error), error);
+        };
+        if (save.write)
+            beforeTheRequestWith(save.write, moveEnrolment);
+        else
+            moveEnrolment();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class Failed", HasSubstr("(" + std::string{save.studentID} + save.told)));
+        EXPECT_EQ(user.page(), save.form);
+        EXPECT_THAT(listedStudents(), Contains(save.studentID)) << "what was typed stays";
+        EXPECT_EQ(scalar("SELECT count(*) FROM Class06 WHERE Students LIKE '%" + std::string{save.studentID} + "%'"),
+                  "1")
+            << "only his own class lists him";
+        EXPECT_THAT(user.click("Save").lastMessage().text, HasSubstr(notEnrolled)) << "a second Save reads him again";
+        user.click("Go to previous page");
+    }
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Dove'"), 0);
 }
 
 /// The sample Instructor leads Acacia, and takes a student off it while the Administrator gives it to another.
