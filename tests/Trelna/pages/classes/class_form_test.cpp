@@ -441,6 +441,17 @@ TEST_F(ClassFormTest, ANewStudentWhomAnotherUserStoredMeanwhileIsOfferedToTheCla
     EXPECT_THAT(studentIdsOf(stored(baobab).students), AllOf(Contains(L"N1"), Not(Contains(L"N2"))));
 }
 
+TEST_F(ClassFormTest, AStudentDeletedWhileTheListWasOpenIsNamedAsHeIsSelected)
+{
+    edit(acacia).click("Exclude students in other classes").click("Click to add a Student to the Class");
+    user.rightClick("ST-0005");
+    server.sql("DELETE FROM Students03 WHERE StudentID = 'ST-0005'"); // by another client
+    EXPECT_THAT(user.click("Select Student").lastMessage(),
+                isMessage("Reading Student Failed", "The Student ST-0005 no longer exists: another user deleted the "
+                                                    "student meanwhile. Please choose again."));
+    EXPECT_THAT(listedStudents(), Not(Contains("ST-0005")));
+}
+
 TEST_F(ClassFormTest, EachPickerLeadsToTheAnalyticInfoAndStillSelectsAfterwards)
 {
     const char* back = "Go to previous page";
