@@ -8,6 +8,7 @@
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/students.h"
 
 #include <span>
@@ -396,6 +397,9 @@ bool CClass::insertClass(const classInfo& record, const saveRules& rules, std::w
     Parents parents = enrolled(record);
     if (rules.enrolledOnly && !CStudent::readEnrolledAsParents(studentIdsOf(record.students), record.classYear,
                                                                record.programme, parents, error))
+        return false;
+    if (rules.streamAndProgrammeListed &&
+        !CSchool::readStreamAndProgrammeAsParents(record.stream, record.programme, parents, error))
         return false;
     std::vector<Where> listing;
     if (rules.excludePlaced)

@@ -154,6 +154,8 @@ public:
         /// A student whom the user adds must be enrolled in the class's programme during its year, as his record is
         /// stored as the class is written; see CStudent::readEnrolledAsParents.
         bool enrolledOnly = false;
+        /// A new class's stream and programme must be listed by the school as the class is stored.
+        bool streamAndProgrammeListed = false;
         /// Where not empty, the class must still be led by this instructor: the clearance of an Instructor.
         std::wstring leader;
     };

@@ -396,6 +396,26 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
+bool CSchool::readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
+                                              std::vector<Parent>& parents, std::wstring& error)
+{
+    std::vector<std::wstring> keys;
+    if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
+        return false;
+    if (keys.size() != 1)
+        return fail(error, L"The school's record could not be read. Please check the school's information first.");
+    const auto listing = [&](const char* column, const std::wstring& line, const std::wstring& name) {
+        parents.push_back({.table = &schoolTable,
+                           .key = keys.front(),
+                           .name = name,
+                           .gone = name + L" no longer exists: another user deleted it meanwhile. Nothing is saved.",
+                           .holding = Where::hasLineStarting({column, line + L"$"})});
+    };
+    listing(streamsColumn, stream, L"The Stream " + stream);
+    listing(programmesColumn, programme, L"The Programme " + programme);
+    return true;
+}
+
 RowsOf CSchool::listingProgramme(const std::wstring& displayText)
 {
     return {&schoolTable, Where::hasLineStarting({programmesColumn, displayText + L"$"})};

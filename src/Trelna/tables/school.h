@@ -9,6 +9,7 @@
 
 /// The school's own record: one row, which the server makes together with the database.
 struct RowsOf; // see Trelna/tables/common/raw_table.h
+struct Parent;
 
 class CSchool {
 public:
@@ -119,6 +120,11 @@ public:
                                 const std::wstring& openedGradingID, const std::wstring& gradingID, std::wstring& error,
                                 Scheme scheme = Scheme::asGiven, std::wstring* storedGradingID = nullptr);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
+
+    /// The school's row as what a class of the stream and the programme, by its text ("Arts (A)"), is stored under:
+    /// only while it lists both, which another user may delete while a form offers them. One request.
+    static bool readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
+                                                std::vector<Parent>& parents, std::wstring& error);
 
     /// The school's row while it lists the programme, by its text ("Arts (A)"): what a student is enrolled under.
     static RowsOf listingProgramme(const std::wstring& displayText);

@@ -262,9 +262,10 @@ TEST_F(ClassesTest, KeepTheIdsOfPeopleWhoHaveNoRecordAnyMore)
     EXPECT_THAT(read.students, ElementsAre(ann));
 
     std::vector<CClass::course> ofStudent;
-    EXPECT_FAILS_WITH(CClass::readClassInstructorsOfStudent(ann.studentID, ofStudent, error), L"Unexpected results");
+    EXPECT_FAILS_WITH(CClass::readClassInstructorsOfStudent(ann.studentID, ofStudent, error),
+                      L"The Instructor T1 no longer exists");
     std::vector<CClass::courseUse> uses;
-    EXPECT_FAILS_WITH(CClass::readClassCourseUse(maths, uses, error), L"Unexpected results");
+    EXPECT_FAILS_WITH(CClass::readClassCourseUse(maths, uses, error), L"The Instructor T1 no longer exists");
     EXPECT_THAT(textsOf(CClass::readVisibleInstructorIds, L"T1"), IsEmpty());
 }
 

@@ -69,7 +69,8 @@ void saveNewClass(const ClassForm& form)
     const ResentSave save{form.page.window(), form.page.name(), sentTextsOf(*record)};
     bool exists = false;
     const auto store = [&](Sending sending, std::wstring& error) {
-        const CClass::saveRules rules{.excludePlaced = form.excludesPlacedStudents(), .enrolledOnly = true};
+        const CClass::saveRules rules{
+            .excludePlaced = form.excludesPlacedStudents(), .enrolledOnly = true, .streamAndProgrammeListed = true};
         return CClass::insertClass(*record, rules, error, &exists) ||
                (sending == Sending::again && exists && isStoredAsSent(*record));
     };

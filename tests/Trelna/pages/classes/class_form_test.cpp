@@ -1,4 +1,5 @@
 #include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/student_move.h"
 #include "classes_test.h"
 
@@ -253,6 +254,33 @@ TEST_F(ClassFormTest, AStudentWhoseEnrollmentNoLongerFitsTheClassIsRefusedAsTheC
         EXPECT_THAT(user.click("Save").lastMessage().text, HasSubstr(notEnrolled)) << "a second Save reads him again";
         user.click("Go to previous page");
     }
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Dove'"), 0);
+}
+
+/// The stream and the programme that New Class offered are listed by the school as the class is stored: this user
+/// deletes the stream on another page before the Save, another user the programme just before it is written.
+TEST_F(ClassFormTest, ANewClassIsStoredOnlyUnderAStreamAndProgrammeThatTheSchoolStillLists)
+{
+    CSchool::school school;
+    require(CSchool::readSchoolInformation(school, error), error);
+    const std::wstring grading = school.streams.at(0).gradingScheme;
+    openClasses().click("Click to add a new class").choose("Year", year).choose("Stream", "Form 1");
+    user.type("Class Name", "Dove").choose("Programme", programme);
+
+    require(CSchool::deleteStream(L"Form 1", error), error);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          "The Stream Form 1 no longer exists: another user deleted it meanwhile. Nothing is saved."));
+    require(CSchool::addStream(L"Form 1", grading, error), error);
+
+    beforeTheRequestWith("INSERT INTO Class06",
+                         [&] { require(CSchool::deleteProgramme(toWide(programme), error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The Programme " + programme +
+                                                     " no longer exists: another user deleted it meanwhile. Nothing is "
+                                                     "saved."));
+    EXPECT_EQ(user.page(), "New Class");
+    EXPECT_EQ(user.text("Class Name"), "Dove");
     EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Dove'"), 0);
 }
 
