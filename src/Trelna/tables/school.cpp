@@ -396,8 +396,11 @@ bool CSchool::countProgrammesOfGradingScheme(const std::wstring& gradingID, int&
     return countOfGradingScheme(&school::programmes, gradingID, count, error);
 }
 
-bool CSchool::readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
-                                              std::vector<Parent>& parents, std::wstring& error)
+namespace {
+
+/// The school's row while it lists the stream, where one is given, and each of the programmes.
+bool readListingAsParents(const std::wstring* stream, const std::vector<std::wstring>& programmes,
+                          std::vector<Parent>& parents, std::wstring& error)
 {
     std::vector<std::wstring> keys;
     if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
@@ -411,9 +414,25 @@ bool CSchool::readStreamAndProgrammeAsParents(const std::wstring& stream, const 
                            .gone = name + L" no longer exists: another user deleted it meanwhile. Nothing is saved.",
                            .holding = Where::hasLineStarting({column, line + L"$"})});
     };
-    listing(streamsColumn, stream, L"The Stream " + stream);
-    listing(programmesColumn, programme, L"The Programme " + programme);
+    if (stream)
+        listing(streamsColumn, *stream, L"The Stream " + *stream);
+    for (const auto& programme : programmes)
+        listing(programmesColumn, programme, L"The Programme " + programme);
     return true;
+}
+
+} // namespace
+
+bool CSchool::readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
+                                              std::vector<Parent>& parents, std::wstring& error)
+{
+    return readListingAsParents(&stream, {programme}, parents, error);
+}
+
+bool CSchool::readProgrammesAsParents(const std::vector<std::wstring>& programmes, std::vector<Parent>& parents,
+                                      std::wstring& error)
+{
+    return programmes.empty() || readListingAsParents(nullptr, programmes, parents, error);
 }
 
 RowsOf CSchool::listingProgramme(const std::wstring& displayText)

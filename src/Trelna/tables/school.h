@@ -126,6 +126,10 @@ public:
     static bool readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
                                                 std::vector<Parent>& parents, std::wstring& error);
 
+    /// The same for the programmes alone, such as those of a student's enrolments; none needs no request.
+    static bool readProgrammesAsParents(const std::vector<std::wstring>& programmes, std::vector<Parent>& parents,
+                                        std::wstring& error);
+
     /// The school's row while it lists the programme, by its text ("Arts (A)"): what a student is enrolled under.
     static RowsOf listingProgramme(const std::wstring& displayText);
 

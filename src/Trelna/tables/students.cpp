@@ -204,7 +204,7 @@ bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstrin
 
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                             EditClash<student>* clash)
+                             EditClash<student>* clash, Programmes programmes)
 {
     // The enrolments are one list on the form, though they take nine columns: one of them, changed by two users at
     // once, is changed in the list as a whole.
@@ -215,9 +215,18 @@ bool CStudent::updateStudent(const student& opened, const student& edited, bool 
     fields.push_back(enrolments);
 
     const Parent itself = asParent(edited.studentID);
+    // A programme that the user enrols the student in anew is one that the school still lists as he is written.
+    Parents parents{itself};
+    std::vector<std::wstring> newProgrammes;
+    for (const Enrolment& enrolment : edited.enrolments())
+        if (programmes == Programmes::mustExist &&
+            !std::ranges::count(opened.enrolments(), enrolment.programme, &Enrolment::programme))
+            newProgrammes.push_back(enrolment.programme);
+    if (!CSchool::readProgrammesAsParents(newProgrammes, parents, error))
+        return false;
     const auto write = [&] {
         return studentTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself),
-                                             changedMeanwhileText(itself.name), error, {itself}, clash);
+                                             changedMeanwhileText(itself.name), error, parents, clash);
     };
     return writeWithProgress(progress, studentTable.dataColumnsExcept().size(), write) &&
            (!photoChanged || photos.store(edited.studentID, photoFile, error));

@@ -82,10 +82,12 @@ public:
     /// stored, and keeps what another client wrote meanwhile to the rest; see Table::saveFieldChanges. The enrolments
     /// count as one field. A student whom another client has deleted meanwhile, or whose field that this user changed
     /// another client has changed too, is not written, nor is the photo, and the update fails, saying so. The photo is
-    /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given.
+    /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given. With
+    /// `mustExist`, a programme that the user enrols the student in anew must be listed by the school as the row is
+    /// written, which takes a request more.
     static bool updateStudent(const student& opened, const student& edited, bool photoChanged,
                               const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                              EditClash<student>* clash = nullptr);
+                              EditClash<student>* clash = nullptr, Programmes programmes = Programmes::asGiven);
 
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);

@@ -213,7 +213,8 @@ bool StudentForm::update(const Action& action, Student& opened, const Student& e
     const ProgressBar progress{page, id::progress};
     EditClash<Student> clash;
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash);
+        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash,
+                                       CStudent::Programmes::mustExist);
     };
     std::wstring error;
     const std::wstring photoChanged = L"The Student Image of the Student " + opened.displayName() +
