@@ -324,6 +324,40 @@ TEST_F(ClassFormTest, NamesAFieldThatAnotherUserChangedMeanwhileAndASecondSaveWr
     EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0002", L"ST-0003"));
 }
 
+/// This user gives Acacia the instructor T-03 and its Biology T-12; another gives them T-05 and T-07 meanwhile.
+TEST_F(ClassFormTest, NamesEveryFieldThatAnotherUserChangedMeanwhileInOneRefusal)
+{
+    edit(acacia).click("Click to add the Class Instructor").rightClick("T-03").click("Select Instructor");
+    user.doubleClick("Biology (BIO)").click("Click to select an Instructor").rightClick("T-12");
+    user.click("Select Instructor").click("Save");
+    auto theirs = stored(acacia);
+    theirs.classInstructor = {.instructorID = L"T-05"};
+    for (auto& course : theirs.courses)
+        if (course.courseText == L"Biology (BIO)")
+            course.instructor = {.instructorID = L"T-07"};
+    store(theirs);
+    const auto now = stored(acacia);
+    const auto biology = std::ranges::find(now.courses, L"Biology (BIO)", &CClass::course::courseText);
+    ASSERT_NE(biology, now.courses.end());
+
+    const std::string again = "\". Nothing is saved: Save again to store what you typed.";
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          "The Class Instructor of the Class " + acacia +
+                              " was changed by another user meanwhile to \"" + toNarrow(now.classInstructor.shortName) +
+                              again + "\nThe Course Instructor of the Course Biology (BIO) of the Class " + acacia +
+                              " was changed by another user meanwhile to \"" + toNarrow(biology->instructor.shortName) +
+                              again));
+    EXPECT_THAT(user.text("Class Instructor"), EndsWith("(T-03)"));
+
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    const auto record = stored(acacia);
+    EXPECT_EQ(record.classInstructor.instructorID, L"T-03");
+    EXPECT_EQ(std::ranges::find(record.courses, L"Biology (BIO)", &CClass::course::courseText)->instructor.instructorID,
+              L"T-12");
+}
+
 /// A class of that year, stream and name that is stored already, and one that another user stores while the form
 /// is open, are told in the page's words.
 TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
