@@ -358,6 +358,30 @@ TEST_F(ClassFormTest, NamesEveryFieldThatAnotherUserChangedMeanwhileInOneRefusal
               L"T-12");
 }
 
+/// A server that has gone is told in plain words, and a Save whose reply was lost, though the server stored it, is told
+/// that it was saved when pressed again, and stores its change once.
+TEST_F(ClassFormTest, EditClassTellsAGoneServerAndALostReplyPlainlyAndSavesOnce)
+{
+    edit(acacia).rightClick("ST-0002").click("Delete Entry").click("Yes");
+    user.click("Click to add the Class Instructor").rightClick("T-03").click("Select Instructor");
+    server.stop();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", AllOf(HasSubstr("cannot reach the server"),
+                                                       HasSubstr("Please check that Trelna Server is running"))));
+    server.start();
+    loseTheReplyTo("UPDATE ON Class06", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class: No Reply from the Server", HasSubstr("stored only once")));
+    });
+    EXPECT_EQ(user.page(), "Edit Class");
+    user.click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Update Successful", "The Class " + acacia + " has been updated successfully!"));
+    const auto record = stored(acacia);
+    EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0003", L"ST-0004"));
+    EXPECT_EQ(record.classInstructor.instructorID, L"T-03");
+}
+
 /// A class of that year, stream and name that is stored already, and one that another user stores while the form
 /// is open, are told in the page's words.
 TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
