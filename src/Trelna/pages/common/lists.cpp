@@ -79,11 +79,15 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
         else if (!error.empty())
             lastError = error;
     }
-    if (std::wstring error; !refresh(error) && lastError.empty())
-        lastError = error;
-
+    std::wstring refreshError;
+    const bool refreshed = refresh(refreshError);
+    const Message& done = changed == 1 ? texts.doneOne : texts.doneSeveral;
     if (!lastError.empty())
         action.fail(lastError);
+    else if (!refreshed && changed > 0) // It is done all the same.
+        showSavedNotShown(window, done, refreshError);
+    else if (!refreshed)
+        action.fail(refreshError);
     else if (changed > 0)
-        showSuccess(window, changed == 1 ? texts.doneOne : texts.doneSeveral);
+        showSuccess(window, done);
 }

@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/student_move.h"
@@ -60,6 +61,26 @@ TEST_F(MarkedClassesTest, DeletesOnlyClassesWithoutMarksAndCountsThoseLeft)
     EXPECT_EQ(user.lastMessage().title, "Class Deleted");
     EXPECT_THAT(user.column("Class ID"), ElementsAre(acacia, baobab));
     EXPECT_TRUE(user.shows("2 classes"));
+}
+
+/// The server goes right after the delete's reply, before the list is read again: the delete is told as done.
+TEST_F(MarkedClassesTest, ADeleteThatWasDoneIsToldSoWhereTheListCannotBeReadAgain)
+{
+    server.sql("DELETE FROM Marks06 WHERE ClassName = 'Cedar'");
+    openClasses().select(cedar).click("Click to delete the selected class(es)");
+    bool deleteSent = false;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        if (deleteSent)
+            return server.stop();
+        deleteSent = std::ranges::any_of(
+            statements, [](const std::string& statement) { return statement.find("DELETE FROM Class06") == 0; });
+    });
+    const auto message = user.click("Yes").lastMessage();
+    setBeforeSending({});
+    server.start();
+    EXPECT_THAT(message, isMessage("Class Deleted",
+                                   AllOf(HasSubstr("could not read it back"), HasSubstr("cannot reach the server"))));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + cedar + "'"), 0);
 }
 
 TEST_F(MarkedClassesTest, AClassThatAMarkIsStoredUnderJustBeforeItsDeleteStays)
