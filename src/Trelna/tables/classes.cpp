@@ -672,6 +672,11 @@ Parent CClass::ledAsParent(const std::wstring& classID, const std::wstring& inst
     return parent;
 }
 
+RowsOf CClass::ledByAnother(const std::wstring& classID, const std::wstring& instructorID)
+{
+    return {&classTable, classTable.withKey(classID) && Where::except({"ClassInstructor", instructorID})};
+}
+
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)
 {
     const auto complete = [&](Classes& classes) { return fillInPeople(classes, error); };

@@ -207,6 +207,10 @@ public:
     /// The class as what its class instructor's records are stored under: only while he still leads it.
     static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);
 
+    /// The class's row while another than the instructor leads it: as a use, what keeps an Instructor from deleting a
+    /// class that another user has given to another instructor since he saw it.
+    static RowsOf ledByAnother(const std::wstring& classID, const std::wstring& instructorID);
+
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.
     static RowsOf classesListing(const std::wstring& studentID);

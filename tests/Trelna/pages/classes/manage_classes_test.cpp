@@ -129,6 +129,23 @@ TEST_F(ClassesTest, AnInstructorSeesTheClassesTaughtAndChangesOnlyThoseLed)
     EXPECT_TRUE(user.shows("3 classes"));
 }
 
+/// The sample Instructor deletes Acacia, which he leads, as the Administrator gives it to another instructor.
+TEST_F(ClassesTest, AnInstructorDeletesOnlyAClassThatHeStillLeadsAsItIsDeleted)
+{
+    signIn(SampleSchool::instructor);
+    openClasses().select(acacia).click("Click to delete the selected class(es)");
+    beforeTheRequestWith("DELETE FROM Class06", [&] {
+        auto record = stored(acacia);
+        record.classInstructor = {.instructorID = L"T-03"};
+        store(record);
+    });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Class Failed", "Another user gave the Class " + acacia +
+                                                       " to another instructor meanwhile, and your clearance level "
+                                                       "does not permit you to change it any more. Nothing is saved."));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + acacia + "'"), 1);
+}
+
 TEST_F(ClassesTest, AnAccountWithoutAnInstructorDoesNotLeadAClassWithoutOne)
 {
     require(CUser::insertUser(L"visitor", password, positionName(userPosition::instructor), {}, error), error);
