@@ -216,6 +216,17 @@ bool refusePlaced(const Class& edited, const std::wstring& studentID, const Rows
                            L"the list, or show all students within the selected year, and Save again.");
 }
 
+/// Holds where any of the conditions does, which must be some. They are joined as a balanced tree, so that the depth of
+/// the expression grows with the logarithm of their number and a class of hundreds of students stays within the
+/// engine's limit.
+Where eitherOf(std::span<const Where> conditions)
+{
+    if (conditions.size() == 1)
+        return conditions.front();
+    const std::size_t half = conditions.size() / 2;
+    return eitherOf(conditions.first(half)) || eitherOf(conditions.subspan(half));
+}
+
 /// Tells which of the new class's students another user put into another class of the year meanwhile.
 bool refuseAnyPlaced(const Class& record, const Where& otherClasses, const Where& listingOne, std::wstring& error)
 {

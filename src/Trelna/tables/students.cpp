@@ -256,9 +256,10 @@ bool CStudent::readEnrolledAsParents(const std::vector<std::wstring>& studentIDs
     Rows rows;
     if (!studentTable.selectRows(Where::in("StudentID", studentIDs), rows, error, options))
         return false;
-    const std::vector<std::string> enrolmentColumns(options.columns.begin() + 4, options.columns.end());
+    std::vector<std::string> keyAndEnrolments{"StudentID"};
+    keyAndEnrolments.insert(keyAndEnrolments.end(), options.columns.begin() + 4, options.columns.end());
     const std::wstring where = L"the Programme " + programme + L" in " + year;
-    std::vector<Where> asRead;
+    std::vector<std::vector<std::string>> asRead;
     std::vector<Parent> enrolled;
     for (const auto& studentID : studentIDs) {
         const auto row = std::ranges::find(rows, studentID, [](const Row& each) { return valueOf(each, "StudentID"); });
@@ -274,9 +275,9 @@ bool CStudent::readEnrolledAsParents(const std::vector<std::wstring>& studentIDs
                                    L", so the Class cannot list the student. Nothing is saved: take the student off "
                                    L"the list, or change the enrollment, and Save again.");
         std::vector<std::string> texts;
-        for (const auto& column : enrolmentColumns)
+        for (const auto& column : keyAndEnrolments)
             texts.push_back(row->contains(column) ? row->at(column) : "");
-        asRead.push_back(Where{{"StudentID", studentID}} && Where::asRead(enrolmentColumns, texts));
+        asRead.push_back(std::move(texts));
         Parent parent = asParent(studentID);
         parent.gone = L"The Enrollment of the Student " + student.displayName() +
                       L" was changed by another user meanwhile, or the student was deleted. Nothing is saved: please "
@@ -284,8 +285,8 @@ bool CStudent::readEnrolledAsParents(const std::vector<std::wstring>& studentIDs
                       where + L".";
         enrolled.push_back(std::move(parent));
     }
-    // One condition for them all, so that they are counted once.
-    const Where holding = eitherOf(asRead);
+    // One condition for them all, as shallow for a thousand as for one, so that they are counted once.
+    const Where holding = Where::oneOf(keyAndEnrolments, asRead);
     for (Parent& parent : enrolled) {
         parent.holding = holding;
         parents.push_back(std::move(parent));

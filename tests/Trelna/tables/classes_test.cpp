@@ -399,12 +399,16 @@ TEST_F(ClassesTest, ManyStudentsAreCheckedInOneStatement)
     Class crowd = opened;
     for (int number = 0; number < 1500; ++number) {
         const std::wstring id = L"N" + std::to_wstring(number);
-        students.push_back({.studentID = id, .name = L"N", .surname = id});
+        students.push_back({.studentID = id,
+                            .name = L"N",
+                            .surname = id,
+                            .enrolmentSlots = {Enrolment{junior, L"05-Jan-2026", L"04-Dec-2026"}}});
         crowd.students.push_back({id});
     }
     ASSERT_OK(CStudent::insertStudents(students, error));
     Class storedNow;
-    ASSERT_OK(CClass::saveClassChanges(opened, crowd, {.excludePlaced = true}, {}, storedNow, error));
+    ASSERT_OK(
+        CClass::saveClassChanges(opened, crowd, {.excludePlaced = true, .enrolledOnly = true}, {}, storedNow, error));
     ASSERT_OK(CClass::readClass(east.classID, read, error));
     EXPECT_EQ(read.students.size(), 1500U);
 

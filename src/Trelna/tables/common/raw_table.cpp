@@ -351,14 +351,6 @@ std::wstring firstGone(const std::vector<ParentsIn>& tables)
 
 } // namespace
 
-Where eitherOf(std::span<const Where> conditions)
-{
-    if (conditions.size() == 1)
-        return conditions.front();
-    const std::size_t half = conditions.size() / 2;
-    return eitherOf(conditions.first(half)) || eitherOf(conditions.subspan(half));
-}
-
 Where allExist(const Parents& parents)
 {
     // One count for each table, and not a condition for each parent, keeps the statement's expression shallow.

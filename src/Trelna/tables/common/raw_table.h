@@ -6,7 +6,6 @@
 
 #include <map>
 #include <optional>
-#include <span>
 
 /// What a reader makes of a table that has never had a row.
 enum class MissingTable { isEmpty, isError };
@@ -268,11 +267,6 @@ Where allExist(const Parents& parents);
 /// those of the statements.
 bool runUnder(const Parents& parents, std::vector<const RawTable*> tables, std::vector<std::string> statements,
               Rows& rows, std::wstring& error);
-
-/// Holds where any of the conditions does, which must be some. They are joined as a balanced tree, so that the depth of
-/// the expression grows with the logarithm of their number and a class of hundreds of students stays within the
-/// engine's limit.
-Where eitherOf(std::span<const Where> conditions);
 
 /// A row's value as wide text; empty when the row lacks the column.
 std::wstring valueOf(const Row& row, const std::string& column);
