@@ -190,8 +190,9 @@ void ManageClassesPage::deleteSelected() const
         details.hide();
         return true;
     };
-    confirmAndApply(action, classIDs, deletionTexts(L"Class", L"Classes"), deleteOne,
-                    [&](std::wstring& error) { return listClasses(error); });
+    confirmAndApply(
+        action, classIDs, deletionTexts(L"Class", L"Classes"), deleteOne,
+        [&](std::wstring& error) { return listClasses(error); }, RefreshFailure::toldAsDone);
 }
 
 } // namespace

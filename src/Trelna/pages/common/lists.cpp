@@ -65,7 +65,7 @@ BatchTexts deletionTexts(const std::wstring& singular, const std::wstring& plura
 }
 
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh)
+                     const RecordAction& apply, const Refresh& refresh, RefreshFailure refreshFailure)
 {
     wux_raw& window = action.page.window();
     if (keys.empty() || !confirm(window, keys.size() == 1 ? texts.askOne : texts.askSeveral))
@@ -84,7 +84,7 @@ void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys
     const Message& done = changed == 1 ? texts.doneOne : texts.doneSeveral;
     if (!lastError.empty())
         action.fail(lastError);
-    else if (!refreshed && changed > 0) // It is done all the same.
+    else if (!refreshed && changed > 0 && refreshFailure == RefreshFailure::toldAsDone) // It is done all the same.
         showSavedNotShown(window, done, refreshError);
     else if (!refreshed)
         action.fail(refreshError);

@@ -53,6 +53,11 @@ using RecordAction = std::function<bool(const std::wstring& key, std::wstring& e
 /// Brings the page up to date. It fails with an error text.
 using Refresh = std::function<bool(std::wstring& error)>;
 
-/// Asks once, acts on every record, refreshes, and reports: the last error, or else how many records really changed.
+/// What a page tells where records changed and the page could not be brought up to date after them.
+enum class RefreshFailure { toldAsFailed, toldAsDone };
+
+/// Asks once, acts on every record, refreshes, and reports: the last error, or else how many records really changed;
+/// with `toldAsDone`, a change that was made is told as made where only the refresh failed.
 void confirmAndApply(const Action& action, const std::vector<std::wstring>& keys, const BatchTexts& texts,
-                     const RecordAction& apply, const Refresh& refresh);
+                     const RecordAction& apply, const Refresh& refresh,
+                     RefreshFailure refreshFailure = RefreshFailure::toldAsFailed);

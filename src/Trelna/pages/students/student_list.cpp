@@ -139,8 +139,9 @@ void StudentList::deleteSelected() const
         anyDeleted |= deleted;
         return deleted;
     };
-    confirmAndApply(action, studentIDs, deletionTexts(L"Student", L"Students"), remove,
-                    [&](std::wstring& error) { return !anyDeleted || listYear(error); });
+    confirmAndApply(
+        action, studentIDs, deletionTexts(L"Student", L"Students"), remove,
+        [&](std::wstring& error) { return !anyDeleted || listYear(error); }, RefreshFailure::toldAsDone);
 }
 
 void StudentList::rename(const CStudent::student& student) const
