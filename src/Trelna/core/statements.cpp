@@ -161,7 +161,11 @@ Where Where::someIn(const std::string& tableName, const Where& where)
     return some;
 }
 
-Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows)
+namespace {
+
+/// The row's texts in the columns, as one value, "IN" or "NOT IN" the list of the rows' values.
+std::string rowInList(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
+                      const std::string& in)
 {
     // The server counts the length of a text as it stores it, which need not be the client's; and one list keeps the
     // condition as shallow for a thousand rows as for one.
@@ -174,9 +178,23 @@ Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<s
             literals.push_back(sqlLiteral(value));
         given.push_back(lengthsAndValues(literals));
     }
+    return lengthsAndValues(stored) + " " + in + " (" + join(given, ", ") + ")";
+}
+
+} // namespace
+
+Where Where::oneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows)
+{
+    Where one;
+    one.condition = rows.empty() ? "0" : rowInList(columns, rows, "IN");
+    return one;
+}
+
+Where Where::noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows)
+{
     Where none;
-    if (!given.empty())
-        none.condition = lengthsAndValues(stored) + " NOT IN (" + join(given, ", ") + ")";
+    if (!rows.empty())
+        none.condition = rowInList(columns, rows, "NOT IN");
     return none;
 }
 

@@ -65,6 +65,9 @@ public:
     /// without a value holds an empty text. Where none are given, every row meets it.
     static Where noneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
 
+    /// The row is one of these, given as for noneOf. Where none are given, no row meets it.
+    static Where oneOf(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows);
+
     /// The row holds these texts in the columns, in their order, as a read gave them; a column without a value holds
     /// an empty text.
     static Where asRead(const std::vector<std::string>& columns, const std::vector<std::string>& texts);

@@ -35,8 +35,10 @@ void updatesPage(wux_raw& window, int command, void* data);
 void usersPage(wux_raw& window, int command, void* data);
 
 /// A modal form that stores a new student who is enrolled in the programme, "name (ID)", during the year. Gives the
-/// student as stored, or nothing when the user closes the form.
-std::optional<CStudent::student> newClassStudent(wux_raw& window, int year, const std::wstring& programme);
+/// student as stored, or nothing when the user closes the form. Where another user stored a student of the typed ID
+/// meanwhile, the user may take that student for the class instead, and `storedByAnother` is set.
+std::optional<CStudent::student> newClassStudent(wux_raw& window, int year, const std::wstring& programme,
+                                                 bool* storedByAnother = nullptr);
 
 /// Opens a page: `entry::terms(window)`.
 struct EntryPoint {

@@ -236,16 +236,26 @@ bool merge(Class& result, const Class& opened, const Class& edited, bool userWin
 {
     const EntryNames names{opened, edited};
     const Class stored = result;
+    clash = {};
+    // The class instructor and the courses are all looked at, so that one refusal names each of them that clashed.
     const auto clashes = [&](ClassClash found, const std::wstring& text) {
-        clash = std::move(found);
-        return fail(refusal, text);
+        if (clash.entry == ClassClash::Entry::none) {
+            clash.entry = found.entry;
+            clash.courseID = found.courseID;
+            refusal = text;
+        }
+        if (found.entry == ClassClash::Entry::classInstructor)
+            clash.classInstructor = true;
+        else
+            clash.courseIDs.push_back(found.courseID);
     };
     const auto winner = [&](Merge merge) { return merge == Merge::clash && userWins ? Merge::take : merge; };
 
     switch (winner(mergeOf(opened.classInstructor.instructorID, edited.classInstructor.instructorID,
                            stored.classInstructor.instructorID))) {
     case Merge::clash:
-        return clashes({ClassClash::Entry::classInstructor}, changedMeanwhileText(names.classInstructor()));
+        clashes({ClassClash::Entry::classInstructor}, changedMeanwhileText(names.classInstructor()));
+        break;
     case Merge::take: result.classInstructor = edited.classInstructor; break;
     case Merge::keep: break;
     }
@@ -254,7 +264,8 @@ bool merge(Class& result, const Class& opened, const Class& edited, bool userWin
         switch (
             winner(mergeOf(entriesOf(opened, courseID), entriesOf(edited, courseID), entriesOf(stored, courseID)))) {
         case Merge::clash:
-            return clashes({ClassClash::Entry::course, courseID}, changedMeanwhileText(names.course(courseID)));
+            clashes({ClassClash::Entry::course, courseID}, changedMeanwhileText(names.course(courseID)));
+            break;
         case Merge::take:
             if (!relistCourse(result, courseID, opened, edited, names, userWins, refusal)) {
                 clash = {ClassClash::Entry::course, courseID};
@@ -263,6 +274,8 @@ bool merge(Class& result, const Class& opened, const Class& edited, bool userWin
             break;
         case Merge::keep: break;
         }
+    if (clash.entry != ClassClash::Entry::none)
+        return false;
 
     for (const auto& studentID : studentIdsOf(opened, edited)) {
         const bool listed = hasStudent(edited.students, studentID);
@@ -360,28 +373,29 @@ Class rebasedClassChanges(const Class& opened, const Class& edited, const Class&
     return result;
 }
 
-std::wstring clashText(const ClassClash& clash, const Class& opened, const Class& edited, const Class& stored)
-{
-    const auto nameOf = [](const CClass::instructor& instructor) {
-        return instructor.shortName.empty() ? instructor.instructorID : instructor.shortName;
-    };
-    const std::wstring ofClass = L"The Class " + edited.classID;
-    if (clash.entry == ClassClash::Entry::classInstructor)
-        return fieldChangedMeanwhileText(L"Class Instructor", ofClass, nameOf(stored.classInstructor));
-    if (clash.entry != ClassClash::Entry::course)
-        return {};
+namespace {
 
+std::wstring shownName(const CClass::instructor& instructor)
+{
+    return instructor.shortName.empty() ? instructor.instructorID : instructor.shortName;
+}
+
+/// The line of a course that another user changed meanwhile.
+std::wstring courseClashText(const std::wstring& courseID, const Class& opened, const Class& edited,
+                             const Class& stored)
+{
+    const auto nameOf = shownName;
     const EntryNames names{stored, edited};
-    const std::wstring course = names.course(clash.courseID);
-    const auto* forAll = classCourseOf(stored, clash.courseID);
-    const auto* forSome = studentCourseOf(stored, clash.courseID);
+    const std::wstring course = names.course(courseID);
+    const auto* forAll = classCourseOf(stored, courseID);
+    const auto* forSome = studentCourseOf(stored, courseID);
     if (!forAll && !forSome)
         return course + L" was removed by another user meanwhile. Nothing is saved: Save again to store what you "
                         L"typed.";
     // Their entry is told by what tells it from the user's, or, where the user removed the course, from the opened one.
-    const Class& other = entriesOf(edited, clash.courseID) == CourseEntries{} ? opened : edited;
-    const auto* mine = classCourseOf(other, clash.courseID);
-    const auto* mineForSome = studentCourseOf(other, clash.courseID);
+    const Class& other = entriesOf(edited, courseID) == CourseEntries{} ? opened : edited;
+    const auto* mine = classCourseOf(other, courseID);
+    const auto* mineForSome = studentCourseOf(other, courseID);
     const CClass::course& theirs = forAll ? *forAll : forSome->course;
     const CClass::course* ours = mine ? mine : mineForSome ? &mineForSome->course : nullptr;
     if (!ours || ours->instructor.instructorID != theirs.instructor.instructorID)
@@ -398,4 +412,23 @@ std::wstring clashText(const ClassClash& clash, const Class& opened, const Class
                                  : listed->name + L" " + listed->surname + L" (" + listed->studentID + L")");
         }
     return fieldChangedMeanwhileText(L"Students", course, forAll ? L"the whole class" : join(takers, L"; "));
+}
+
+} // namespace
+
+std::wstring clashText(const ClassClash& clash, const Class& opened, const Class& edited, const Class& stored)
+{
+    using enum ClassClash::Entry;
+    if (clash.entry != classInstructor && clash.entry != course)
+        return {};
+    Texts lines;
+    if (clash.classInstructor || (clash.entry == classInstructor && clash.courseIDs.empty()))
+        lines.push_back(fieldChangedMeanwhileText(L"Class Instructor", L"The Class " + edited.classID,
+                                                  shownName(stored.classInstructor)));
+    Texts courseIDs = clash.courseIDs;
+    if (courseIDs.empty() && clash.entry == course)
+        courseIDs.push_back(clash.courseID);
+    for (const auto& courseID : courseIDs)
+        lines.push_back(courseClashText(courseID, opened, edited, stored));
+    return join(lines, L"\n");
 }

@@ -23,17 +23,20 @@ bool applyClassChanges(const CClass::classInfo& opened, const CClass::classInfo&
 /// The entry of a class that another user changed meanwhile, and that kept a save from being made.
 struct ClassClash {
     enum class Entry { none, classInstructor, course, place };
-    Entry entry = Entry::none;
-    std::wstring courseID; ///< Of a course.
+    Entry entry = Entry::none; ///< The first of them
+    std::wstring courseID;     ///< Of a course.
+    /// Where the class instructor or courses clashed, all that did, so that one refusal names every one of them.
+    bool classInstructor = false;
+    std::vector<std::wstring> courseIDs;
 };
 
 /// As applyClassChanges, and tells which entry refused it.
 bool applyClassChanges(const CClass::classInfo& opened, const CClass::classInfo& edited, CClass::classInfo& stored,
                        std::wstring& refusal, ClassClash& clash);
 
-/// What a save tells where another user changed the class instructor or a course that the user changed too, naming
-/// the field and what `stored`, the class as it is stored now with everybody's names, holds there. Empty for any other
-/// entry.
+/// What a save tells where another user changed the class instructor or courses that the user changed too, naming
+/// each field, one line each, and what `stored`, the class as it is stored now with everybody's names, holds there.
+/// Empty for any other entry.
 std::wstring clashText(const ClassClash& clash, const CClass::classInfo& opened, const CClass::classInfo& edited,
                        const CClass::classInfo& stored);
 

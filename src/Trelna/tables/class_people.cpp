@@ -1,6 +1,7 @@
 #include "Trelna/tables/class_people.h"
 
 #include "Trelna/tables/common/distinct.h"
+#include "Trelna/tables/common/raw_table.h"
 #include "Trelna/tables/instructors.h"
 #include "Trelna/tables/students.h"
 #include "platform/system/failure.h"
@@ -140,7 +141,7 @@ bool readEachInstructor(const std::vector<std::wstring>& instructorIDs, std::vec
         return false;
     for (const auto& id : instructorIDs) {
         if (!known.contains(id))
-            return fail(error, unexpectedResults);
+            return fail(error, goneText(CInstructor::asParent(id)));
         instructors.push_back(known.at(id));
     }
     return true;

@@ -8,6 +8,7 @@
 #include "Trelna/tables/common/table.h"
 #include "Trelna/tables/courses.h"
 #include "Trelna/tables/instructors.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/students.h"
 
 #include <span>
@@ -399,12 +400,24 @@ bool CClass::insertClass(const classInfo& record, std::wstring& error, bool* exi
 
 bool CClass::insertClass(const classInfo& record, bool excludePlaced, std::wstring& error, bool* exists)
 {
+    return insertClass(record, saveRules{.excludePlaced = excludePlaced}, error, exists);
+}
+
+bool CClass::insertClass(const classInfo& record, const saveRules& rules, std::wstring& error, bool* exists)
+{
+    Parents parents = enrolled(record);
+    if (rules.enrolledOnly && !CStudent::readEnrolledAsParents(studentIdsOf(record.students), record.classYear,
+                                                               record.programme, parents, error))
+        return false;
+    if (rules.streamAndProgrammeListed &&
+        !CSchool::readStreamAndProgrammeAsParents(record.stream, record.programme, parents, error))
+        return false;
     std::vector<Where> listing;
-    if (excludePlaced)
+    if (rules.excludePlaced)
         for (const auto& student : record.students)
             listing.push_back(Where::hasLine({"Students", student.studentID}));
     if (listing.empty()) {
-        if (classTable.insertAllUnder({record}, enrolled(record), error))
+        if (classTable.insertAllUnder({record}, parents, error))
             return true;
     } else {
         // Stored only while no other class of the year lists one of its students, as it is stored.
@@ -414,7 +427,7 @@ bool CClass::insertClass(const classInfo& record, bool excludePlaced, std::wstri
         Rows rows;
         if (classTable.inserting(record, {}, Where::noneIn(classTable.name(), otherClasses && listingOne), insert,
                                  error) &&
-            runUnder(enrolled(record), {&classTable}, {insert, buildValuesSql({Computed::changes()})}, rows, error)) {
+            runUnder(parents, {&classTable}, {insert, buildValuesSql({Computed::changes()})}, rows, error)) {
             if (rows.size() != 1)
                 return fail(error, unexpectedResults);
             return valueOf(rows.front(), "Value0") == L"1" || refuseAnyPlaced(record, otherClasses, listingOne, error);
@@ -471,6 +484,15 @@ bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, 
         if (presence != Presence::present)
             return fail(error, absent);
     } else {
+        Parents enrolments;
+        if (rules.enrolledOnly) {
+            Texts adding;
+            for (const auto& student : edited.students)
+                if (!hasStudent(opened.students, student.studentID))
+                    adding.push_back(student.studentID);
+            if (!CStudent::readEnrolledAsParents(adding, edited.classYear, edited.programme, enrolments, error))
+                return false;
+        }
         ClassClash clash;
         const auto applyEdit = [&](const Row& row, ColumnValues& values, Parents& parents, std::wstring& refusal) {
             Class stored{};
@@ -484,6 +506,7 @@ bool CClass::saveClassChanges(const classInfo& opened, const classInfo& edited, 
             if (!applyClassChanges(opened, edited, changed, refusal, clash))
                 return false;
             parents = enrolled(changed, stored);
+            parents.insert(parents.end(), enrolments.begin(), enrolments.end());
             return valuesOfChanges(stored, changed, row, values, refusal);
         };
         // Each student whom the user adds is, as the class is written, in no other class of the year.
@@ -681,6 +704,11 @@ Parent CClass::ledAsParent(const std::wstring& classID, const std::wstring& inst
                   L" to another instructor meanwhile, and your clearance level does not permit you to change it any "
                   L"more. Nothing is saved.";
     return parent;
+}
+
+RowsOf CClass::ledByAnother(const std::wstring& classID, const std::wstring& instructorID)
+{
+    return {&classTable, classTable.withKey(classID) && Where::except({"ClassInstructor", instructorID})};
 }
 
 bool CClass::readClass(const std::wstring& classID, classInfo& record, std::wstring& error)

@@ -125,6 +125,12 @@ public:
     /// stored. Where another user put one there meanwhile, it stores nothing and names the student and that class.
     static bool insertClass(const classInfo& record, bool excludePlaced, std::wstring& error, bool* exists = nullptr);
 
+    struct saveRules;
+
+    /// As above, under the rules; the leader is not looked at.
+    static bool insertClass(const classInfo& record, const saveRules& rules, std::wstring& error,
+                            bool* exists = nullptr);
+
     /// "the Class Acacia of Form 1 in 2026"
     static std::wstring nameOf(const classDetails& details);
 
@@ -145,6 +151,11 @@ public:
     struct saveRules {
         /// A student whom the user adds must be in no other class of the year.
         bool excludePlaced = false;
+        /// A student whom the user adds must be enrolled in the class's programme during its year, as his record is
+        /// stored as the class is written; see CStudent::readEnrolledAsParents.
+        bool enrolledOnly = false;
+        /// A new class's stream and programme must be listed by the school as the class is stored.
+        bool streamAndProgrammeListed = false;
         /// Where not empty, the class must still be led by this instructor: the clearance of an Instructor.
         std::wstring leader;
     };
@@ -201,6 +212,10 @@ public:
 
     /// The class as what its class instructor's records are stored under: only while he still leads it.
     static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);
+
+    /// The class's row while another than the instructor leads it: as a use, what keeps an Instructor from deleting a
+    /// class that another user has given to another instructor since he saw it.
+    static RowsOf ledByAnother(const std::wstring& classID, const std::wstring& instructorID);
 
     /// The classes that list the student, as what keeps the student from being deleted; and those of a stream or a
     /// programme, for the stream or the programme.

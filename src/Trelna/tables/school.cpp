@@ -435,6 +435,45 @@ Parent CSchool::listingStream(const std::wstring& schoolID, const std::wstring& 
             .holding = Where::hasLineStarting({streamsColumn, name + L"$"})};
 }
 
+namespace {
+
+/// The school's row while it lists the stream, where one is given, and each of the programmes.
+bool readListingAsParents(const std::wstring* stream, const std::vector<std::wstring>& programmes,
+                          std::vector<Parent>& parents, std::wstring& error)
+{
+    std::vector<std::wstring> keys;
+    if (!schoolTable.selectColumn(schoolTable.keyColumn(), {}, keys, error))
+        return false;
+    if (keys.size() != 1)
+        return fail(error, L"The school's record could not be read. Please check the school's information first.");
+    const auto listing = [&](const char* column, const std::wstring& line, const std::wstring& name) {
+        parents.push_back({.table = &schoolTable,
+                           .key = keys.front(),
+                           .name = name,
+                           .gone = name + L" no longer exists: another user deleted it meanwhile. Nothing is saved.",
+                           .holding = Where::hasLineStarting({column, line + L"$"})});
+    };
+    if (stream)
+        listing(streamsColumn, *stream, L"The Stream " + *stream);
+    for (const auto& programme : programmes)
+        listing(programmesColumn, programme, L"The Programme " + programme);
+    return true;
+}
+
+} // namespace
+
+bool CSchool::readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
+                                              std::vector<Parent>& parents, std::wstring& error)
+{
+    return readListingAsParents(&stream, {programme}, parents, error);
+}
+
+bool CSchool::readProgrammesAsParents(const std::vector<std::wstring>& programmes, std::vector<Parent>& parents,
+                                      std::wstring& error)
+{
+    return programmes.empty() || readListingAsParents(nullptr, programmes, parents, error);
+}
+
 RowsOf CSchool::listingProgramme(const std::wstring& displayText)
 {
     return {&schoolTable, Where::hasLineStarting({programmesColumn, displayText + L"$"})};

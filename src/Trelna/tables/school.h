@@ -128,6 +128,15 @@ public:
                                 Scheme scheme = Scheme::asGiven, std::wstring* storedGradingID = nullptr);
     static bool deleteProgramme(const std::wstring& displayText, std::wstring& error);
 
+    /// The school's row as what a class of the stream and the programme, by its text ("Arts (A)"), is stored under:
+    /// only while it lists both, which another user may delete while a form offers them. One request.
+    static bool readStreamAndProgrammeAsParents(const std::wstring& stream, const std::wstring& programme,
+                                                std::vector<Parent>& parents, std::wstring& error);
+
+    /// The same for the programmes alone, such as those of a student's enrolments; none needs no request.
+    static bool readProgrammesAsParents(const std::vector<std::wstring>& programmes, std::vector<Parent>& parents,
+                                        std::wstring& error);
+
     /// The school's row while it lists the programme, by its text ("Arts (A)"): what a student is enrolled under.
     static RowsOf listingProgramme(const std::wstring& displayText);
 

@@ -204,7 +204,7 @@ bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstrin
 
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                             EditClash<student>* clash)
+                             EditClash<student>* clash, Programmes programmes)
 {
     // The enrolments are one list on the form, though they take nine columns: one of them, changed by two users at
     // once, is changed in the list as a whole.
@@ -215,9 +215,18 @@ bool CStudent::updateStudent(const student& opened, const student& edited, bool 
     fields.push_back(enrolments);
 
     const Parent itself = asParent(edited.studentID);
+    // A programme that the user enrols the student in anew is one that the school still lists as he is written.
+    Parents parents{itself};
+    std::vector<std::wstring> newProgrammes;
+    for (const Enrolment& enrolment : edited.enrolments())
+        if (programmes == Programmes::mustExist &&
+            !std::ranges::count(opened.enrolments(), enrolment.programme, &Enrolment::programme))
+            newProgrammes.push_back(enrolment.programme);
+    if (!CSchool::readProgrammesAsParents(newProgrammes, parents, error))
+        return false;
     const auto write = [&] {
         return studentTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself),
-                                             changedMeanwhileText(itself.name), error, {itself}, clash);
+                                             changedMeanwhileText(itself.name), error, parents, clash);
     };
     return writeWithProgress(progress, studentTable.dataColumnsExcept().size(), write) &&
            (!photoChanged || photos.store(edited.studentID, photoFile, error));
@@ -236,6 +245,53 @@ Parent CStudent::asParent(const std::wstring& studentID)
 RowsOf CStudent::studentsInProgramme(const std::wstring& programme)
 {
     return {&studentTable, inProgramme(programme)};
+}
+
+bool CStudent::readEnrolledAsParents(const std::vector<std::wstring>& studentIDs, const std::wstring& year,
+                                     const std::wstring& programme, std::vector<Parent>& parents, std::wstring& error)
+{
+    if (studentIDs.empty())
+        return true;
+    const ReadOptions options = withEnrolments({"StudentID", "Name", "SecondName", "Surname"});
+    Rows rows;
+    if (!studentTable.selectRows(Where::in("StudentID", studentIDs), rows, error, options))
+        return false;
+    std::vector<std::string> keyAndEnrolments{"StudentID"};
+    keyAndEnrolments.insert(keyAndEnrolments.end(), options.columns.begin() + 4, options.columns.end());
+    const std::wstring where = L"the Programme " + programme + L" in " + year;
+    std::vector<std::vector<std::string>> asRead;
+    std::vector<Parent> enrolled;
+    for (const auto& studentID : studentIDs) {
+        const auto row = std::ranges::find(rows, studentID, [](const Row& each) { return valueOf(each, "StudentID"); });
+        if (row == rows.end())
+            return fail(error, goneText(asParent(studentID)));
+        Student student;
+        if (!studentTable.decode(*row, student, error))
+            return false;
+        const auto programmes = student.enrolments();
+        if (!std::ranges::count(programmes, programme, &Enrolment::programme) ||
+            !isEnrolledInYear(student.enrolmentSlots, toInt(year)))
+            return fail(error, L"The Student " + student.displayName() + L" is not enrolled to " + where +
+                                   L", so the Class cannot list the student. Nothing is saved: take the student off "
+                                   L"the list, or change the enrollment, and Save again.");
+        std::vector<std::string> texts;
+        for (const auto& column : keyAndEnrolments)
+            texts.push_back(row->contains(column) ? row->at(column) : "");
+        asRead.push_back(std::move(texts));
+        Parent parent = asParent(studentID);
+        parent.gone = L"The Enrollment of the Student " + student.displayName() +
+                      L" was changed by another user meanwhile, or the student was deleted. Nothing is saved: please "
+                      L"Save again, to find whether the student is still enrolled to " +
+                      where + L".";
+        enrolled.push_back(std::move(parent));
+    }
+    // One condition for them all, as shallow for a thousand as for one, so that they are counted once.
+    const Where holding = Where::oneOf(keyAndEnrolments, asRead);
+    for (Parent& parent : enrolled) {
+        parent.holding = holding;
+        parents.push_back(std::move(parent));
+    }
+    return true;
 }
 
 bool CStudent::deleteUnusedStudent(const std::wstring& studentID, const std::vector<RowsOf>& uses,

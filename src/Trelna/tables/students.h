@@ -82,16 +82,25 @@ public:
     /// stored, and keeps what another client wrote meanwhile to the rest; see Table::saveFieldChanges. The enrolments
     /// count as one field. A student whom another client has deleted meanwhile, or whose field that this user changed
     /// another client has changed too, is not written, nor is the photo, and the update fails, saying so. The photo is
-    /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given.
+    /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given. With
+    /// `mustExist`, a programme that the user enrols the student in anew must be listed by the school as the row is
+    /// written, which takes a request more.
     static bool updateStudent(const student& opened, const student& edited, bool photoChanged,
                               const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                              EditClash<student>* clash = nullptr);
+                              EditClash<student>* clash = nullptr, Programmes programmes = Programmes::asGiven);
 
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);
 
     /// The student as what records are stored under.
     static Parent asParent(const std::wstring& studentID);
+
+    /// The students as what a class of the year in the programme, "name (ID)", lists them under: each only while his
+    /// enrolments are as they are read here, which enrol him in the programme and in the year, as the students whom a
+    /// class is offered. Refused for one who is not so enrolled, or has no record: "The Student ... is not enrolled
+    /// ...". One request, whatever their number.
+    static bool readEnrolledAsParents(const std::vector<std::wstring>& studentIDs, const std::wstring& year,
+                                      const std::wstring& programme, std::vector<Parent>& parents, std::wstring& error);
 
     /// The students enrolled in the programme, as what keeps it from being deleted.
     static RowsOf studentsInProgramme(const std::wstring& programme);

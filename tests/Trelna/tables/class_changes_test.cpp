@@ -191,6 +191,8 @@ TEST(ClassChanges, AreMadeAgainInTheClassAsStoredWithTheUsersChangeWhereBothChan
         {"the class instructor", both(lead(L"T5"), add(L"EVE")), both(lead(L"T6"), add(L"FAY")),
          both(lead(L"T5"), add(L"EVE"))},
         {"a course's instructor", teach(maths, L"T8"), both(teach(maths, L"T9"), takeOff(L"BOB")), teach(maths, L"T8")},
+        {"the class instructor and a course's instructor at once", both(lead(L"T5"), teach(maths, L"T8")),
+         both(lead(L"T6"), teach(maths, L"T9")), both(lead(L"T5"), teach(maths, L"T8"))},
         {"a course removed whose instructor they changed", drop(art), teach(art, L"T9"), drop(art)},
         {"a student course removed in which they enrolled another", drop(french), enrol(L"CY", french), drop(french)},
         {"a student removed whom they enrolled", takeOff(L"DEE"), enrol(L"DEE", french), takeOff(L"DEE")},
@@ -228,6 +230,11 @@ TEST(ClassChanges, NameTheFieldThatAnotherUserChangedAndWhatItHoldsNow)
                                                             again);
     EXPECT_EQ(told(teach(art, L"T8"), drop(art), L"A"),
               L"The Course Art (A) of the Class " + east + L" was removed by another user meanwhile" + again);
+    // Every field that clashed at once, one line each, so that one Save more stores what was typed.
+    EXPECT_EQ(told(both(lead(L"T5"), teach(art, L"T8")), both(lead(L"T6"), teach(art, L"T9"))),
+              L"The Class Instructor of the Class " + east + L" was changed by another user meanwhile to \"T6\"" +
+                  again + L"\nThe Course Instructor of the Course Art (A) of the Class " + east +
+                  L" was changed by another user meanwhile to \"T9\"" + again);
     EXPECT_EQ(told(drop(french), enrol(L"CY", french), L"F"),
               L"The Students of the Course French (F) of the Class " + east +
                   L" was changed by another user meanwhile to \"Ann Lee (ANN); BOB; CY\"" + again);

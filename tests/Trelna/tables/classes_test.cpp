@@ -262,9 +262,10 @@ TEST_F(ClassesTest, KeepTheIdsOfPeopleWhoHaveNoRecordAnyMore)
     EXPECT_THAT(read.students, ElementsAre(ann));
 
     std::vector<CClass::course> ofStudent;
-    EXPECT_FAILS_WITH(CClass::readClassInstructorsOfStudent(ann.studentID, ofStudent, error), L"Unexpected results");
+    EXPECT_FAILS_WITH(CClass::readClassInstructorsOfStudent(ann.studentID, ofStudent, error),
+                      L"The Instructor T1 no longer exists");
     std::vector<CClass::courseUse> uses;
-    EXPECT_FAILS_WITH(CClass::readClassCourseUse(maths, uses, error), L"Unexpected results");
+    EXPECT_FAILS_WITH(CClass::readClassCourseUse(maths, uses, error), L"The Instructor T1 no longer exists");
     EXPECT_THAT(textsOf(CClass::readVisibleInstructorIds, L"T1"), IsEmpty());
 }
 
@@ -398,12 +399,16 @@ TEST_F(ClassesTest, ManyStudentsAreCheckedInOneStatement)
     Class crowd = opened;
     for (int number = 0; number < 1500; ++number) {
         const std::wstring id = L"N" + std::to_wstring(number);
-        students.push_back({.studentID = id, .name = L"N", .surname = id});
+        students.push_back({.studentID = id,
+                            .name = L"N",
+                            .surname = id,
+                            .enrolmentSlots = {Enrolment{junior, L"05-Jan-2026", L"04-Dec-2026"}}});
         crowd.students.push_back({id});
     }
     ASSERT_OK(CStudent::insertStudents(students, error));
     Class storedNow;
-    ASSERT_OK(CClass::saveClassChanges(opened, crowd, {.excludePlaced = true}, {}, storedNow, error));
+    ASSERT_OK(
+        CClass::saveClassChanges(opened, crowd, {.excludePlaced = true, .enrolledOnly = true}, {}, storedNow, error));
     ASSERT_OK(CClass::readClass(east.classID, read, error));
     EXPECT_EQ(read.students.size(), 1500U);
 

@@ -391,11 +391,14 @@ void ClassForm::moveStudent() const
 
 void ClassForm::addNewStudent() const
 {
-    const auto student = newClassStudent(page.window(), toInt(record().classYear), record().programme);
+    bool storedByAnother = false;
+    const auto student =
+        newClassStudent(page.window(), toInt(record().classYear), record().programme, &storedByAnother);
     if (!student)
         return;
-    notifySuccess(page.window(),
-                  {L"Student Saved", student->displayName() + L" has been added successfully to the database"});
+    if (!storedByAnother)
+        notifySuccess(page.window(),
+                      {L"Student Saved", student->displayName() + L" has been added successfully to the database"});
     addStudents(record().students, {asClassStudent(*student)});
     showStudents();
 }

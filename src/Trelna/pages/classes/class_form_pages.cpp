@@ -69,7 +69,9 @@ void saveNewClass(const ClassForm& form)
     const ResentSave save{form.page.window(), form.page.name(), sentTextsOf(*record)};
     bool exists = false;
     const auto store = [&](Sending sending, std::wstring& error) {
-        return CClass::insertClass(*record, form.excludesPlacedStudents(), error, &exists) ||
+        const CClass::saveRules rules{
+            .excludePlaced = form.excludesPlacedStudents(), .enrolledOnly = true, .streamAndProgrammeListed = true};
+        return CClass::insertClass(*record, rules, error, &exists) ||
                (sending == Sending::again && exists && isStoredAsSent(*record));
     };
     if (std::wstring error; !save.run(store, error)) {
@@ -95,7 +97,7 @@ void saveEditedClass(const ClassForm& form)
     if (!record)
         return;
     // An Instructor changes only a class that he or she still leads as it is written.
-    CClass::saveRules rules{.excludePlaced = form.excludesPlacedStudents()};
+    CClass::saveRules rules{.excludePlaced = form.excludesPlacedStudents(), .enrolledOnly = true};
     const CAppState& state = stateOf(form.page.window());
     if (std::wstring error; state.userIs(userPosition::instructor)) {
         if (!readOwnInstructorId(state, rules.leader, error))

@@ -20,16 +20,21 @@ const std::vector<int> listControls{id::year, id::add, id::edit, id::upgrade, id
 
 using ClassIds = std::vector<std::wstring>;
 
-/// A class that has marks stays, checked as it is deleted so that none can be stored under it meanwhile. Only a user
-/// who asked for this one class is told why.
-bool deleteUnmarkedClass(const std::wstring& classID, bool explain, std::wstring& error)
+/// A class that has marks stays, checked as it is deleted so that none can be stored under it meanwhile; so does one
+/// that an Instructor, `leader`, no longer leads by then. Only a user who asked for this one class is told why.
+bool deleteUnmarkedClass(const std::wstring& classID, const std::wstring& leader, bool explain, std::wstring& error)
 {
-    std::vector<int> marks;
-    if (!CClass::deleteUnusedClass(classID, {CMarks::marksOfClass(classID)}, marks, error))
+    std::vector<RowsOf> uses{CMarks::marksOfClass(classID)};
+    if (!leader.empty())
+        uses.push_back(CClass::ledByAnother(classID, leader));
+    std::vector<int> counts;
+    if (!CClass::deleteUnusedClass(classID, uses, counts, error))
         return false;
-    if (marks.at(0) == 0)
-        return true;
-    return explain && fail(error, L"The Class has " + counted(marks.at(0), L"mark"));
+    if (counts.at(0) > 0)
+        return explain && fail(error, L"The Class has " + counted(counts.at(0), L"mark"));
+    if (counts.size() > 1 && counts.at(1) > 0)
+        return explain && fail(error, goneText(CClass::ledAsParent(classID, leader)));
+    return true;
 }
 
 class ManageClassesPage {
@@ -170,15 +175,17 @@ void ManageClassesPage::deleteSelected() const
     const auto classIDs = someKeys(action, id::list, L"Class");
     const bool onlyOwn = stateOf(window).userIs(userPosition::instructor);
     ClassIds led;
-    if (std::wstring error;
-        onlyOwn && !classIDs.empty() && !readClassIds(CClass::readClassIdsOfClassInstructor, led, error))
+    std::wstring leader; // An Instructor deletes only a class that he or she still leads as it is deleted.
+    if (std::wstring error; onlyOwn && !classIDs.empty() &&
+                            (!readClassIds(CClass::readClassIdsOfClassInstructor, led, error) ||
+                             !readOwnInstructorId(stateOf(window), leader, error)))
         return action.fail(error);
 
     const bool explain = classIDs.size() == 1;
     const auto deleteOne = [&](const std::wstring& classID, std::wstring& error) {
         if (onlyOwn && !std::ranges::count(led, classID))
             return explain && fail(error, noClearance);
-        if (!deleteUnmarkedClass(classID, explain, error))
+        if (!deleteUnmarkedClass(classID, leader, explain, error))
             return false;
         details.hide();
         return true;

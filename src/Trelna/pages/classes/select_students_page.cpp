@@ -45,7 +45,8 @@ bool readInOrder(const std::vector<std::wstring>& studentIDs, Students& students
     for (const auto& studentID : studentIDs) {
         const auto found = std::ranges::find(records, studentID, &CStudent::student::studentID);
         if (found == records.end())
-            return fail(error, unexpectedResults);
+            return fail(error, goneText(CStudent::asParent(studentID)) +
+                                   L": another user deleted the student meanwhile. Please choose again.");
         students.push_back(asClassStudent(*found));
     }
     return true;

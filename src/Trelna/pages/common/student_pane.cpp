@@ -27,7 +27,7 @@ std::optional<CStudent::student> readStoredStudent(const Action& action, const s
     if (std::wstring error; !CStudent::readStudent(studentID, student, error))
         return action.refuse(error);
     if (student.studentID.empty()) // The school has no student at all.
-        return action.refuse(unexpectedResults);
+        return action.refuse(goneText(CStudent::asParent(studentID)));
     return student;
 }
 

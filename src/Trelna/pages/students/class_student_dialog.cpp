@@ -21,21 +21,57 @@ bool checkFitsClass(const Action& action, const Student& student, int year, cons
                         L"The Student's enrollment must contain the Class Year of " + std::to_wstring(year) + L".");
 }
 
-std::optional<Student> save(const StudentForm& form, int year, const std::wstring& programme)
+bool fitsClass(const Student& student, int year, const std::wstring& programme)
+{
+    const auto enrolments = student.enrolments();
+    const Enrolment* enrolment = findEnrolment(enrolments, programme);
+    return enrolment && isEnrolledInYear({*enrolment}, year);
+}
+
+/// Another user stored a student of the ID that this user typed while the dialog was open: the same student, most
+/// likely, whom the class may take instead of storing him twice under another ID.
+bool takeTheirs(const Action& action, const Student& theirs, int year, const std::wstring& programme)
+{
+    const std::wstring stored = storedMeanwhileText(L"The Student " + theirs.displayName());
+    if (!fitsClass(theirs, year, programme)) {
+        action.fail(stored + L", and is not enrolled to the Class Programme in " + std::to_wstring(year) +
+                    L", so the Class cannot take that student. Nothing is saved: please enter another ID, or close "
+                    L"this form.");
+        return false;
+    }
+    return confirm(action.page.window(),
+                   {L"Student Stored by Another User", stored + L". Nothing is saved from this form.\n\nAdd " +
+                                                           theirs.displayName() + L" to the Class instead?"});
+}
+
+struct Saved {
+    Student student;
+    bool byAnother = false;
+};
+
+std::optional<Saved> save(const StudentForm& form, KnownKeys& known, int year, const std::wstring& programme)
 {
     const Action action = form.beginSaving(savingStudentFailed);
     const auto student = form.read(action);
-    const bool saved = student && checkFitsClass(action, *student, year, programme) && form.insert(action, *student);
-    return saved ? student : std::nullopt;
+    if (!student || !checkFitsClass(action, *student, year, programme))
+        return std::nullopt;
+    std::optional<Student> theirs;
+    if (form.insert(action, *student, &known, &theirs))
+        return Saved{*student};
+    if (theirs && takeTheirs(action, *theirs, year, programme))
+        return Saved{*theirs, true};
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<Student> newClassStudent(wux_raw& window, int year, const std::wstring& programme)
+std::optional<Student> newClassStudent(wux_raw& window, int year, const std::wstring& programme, bool* storedByAnother)
 {
     CAppState& state = stateOf(window);
     auto& lastEnrolments = state.working<LastEnrolments>().enrolments;
     std::optional<Student> saved;
+    KnownKeys known;
+    known.read(CStudent::readStudentIDs);
 
     const auto build = [&](const wux::Page& page) {
         const auto form = StudentForm::forClass(page, programme);
@@ -47,11 +83,15 @@ std::optional<Student> newClassStudent(wux_raw& window, int year, const std::wst
         const auto form = StudentForm::forClass(page, programme);
         if (command != studentCommand::saveNew)
             return form.handle(command, data);
-        saved = save(form, year, programme);
-        if (saved) {
+        const auto result = save(form, known, year, programme);
+        if (!result)
+            return;
+        saved = result->student;
+        if (storedByAnother)
+            *storedByAnother = result->byAnother;
+        if (!result->byAnother)
             lastEnrolments = saved->enrolments();
-            page.window().closeHard();
-        }
+        page.window().closeHard();
     };
     runDialog(window, L"New Class Student", dialogSize, build, handle);
     return saved;

@@ -24,7 +24,7 @@ void open(const wux::Page& page, const AnalyticFrame& frame, const void* data)
     if (std::wstring error; !CStudent::readStudentDetails(*studentID, details, error))
         return action.fail(error);
     if (details.student.studentID.empty()) // The school has no student at all.
-        return action.fail(unexpectedResults);
+        return action.fail(goneText(CStudent::asParent(*studentID)));
 
     buildOnce(page, studentAnalyticInfoPage, studentHeader(L"View analytic Student information"), [&] { frame.add(); });
     frame.fill(contentOf(details));

@@ -172,7 +172,8 @@ std::optional<Student> StudentForm::read(const Action& action) const
     return student;
 }
 
-bool StudentForm::insert(const Action& action, const Student& student, KnownKeys* known) const
+bool StudentForm::insert(const Action& action, const Student& student, KnownKeys* known,
+                         std::optional<Student>* theirs) const
 {
     // The photo is no part of what a Save sent again must match: it is stored after the row, so a first try whose
     // reply was lost stored none, and the one sent again stores the photo that the form holds then.
@@ -198,6 +199,10 @@ bool StudentForm::insert(const Action& action, const Student& student, KnownKeys
         return action.check(false, L"The Student ID " + student.studentID + L" belongs to " + stored.firstNames() +
                                        L" " + stored.surname + L" already: please enter another ID");
     known->add(student.studentID);
+    if (theirs) {
+        *theirs = std::move(stored);
+        return false;
+    }
     action.fail(storedMeanwhileText(L"The Student " + stored.displayName()));
     entry::viewStudent(page.window(), stored.studentID);
     return false;
@@ -208,7 +213,8 @@ bool StudentForm::update(const Action& action, Student& opened, const Student& e
     const ProgressBar progress{page, id::progress};
     EditClash<Student> clash;
     const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash);
+        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash,
+                                       CStudent::Programmes::mustExist);
     };
     std::wstring error;
     const std::wstring photoChanged = L"The Student Image of the Student " + opened.displayName() +

@@ -32,8 +32,10 @@ public:
     /// True once the student is stored, even if the photo is not. The user hears of either failure. A Student ID that
     /// is taken is told with the name of the student who has it; with the IDs that the form knew of, also whether
     /// another user stored that student meanwhile, who is then shown on the View Student page. A Save sent again
-    /// after its reply was lost, which finds the student stored as it sends it, is saved (see ResentSave).
-    bool insert(const Action& action, const CStudent::student& student, KnownKeys* known = nullptr) const;
+    /// after its reply was lost, which finds the student stored as it sends it, is saved (see ResentSave). With
+    /// `theirs`, the student whom another user stored meanwhile is handed over there rather than shown.
+    bool insert(const Action& action, const CStudent::student& student, KnownKeys* known = nullptr,
+                std::optional<CStudent::student>* theirs = nullptr) const;
     /// Saves what the user changed of the student since the form read it as `opened`; see CStudent::updateStudent.
     /// Where another user changed a field that this user changed too, the user hears which and what is stored there,
     /// the form keeps what was typed, and `opened` becomes the student as stored, so that a second Save stores it.

@@ -1,6 +1,9 @@
 #include "Trelna/pages/common/settings.h"
+#include "Trelna/tables/school.h"
 #include "Trelna/tables/student_move.h"
 #include "classes_test.h"
+
+#include <set>
 
 using namespace testing;
 
@@ -199,6 +202,88 @@ TEST_F(ClassFormTest, ANewClassRefusesAStudentWhomAnotherUserPlacedMeanwhile)
     EXPECT_THAT(studentIdsOf(stored(year + " Form 1 Dove").students), ElementsAre(L"ST-0004"));
 }
 
+/// A student whom the form adds is enrolled in the class's programme for its year as the class is written: another user
+/// (or this one, on the Students page) moves his enrollment to Advanced Level after the form took him.
+TEST_F(ClassFormTest, AStudentWhoseEnrollmentNoLongerFitsTheClassIsRefusedAsTheClassIsWritten)
+{
+    const std::string notEnrolled = ") is not enrolled to the Programme " + programme + " in " + year +
+                                    ", so the Class cannot list the student. Nothing is saved";
+    const std::string changed = ") was changed by another user meanwhile, or the student was deleted. Nothing is saved";
+    const struct {
+        const char* form;
+        const char* studentID;
+        const char* write; ///< the request that the other user's change comes just before; none: before the Save
+        std::string told;
+    } cases[]{
+        {"Edit Class", "ST-0005", nullptr, notEnrolled},
+        {"Edit Class", "ST-0006", "UPDATE Class06", changed},
+        {"New Class", "ST-0007", "INSERT INTO Class06", changed},
+    };
+    openClasses();
+    std::set<std::string> showingAll; // the forms whose toggle shows the students of other classes
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        const bool isNew = save.form == std::string{"New Class"};
+        if (isNew)
+            user.click("Click to add a new class").choose("Year", year).choose("Stream", "Form 1");
+        else
+            user.rightClick(acacia).click("Edit Class");
+        if (isNew)
+            user.type("Class Name", "Dove").choose("Programme", programme);
+        if (showingAll.insert(save.form).second)
+            user.click("Exclude students in other classes");
+        user.click("Click to add a Student to the Class").rightClick(save.studentID).click("Select Student");
+        const auto moveEnrolment = [&] {
+            CStudent::student before;
+            require(CStudent::readStudent(toWide(save.studentID), before, error), error);
+            auto after = before;
+            after.enrolmentSlots[0].programme = L"Advanced Level (AL)";
+            require(CStudent::updateStudent(before, after, false, {}, {}, error), error);
+        };
+        if (save.write)
+            beforeTheRequestWith(save.write, moveEnrolment);
+        else
+            moveEnrolment();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class Failed", HasSubstr("(" + std::string{save.studentID} + save.told)));
+        EXPECT_EQ(user.page(), save.form);
+        EXPECT_THAT(listedStudents(), Contains(save.studentID)) << "what was typed stays";
+        EXPECT_EQ(scalar("SELECT count(*) FROM Class06 WHERE Students LIKE '%" + std::string{save.studentID} + "%'"),
+                  "1")
+            << "only his own class lists him";
+        EXPECT_THAT(user.click("Save").lastMessage().text, HasSubstr(notEnrolled)) << "a second Save reads him again";
+        user.click("Go to previous page");
+    }
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Dove'"), 0);
+}
+
+/// The stream and the programme that New Class offered are listed by the school as the class is stored: this user
+/// deletes the stream on another page before the Save, another user the programme just before it is written.
+TEST_F(ClassFormTest, ANewClassIsStoredOnlyUnderAStreamAndProgrammeThatTheSchoolStillLists)
+{
+    CSchool::school school;
+    require(CSchool::readSchoolInformation(school, error), error);
+    const std::wstring grading = school.streams.at(0).gradingScheme;
+    openClasses().click("Click to add a new class").choose("Year", year).choose("Stream", "Form 1");
+    user.type("Class Name", "Dove").choose("Programme", programme);
+
+    require(CSchool::deleteStream(L"Form 1", error), error);
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          "The Stream Form 1 no longer exists: another user deleted it meanwhile. Nothing is saved."));
+    require(CSchool::addStream(L"Form 1", grading, error), error);
+
+    beforeTheRequestWith("INSERT INTO Class06",
+                         [&] { require(CSchool::deleteProgramme(toWide(programme), error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", "The Programme " + programme +
+                                                     " no longer exists: another user deleted it meanwhile. Nothing is "
+                                                     "saved."));
+    EXPECT_EQ(user.page(), "New Class");
+    EXPECT_EQ(user.text("Class Name"), "Dove");
+    EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Dove'"), 0);
+}
+
 /// The sample Instructor leads Acacia, and takes a student off it while the Administrator gives it to another.
 TEST_F(ClassFormTest, AnInstructorsSaveIsRefusedOnceAnotherUserGaveTheClassToAnotherInstructor)
 {
@@ -239,6 +324,64 @@ TEST_F(ClassFormTest, NamesAFieldThatAnotherUserChangedMeanwhileAndASecondSaveWr
     EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0002", L"ST-0003"));
 }
 
+/// This user gives Acacia the instructor T-03 and its Biology T-12; another gives them T-05 and T-07 meanwhile.
+TEST_F(ClassFormTest, NamesEveryFieldThatAnotherUserChangedMeanwhileInOneRefusal)
+{
+    edit(acacia).click("Click to add the Class Instructor").rightClick("T-03").click("Select Instructor");
+    user.doubleClick("Biology (BIO)").click("Click to select an Instructor").rightClick("T-12");
+    user.click("Select Instructor").click("Save");
+    auto theirs = stored(acacia);
+    theirs.classInstructor = {.instructorID = L"T-05"};
+    for (auto& course : theirs.courses)
+        if (course.courseText == L"Biology (BIO)")
+            course.instructor = {.instructorID = L"T-07"};
+    store(theirs);
+    const auto now = stored(acacia);
+    const auto biology = std::ranges::find(now.courses, L"Biology (BIO)", &CClass::course::courseText);
+    ASSERT_NE(biology, now.courses.end());
+
+    const std::string again = "\". Nothing is saved: Save again to store what you typed.";
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed",
+                          "The Class Instructor of the Class " + acacia +
+                              " was changed by another user meanwhile to \"" + toNarrow(now.classInstructor.shortName) +
+                              again + "\nThe Course Instructor of the Course Biology (BIO) of the Class " + acacia +
+                              " was changed by another user meanwhile to \"" + toNarrow(biology->instructor.shortName) +
+                              again));
+    EXPECT_THAT(user.text("Class Instructor"), EndsWith("(T-03)"));
+
+    user.click("Save");
+    EXPECT_EQ(user.notifications().back().title, "Update Successful");
+    const auto record = stored(acacia);
+    EXPECT_EQ(record.classInstructor.instructorID, L"T-03");
+    EXPECT_EQ(std::ranges::find(record.courses, L"Biology (BIO)", &CClass::course::courseText)->instructor.instructorID,
+              L"T-12");
+}
+
+/// A server that has gone is told in plain words, and a Save whose reply was lost, though the server stored it, is told
+/// that it was saved when pressed again, and stores its change once.
+TEST_F(ClassFormTest, EditClassTellsAGoneServerAndALostReplyPlainlyAndSavesOnce)
+{
+    edit(acacia).rightClick("ST-0002").click("Delete Entry").click("Yes");
+    user.click("Click to add the Class Instructor").rightClick("T-03").click("Select Instructor");
+    server.stop();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Class Failed", AllOf(HasSubstr("cannot reach the server"),
+                                                       HasSubstr("Please check that Trelna Server is running"))));
+    server.start();
+    loseTheReplyTo("UPDATE ON Class06", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class: No Reply from the Server", HasSubstr("stored only once")));
+    });
+    EXPECT_EQ(user.page(), "Edit Class");
+    user.click("Save");
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Update Successful", "The Class " + acacia + " has been updated successfully!"));
+    const auto record = stored(acacia);
+    EXPECT_THAT(studentIdsOf(record.students), ElementsAre(L"ST-0001", L"ST-0003", L"ST-0004"));
+    EXPECT_EQ(record.classInstructor.instructorID, L"T-03");
+}
+
 /// A class of that year, stream and name that is stored already, and one that another user stores while the form
 /// is open, are told in the page's words.
 TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
@@ -263,8 +406,11 @@ TEST_F(ClassFormTest, NewClassTellsAClassThatExistsAlreadyOrWasStoredMeanwhile)
 
     // A Save whose reply was lost, though the server stored its class, is told that it was saved when pressed again.
     user.click("Click to add a new class").type("Class Name", "Elm");
-    loseTheReplyTo("INSERT ON Class06",
-                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Class Failed"); });
+    loseTheReplyTo("INSERT ON Class06", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Class: No Reply from the Server",
+                              AllOf(HasSubstr("did not answer in time"), HasSubstr("stored only once"))));
+    });
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Class Added", "The Class has been added successfully to the database!"));
     EXPECT_EQ(rowCount("Class06 WHERE ClassName = 'Elm'"), 1);
@@ -321,6 +467,75 @@ TEST_F(ClassFormTest, ANewStudentWhoseSaveLostItsReplyJoinsTheClassWhenSavedAgai
     user.click("Save");
     EXPECT_EQ(stored(baobab).students.back().studentID, L"N1");
     EXPECT_EQ(rowCount("Students03 WHERE StudentID = 'N1'"), 1);
+}
+
+/// Another registrar stores a student of the ID typed in the dialog, as its Save is sent: the class may take that
+/// student where he fits it, and no student is stored twice.
+TEST_F(ClassFormTest, ANewStudentWhomAnotherUserStoredMeanwhileIsOfferedToTheClassNotRefusedForHisId)
+{
+    const struct {
+        const char* studentID;
+        const wchar_t* theirProgramme;
+        std::string told; ///< the start of what the user is told
+        const char* answer;
+        bool joins;
+    } cases[]{
+        {"N1", L"Ordinary Level (OL)", "The Student Ann Tembo (N1) was stored by another user meanwhile. Nothing",
+         "Yes", true},
+        {"N2", L"Ordinary Level (OL)", "The Student Ann Tembo (N2) was stored by another user meanwhile. Nothing", "No",
+         false},
+        {"N3", L"Advanced Level (AL)",
+         "The Student Ann Tembo (N3) was stored by another user meanwhile, and is not "
+         "enrolled to the Class Programme in " +
+             year,
+         nullptr, false},
+    };
+    edit(baobab);
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        user.click("Add a new Student to Database and Class").type("Student ID", save.studentID);
+        user.choose("Gender", "Female").type({"Name", 0}, "Zoë").type({"Surname", 0}, "Phiri");
+        user.click("Click to enroll the Student to a Programme").choose("Programme", programme);
+        user.pickDate("Start Date", {5, 1, std::stoi(year)}).pickDate("End Date", {4, 12, std::stoi(year)});
+        user.click("Enroll");
+        beforeTheRequestWith("INSERT INTO Students03", [&] {
+            const CStudent::student theirs{
+                .studentID = toWide(save.studentID),
+                .name = L"Ann",
+                .surname = L"Tembo",
+                .gender = L"Female",
+                .enrolmentSlots = {Enrolment{save.theirProgramme, L"05-Jan-" + school.year, L"04-Dec-" + school.year}}};
+            require(CStudent::insertStudent(theirs, {}, error) == Inserted::all, error);
+        });
+        const auto notified = user.notifications().size();
+        EXPECT_THAT(user.click("Save").lastMessage().text, StartsWith(save.told));
+        if (save.answer)
+            user.click(save.answer);
+        if (save.joins) {
+            EXPECT_EQ(user.page(), "Edit Class");
+            EXPECT_THAT(user.rows("Student ID").back(), ElementsAre("5", "Ann", "Tembo", save.studentID));
+        } else {
+            EXPECT_EQ(user.title(), "New Class Student");
+            EXPECT_EQ(user.text({"Name", 0}), "Zoë") << "what was typed stays";
+            user.closeWindow();
+            EXPECT_THAT(listedStudents(), Not(Contains(save.studentID)));
+        }
+        EXPECT_EQ(user.notifications().size(), notified) << "nothing told as saved by this user";
+        EXPECT_EQ(scalar(std::string{"SELECT Name FROM Students03 WHERE StudentID = '"} + save.studentID + "'"), "Ann");
+    }
+    user.click("Save");
+    EXPECT_THAT(studentIdsOf(stored(baobab).students), AllOf(Contains(L"N1"), Not(Contains(L"N2"))));
+}
+
+TEST_F(ClassFormTest, AStudentDeletedWhileTheListWasOpenIsNamedAsHeIsSelected)
+{
+    edit(acacia).click("Exclude students in other classes").click("Click to add a Student to the Class");
+    user.rightClick("ST-0005");
+    server.sql("DELETE FROM Students03 WHERE StudentID = 'ST-0005'"); // by another client
+    EXPECT_THAT(user.click("Select Student").lastMessage(),
+                isMessage("Reading Student Failed", "The Student ST-0005 no longer exists: another user deleted the "
+                                                    "student meanwhile. Please choose again."));
+    EXPECT_THAT(listedStudents(), Not(Contains("ST-0005")));
 }
 
 TEST_F(ClassFormTest, EachPickerLeadsToTheAnalyticInfoAndStillSelectsAfterwards)

@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "Trelna/pages/common/settings.h"
 #include "Trelna/tables/marks/marks.h"
 #include "Trelna/tables/student_move.h"
@@ -62,6 +63,26 @@ TEST_F(MarkedClassesTest, DeletesOnlyClassesWithoutMarksAndCountsThoseLeft)
     EXPECT_TRUE(user.shows("2 classes"));
 }
 
+/// The server goes right after the delete's reply, before the list is read again: the delete is told as done.
+TEST_F(MarkedClassesTest, ADeleteThatWasDoneIsToldSoWhereTheListCannotBeReadAgain)
+{
+    server.sql("DELETE FROM Marks06 WHERE ClassName = 'Cedar'");
+    openClasses().select(cedar).click("Click to delete the selected class(es)");
+    bool deleteSent = false;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        if (deleteSent)
+            return server.stop();
+        deleteSent = std::ranges::any_of(
+            statements, [](const std::string& statement) { return statement.find("DELETE FROM Class06") == 0; });
+    });
+    const auto message = user.click("Yes").lastMessage();
+    setBeforeSending({});
+    server.start();
+    EXPECT_THAT(message, isMessage("Class Deleted",
+                                   AllOf(HasSubstr("could not read it back"), HasSubstr("cannot reach the server"))));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + cedar + "'"), 0);
+}
+
 TEST_F(MarkedClassesTest, AClassThatAMarkIsStoredUnderJustBeforeItsDeleteStays)
 {
     server.sql("DELETE FROM Marks06 WHERE ClassName = 'Cedar'");
@@ -106,6 +127,23 @@ TEST_F(ClassesTest, AnInstructorSeesTheClassesTaughtAndChangesOnlyThoseLed)
     EXPECT_THAT(user.click("Go to previous page").column("Class ID", "Class ID"),
                 ElementsAre(acacia, baobab, year + " Form 1 Fig"));
     EXPECT_TRUE(user.shows("3 classes"));
+}
+
+/// The sample Instructor deletes Acacia, which he leads, as the Administrator gives it to another instructor.
+TEST_F(ClassesTest, AnInstructorDeletesOnlyAClassThatHeStillLeadsAsItIsDeleted)
+{
+    signIn(SampleSchool::instructor);
+    openClasses().select(acacia).click("Click to delete the selected class(es)");
+    beforeTheRequestWith("DELETE FROM Class06", [&] {
+        auto record = stored(acacia);
+        record.classInstructor = {.instructorID = L"T-03"};
+        store(record);
+    });
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Deleting Class Failed", "Another user gave the Class " + acacia +
+                                                       " to another instructor meanwhile, and your clearance level "
+                                                       "does not permit you to change it any more. Nothing is saved."));
+    EXPECT_EQ(rowCount("Class06 WHERE ClassID = '" + acacia + "'"), 1);
 }
 
 TEST_F(ClassesTest, AnAccountWithoutAnInstructorDoesNotLeadAClassWithoutOne)

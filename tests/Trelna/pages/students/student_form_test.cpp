@@ -1,3 +1,4 @@
+#include "platform/system/text.h"
 #include "students_fixture.h"
 
 #include <utility>
@@ -181,8 +182,9 @@ TEST_F(NewStudentTest, AStudentThatThisFormDidNotSendAsItIsStoredIsStillRefused)
     } cases[]{
         {"S1", // this form's, whose reply was lost, and which another user has changed since
          [&] {
-             loseTheReplyTo("INSERT ON Students03",
-                            [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student Failed"); });
+             loseTheReplyTo("INSERT ON Students03", [&] {
+                 EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Student: No Reply from the Server");
+             });
              CStudent::student changed = stored(L"S1");
              changed.nationality = L"Czech";
              require(CStudent::updateStudent(stored(L"S1"), changed, false, {}, {}, error), error);
@@ -376,6 +378,34 @@ TEST_F(EditStudentTest, NothingOfOneStudentReachesTheNext)
     EXPECT_EQ(ben.enrolmentSlots, (EnrolmentSlots{arts, {L"Drama (D)", L"?", L"?"}}));
     EXPECT_EQ(storedPhoto(L"B"), "");
     EXPECT_EQ(storedPhoto(annID), annsPhoto);
+}
+
+/// A programme that the form enrols Ann in anew is listed by the school as she is saved: this user deletes it on
+/// another page before the Save, or another user just before the student is written.
+TEST_F(EditStudentTest, AnEnrollmentInAProgrammeThatIsDeletedMeanwhileIsNotSaved)
+{
+    const struct {
+        const char* programme;
+        bool meanwhile;
+    } cases[]{{"Craft (C)", false}, {"Drama (D)", true}};
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.programme);
+        edit("Li");
+        enrol(save.programme);
+        const auto deleteProgramme = [&] { require(CSchool::deleteProgramme(toWide(save.programme), error), error); };
+        if (save.meanwhile)
+            beforeTheRequestWith("UPDATE Students03", deleteProgramme);
+        else
+            deleteProgramme();
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Updating Student Failed", "The Programme " + std::string{save.programme} +
+                                                             " no longer exists: another user deleted it meanwhile. "
+                                                             "Nothing is saved."));
+        EXPECT_EQ(user.page(), "Edit Student");
+        EXPECT_THAT(user.column("Programme"), ElementsAre("Arts (A)", save.programme)) << "what was typed stays";
+        EXPECT_EQ(stored(annID).enrolments(), std::vector{arts});
+        user.click("Go to previous page");
+    }
 }
 
 /// Another user saves Ann while her Edit page is open here.

@@ -1,3 +1,4 @@
+#include "Trelna/core/executor.h"
 #include "platform/system/text.h"
 #include "sample_school/people.h"
 #include "students_fixture.h"
@@ -70,6 +71,25 @@ TEST_F(StudentsPageTest, DeletesOnlyStudentsWhomNoClassLists)
                 isMessage("Students Deleted", "The Students have been deleted successfully!"));
     EXPECT_THAT(listed(), ElementsAre("ST-0001", "ST-0002", "ST-0003", "ST-0004"));
     EXPECT_EQ(scalar("SELECT count(*) FROM blobs WHERE key LIKE 'stud%'"), "0");
+}
+
+/// The server goes once the student and his photo are deleted, before the list is read again.
+TEST_F(StudentsPageTest, ADeleteThatWasDoneIsToldSoWhereTheListCannotBeReadAgain)
+{
+    user.select("ST-0006").click("Click to delete the selected student(s)");
+    bool photoDeleted = false;
+    setBeforeSending([&](const std::vector<std::string>& statements) {
+        if (photoDeleted)
+            return server.stop();
+        photoDeleted = std::ranges::any_of(
+            statements, [](const std::string& statement) { return statement.starts_with("DELETE FROM blobs"); });
+    });
+    const auto message = user.click("Yes").lastMessage();
+    setBeforeSending({});
+    server.start();
+    EXPECT_THAT(message, isMessage("Student Deleted", testing::AllOf(testing::HasSubstr("could not read it back"),
+                                                                     testing::HasSubstr("cannot reach the server"))));
+    EXPECT_EQ(rowCount("Students03 WHERE StudentID = 'ST-0006'"), 0);
 }
 
 TEST_F(StudentsPageTest, AStudentWhomAClassListsJustBeforeTheDeleteStays)
