@@ -394,6 +394,44 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     EXPECT_THAT(storedTests(), SizeIs(2));
 }
 
+// The server goes right after a test's write: the test is stored, so the user is told so, and that the list could not
+// be read again; a Save then stores it once.
+TEST_F(JournalTest, ATestStoredJustBeforeTheServerWentIsToldSaved)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}}); // so that the table is there for the write
+    const auto halves = [&] {
+        const auto tests = storedTests();
+        return std::ranges::count(tests, L"Halves", &CMarkJournalTests::journalTest::Name);
+    };
+    struct Case {
+        std::string tool, write, told, total;
+    };
+    for (const auto& [tool, write, told, total] :
+         {Case{"Add", "INSERT INTO MarkJournalTests01",
+               "Halves has been added successfully to the Mark Journal Interval", "20"},
+          Case{"Edit", "UPDATE MarkJournalTests01", "Changes to Halves have been saved successfully!", "25"}}) {
+        SCOPED_TRACE(tool);
+        if (tool == "Edit")
+            user.click("Go to previous page");
+        open();
+        chooseMaths();
+        if (tool == "Add")
+            user.click(addTestTool).choose("Type", "Quiz").pickDate("Date", on(2, 2));
+        else
+            user.rightClick("Halves").click("Edit Test");
+        user.type("Test name", "Halves");
+        typePaper(1, "Written", total);
+        stopTheServerAfterTheRequestWith(write);
+        const auto saved = user.click(tool == "Add" ? "Add" : "Save").lastMessage();
+        EXPECT_EQ(saved.title, "Test Saved");
+        EXPECT_THAT(saved.text, StartsWith(told + "\n\nThe page could not read it back"));
+        EXPECT_EQ(user.page(), "Mark Journal");
+        server.start();
+        EXPECT_EQ(halves(), 1);
+        EXPECT_EQ(storedTests().back().papers.at(0).total, toWide(total));
+    }
+}
+
 TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
 {
     open();
