@@ -507,6 +507,37 @@ TEST_F(JournalTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
     EXPECT_EQ(user.text("Written"), "14");
 }
 
+TEST_F(JournalTest, AnEditedTestSavedAgainAfterItsReplyWasLostIsToldSaved)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
+    typePaper(1, "Written", "25");
+    loseTheReplyTo("UPDATE ON MarkJournalTests01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Test: No Reply from the Server"); });
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Test Saved", "Changes to Quiz One have been saved successfully!"));
+    ASSERT_THAT(storedTests(), SizeIs(1));
+    EXPECT_EQ(storedTests()[0].papers.at(0).total, L"25");
+}
+
+TEST_F(JournalTest, AnEditSavedAgainAfterItsReplyWasLostIsToldChanged)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"5", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").rightClick("ST-0001").click("Edit Mark").type("Written", "12");
+    loseTheReplyTo("UPDATE ON MarkJournalMarks01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks: No Reply from the Server");
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Marks Saved", "The marks have been changed successfully!"));
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_EQ(storedMark(L"ST-0001", testID).test.papers.at(0).mark, L"12");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 1);
+}
+
 // Another user acts between the form's opening and its Save.
 TEST_F(JournalTest, ANewMarkStoredMeanwhileGoesOnAsAnEditAndOneOfAStudentMovedMeanwhileIsRefused)
 {
