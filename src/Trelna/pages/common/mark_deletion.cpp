@@ -44,15 +44,20 @@ void deleteSelectedMarks(const Action& action, int listId, const ListedMarks& ma
             ++removed;
         }
     }
-    if (std::wstring error; !marks.refresh(error) && lastError.empty())
-        lastError = error;
+    std::wstring unread;
+    const bool refreshed = marks.refresh(unread);
 
     if (!lastError.empty())
         return action.fail(lastError);
+    // Marks that were deleted are told deleted, also where the list cannot be read again after them.
+    if (!refreshed && removed == 0)
+        return action.fail(unread);
     const Message& done = removed == 1 ? texts.doneOne : texts.doneSeveral;
     if (!keptText.empty())
         return action.fail(removed > 0 ? keptText + L"\n" + done.text : keptText);
     if (removed == 0)
         return action.fail(L"No marks deleted");
+    if (!refreshed)
+        return showSavedNotShown(window, done, unread);
     showSuccess(window, done);
 }

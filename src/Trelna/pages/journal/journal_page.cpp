@@ -158,22 +158,33 @@ void JournalPage::listTests() const
     setMarksVisible(false);
     // Emptied first, so that no test of another term stays for marks to be entered under.
     page.setRows(id::tests, {});
-    const auto choice = chooser.require(action);
-    if (!choice)
-        return;
+    if (const auto choice = chooser.require(action))
+        if (std::wstring error; !fillTests(*choice, error))
+            action.fail(error);
+}
+
+bool JournalPage::listTestsAfterSave(std::wstring& error) const
+{
+    setMarksVisible(false);
+    page.setRows(id::tests, {});
+    return fillTests(chooser.choice(), error);
+}
+
+bool JournalPage::fillTests(const ClassChoice& choice, std::wstring& error) const
+{
     CTerm::term term;
-    std::wstring error;
-    if (!CTerm::readTerm(choice->termID, term, error))
-        return action.fail(error);
-    const auto* interval = intervalNamed(term, choice->intervalName);
+    if (!CTerm::readTerm(choice.termID, term, error))
+        return false;
+    const auto* interval = intervalNamed(term, choice.intervalName);
     std::vector<CMarkJournalTests::journalTest> tests;
-    if (!CMarkJournalTests::readMarkJournalTests(choice->termID, interval ? interval->intervalID : L"", choice->classID,
-                                                 textInParentheses(choice->courseText), tests, error))
-        return action.fail(error);
+    if (!CMarkJournalTests::readMarkJournalTests(choice.termID, interval ? interval->intervalID : L"", choice.classID,
+                                                 textInParentheses(choice.courseText), tests, error))
+        return false;
     std::vector<std::vector<std::wstring>> rows;
     for (const auto& test : tests)
         rows.push_back({test.Date, test.Name, test.Type, test.TestID});
     page.fillList(id::tests, rows);
+    return true;
 }
 
 std::optional<std::wstring> JournalPage::selectedTest(const Action& action) const

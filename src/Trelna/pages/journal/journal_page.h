@@ -22,6 +22,9 @@ public:
     void classChosen() const;
     void courseChosen() const;
     void listTests() const;
+    /// The tests again after a test was saved: false, with the error, where they cannot be read, so that the save is
+    /// told as stored all the same.
+    bool listTestsAfterSave(std::wstring& error) const;
     void showMarks() const;
     void viewStudent() const;
     void deleteMarks() const;
@@ -47,6 +50,7 @@ public:
 private:
     void addControls() const;
     void setMarksVisible(bool visible) const;
+    bool fillTests(const ClassChoice& choice, std::wstring& error) const;
 
     /// Fills the marks of the class in the test. A scheme that cannot be read leaves the grades empty, and is reported
     /// in `gradeError`; the rest fails.

@@ -307,6 +307,15 @@ bool readTestClearance(const TestForm& form, const std::wstring& classID, Parent
     return true;
 }
 
+/// The test is stored: the user is told so, also where the list of tests cannot be read again.
+void showTestSaved(wux_raw& window, const TestForm& form, const Message& done)
+{
+    form.page.leave();
+    if (std::wstring error; !JournalPage{window}.listTestsAfterSave(error))
+        return showSavedNotShown(window, done, error);
+    notifySuccess(window, done);
+}
+
 } // namespace
 
 void openAddTest(wux_raw& window)
@@ -347,9 +356,8 @@ void saveNewTest(wux_raw& window)
         !CMarkJournalTests::insertMarkJournalTest(*test, form.page.text(id::testInterval),
                                                   stateOf(window).working<AddedTest>().testID, error, besides))
         return action.fail(error);
-    JournalPage{window}.listTests();
-    notifySuccess(window, {L"Test Saved", test->Name + L" has been added successfully to the Mark Journal Interval"});
-    form.page.leave();
+    showTestSaved(window, form,
+                  {L"Test Saved", test->Name + L" has been added successfully to the Mark Journal Interval"});
 }
 
 namespace {
@@ -411,9 +419,7 @@ void saveEditedTest(wux_raw& window)
         }
         return action.fail(error);
     }
-    JournalPage{window}.listTests();
-    notifySuccess(window, {L"Test Saved", L"Changes to " + test->Name + L" have been saved successfully!"});
-    form.page.leave();
+    showTestSaved(window, form, {L"Test Saved", L"Changes to " + test->Name + L" have been saved successfully!"});
 }
 
 void updateTestIntervalWarning(wux_raw& window, bool editing)

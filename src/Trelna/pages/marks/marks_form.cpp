@@ -337,6 +337,7 @@ void MarksForm::editStoredMeanwhile(const Action& action, const CMarks::mark& ty
     stored.scheme = held().scheme;
     stored.ofClass = held().ofClass;
     stored.author = held().author;
+    stored.clearance = held().clearance; // the edit rests on the Instructor's clearance as the new mark did
     std::wstring error;
     if (!readMarkOf(stored.choice, typed.StudentID, stored.mark, stored.slots, error) || stored.mark.MarkID.empty())
         return action.fail(refusal);

@@ -196,9 +196,13 @@ void importMarks(wux_raw& window)
     }
     if (resent.sending() == Sending::again)
         countOwnMarks(sheet->choice, marks, imported, storedMeanwhile);
-    tab.courseChosen(MarksTab::Several::ignore);
+    const std::wstring summary = importSummary(marks.size(), imported);
+    const Message done{L"Marks Imported",
+                       storedMeanwhile.empty() ? summary : summary + L"\n\n" + leftText(*sheet, storedMeanwhile)};
+    // Stored: the user is told so, also where the list cannot be read again after it.
+    if (std::wstring unread; !tab.refresh(sheet->choice, MarksTab::Several::ignore, unread))
+        return showSavedNotShown(window, done, unread);
     if (storedMeanwhile.empty())
-        return notifySuccess(window, {L"Marks Imported", importSummary(marks.size(), imported)});
-    showSuccess(window, {L"Marks Imported",
-                         importSummary(marks.size(), imported) + L"\n\n" + leftText(*sheet, storedMeanwhile)});
+        return notifySuccess(window, done);
+    showSuccess(window, done);
 }

@@ -394,6 +394,44 @@ TEST_F(JournalTest, ATestWhoseReplyIsLostIsStoredOnceWithTheValuesOfTheAddAfterI
     EXPECT_THAT(storedTests(), SizeIs(2));
 }
 
+// The server goes right after a test's write: the test is stored, so the user is told so, and that the list could not
+// be read again; a Save then stores it once.
+TEST_F(JournalTest, ATestStoredJustBeforeTheServerWentIsToldSaved)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}}); // so that the table is there for the write
+    const auto halves = [&] {
+        const auto tests = storedTests();
+        return std::ranges::count(tests, L"Halves", &CMarkJournalTests::journalTest::Name);
+    };
+    struct Case {
+        std::string tool, write, told, total;
+    };
+    for (const auto& [tool, write, told, total] :
+         {Case{"Add", "INSERT INTO MarkJournalTests01",
+               "Halves has been added successfully to the Mark Journal Interval", "20"},
+          Case{"Edit", "UPDATE MarkJournalTests01", "Changes to Halves have been saved successfully!", "25"}}) {
+        SCOPED_TRACE(tool);
+        if (tool == "Edit")
+            user.click("Go to previous page");
+        open();
+        chooseMaths();
+        if (tool == "Add")
+            user.click(addTestTool).choose("Type", "Quiz").pickDate("Date", on(2, 2));
+        else
+            user.rightClick("Halves").click("Edit Test");
+        user.type("Test name", "Halves");
+        typePaper(1, "Written", total);
+        stopTheServerAfterTheRequestWith(write);
+        const auto saved = user.click(tool == "Add" ? "Add" : "Save").lastMessage();
+        EXPECT_EQ(saved.title, "Test Saved");
+        EXPECT_THAT(saved.text, StartsWith(told + "\n\nThe page could not read it back"));
+        EXPECT_EQ(user.page(), "Mark Journal");
+        server.start();
+        EXPECT_EQ(halves(), 1);
+        EXPECT_EQ(storedTests().back().papers.at(0).total, toWide(total));
+    }
+}
+
 TEST_F(JournalTest, ATestIsNotStoredInAnIntervalThatAnotherUserDeletedMeanwhile)
 {
     open();
@@ -467,6 +505,37 @@ TEST_F(JournalTest, NewMarksSavedAgainAfterTheReplyWasLostAreToldTheyWereSaved)
                 StartsWith("The Mark of ST-0002 in the Test " + toNarrow(testID) + " was stored by another user"));
     EXPECT_EQ(user.page(), "Mark Journal - Edit Marks");
     EXPECT_EQ(user.text("Written"), "14");
+}
+
+TEST_F(JournalTest, AnEditedTestSavedAgainAfterItsReplyWasLostIsToldSaved)
+{
+    addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    open();
+    chooseMaths().rightClick("Quiz 1").click("Edit Test").type("Test name", "Quiz One");
+    typePaper(1, "Written", "25");
+    loseTheReplyTo("UPDATE ON MarkJournalTests01",
+                   [&] { EXPECT_EQ(user.click("Save").lastMessage().title, "Saving Test: No Reply from the Server"); });
+    EXPECT_EQ(user.click("Save").page(), "Mark Journal") << user.lastMessage().text;
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Test Saved", "Changes to Quiz One have been saved successfully!"));
+    ASSERT_THAT(storedTests(), SizeIs(1));
+    EXPECT_EQ(storedTests()[0].papers.at(0).total, L"25");
+}
+
+TEST_F(JournalTest, AnEditSavedAgainAfterItsReplyWasLostIsToldChanged)
+{
+    const std::wstring testID = addTest(L"Quiz 1", {{L"Written", L"20", L"100"}});
+    addMark(L"ST-0001", testID, {{L"Written", L"5", L"20", L"100"}});
+    open();
+    chooseMaths().doubleClick("Quiz 1").rightClick("ST-0001").click("Edit Mark").type("Written", "12");
+    loseTheReplyTo("UPDATE ON MarkJournalMarks01", [&] {
+        EXPECT_EQ(user.click("Save").lastMessage().title, "Capturing Marks: No Reply from the Server");
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Marks Saved", "The marks have been changed successfully!"));
+    EXPECT_EQ(user.page(), "Mark Journal");
+    EXPECT_EQ(storedMark(L"ST-0001", testID).test.papers.at(0).mark, L"12");
+    EXPECT_EQ(rowCount("MarkJournalMarks01"), 1);
 }
 
 // Another user acts between the form's opening and its Save.

@@ -336,6 +336,45 @@ TEST_F(MarksFormTest, AnInstructorsNewMarkIsStoredOnlyWhileHeLeadsTheClassOrTeac
     EXPECT_EQ(marksOf("ST-0004"), "0");
 }
 
+// A New Marks that goes on as Edit Marks of the mark that another user stored meanwhile keeps the Instructor's
+// clearance: once his course is given away, the edit is refused as one opened as an edit is.
+TEST_F(MarksFormTest, ANewMarkThatGoesOnAsAnEditStillNeedsTheInstructorsClearance)
+{
+    const std::string inClass = " WHERE ClassID = '" + classID(2) + "'";
+    const std::string own = scalar("SELECT ClassInstructor FROM Class06 WHERE ClassID = '" + classID(1) + "'");
+    const std::string other = scalar("SELECT ClassInstructor FROM Class06" + inClass);
+    ASSERT_NE(own, other);
+    const CMarks::mark theirs{
+        .MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0004", school.classIDs[1]),
+        .TermID = toWide(term(1)),
+        .StudentID = L"ST-0004",
+        .ClassID = school.classIDs[1],
+        .Comments = L"Theirs",
+        .CreatedBy = L"cy",
+        .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}, {L"Paper 2", L"20", L"100", L"60"}}}};
+
+    // In the second class he teaches Mathematics alone.
+    openAs(SampleSchool::instructor);
+    chooseClass(1, 2).choose("Course", maths);
+    openNew("ST-0004");
+    typeMarks("40", "60").type("Comment", "Mine");
+    beforeTheRequestWith("INSERT INTO Marks06", [&] { require(CMarks::insertMarks(theirs, {}, error), error); });
+    EXPECT_THAT(user.click("Save").lastMessage().text,
+                StartsWith("The Mark of ST-0004 in Mathematics (MATH) was stored"));
+    ASSERT_EQ(user.page(), "Edit Marks");
+    beforeTheRequestWith("UPDATE Marks06", [&] {
+        server.sql("UPDATE Class06 SET Courses = replace(Courses, '(MATH)$" + own + "', '(MATH)$" + other + "')" +
+                   inClass);
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Marks Failed",
+                          "Another user gave the Class " + classID(2) + " or its Course " + maths +
+                              " to another instructor meanwhile, and your clearance level does not permit you to "
+                              "store its marks any more. Nothing is saved."));
+    EXPECT_EQ(user.text("Comment"), "Mine");
+    EXPECT_EQ(scalar("SELECT Comments FROM Marks06 WHERE StudentID = 'ST-0004'"), "Theirs");
+}
+
 // Another user lowers what a paper is out of between the form's opening and its Save: the form shows the papers as
 // they are now, and holds the marks to them.
 TEST_F(MarksFormTest, ANewMarkIsStoredOnlyUnderThePapersThatTheFormShows)

@@ -142,4 +142,18 @@ TEST_F(MarksTabTest, ReportsAFailedDeletionAboveAListThatIsUpToDate)
                 isMessage("Deleting Marks Failed", "The server could not do it: the database refused the request."));
 }
 
+// The server goes right after the delete, before the list is read again: the marks are deleted, and the user is told
+// so, and that the list could not be read again.
+TEST_F(MarksTabTest, MarksDeletedJustBeforeTheServerWentAreToldDeleted)
+{
+    state().doubleClickForSettings = true;
+    chooseMaths(1).select("ST-0002").click(deleteMarks);
+    stopTheServerAfterTheRequestWith("DELETE FROM Marks06");
+    const auto told = user.click("Yes").lastMessage();
+    EXPECT_EQ(told.title, "Mark Deleted");
+    EXPECT_THAT(told.text, StartsWith("The Mark has been deleted successfully!\n\nThe page could not read it back"));
+    server.start();
+    EXPECT_EQ(rowCount("Marks06"), 57 - 1);
+}
+
 } // namespace

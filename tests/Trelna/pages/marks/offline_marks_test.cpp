@@ -188,6 +188,27 @@ TEST_F(OfflineMarksTest, AnImportSentAgainAfterItsReplyWasLostIsToldImportedAndS
     EXPECT_EQ(storedMaths(1, L"ST-0002").course.papers.at(1).mark, L"9.0");
 }
 
+// The server goes right after the import's write, before the list is read again: the marks are stored, so the user
+// is told that they were imported, and that the list could not be read again.
+TEST_F(OfflineMarksTest, MarksImportedJustBeforeTheServerWentAreToldImported)
+{
+    // Of another student, so that the table is there for the write.
+    ASSERT_OK(CMarks::insertMarks({.MarkID = makeMarkId(toWide(term(1)), toWide(maths), L"ST-0003", school.classIDs[0]),
+                                   .TermID = toWide(term(1)),
+                                   .StudentID = L"ST-0003",
+                                   .ClassID = school.classIDs[0],
+                                   .course = {L"Mathematics", L"MATH", {{L"Paper 1", L"10", L"80", L"40"}}}},
+                                  {}, error));
+    stopTheServerAfterTheRequestWith("INSERT INTO Marks06");
+    const auto told =
+        importFile(filledIn(filledIn(contentsOf(file), "ST-0001", "40,50"), "ST-0002", "8,9")).lastMessage();
+    EXPECT_EQ(told.title, "Marks Imported");
+    EXPECT_THAT(told.text, StartsWith("2 marks have been imported successfully! Comments, however, need to be added "
+                                      "manually.\n\nThe page could not read it back"));
+    server.start();
+    EXPECT_EQ(rowCount("Marks06"), 3);
+}
+
 TEST_F(OfflineMarksTest, QuotesANameWithACommaAndReadsItBackAsASpreadsheetSavesIt)
 {
     CCourse::course stored;
