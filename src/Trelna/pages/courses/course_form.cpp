@@ -326,11 +326,14 @@ void saveEditedCourse(wux_raw& window)
         showSavedNotShown(window, updated, readError);
         return page.leave();
     }
-    notifySuccess(window, updated);
-    if (window.previousPage() == viewCoursePageName)
-        entry::viewCourse(window, course->courseID);
+    if (window.previousPage() != viewCoursePageName) {
+        notifySuccess(window, updated);
+        return page.leave();
+    }
+    if (showViewedCourseAgain(window, course->courseID, readError))
+        notifySuccess(window, updated);
     else
-        page.leave();
+        showSavedNotShown(window, updated, readError);
 }
 
 void switchCourseScheme(wux_raw& window)
