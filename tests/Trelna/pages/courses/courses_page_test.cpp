@@ -246,6 +246,19 @@ TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
     EXPECT_THAT(listed(), IsEmpty());
 }
 
+/// The course is archived; the Courses page, read again after it, finds the server gone.
+TEST_F(CoursesPageTest, AnArchiveFromAnalyticInfoStoredBeforeTheServerWentIsToldSo)
+{
+    user.select("LAT").click("View Analytics").click("Archive Course");
+    stopTheServerAfterTheRequestWith("UPDATE Course02");
+    EXPECT_THAT(
+        user.click("Yes").lastMessage(),
+        isMessage("Course Archived", testing::AllOf(testing::StartsWith("The Course has been archived successfully!"),
+                                                    testing::HasSubstr("Trelna cannot reach the server at"))));
+    server.start();
+    EXPECT_EQ(scalar("SELECT Other1 FROM Course02 WHERE CourseID = 'LAT'"), "1");
+}
+
 TEST_F(CoursesPageTest, ArchivingFromTheCoursePickerReturnsThere)
 {
     user.click("Go to previous page").click("Classes").click("Manage Classes").click("Click to add a new class");
