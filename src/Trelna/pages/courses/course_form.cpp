@@ -320,17 +320,16 @@ void saveEditedCourse(wux_raw& window)
     const Message updated{L"Update Successful",
                           L"The Course " + courseTextOf(*course) + L" has been updated successfully!"};
     std::wstring readError;
-    if (courseListsPage(window).exists() &&
-        !(CourseTab::active(window).showSelectedAgain(readError) && courseSchemesTab::showSelected(window, readError) &&
-          CourseTab::archived(window).showSelectedAgain(readError))) {
-        showSavedNotShown(window, updated, readError);
-        return page.leave();
+    bool shown = !courseListsPage(window).exists() || (CourseTab::active(window).showSelectedAgain(readError) &&
+                                                       courseSchemesTab::showSelected(window, readError) &&
+                                                       CourseTab::archived(window).showSelectedAgain(readError));
+    if (window.previousPage() != viewCoursePageName)
+        page.leave();
+    else if (std::wstring viewError; !showViewedCourseAgain(window, course->courseID, viewError) && shown) {
+        shown = false;
+        readError = viewError;
     }
-    if (window.previousPage() != viewCoursePageName) {
-        notifySuccess(window, updated);
-        return page.leave();
-    }
-    if (showViewedCourseAgain(window, course->courseID, readError))
+    if (shown)
         notifySuccess(window, updated);
     else
         showSavedNotShown(window, updated, readError);
