@@ -121,9 +121,11 @@ void CourseAnalyticInfoPage::move(const Archiving& archiving) const
     if (std::wstring error; !CCourse::setCourseArchived(shown.courseID, archiving.archived, error))
         return action.fail(error);
 
-    if (window.previousPage() == courseListsPage(window).name())
-        entry::courses(window);
-    else if (archiving.archived && window.previousPage() == L"Select Course")
+    // The course is moved, whether or not the lists can be read again to show it.
+    std::wstring readError;
+    if (window.previousPage() == courseListsPage(window).name() && !showCourseListsAgain(window, readError))
+        return showSavedNotShown(window, archiving.texts().doneOne, readError);
+    if (archiving.archived && window.previousPage() == L"Select Course")
         page.leave();
     showSuccess(window, archiving.texts().doneOne);
 }

@@ -320,17 +320,19 @@ void saveEditedCourse(wux_raw& window)
     const Message updated{L"Update Successful",
                           L"The Course " + courseTextOf(*course) + L" has been updated successfully!"};
     std::wstring readError;
-    if (courseListsPage(window).exists() &&
-        !(CourseTab::active(window).showSelectedAgain(readError) && courseSchemesTab::showSelected(window, readError) &&
-          CourseTab::archived(window).showSelectedAgain(readError))) {
-        showSavedNotShown(window, updated, readError);
-        return page.leave();
-    }
-    notifySuccess(window, updated);
-    if (window.previousPage() == viewCoursePageName)
-        entry::viewCourse(window, course->courseID);
-    else
+    bool shown = !courseListsPage(window).exists() || (CourseTab::active(window).showSelectedAgain(readError) &&
+                                                       courseSchemesTab::showSelected(window, readError) &&
+                                                       CourseTab::archived(window).showSelectedAgain(readError));
+    if (window.previousPage() != viewCoursePageName)
         page.leave();
+    else if (std::wstring viewError; !showViewedCourseAgain(window, course->courseID, viewError) && shown) {
+        shown = false;
+        readError = viewError;
+    }
+    if (shown)
+        notifySuccess(window, updated);
+    else
+        showSavedNotShown(window, updated, readError);
 }
 
 void switchCourseScheme(wux_raw& window)

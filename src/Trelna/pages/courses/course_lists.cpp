@@ -81,6 +81,14 @@ void openCourseLists(wux_raw& window)
     action.page.show();
 }
 
+bool showCourseListsAgain(wux_raw& window, std::wstring& error)
+{
+    if (!listAll(window, error))
+        return false;
+    courseListsPage(window).show();
+    return true;
+}
+
 CourseTab::CourseTab(wux_raw& window, const Kind& kind)
     : kind{kind}, page{courseListsPage(window)}, pane{page, kind.paneId}
 {

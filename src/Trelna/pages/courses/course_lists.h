@@ -11,6 +11,9 @@ wux::Page courseListsPage(wux_raw& window);
 /// Reads the courses and the schemes, and shows the page.
 void openCourseLists(wux_raw& window);
 
+/// The same after a change that was stored: a failure says why, with no box, and leaves the page as it was.
+bool showCourseListsAgain(wux_raw& window, std::wstring& error);
+
 /// One of the page's two tabs of courses: a list with its tools, beside the selected course.
 class CourseTab {
 public:

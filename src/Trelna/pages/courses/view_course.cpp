@@ -1,5 +1,6 @@
 #include "Trelna/pages/courses/view_course.h"
 
+#include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/courses/commands.h"
 #include "Trelna/pages/courses/requested_course.h"
 
@@ -23,6 +24,19 @@ void openViewCourse(wux_raw& window, const void* courseID)
     });
     pane.show(*course);
     page.show();
+}
+
+bool showViewedCourseAgain(wux_raw& window, const std::wstring& courseID, std::wstring& error)
+{
+    const wux::Page page{window, viewCoursePageName};
+    const CoursePane pane{page, id::viewedPane};
+    CCourse::course course;
+    const bool read =
+        CCourse::readCourse(courseID, course, error) && checkCourseClearance(stateOf(window), course, error);
+    // The course as it stood before the edit is not left on show.
+    read ? pane.show(course) : pane.hide();
+    page.show();
+    return read;
 }
 
 void leaveViewCourseFor(wux_raw& window, const RecordEntryPoint& target)

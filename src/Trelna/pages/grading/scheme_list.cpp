@@ -237,18 +237,22 @@ void SchemeList::editSelected() const
 void SchemeList::deleteSelected() const
 {
     const Action action = begin(L"Deleting Grading Scheme Failed");
-    // The Courses page is silent about an empty selection, and about a list that it cannot read again.
+    // The Courses page is silent about an empty selection, and about a list that it cannot read again where nothing
+    // was deleted. A delete that was stored is told so, also where the list cannot show it.
     const bool quiet = kind == SchemeKind::course;
     const auto names = quiet ? page.selectedKeys(id::list) : someKeys(action, id::list, noun);
+    int deletedCount = 0;
     confirmAndApply(
         action, names, deletionTexts(noun, L"Grading Schemes"),
         [&](const std::wstring& name, std::wstring& error) {
             const bool deleted = deleteUnusedScheme(kind, name, names.size() == 1, error);
-            if (deleted)
+            if (deleted) {
                 hidePane();
+                ++deletedCount;
+            }
             return deleted;
         },
-        [&](std::wstring& error) { return relist(error) || quiet; });
+        [&](std::wstring& error) { return relist(error) || (quiet && deletedCount == 0); });
 }
 
 void SchemeList::handle(int command, void* data) const

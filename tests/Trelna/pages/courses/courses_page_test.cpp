@@ -2,6 +2,7 @@
 #include "Trelna/pages/common/clearance.h"
 #include "Trelna/pages/common/messages.h"
 #include "Trelna/tables/users.h"
+#include "platform/system/text.h"
 #include "support/client/client_test.h"
 
 using testing::ElementsAre;
@@ -185,6 +186,31 @@ TEST_F(CoursesPageTest, ViewCourseShowsWhatItsEditFormSaved)
     EXPECT_EQ(user.click("Go to previous page").click("Go to previous page").page(), "Courses");
 }
 
+/// The edit is stored; the server is gone as the Courses page reads the scheme on show again, or as View Course, which
+/// shows the course again after it, reads the course.
+TEST_F(CoursesPageTest, AnEditFromViewCourseStoredBeforeTheServerWentIsToldSaved)
+{
+    for (const auto& [read, paper] : {std::pair{"(CourseGradingScheme = 'Practical') AND (Other1", "Homer"},
+                                      std::pair{"SELECT * from CoursesGrading01", "Sappho"}}) {
+        SCOPED_TRACE(read);
+        user.click("Grading Schemes").select("Practical").doubleClick("Greek (GRE)");
+        user.click("Edit").type("Paper 1 name", paper);
+        stopTheServerAfterTheRequestWith(read);
+        EXPECT_THAT(
+            user.click("Save").lastMessage(),
+            isMessage("Update Successful",
+                      testing::AllOf(testing::StartsWith("The Course Greek (GRE) has been updated successfully!"),
+                                     testing::HasSubstr("Trelna cannot reach the server at"))));
+        EXPECT_EQ(user.page(), "View Course");
+        EXPECT_FALSE(user.shows("50.0")); // The course as it was before the edit is not on show.
+        server.start();
+        CCourse::course stored;
+        ASSERT_OK(CCourse::readCourse(L"GRE", stored, error));
+        EXPECT_EQ(stored.papers.at(0).name, toWide(paper));
+        user.click("Go to previous page");
+    }
+}
+
 TEST_F(CoursesPageTest, ShowsTotalsAndWeightsAsStored)
 {
     require(CCourse::insertCourse(
@@ -226,6 +252,19 @@ TEST_F(CoursesPageTest, AnalysesACourseAndArchivesIt)
     EXPECT_FALSE(user.shows("Archive Course"));
     EXPECT_EQ(user.click("Unarchive Course").click("Yes").lastMessage().title, "Course Unarchived");
     EXPECT_THAT(listed(), IsEmpty());
+}
+
+/// The course is archived; the Courses page, read again after it, finds the server gone.
+TEST_F(CoursesPageTest, AnArchiveFromAnalyticInfoStoredBeforeTheServerWentIsToldSo)
+{
+    user.select("LAT").click("View Analytics").click("Archive Course");
+    stopTheServerAfterTheRequestWith("UPDATE Course02");
+    EXPECT_THAT(
+        user.click("Yes").lastMessage(),
+        isMessage("Course Archived", testing::AllOf(testing::StartsWith("The Course has been archived successfully!"),
+                                                    testing::HasSubstr("Trelna cannot reach the server at"))));
+    server.start();
+    EXPECT_EQ(scalar("SELECT Other1 FROM Course02 WHERE CourseID = 'LAT'"), "1");
 }
 
 TEST_F(CoursesPageTest, ArchivingFromTheCoursePickerReturnsThere)

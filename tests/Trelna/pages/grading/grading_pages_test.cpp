@@ -170,6 +170,22 @@ TEST_P(EitherKindTest, ASaveStoredBeforeTheServerWentIsToldSaved)
                                       Scheme{L"Two", L"40", {{{40, L"F"}, {100, L"P"}}}}));
 }
 
+/// The delete is stored; the list, read again after it, finds the server gone.
+TEST_P(EitherKindTest, ADeleteStoredBeforeTheServerWentIsToldSo)
+{
+    store({passFail});
+    ASSERT_OK(CCourse::insertCourse({L"Art", L"ART"}, error)); // graded by no scheme of its own
+    openList().select("Pass or Fail").click(remove);
+    stopTheServerAfterTheRequestWith("DELETE");
+    EXPECT_THAT(
+        user.click("Yes").lastMessage(),
+        isMessage("Grading Scheme Deleted",
+                  testing::AllOf(testing::StartsWith("The Grading Scheme has been deleted successfully!"),
+                                 HasSubstr("could not read it back"), HasSubstr("Trelna cannot reach the server at"))));
+    server.start();
+    EXPECT_THAT(stored(), testing::IsEmpty());
+}
+
 TEST_P(EitherKindTest, TabRunsThroughTheGradesInTheirOrder)
 {
     openList().click(add);
