@@ -35,13 +35,18 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
 {
     using Log = CLog::log;
     std::vector<ChangedField> changed;
-    for (const auto& [label, text] : {std::pair{L"Lesson Title", &Log::LessonTitle},
-                                      {L"Location", &Log::LessonLocation},
-                                      {L"Start Time", &Log::LessonStartTime},
-                                      {L"End Time", &Log::LessonEndTime},
-                                      {L"Lesson Description", &Log::Description}})
+    struct Text {
+        const wchar_t* label;
+        std::wstring Log::*field;
+        bool isTime = false; // Named as its control shows it.
+    };
+    for (const auto& [label, text, isTime] : {Text{L"Lesson Title", &Log::LessonTitle},
+                                              {L"Location", &Log::LessonLocation},
+                                              {L"Start Time", &Log::LessonStartTime, true},
+                                              {L"End Time", &Log::LessonEndTime, true},
+                                              {L"Lesson Description", &Log::Description}})
         if (clashes(opened.*text, edited.*text, stored.*text))
-            changed.push_back({label, stored.*text});
+            changed.push_back({label, isTime ? CLog::timeAsShown(stored.*text) : stored.*text});
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
         changed.push_back({L"Register", registerText(stored.attendance)});
     if (clashes(opened.attachments, edited.attachments, stored.attachments))
@@ -340,6 +345,20 @@ void LogForm::openStored(const std::wstring& logID) const
     tellOfStudentsWithoutRecord(window, rows);
 }
 
+/// An Instructor keeps a log only on the lesson's day, which the form checked as it opened: a Save after midnight is
+/// refused as the opening would be then.
+bool checkLessonDay(const CAppState& state, const CLog::log& log, bool editing, std::wstring& error)
+{
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    const std::wstring today = todayDateText();
+    if (log.LessonDate == today)
+        return true;
+    error = editing ? L"This log is now locked for your clearance level"
+                    : L"Your current clearance level only permits capturing logs for " + today;
+    return false;
+}
+
 /// For an Instructor, what his log is stored under besides its class and course: the class while he still leads it or
 /// teaches the log's course there, as the class stores that course's text. Nothing for anybody else.
 bool readLogClearance(const CAppState& state, const CLog::log& log, const std::wstring& courseText, Parents& clearance,
@@ -455,6 +474,8 @@ void LogForm::save() const
     auto log = readForm(action);
     if (!log)
         return;
+    if (std::wstring error; !checkLessonDay(stateOf(window), *log, editing(), error))
+        return action.fail(error);
     Parents clearance;
     if (std::wstring error; !readLogClearance(stateOf(window), *log, page.text(at(formId::course)), clearance, error))
         return action.fail(error);
