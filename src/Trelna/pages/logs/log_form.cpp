@@ -54,6 +54,33 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
     return changed;
 }
 
+/// Where the user changed one lesson time and another user both meanwhile, the refusal names the one that clashed; the
+/// other, which this user left, would still break the order with what was typed at a second Save. It is named too, as
+/// it is stored now, and `reopened` takes it, so that the second Save stores the form's times.
+void addTimeLeftOutOfOrder(CLog::log& reopened, const CLog::log& edited, std::vector<ChangedField>& changed)
+{
+    using Log = CLog::log;
+    Log now;
+    if (std::wstring error; !CLog::readInstructorLog(reopened.LogID, now, error) || now.LogID != reopened.LogID)
+        return;
+    const auto written = [&](std::wstring Log::*time) {
+        return edited.*time != reopened.*time ? edited.*time : now.*time;
+    };
+    if (CLog::hourAndMinute(written(&Log::LessonStartTime)) <= CLog::hourAndMinute(written(&Log::LessonEndTime)))
+        return;
+    for (const auto& [label, time] :
+         {std::pair{L"Start Time", &Log::LessonStartTime}, {L"End Time", &Log::LessonEndTime}})
+        if (edited.*time == reopened.*time && now.*time != edited.*time) {
+            changed.push_back({label, CLog::timeAsShown(now.*time)});
+            reopened.*time = now.*time;
+        }
+    // In the form's order.
+    const std::vector<std::wstring> order{L"Lesson Title",       L"Location", L"Start Time", L"End Time",
+                                          L"Lesson Description", L"Register", L"Attachments"};
+    std::ranges::stable_sort(
+        changed, {}, [&](const ChangedField& field) { return std::ranges::find(order, field.label) - order.begin(); });
+}
+
 constexpr int titleLimit = 40;
 constexpr int descriptionLimit = 1000;
 
@@ -495,11 +522,14 @@ void LogForm::save() const
             EditClash<CLog::log> clash;
             if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash, clearance)) {
                 // The form keeps what was typed, and a second Save stores it over what the other user stored. Times
-                // that would end before they start are told by the store.
+                // that would end before they start are told by the store, or with the time that clashed.
                 if (!clash.fields.empty()) {
-                    if (const auto changed = changedFields(opened, *log, clash.stored); !changed.empty())
-                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
+                    auto changed = changedFields(opened, *log, clash.stored);
                     opened = clash.stored;
+                    if (!changed.empty()) {
+                        addTimeLeftOutOfOrder(opened, *log, changed);
+                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
+                    }
                 }
                 return action.fail(error);
             }

@@ -543,7 +543,8 @@ TEST_F(LogPagesTest, AnEditKeepsTheStartNoLaterThanTheEndAsTheyAreStoredTogether
 }
 
 // A refusal for another user's change of a time names it as the time controls show it, on the 24-hour clock, whether
-// the two times together break their order or both users changed the same one; a second Save stores the form's times.
+// the two times together break their order or both users changed the same one, and names every time that another
+// user changed at once where both would break the order; a second Save stores the form's times.
 TEST_F(LogPagesTest, ARefusalNamesATimeOfAnotherUserAsTheFormShowsIt)
 {
     struct Case {
@@ -556,6 +557,11 @@ TEST_F(LogPagesTest, ARefusalNamesATimeOfAnotherUserAsTheFormShowsIt)
          "you typed. Nothing is saved: Save again to store what you typed."},
         {"LessonEndTime = '04:45 PM'", "The End Time of the Log {} was changed by another user meanwhile to "
                                        "\"16:45\". Nothing is saved: Save again to store what you typed."},
+        // Both times: the start, which the user left, would come after the end typed. Both are named at once.
+        {"LessonStartTime = '03:00 PM', LessonEndTime = '04:45 PM'",
+         "The Start Time of the Log {} was changed by another user meanwhile to \"15:00\". Nothing is saved: Save "
+         "again to store what you typed.\nThe End Time of the Log {} was changed by another user meanwhile to "
+         "\"16:45\". Nothing is saved: Save again to store what you typed."},
     };
     std::vector<CLog::log> logs;
     for (std::size_t i = 0; i < cases.size(); ++i)
@@ -568,7 +574,8 @@ TEST_F(LogPagesTest, ARefusalNamesATimeOfAnotherUserAsTheFormShowsIt)
         ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
         server.sql("UPDATE InstructorLog02 SET " + cases[i].theirs + " WHERE LogID = '" + logID + "'");
         std::string refusal = cases[i].refusal;
-        refusal.replace(refusal.find("{}"), 2, logID);
+        for (auto at = refusal.find("{}"); at != std::string::npos; at = refusal.find("{}"))
+            refusal.replace(at, 2, logID);
         EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log Failed", refusal));
         ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
         EXPECT_EQ(stored(logs[i].LogID).LessonStartTime + L" " + stored(logs[i].LogID).LessonEndTime,
