@@ -481,6 +481,8 @@ TEST_F(LogPagesTest, AnInstructorsSaveAfterTheLessonDayIsRefusedAsItsOpeningWoul
     constexpr const char* laterZone = "BBB+12";  // Twelve hours behind: another day.
     std::optional<ClockZone> zone{std::in_place, lessonZone};
     const Date day = localTimeNow().date;
+    if (day.year != today.year)
+        GTEST_SKIP() << "The school's year has ended in the zone of the lesson";
     const auto log = keep(day);
     signIn(SampleSchool::instructor);
     openLog(day);
