@@ -675,6 +675,21 @@ TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOp
     EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
 }
 
+// Another user adds a log to the lesson day as the delete goes out: the deleted log is told as deleted all the same,
+// and the list shows the day as it is stored then.
+TEST_F(LogPagesTest, ADeleteIsToldWhereAnotherUserAddsALogToTheDayMeanwhile)
+{
+    const auto log = keep(today);
+    signIn(SampleSchool::registrar);
+    openLog().select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    std::wstring added;
+    beforeTheRequestWith("DELETE FROM InstructorLog02", [&] { added = keep(today).LogID; });
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Log Deleted", "The Log has been deleted successfully!"));
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(listed().front().LogID, added);
+    EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(added)));
+}
+
 // Another user moves a student of the register out of the class as the log goes out.
 TEST_F(LogPagesTest, ALogIsStoredOnlyWhileTheClassStillListsEachStudentThatItsRegisterReadFromIt)
 {
