@@ -201,9 +201,9 @@ bool CLog::updateInstructorLog(const log& opened, const log& edited, const Progr
         const bool endTheirs = written.LessonEndTime != edited.LessonEndTime;
         refusal = L"The " + std::wstring{endTheirs ? L"End Time" : L"Start Time"} + L" of the Log " + opened.LogID +
                   L" was changed by another user meanwhile to " +
-                  (endTheirs ? written.LessonEndTime : written.LessonStartTime) + L", " +
-                  (endTheirs ? L"before the Start Time " + edited.LessonStartTime
-                             : L"after the End Time " + edited.LessonEndTime) +
+                  timeAsShown(endTheirs ? written.LessonEndTime : written.LessonStartTime) + L", " +
+                  (endTheirs ? L"before the Start Time " + timeAsShown(edited.LessonStartTime)
+                             : L"after the End Time " + timeAsShown(edited.LessonEndTime)) +
                   L" that you typed. Nothing is saved: Save again to store what you typed.";
         return false;
     };
@@ -230,6 +230,13 @@ std::pair<int, int> CLog::hourAndMinute(const std::wstring& text)
     if (rest == L"PM" && hour != 12)
         hour += 12;
     return {hour, minute};
+}
+
+std::wstring CLog::timeAsShown(const std::wstring& text)
+{
+    const auto twoDigits = [](int value) { return (value < 10 ? L"0" : L"") + std::to_wstring(value); };
+    const auto [hour, minute] = hourAndMinute(text);
+    return twoDigits(hour) + L":" + twoDigits(minute);
 }
 
 bool CLog::deleteInstructorLog(const std::wstring& logID, std::wstring& error)

@@ -87,6 +87,9 @@ public:
     /// rather than "12", and "12:30 AM" reads back as 12:30: stored logs hold both. What cannot be read stays 0.
     static std::pair<int, int> hourAndMinute(const std::wstring& text);
 
+    /// A lesson's stored time as the log's form shows it, on the 24-hour clock: "14:30" for "02:30 PM".
+    static std::wstring timeAsShown(const std::wstring& text);
+
     static bool deleteInstructorLog(const std::wstring& logID, std::wstring& error);
 
     /// The logs as they are stored now, by their keys, as a delete that the user is asked about takes them. A key

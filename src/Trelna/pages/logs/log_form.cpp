@@ -35,18 +35,50 @@ std::vector<ChangedField> changedFields(const CLog::log& opened, const CLog::log
 {
     using Log = CLog::log;
     std::vector<ChangedField> changed;
-    for (const auto& [label, text] : {std::pair{L"Lesson Title", &Log::LessonTitle},
-                                      {L"Location", &Log::LessonLocation},
-                                      {L"Start Time", &Log::LessonStartTime},
-                                      {L"End Time", &Log::LessonEndTime},
-                                      {L"Lesson Description", &Log::Description}})
+    struct Text {
+        const wchar_t* label;
+        std::wstring Log::*field;
+        bool isTime = false; // Named as its control shows it.
+    };
+    for (const auto& [label, text, isTime] : {Text{L"Lesson Title", &Log::LessonTitle},
+                                              {L"Location", &Log::LessonLocation},
+                                              {L"Start Time", &Log::LessonStartTime, true},
+                                              {L"End Time", &Log::LessonEndTime, true},
+                                              {L"Lesson Description", &Log::Description}})
         if (clashes(opened.*text, edited.*text, stored.*text))
-            changed.push_back({label, stored.*text});
+            changed.push_back({label, isTime ? CLog::timeAsShown(stored.*text) : stored.*text});
     if (clashes(opened.attendance, edited.attendance, stored.attendance))
         changed.push_back({L"Register", registerText(stored.attendance)});
     if (clashes(opened.attachments, edited.attachments, stored.attachments))
         changed.push_back({L"Attachments", attachmentNames(stored.attachments)});
     return changed;
+}
+
+/// Where the user changed one lesson time and another user both meanwhile, the refusal names the one that clashed; the
+/// other, which this user left, would still break the order with what was typed at a second Save. It is named too, as
+/// it is stored now, and `reopened` takes it, so that the second Save stores the form's times.
+void addTimeLeftOutOfOrder(CLog::log& reopened, const CLog::log& edited, std::vector<ChangedField>& changed)
+{
+    using Log = CLog::log;
+    Log now;
+    if (std::wstring error; !CLog::readInstructorLog(reopened.LogID, now, error) || now.LogID != reopened.LogID)
+        return;
+    const auto written = [&](std::wstring Log::*time) {
+        return edited.*time != reopened.*time ? edited.*time : now.*time;
+    };
+    if (CLog::hourAndMinute(written(&Log::LessonStartTime)) <= CLog::hourAndMinute(written(&Log::LessonEndTime)))
+        return;
+    for (const auto& [label, time] :
+         {std::pair{L"Start Time", &Log::LessonStartTime}, {L"End Time", &Log::LessonEndTime}})
+        if (edited.*time == reopened.*time && now.*time != edited.*time) {
+            changed.push_back({label, CLog::timeAsShown(now.*time)});
+            reopened.*time = now.*time;
+        }
+    // In the form's order.
+    const std::vector<std::wstring> order{L"Lesson Title",       L"Location", L"Start Time", L"End Time",
+                                          L"Lesson Description", L"Register", L"Attachments"};
+    std::ranges::stable_sort(
+        changed, {}, [&](const ChangedField& field) { return std::ranges::find(order, field.label) - order.begin(); });
 }
 
 constexpr int titleLimit = 40;
@@ -340,6 +372,20 @@ void LogForm::openStored(const std::wstring& logID) const
     tellOfStudentsWithoutRecord(window, rows);
 }
 
+/// An Instructor keeps a log only on the lesson's day, which the form checked as it opened: a Save after midnight is
+/// refused as the opening would be then.
+bool checkLessonDay(const CAppState& state, const CLog::log& log, bool editing, std::wstring& error)
+{
+    if (!state.userIs(userPosition::instructor))
+        return true;
+    const std::wstring today = todayDateText();
+    if (log.LessonDate == today)
+        return true;
+    error = editing ? L"This log is now locked for your clearance level"
+                    : L"Your current clearance level only permits capturing logs for " + today;
+    return false;
+}
+
 /// For an Instructor, what his log is stored under besides its class and course: the class while he still leads it or
 /// teaches the log's course there, as the class stores that course's text. Nothing for anybody else.
 bool readLogClearance(const CAppState& state, const CLog::log& log, const std::wstring& courseText, Parents& clearance,
@@ -455,6 +501,8 @@ void LogForm::save() const
     auto log = readForm(action);
     if (!log)
         return;
+    if (std::wstring error; !checkLessonDay(stateOf(window), *log, editing(), error))
+        return action.fail(error);
     Parents clearance;
     if (std::wstring error; !readLogClearance(stateOf(window), *log, page.text(at(formId::course)), clearance, error))
         return action.fail(error);
@@ -474,11 +522,14 @@ void LogForm::save() const
             EditClash<CLog::log> clash;
             if (std::wstring error; !CLog::updateInstructorLog(opened, *log, progress, error, &clash, clearance)) {
                 // The form keeps what was typed, and a second Save stores it over what the other user stored. Times
-                // that would end before they start are told by the store.
+                // that would end before they start are told by the store, or with the time that clashed.
                 if (!clash.fields.empty()) {
-                    if (const auto changed = changedFields(opened, *log, clash.stored); !changed.empty())
-                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
+                    auto changed = changedFields(opened, *log, clash.stored);
                     opened = clash.stored;
+                    if (!changed.empty()) {
+                        addTimeLeftOutOfOrder(opened, *log, changed);
+                        error = fieldsChangedMeanwhileText(changed, L"The Log " + opened.LogID);
+                    }
                 }
                 return action.fail(error);
             }

@@ -377,16 +377,16 @@ void LogPage::deleteSelected() const
     if (!confirm(window, {L"Delete Log", one ? L"Are you sure you would like to delete the Log?"
                                              : L"Are you sure you would like to delete the Logs?"}))
         return;
-    std::vector<std::wstring> before, after, kept;
-    if (!CLog::readInstructorLogIds(choice->day, before, error))
-        return action.fail(error);
+    std::vector<std::wstring> after, kept;
     if (!CLog::deleteLogsAsRead(asked, kept, error))
         return action.fail(error);
     if (!CLog::readInstructorLogIds(choice->day, after, error))
         return action.fail(error);
-    // A log that has gone since the list was read counts as deleted, such as one whose delete was sent before and
-    // whose reply never came.
-    const std::size_t deleted = before.size() - after.size() + (logIDs.size() - asked.size());
+    // Each chosen log that the lesson day no longer holds counts as deleted, also one that had gone since the list was
+    // read, such as one whose delete was sent before and whose reply never came; a log that another user adds to the
+    // day meanwhile does not hide one that went.
+    const auto deleted = static_cast<std::size_t>(std::ranges::count_if(
+        logIDs, [&](const std::wstring& logID) { return std::ranges::find(after, logID) == after.end(); }));
     if (deleted > 0) {
         listLogs();
         if (kept.empty()) {

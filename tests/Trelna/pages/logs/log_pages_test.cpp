@@ -13,6 +13,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
 using namespace testing;
 
 namespace {
@@ -441,6 +445,77 @@ TEST_F(LogPagesTest, AnInstructorStoresALogOnlyWhileHeStillTeachesTheCourseInThe
     EXPECT_EQ(stored(logID).LessonTitle, L"Graphs again");
 }
 
+/// The client's clock in a zone of its own while it lives, such as one where today is a day after another zone's.
+class ClockZone {
+public:
+    explicit ClockZone(const char* zone)
+    {
+        if (const char* was = std::getenv("TZ"))
+            before = was;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ClockZone()
+    {
+        before ? setenv("TZ", before->c_str(), 1) : unsetenv("TZ");
+        tzset();
+    }
+    ClockZone(const ClockZone&) = delete;
+    ClockZone& operator=(const ClockZone&) = delete;
+
+private:
+    std::optional<std::string> before;
+};
+
+// An Instructor keeps a log only on its lesson day: a form opened on that day and saved once the day is over, by the
+// clock of the client, is refused as its opening would be then, keeps what was typed, and stores nothing.
+TEST_F(LogPagesTest, AnInstructorsSaveAfterTheLessonDayIsRefusedAsItsOpeningWouldBe)
+{
+    struct Case {
+        bool editing;
+        std::string refusal; // Today's date follows it where it ends in a blank.
+    };
+    const std::vector<Case> cases{{false, "Your current clearance level only permits capturing logs for "},
+                                  {true, "This log is now locked for your clearance level"}};
+    constexpr const char* lessonZone = "AAA-14"; // Fourteen hours ahead of UTC.
+    constexpr const char* laterZone = "BBB+12";  // Twelve hours behind: another day.
+    std::optional<ClockZone> zone{std::in_place, lessonZone};
+    const Date day = localTimeNow().date;
+    if (day.year != today.year)
+        GTEST_SKIP() << "The school's year has ended in the zone of the lesson";
+    const auto log = keep(day);
+    signIn(SampleSchool::instructor);
+    openLog(day);
+    const auto logsOfTheDay = [&] {
+        std::vector<CLog::logSummary> logs;
+        require(CLog::readInstructorLogList({school.year, termID, school.classIDs.front(), L"MATH", log.LessonDate},
+                                            logs, error),
+                error);
+        return logs.size();
+    };
+    for (const auto& [editing, refusal] : cases) {
+        SCOPED_TRACE(editing ? "Edit Log" : "Add Log");
+        zone.emplace(lessonZone);
+        if (editing)
+            user.select(toNarrow(log.LogID)).click("Click to edit the selected log");
+        else
+            user.click("Click to add a new log");
+        user.type("Lesson Title", "Graphs");
+        ASSERT_EQ(user.page(), editing ? "Edit Log" : "Add Log") << user.lastMessage().text;
+        zone.reset();
+        zone.emplace(laterZone);
+        EXPECT_THAT(
+            user.click("Save").lastMessage(),
+            isMessage("Saving Log Failed", refusal.ends_with(" ") ? refusal + toNarrow(todayDateText()) : refusal));
+        EXPECT_EQ(user.page(), editing ? "Edit Log" : "Add Log");
+        EXPECT_EQ(user.text("Lesson Title"), "Graphs");
+        EXPECT_EQ(logsOfTheDay(), 1U) << "Only the log stored before";
+        EXPECT_EQ(stored(log.LogID).LessonTitle, L"Fractions");
+        user.click("Go to previous page");
+        zone.reset();
+    }
+}
+
 // The user moves the start, another user the end, each keeping them in order: together they are not. The refusal
 // names what the other user stored, and a second Save stores the times that the form shows.
 TEST_F(LogPagesTest, AnEditKeepsTheStartNoLaterThanTheEndAsTheyAreStoredTogether)
@@ -453,8 +528,8 @@ TEST_F(LogPagesTest, AnEditKeepsTheStartNoLaterThanTheEndAsTheyAreStoredTogether
                          [&] { server.sql("UPDATE InstructorLog02 SET LessonEndTime = '08:15 AM'"); });
     EXPECT_THAT(user.click("Save").lastMessage(),
                 isMessage("Saving Log Failed", "The End Time of the Log " + toNarrow(log.LogID) +
-                                                   " was changed by another user meanwhile to 08:15 AM, before the "
-                                                   "Start Time 08:30 AM that you typed. Nothing is saved: Save again "
+                                                   " was changed by another user meanwhile to 08:15, before the "
+                                                   "Start Time 08:30 that you typed. Nothing is saved: Save again "
                                                    "to store what you typed."));
     EXPECT_EQ(user.page(), "Edit Log");
     EXPECT_EQ(stored(log.LogID).LessonStartTime + L" " + stored(log.LogID).LessonEndTime, L"08:00 AM 08:15 AM");
@@ -467,6 +542,47 @@ TEST_F(LogPagesTest, AnEditKeepsTheStartNoLaterThanTheEndAsTheyAreStoredTogether
     server.sql("UPDATE InstructorLog02 SET LessonEndTime = '10:00 AM'");
     ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
     EXPECT_EQ(stored(log.LogID).LessonStartTime + L" " + stored(log.LogID).LessonEndTime, L"08:45 AM 10:00 AM");
+}
+
+// A refusal for another user's change of a time names it as the time controls show it, on the 24-hour clock, whether
+// the two times together break their order or both users changed the same one, and names every time that another
+// user changed at once where both would break the order; a second Save stores the form's times.
+TEST_F(LogPagesTest, ARefusalNamesATimeOfAnotherUserAsTheFormShowsIt)
+{
+    struct Case {
+        std::string theirs;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {"LessonStartTime = '03:00 PM'",
+         "The Start Time of the Log {} was changed by another user meanwhile to 15:00, after the End Time 14:30 that "
+         "you typed. Nothing is saved: Save again to store what you typed."},
+        {"LessonEndTime = '04:45 PM'", "The End Time of the Log {} was changed by another user meanwhile to "
+                                       "\"16:45\". Nothing is saved: Save again to store what you typed."},
+        // Both times: the start, which the user left, would come after the end typed. Both are named at once.
+        {"LessonStartTime = '03:00 PM', LessonEndTime = '04:45 PM'",
+         "The Start Time of the Log {} was changed by another user meanwhile to \"15:00\". Nothing is saved: Save "
+         "again to store what you typed.\nThe End Time of the Log {} was changed by another user meanwhile to "
+         "\"16:45\". Nothing is saved: Save again to store what you typed."},
+    };
+    std::vector<CLog::log> logs;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        logs.push_back(keep(today)); // 08:00 AM to 09:00 AM
+    openLog();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string logID = toNarrow(logs[i].LogID);
+        SCOPED_TRACE(cases[i].theirs);
+        user.select(logID).click("Click to edit the selected log").pickTime("End Time:", 14, 30);
+        ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
+        server.sql("UPDATE InstructorLog02 SET " + cases[i].theirs + " WHERE LogID = '" + logID + "'");
+        std::string refusal = cases[i].refusal;
+        for (auto at = refusal.find("{}"); at != std::string::npos; at = refusal.find("{}"))
+            refusal.replace(at, 2, logID);
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log Failed", refusal));
+        ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;
+        EXPECT_EQ(stored(logs[i].LogID).LessonStartTime + L" " + stored(logs[i].LogID).LessonEndTime,
+                  L"08:00 AM 02:30 PM");
+    }
 }
 
 // An edit holds the log's day within its term as the term is stored: moved as the edit goes out, and before it opened.
@@ -557,6 +673,21 @@ TEST_F(LogPagesTest, ADeleteKeepsALogThatAnotherUserChangedWhileTheQuestionWasOp
     ASSERT_EQ(listed().size(), 1U);
     EXPECT_EQ(stored(second.LogID).LessonTitle, L"Halves");
     EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(second.LogID)));
+}
+
+// Another user adds a log to the lesson day as the delete goes out: the deleted log is told as deleted all the same,
+// and the list shows the day as it is stored then.
+TEST_F(LogPagesTest, ADeleteIsToldWhereAnotherUserAddsALogToTheDayMeanwhile)
+{
+    const auto log = keep(today);
+    signIn(SampleSchool::registrar);
+    openLog().select(toNarrow(log.LogID)).click("Click to delete the selected log(s)");
+    std::wstring added;
+    beforeTheRequestWith("DELETE FROM InstructorLog02", [&] { added = keep(today).LogID; });
+    EXPECT_THAT(user.click("Yes").lastMessage(), isMessage("Log Deleted", "The Log has been deleted successfully!"));
+    ASSERT_EQ(listed().size(), 1U);
+    EXPECT_EQ(listed().front().LogID, added);
+    EXPECT_THAT(user.column("Log ID"), ElementsAre(toNarrow(added)));
 }
 
 // Another user moves a student of the register out of the class as the log goes out.

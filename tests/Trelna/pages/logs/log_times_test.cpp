@@ -1,4 +1,5 @@
 #include "Trelna/pages/logs/log_times.h"
+#include "Trelna/tables/teaching_logs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ TEST(LogTimes, ReadWhatTheyCanAndLeaveTheRestZero)
     };
     for (const auto& [text, time] : cases)
         EXPECT_EQ(timeFromText(text), time) << std::string(text.begin(), text.end());
+}
+
+TEST(LogTimes, AreNamedAsTheirControlsShowThemOnTheTwentyFourHourClock)
+{
+    const std::pair<std::wstring, std::wstring> cases[]{
+        {L"00:05 AM", L"00:05"}, {L"09:30 AM", L"09:30"}, {L"12:30 AM", L"12:30"},
+        {L"12:00 PM", L"12:00"}, {L"02:30 PM", L"14:30"}, {L"11:59 PM", L"23:59"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(CLog::timeAsShown(text), shown) << std::string(text.begin(), text.end());
 }
 
 } // namespace
