@@ -194,7 +194,7 @@ bool UsersPage::storePassword() const
     const std::wstring password = newPassword.text();
     const bool own = shown.userName == state.userName;
     const ResentSave resent{window, L"Change Password", {shown.userName, current, password}};
-    std::wstring error, ignored;
+    std::wstring error, ignored, storedPosition;
     // Pressed again where the reply to the last change was lost, its first try may have replaced the password: then
     // the new one is what signs in, and the current one no longer does.
     const bool changedBefore = own && resent.sending() == Sending::again && !password.empty() &&
@@ -209,11 +209,20 @@ bool UsersPage::storePassword() const
          !action.check(resent.run(
                            [&](Sending, std::wstring& failure) {
                                return own ? CUser::changePassword(shown.userName, current, password, failure)
-                                          : CUser::setPasswordAs(state.userName, shown.userName, password, failure);
+                                          : CUser::setPasswordAs(state.userName, shown.userName, shown.position,
+                                                                 password, failure, &storedPosition);
                            },
                            error),
-                       error)))
+                       error))) {
+        // Another user gave the account another position meanwhile: the page shows it, and a second Save judges the
+        // password for it.
+        if (!storedPosition.empty()) {
+            shown.position = storedPosition;
+            page.setText(id::shownPosition, shown.position);
+            listAccounts(window, ignored);
+        }
         return false;
+    }
 
     if (own)
         state.userPassword = password;

@@ -187,6 +187,29 @@ TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
     EXPECT_THAT(create(fair).lastMessage(), isMessage("Failed to Create Account", HasSubstr("for a Head account")));
 }
 
+/// Another Administrator makes the account anew as an Administrator's while its password is typed: the password that
+/// was judged for an Instructor's account is not stored, and a second Save judges it for the position as it is now.
+TEST_F(UsersPageTest, APasswordIsJudgedForThePositionThatTheAccountHoldsAsItIsStored)
+{
+    user.select("teacher");
+    ASSERT_OK(CUser::deleteUser(L"teacher", error));
+    ASSERT_OK(CUser::insertUser(L"teacher", L"an old long one", L"Administrator", L"", error));
+    EXPECT_THAT(changeTo(fair).lastMessage(), isMessage("Warning", HasSubstr("weak and vulnerable")));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Failed to Change Password",
+                          "The Position of the User teacher was changed by another user meanwhile to "
+                          "\"Administrator\". Nothing is saved: Save again, and the password is checked for that "
+                          "position."));
+    EXPECT_FALSE(signsIn(L"teacher", fair));
+    EXPECT_EQ(user.text("Position"), "Administrator");
+
+    EXPECT_THAT(
+        user.click("Change Password").lastMessage(),
+        isMessage("Failed to Change Password", "The password you entered is too weak for an Administrator account"));
+    EXPECT_EQ(changeTo(strong).lastMessage().title, "Password Changed");
+    EXPECT_TRUE(signsIn(L"teacher", strong));
+}
+
 TEST_F(UsersPageTest, OnesOwnPasswordChangesOnlyAgainstTheCurrentOne)
 {
     signIn(SampleSchool::registrar).click("Click to access your user profile");
