@@ -169,10 +169,12 @@ bool CUser::insertUserAs(const std::wstring& administrator, const user& account,
     taken = false;
     const Where own = administratorsAccount(administrator);
     const Where named = userTable.withKey(account.userID);
-    // An instructor deleted meanwhile would leave the account linked to nobody.
+    // An instructor deleted meanwhile would leave the account linked to nobody; one archived meanwhile is no longer
+    // one whom the form offers.
     Parents linked;
     if (!account.userInstructorID.empty())
-        linked.push_back(CInstructor::asParent(account.userInstructorID));
+        linked = {CInstructor::asParent(account.userInstructorID),
+                  CInstructor::asActiveParent(account.userInstructorID)};
     std::string insert;
     Row found;
     if (!userTable.inserting({account.userID, account.position, digestOf(password), account.userInstructorID}, {},

@@ -162,6 +162,29 @@ TEST_F(UsersPageTest, AnAccountIsNotLinkedToAnInstructorDeletedMeanwhile)
     EXPECT_FALSE(signsIn(L"ada", strong));
 }
 
+/// Another user archives the instructor while the form offers him: the account is not made, and the form keeps what
+/// was typed, so that another instructor may be chosen.
+TEST_F(UsersPageTest, AnAccountIsNotLinkedToAnInstructorArchivedMeanwhile)
+{
+    ASSERT_OK(CInstructor::insertInstructor({L"T2", L"Mr.", L"Ben", L"Phiri"}, {}, error) == Inserted::all);
+    user.click(addTool).type("Username:", "ada").choose("Position:", "Instructor");
+    user.choose(instructorBox, "Ms. Ada Banda (T1)");
+    beforeTheRequestWith("INSERT INTO User02",
+                         [&] { ASSERT_OK(CInstructor::setInstructorArchived(L"T1", true, error)); });
+    EXPECT_THAT(create(strong).lastMessage(),
+                isMessage("Failed to Create Account",
+                          "The Instructor T1 was archived by another user meanwhile, and an account belongs only to an "
+                          "instructor who is not archived. Nothing is saved: please choose another one."));
+    EXPECT_EQ(user.text("Username:") + " " + user.text(instructorBox), "ada Ms. Ada Banda (T1)");
+    EXPECT_FALSE(signsIn(L"ada", strong));
+
+    user.choose(instructorBox, "Mr. Ben Phiri (T2)");
+    EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
+    std::wstring linked;
+    ASSERT_OK(CUser::readUserInstructorId(L"ada", linked, error));
+    EXPECT_EQ(linked, L"T2");
+}
+
 TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
 {
     ASSERT_THAT(CKeyrate::PasswordStrength(L"teacher", toWide(fair)), testing::AllOf(testing::Ge(30), testing::Lt(50)));
