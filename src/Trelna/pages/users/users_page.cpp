@@ -199,12 +199,19 @@ bool UsersPage::storePassword() const
     // the new one is what signs in, and the current one no longer does.
     const bool changedBefore = own && resent.sending() == Sending::again && !password.empty() &&
                                CUser::checkCredentials(shown.userName, password, ignored);
+    // A current password that no longer signs in may be right still, for an account that another user deleted.
+    const auto checkCurrent = [&] {
+        if (CUser::checkCredentials(shown.userName, current, error))
+            return true;
+        if (std::wstring missing; !CUser::checkUserExists(shown.userName, missing) && missing == L"User does not exist")
+            error = L"Your account " + shown.userName +
+                    L" was deleted by another user meanwhile, so its password cannot be changed. Nothing is saved.";
+        return false;
+    };
     if (!changedBefore &&
         (!action.check(!shown.userName.empty(), L"Please enter a username") ||
          !action.check(!password.empty(), L"Please enter a password") ||
-         !action.check(own ? CUser::checkCredentials(shown.userName, current, error)
-                           : CUser::checkUserExists(shown.userName, error),
-                       error) ||
+         !action.check(own ? checkCurrent() : CUser::checkUserExists(shown.userName, error), error) ||
          !acceptPassword(action, shown.userName, shown.position, password) ||
          !action.check(resent.run(
                            [&](Sending, std::wstring& failure) {

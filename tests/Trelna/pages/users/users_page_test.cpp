@@ -249,6 +249,20 @@ TEST_F(UsersPageTest, OnesOwnPasswordChangesOnlyAgainstTheCurrentOne)
     EXPECT_FALSE(user.enabled("Change Password"));
 }
 
+/// Another Administrator deletes the signed-in account: its current password, typed right, is not told wrong.
+TEST_F(UsersPageTest, OnesOwnAccountDeletedMeanwhileIsToldSoAndNotAsAWrongPassword)
+{
+    signIn(SampleSchool::registrar).click("Click to access your user profile");
+    ASSERT_OK(CUser::deleteUser(L"office", error));
+    user.type("Current Password:", toNarrow(password));
+    EXPECT_THAT(changeTo(strong).lastMessage(),
+                isMessage("Failed to Change Password", "Your account office was deleted by another user meanwhile, so "
+                                                       "its password cannot be changed. Nothing is saved."));
+    user.type("Current Password:", "a guess");
+    EXPECT_THAT(changeTo(strong).lastMessage(), isMessage("Failed to Change Password", HasSubstr("was deleted")));
+    EXPECT_FALSE(signsIn(L"office", strong));
+}
+
 TEST_F(UsersPageTest, OnesOwnPasswordChangedAgainAfterALostReplyIsToldChanged)
 {
     signIn(SampleSchool::registrar).click("Click to access your user profile");
