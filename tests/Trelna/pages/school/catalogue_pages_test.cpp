@@ -312,6 +312,24 @@ TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserMovedMeanwh
     }
 }
 
+/// The server goes right after an Edit Stream's write, before the stream's pane is read again: the edit is told
+/// stored, and that the pane could not show it.
+TEST_F(CataloguePagesTest, AnEditOfAStreamStoredJustBeforeTheServerWentIsToldUpdated)
+{
+    openStreams({L"Form 1"});
+    user.rightClick("Form 1").click("Edit Stream").choose("Grading Scheme", "Senior");
+    stopTheServerAfterTheRequestWith("UPDATE");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Stream Updated");
+    EXPECT_THAT(told.text, HasSubstr("The Stream has been updated successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+    EXPECT_FALSE(user.messageOpen()) << "no failure besides";
+    EXPECT_EQ(user.page(), "Streams");
+    EXPECT_THAT(user.column("Grading Scheme"), ElementsAre("Senior"));
+    server.start();
+    EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
+}
+
 TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhileTheFormWasOpen)
 {
     ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
