@@ -103,6 +103,17 @@ Parent CInstructor::asParent(const std::wstring& instructorID)
     return {&instructorTable, instructorID, L"The Instructor " + instructorID};
 }
 
+Parent CInstructor::asActiveParent(const std::wstring& instructorID)
+{
+    return {.table = &instructorTable,
+            .key = instructorID,
+            .name = L"The Instructor " + instructorID,
+            .gone = L"The Instructor " + instructorID +
+                    L" was archived by another user meanwhile, and an account belongs only to an instructor who is "
+                    L"not archived. Nothing is saved: please choose another one.",
+            .holding = Where{{archivedColumn, activeText}}};
+}
+
 bool CInstructor::deleteUnusedInstructor(const std::wstring& instructorID, uses& used, std::wstring& error)
 {
     bool any = false;

@@ -92,6 +92,10 @@ public:
     /// The instructor as whom a class names.
     static Parent asParent(const std::wstring& instructorID);
 
+    /// The instructor while he is not archived, beside asParent, which tells first where he is gone: what a new account
+    /// is linked to ("The Instructor T1 was archived by another user meanwhile ...").
+    static Parent asActiveParent(const std::wstring& instructorID);
+
     /// What keeps an instructor from being deleted.
     struct uses {
         int users = 0;   ///< accounts with his credentials

@@ -266,8 +266,16 @@ bool mergeOptions(const PaymentOptions& opened, const PaymentOptions& edited, co
     for (const std::size_t place : mine.added)
         if (std::ranges::none_of(theirs.added, [&](std::size_t their) { return stored[their] == edited[place]; }))
             merged.push_back(edited[place]);
+    // The form cannot show the other user's options, so only a form opened again lets its user choose among them.
     if (!mine.added.empty() && merged.size() > CSchool::maxPaymentOptions)
-        return fail(clashes.emplace_back(), changedMeanwhileText(L"The list of Payment Options"));
+        return fail(clashes.emplace_back(),
+                    L"The list of Payment Options was changed by another user meanwhile: with the options that you "
+                    L"added, the School " +
+                        schoolName + L" would have " + std::to_wstring(merged.size()) + L", and at most " +
+                        std::to_wstring(CSchool::maxPaymentOptions) +
+                        L" are permitted. Nothing is saved: please open Edit School again to see the options as they "
+                        L"are stored, and keep at most " +
+                        std::to_wstring(CSchool::maxPaymentOptions) + L".");
     return true;
 }
 

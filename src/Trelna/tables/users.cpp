@@ -169,10 +169,12 @@ bool CUser::insertUserAs(const std::wstring& administrator, const user& account,
     taken = false;
     const Where own = administratorsAccount(administrator);
     const Where named = userTable.withKey(account.userID);
-    // An instructor deleted meanwhile would leave the account linked to nobody.
+    // An instructor deleted meanwhile would leave the account linked to nobody; one archived meanwhile is no longer
+    // one whom the form offers.
     Parents linked;
     if (!account.userInstructorID.empty())
-        linked.push_back(CInstructor::asParent(account.userInstructorID));
+        linked = {CInstructor::asParent(account.userInstructorID),
+                  CInstructor::asActiveParent(account.userInstructorID)};
     std::string insert;
     Row found;
     if (!userTable.inserting({account.userID, account.position, digestOf(password), account.userInstructorID}, {},
@@ -208,13 +210,16 @@ bool CUser::setPassword(const std::wstring& userID, const std::wstring& newPassw
     return storePassword(userID, newPassword, {}, error);
 }
 
-bool CUser::setPasswordAs(const std::wstring& administrator, const std::wstring& userID,
-                          const std::wstring& newPassword, std::wstring& error)
+bool CUser::setPasswordAs(const std::wstring& administrator, const std::wstring& userID, const std::wstring& position,
+                          const std::wstring& newPassword, std::wstring& error, std::wstring* storedPosition)
 {
     const Where own = administratorsAccount(administrator);
+    // The password's strength was judged for this position: an account that another user made an Administrator's
+    // meanwhile must not get a password that is weak for one.
+    const Where asJudged{{"UserID", userID}, {"Position", position}};
     std::string update, reason;
     if (!buildUpdateSql(reason, userTable.name(), {"UserID", userID}, {{"Password", digestOf(newPassword)}}, update,
-                        Where::rowsIn(userTable.name(), own, 1)))
+                        Where::rowsIn(userTable.name(), own, 1) && Where::rowsIn(userTable.name(), asJudged, 1)))
         return fail(error, toWide(reason));
     Row found;
     if (!writeAndCount(update, {userTable.withKey(userID), own}, found, error))
@@ -223,7 +228,21 @@ bool CUser::setPasswordAs(const std::wstring& administrator, const std::wstring&
         return true;
     if (valueOf(found, "Value2") == L"0")
         return fail(error, ownAccountChangedText(administrator));
-    return fail(error, goneText({&userTable, userID, L"The User " + userID}));
+    const std::wstring name = L"The User " + userID;
+    const std::wstring gone = goneText({&userTable, userID, name});
+    if (valueOf(found, "Value1") == L"0")
+        return fail(error, gone);
+    std::wstring stored;
+    if (!readUserPosition(userID, stored, error))
+        return false;
+    if (stored.empty())
+        return fail(error, gone);
+    if (storedPosition)
+        *storedPosition = stored;
+    return fail(error, L"The Position of the User " + userID + L" was changed by another user meanwhile to \"" +
+                           stored +
+                           L"\". Nothing is saved: Save again, and the password is checked for that "
+                           L"position.");
 }
 
 bool CUser::checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error)

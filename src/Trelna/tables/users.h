@@ -68,10 +68,13 @@ public:
     /// Asks for no proof of the old password. Fails, saying so, where another user has deleted the account meanwhile.
     static bool setPassword(const std::wstring& userID, const std::wstring& newPassword, std::wstring& error);
 
-    /// As setPassword, but only while the administrator's own account is still an Administrator's, checked in the
-    /// statement that stores it.
+    /// As setPassword, but only while the administrator's own account is still an Administrator's, and the account
+    /// still holds the `position` for which the new password was found strong enough, checked in the statement that
+    /// stores it. Where another user gave the account another position meanwhile (deleted it and made it anew, say),
+    /// it stores nothing and says so, and `storedPosition` tells the position as it is now.
     static bool setPasswordAs(const std::wstring& administrator, const std::wstring& userID,
-                              const std::wstring& newPassword, std::wstring& error);
+                              const std::wstring& position, const std::wstring& newPassword, std::wstring& error,
+                              std::wstring* storedPosition = nullptr);
 
     static bool checkCredentials(const std::wstring& userID, const std::wstring& password, std::wstring& error);
 

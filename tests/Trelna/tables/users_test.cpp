@@ -160,7 +160,7 @@ TEST_F(UsersTest, OnlyAnAdministratorWhoseAccountStillIsOneManagesAccounts)
     bool taken = true;
     const std::pair<std::string, std::function<bool()>> saves[] = {
         {"DELETE FROM User02", [&] { return CUser::deleteUserAs(L"eve", L"zed", error); }},
-        {"UPDATE User02", [&] { return CUser::setPasswordAs(L"eve", L"zed", L"new", error); }},
+        {"UPDATE User02", [&] { return CUser::setPasswordAs(L"eve", L"zed", L"Head", L"new", error); }},
         {"INSERT INTO User02", [&] {
              return CUser::insertUserAs(L"eve", {L"new", L"Head", L""}, L"secret", taken, error);
          }}};
@@ -193,10 +193,47 @@ TEST_F(UsersTest, AnAccountIsAddedOnlyUnderANameThatIsFree)
     ASSERT_OK(CUser::checkCredentials(L"zed", L"secret", error));
 
     beforeTheRequestWith("UPDATE User02", [&] { server.sql("DELETE FROM User02 WHERE UserID = 'amy'"); });
-    EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"new", error), L"The User amy no longer exists");
+    EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"Head", L"new", error),
+                      L"The User amy no longer exists");
     ASSERT_OK(CInstructor::insertInstructor({L"T1", L"Ms.", L"Ada", L"Banda"}, {}, error) == Inserted::all);
     ASSERT_OK(CUser::insertUserAs(admin.userID, {L"amy", L"Head", L"T1"}, L"new", taken, error));
     ASSERT_OK(CUser::checkCredentials(L"amy", L"new", error));
+}
+
+/// A password is judged strong enough for the account's position: where another user makes the account anew under
+/// another position between that judgement and the store, or changes its position, nothing is stored and the position
+/// as it is now is told.
+TEST_F(UsersTest, APasswordIsSetOnlyWhileTheAccountHoldsThePositionItWasJudgedFor)
+{
+    addUsers();
+    const std::pair<const char*, std::vector<std::string>> changes[] = {
+        {"made anew",
+         {"DELETE FROM User02 WHERE UserID = 'amy'",
+          "INSERT INTO User02 (UserID, Position, Password) VALUES ('amy', 'Administrator', 'x')"}},
+        {"changed", {"UPDATE User02 SET Position = 'Registrar' WHERE UserID = 'amy'"}},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        server.sql("DELETE FROM User02 WHERE UserID = 'amy'");
+        ASSERT_OK(CUser::insertUser(L"amy", L"secret", L"Head", L"T1", error));
+        beforeTheRequestWith("UPDATE User02", [&] {
+            for (const std::string& statement : change)
+                server.sql(statement);
+        });
+        std::wstring storedPosition, now;
+        EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"Head", L"weakish", error, &storedPosition),
+                          L"was changed by another user meanwhile to");
+        ASSERT_OK(CUser::readUserPosition(L"amy", now, error));
+        EXPECT_EQ(storedPosition, now);
+        EXPECT_FALSE(CUser::checkCredentials(L"amy", L"weakish", error));
+    }
+    std::wstring storedPosition;
+    EXPECT_FAILS_WITH(CUser::setPasswordAs(admin.userID, L"amy", L"Head", L"weakish", error, &storedPosition),
+                      L"The Position of the User amy was changed by another user meanwhile to \"Registrar\". Nothing "
+                      L"is saved");
+    EXPECT_EQ(storedPosition, L"Registrar");
+    ASSERT_OK(CUser::setPasswordAs(admin.userID, L"amy", L"Registrar", L"weakish", error));
+    ASSERT_OK(CUser::checkCredentials(L"amy", L"weakish", error));
 }
 
 /// Another user deletes the instructor between the form's list and the store: no account is left linked to nobody.

@@ -135,7 +135,9 @@ void NewTemplatePage::save() const
         // The name was free when the user chose it, so another user has stored a template of that name since, unless
         // this form's own Save did, whose reply was lost, and that is then saved. The fields and the description stay,
         // for a template of another name.
-        action.fail(storedMeanwhileText(L"The template '" + draft.templateID + L"'"));
+        action.fail(storedMeanwhileText(L"The template '" + draft.templateID + L"'") +
+                    L". Nothing is saved: the page shows theirs, and your description and fields are kept for a "
+                    L"template of another name.");
         page.leave();
         if (!listSavedTemplate(pageOf(window), error))
             return action.fail(error);

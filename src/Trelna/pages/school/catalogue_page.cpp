@@ -161,12 +161,19 @@ void CataloguePage::showDetails() const
     const auto entry = selectedEntry(action);
     if (!entry)
         return;
-    if (std::wstring error; !fillExtras(*entry, error))
+    if (std::wstring error; !fillPane(*entry, error))
         return action.fail(error);
+}
+
+bool CataloguePage::fillPane(const Entry& entry, std::wstring& error) const
+{
+    if (!fillExtras(entry, error))
+        return false;
     for (int fieldId = id::name; const Field& field : kind.fields)
-        page.setText(fieldId++, *entry.*field.value);
-    page.setText(id::scheme, entry->gradingScheme);
+        page.setText(fieldId++, entry.*field.value);
+    page.setText(id::scheme, entry.gradingScheme);
     setPaneVisible(true);
+    return true;
 }
 
 void CataloguePage::setPaneVisible(bool visible) const
@@ -299,7 +306,12 @@ void CataloguePage::saveEdited() const
 
     const Field& key = kind.fields.back();
     updateRow(page, id::list, {key.label, *entry.*key.value}, {{schemeLabel, entry->gradingScheme}});
-    showDetails();
-    showSuccess(window, {kind.noun + L" Updated", L"The " + kind.noun + L" has been updated successfully!"});
+    // Stored: a pane that cannot be read again now does not make it a failure.
+    const Message updated{kind.noun + L" Updated", L"The " + kind.noun + L" has been updated successfully!"};
+    setPaneVisible(false);
+    if (std::wstring error; !fillPane(*entry, error))
+        showSavedNotShown(window, updated, error);
+    else
+        showSuccess(window, updated);
     editForm.leave();
 }

@@ -81,6 +81,8 @@ private:
     bool reloadList(std::wstring& error) const;
     void fillList(const CSchool::school& school) const;
     void setPaneVisible(bool visible) const;
+    /// Shows the entry in the pane, with what its page reads for it.
+    bool fillPane(const Entry& entry, std::wstring& error) const;
     Entry entryOf(const wux::listviewRow& row) const;
     std::optional<Entry> selectedEntry(const Action& action) const;
     bool prepareForm(const wux::Page& form) const;

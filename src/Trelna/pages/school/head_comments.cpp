@@ -108,12 +108,25 @@ void HeadComments::deleteComments(const Action& action, const std::wstring& stre
                            L"Are you sure you would like to delete the Head auto-fill comments for " + streamName +
                                L"?"};
     const auto shown = readComments(action, streamName);
-    if (!shown || shown->autoFillComments.empty() || !confirm(page.window(), question))
+    if (!shown)
+        return;
+    // A delete pressed again where the reply to the last one was lost finds none: its first try deleted them.
+    const ResentSave resent{page.window(), L"Delete Auto-fill Comments", {streamName}};
+    if (shown->autoFillComments.empty()) {
+        showInSection(page, *shown);
+        if (resent.sending() == Sending::again)
+            notifySuccess(page.window(),
+                          {L"Comments Deleted", L"Head auto-fill comments for " + streamName + L" have been deleted!"});
+        return;
+    }
+    if (!confirm(page.window(), question))
         return;
     // Only what the user was asked about: comments that another user defined anew while the question was open stay.
     std::optional<Comments> kept;
-    if (std::wstring error;
-        !CStreamAutoFillComments::deleteStreamAutoFillCommentsAsShown(streamName, *shown, kept, error))
+    const auto remove = [&](Sending, std::wstring& error) {
+        return CStreamAutoFillComments::deleteStreamAutoFillCommentsAsShown(streamName, *shown, kept, error);
+    };
+    if (std::wstring error; !resent.run(remove, error))
         return action.fail(error);
     showInSection(page, kept.value_or(Comments{}));
     if (kept)

@@ -194,26 +194,42 @@ bool UsersPage::storePassword() const
     const std::wstring password = newPassword.text();
     const bool own = shown.userName == state.userName;
     const ResentSave resent{window, L"Change Password", {shown.userName, current, password}};
-    std::wstring error, ignored;
+    std::wstring error, ignored, storedPosition;
     // Pressed again where the reply to the last change was lost, its first try may have replaced the password: then
     // the new one is what signs in, and the current one no longer does.
     const bool changedBefore = own && resent.sending() == Sending::again && !password.empty() &&
                                CUser::checkCredentials(shown.userName, password, ignored);
+    // A current password that no longer signs in may be right still, for an account that another user deleted.
+    const auto checkCurrent = [&] {
+        if (CUser::checkCredentials(shown.userName, current, error))
+            return true;
+        if (std::wstring missing; !CUser::checkUserExists(shown.userName, missing) && missing == L"User does not exist")
+            error = L"Your account " + shown.userName +
+                    L" was deleted by another user meanwhile, so its password cannot be changed. Nothing is saved.";
+        return false;
+    };
     if (!changedBefore &&
         (!action.check(!shown.userName.empty(), L"Please enter a username") ||
          !action.check(!password.empty(), L"Please enter a password") ||
-         !action.check(own ? CUser::checkCredentials(shown.userName, current, error)
-                           : CUser::checkUserExists(shown.userName, error),
-                       error) ||
+         !action.check(own ? checkCurrent() : CUser::checkUserExists(shown.userName, error), error) ||
          !acceptPassword(action, shown.userName, shown.position, password) ||
          !action.check(resent.run(
                            [&](Sending, std::wstring& failure) {
                                return own ? CUser::changePassword(shown.userName, current, password, failure)
-                                          : CUser::setPasswordAs(state.userName, shown.userName, password, failure);
+                                          : CUser::setPasswordAs(state.userName, shown.userName, shown.position,
+                                                                 password, failure, &storedPosition);
                            },
                            error),
-                       error)))
+                       error))) {
+        // Another user gave the account another position meanwhile: the page shows it, and a second Save judges the
+        // password for it.
+        if (!storedPosition.empty()) {
+            shown.position = storedPosition;
+            page.setText(id::shownPosition, shown.position);
+            listAccounts(window, ignored);
+        }
         return false;
+    }
 
     if (own)
         state.userPassword = password;

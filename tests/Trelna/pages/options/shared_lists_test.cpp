@@ -286,7 +286,9 @@ TEST_F(SharedListsTest, RefusesBadTemplatesAndFields)
     // Another user stores a template of this name meanwhile: the list shows it, and the fields stay for another name.
     storeTemplate(L"weekly");
     EXPECT_THAT(user.click("Save").lastMessage(),
-                isMessage("Saving Template Failed", "The template 'weekly' was stored by another user meanwhile"));
+                isMessage("Saving Template Failed",
+                          "The template 'weekly' was stored by another user meanwhile. Nothing is saved: the page "
+                          "shows theirs, and your description and fields are kept for a template of another name."));
     EXPECT_TRUE(user.shows("Why"));
     EXPECT_THAT(user.rows("Scheme of Work Template Name"), ElementsAre(Cells{"1", "Weekly"}, Cells{"2", "weekly"}));
     EXPECT_EQ(add(templateEdit, "weekly").lastMessage().text, "A template with this name already exists");

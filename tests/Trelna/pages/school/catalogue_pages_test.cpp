@@ -312,6 +312,24 @@ TEST_F(CataloguePagesTest, AnEditOfAStreamOrAProgrammeThatAnotherUserMovedMeanwh
     }
 }
 
+/// The server goes right after an Edit Stream's write, before the stream's pane is read again: the edit is told
+/// stored, and that the pane could not show it.
+TEST_F(CataloguePagesTest, AnEditOfAStreamStoredJustBeforeTheServerWentIsToldUpdated)
+{
+    openStreams({L"Form 1"});
+    user.rightClick("Form 1").click("Edit Stream").choose("Grading Scheme", "Senior");
+    stopTheServerAfterTheRequestWith("UPDATE");
+    const auto told = user.click("Save").lastMessage();
+    EXPECT_EQ(told.title, "Stream Updated");
+    EXPECT_THAT(told.text, HasSubstr("The Stream has been updated successfully!"));
+    EXPECT_THAT(told.text, HasSubstr("could not read it back"));
+    EXPECT_FALSE(user.messageOpen()) << "no failure besides";
+    EXPECT_EQ(user.page(), "Streams");
+    EXPECT_THAT(user.column("Grading Scheme"), ElementsAre("Senior"));
+    server.start();
+    EXPECT_EQ(scalar("SELECT Streams FROM School04"), "Form 1$Senior");
+}
+
 TEST_F(CataloguePagesTest, NothingIsGradedUnderASchemeThatAnotherUserDeletedWhileTheFormWasOpen)
 {
     ASSERT_OK(CSchool::addProgramme(L"Level", L"A", L"Junior", error));
@@ -490,6 +508,31 @@ TEST_F(CataloguePagesTest, HeadCommentsOutliveTheirStreamAndGoOnlyWhenDeleted)
     EXPECT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty());
     EXPECT_THAT(user.column("Range"), IsEmpty());
     EXPECT_FALSE(user.click("Click to delete Head Auto-fill Comments").messageOpen());
+}
+
+/// The reply to a delete is lost: pressed again, it finds the comments gone, shows that and tells them deleted. Where
+/// another user deleted them, the section shows that they are gone.
+TEST_F(CataloguePagesTest, HeadCommentsWhoseDeleteLostItsReplyAreToldDeletedWhenDeletedAgain)
+{
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 1", {{{100, L"Good"}}}, error));
+    ASSERT_OK(CStreamAutoFillComments::insertStreamAutoFillComments(L"Form 2", {{{100, L"Fair"}}}, error));
+    openStreams({L"Form 1", L"Form 2"});
+    user.select("Form 1").click("Click to delete Head Auto-fill Comments");
+    loseTheReplyTo("DELETE ON StreamAutoFillComments02", [&] {
+        EXPECT_EQ(user.click("Yes").lastMessage().title, "Reading Stream: No Reply from the Server");
+    });
+    ASSERT_THAT(commentsOf(L"Form 1").autoFillComments, IsEmpty()) << "the first try deleted them";
+    EXPECT_THAT(user.column("Comment"), ElementsAre("Good"));
+    EXPECT_FALSE(user.click("Click to delete Head Auto-fill Comments").messageOpen());
+    EXPECT_EQ(user.notifications().back().text, "Head auto-fill comments for Form 1 have been deleted!");
+    EXPECT_THAT(user.column("Comment"), IsEmpty());
+
+    const std::size_t told = user.notifications().size();
+    user.select("Form 2");
+    ASSERT_OK(CStreamAutoFillComments::deleteStreamAutoFillComments(L"Form 2", error));
+    EXPECT_FALSE(user.click("Click to delete Head Auto-fill Comments").messageOpen());
+    EXPECT_THAT(user.column("Comment"), IsEmpty());
+    EXPECT_EQ(user.notifications().size(), told) << "this user deleted nothing";
 }
 
 TEST_F(CataloguePagesTest, HeadCommentsThatAnotherUserDefinedMeanwhileStayAndAreShown)

@@ -1,4 +1,5 @@
 #include "Trelna/tables/school.h"
+#include "platform/system/text.h"
 #include "support/client/client_test.h"
 #include "support/scratch.h"
 
@@ -223,6 +224,30 @@ TEST_F(SchoolPageTest, ASaveWhoseReplyWasLostMakesItsChangesOfTheOptionsOnceWhen
     EXPECT_THAT(user.rows(), options);
     EXPECT_THAT(stored().paymentOptions,
                 ElementsAre(CSchool::paymentOption{L"Bank", L"A/C 2"}, CSchool::paymentOption{L"Card", L"Office"}));
+}
+
+/// Another user stores options while this form adds one: the school would have more than three, so nothing is
+/// stored, and the refusal says so in words of the page, also at a second Save, for the form cannot show theirs.
+TEST_F(SchoolPageTest, OptionsAddedBesideAnotherUsersAreRefusedWhereTheyWouldBeMoreThanThree)
+{
+    user.click("Edit");
+    addOption("Cash", "Bursar");
+    CSchool::school theirs = stored();
+    theirs.paymentOptions = {{L"Bank", L"A/C 1"}, {L"Card", L"Office"}, {L"Cheque", L"Bursar"}};
+    ASSERT_OK(CSchool::saveSchoolInformation(theirs, false, {}, {}, error));
+    const auto refusal =
+        isMessage("Updating School Failed",
+                  "The list of Payment Options was changed by another user meanwhile: with the options that you "
+                  "added, the School " +
+                      toNarrow(theirs.schoolID) +
+                      " would have 4, and at most 3 are permitted. Nothing is saved: please open Edit School again "
+                      "to see the options as they are stored, and keep at most 3.");
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        EXPECT_THAT(user.click("Save").lastMessage(), refusal);
+        EXPECT_EQ(stored(), theirs);
+    }
+    EXPECT_THAT(user.rows(), ElementsAre(Texts{"1", "Cash", "Bursar"})) << "the form keeps what was typed";
 }
 
 /// A refusal names the detail or the option and what is stored there; a second Save, made knowing it, stores what was

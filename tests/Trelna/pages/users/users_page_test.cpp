@@ -162,6 +162,29 @@ TEST_F(UsersPageTest, AnAccountIsNotLinkedToAnInstructorDeletedMeanwhile)
     EXPECT_FALSE(signsIn(L"ada", strong));
 }
 
+/// Another user archives the instructor while the form offers him: the account is not made, and the form keeps what
+/// was typed, so that another instructor may be chosen.
+TEST_F(UsersPageTest, AnAccountIsNotLinkedToAnInstructorArchivedMeanwhile)
+{
+    ASSERT_OK(CInstructor::insertInstructor({L"T2", L"Mr.", L"Ben", L"Phiri"}, {}, error) == Inserted::all);
+    user.click(addTool).type("Username:", "ada").choose("Position:", "Instructor");
+    user.choose(instructorBox, "Ms. Ada Banda (T1)");
+    beforeTheRequestWith("INSERT INTO User02",
+                         [&] { ASSERT_OK(CInstructor::setInstructorArchived(L"T1", true, error)); });
+    EXPECT_THAT(create(strong).lastMessage(),
+                isMessage("Failed to Create Account",
+                          "The Instructor T1 was archived by another user meanwhile, and an account belongs only to an "
+                          "instructor who is not archived. Nothing is saved: please choose another one."));
+    EXPECT_EQ(user.text("Username:") + " " + user.text(instructorBox), "ada Ms. Ada Banda (T1)");
+    EXPECT_FALSE(signsIn(L"ada", strong));
+
+    user.choose(instructorBox, "Mr. Ben Phiri (T2)");
+    EXPECT_EQ(user.click("Create Account").lastMessage().title, "User Added");
+    std::wstring linked;
+    ASSERT_OK(CUser::readUserInstructorId(L"ada", linked, error));
+    EXPECT_EQ(linked, L"T2");
+}
+
 TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
 {
     ASSERT_THAT(CKeyrate::PasswordStrength(L"teacher", toWide(fair)), testing::AllOf(testing::Ge(30), testing::Lt(50)));
@@ -187,6 +210,29 @@ TEST_F(UsersPageTest, ThePasswordMustSuitTheAccountsPosition)
     EXPECT_THAT(create(fair).lastMessage(), isMessage("Failed to Create Account", HasSubstr("for a Head account")));
 }
 
+/// Another Administrator makes the account anew as an Administrator's while its password is typed: the password that
+/// was judged for an Instructor's account is not stored, and a second Save judges it for the position as it is now.
+TEST_F(UsersPageTest, APasswordIsJudgedForThePositionThatTheAccountHoldsAsItIsStored)
+{
+    user.select("teacher");
+    ASSERT_OK(CUser::deleteUser(L"teacher", error));
+    ASSERT_OK(CUser::insertUser(L"teacher", L"an old long one", L"Administrator", L"", error));
+    EXPECT_THAT(changeTo(fair).lastMessage(), isMessage("Warning", HasSubstr("weak and vulnerable")));
+    EXPECT_THAT(user.click("Yes").lastMessage(),
+                isMessage("Failed to Change Password",
+                          "The Position of the User teacher was changed by another user meanwhile to "
+                          "\"Administrator\". Nothing is saved: Save again, and the password is checked for that "
+                          "position."));
+    EXPECT_FALSE(signsIn(L"teacher", fair));
+    EXPECT_EQ(user.text("Position"), "Administrator");
+
+    EXPECT_THAT(
+        user.click("Change Password").lastMessage(),
+        isMessage("Failed to Change Password", "The password you entered is too weak for an Administrator account"));
+    EXPECT_EQ(changeTo(strong).lastMessage().title, "Password Changed");
+    EXPECT_TRUE(signsIn(L"teacher", strong));
+}
+
 TEST_F(UsersPageTest, OnesOwnPasswordChangesOnlyAgainstTheCurrentOne)
 {
     signIn(SampleSchool::registrar).click("Click to access your user profile");
@@ -201,6 +247,20 @@ TEST_F(UsersPageTest, OnesOwnPasswordChangesOnlyAgainstTheCurrentOne)
     EXPECT_EQ(state().userPassword, toWide(strong));
     EXPECT_EQ(user.text("Current Password:") + user.text("New Password:"), "");
     EXPECT_FALSE(user.enabled("Change Password"));
+}
+
+/// Another Administrator deletes the signed-in account: its current password, typed right, is not told wrong.
+TEST_F(UsersPageTest, OnesOwnAccountDeletedMeanwhileIsToldSoAndNotAsAWrongPassword)
+{
+    signIn(SampleSchool::registrar).click("Click to access your user profile");
+    ASSERT_OK(CUser::deleteUser(L"office", error));
+    user.type("Current Password:", toNarrow(password));
+    EXPECT_THAT(changeTo(strong).lastMessage(),
+                isMessage("Failed to Change Password", "Your account office was deleted by another user meanwhile, so "
+                                                       "its password cannot be changed. Nothing is saved."));
+    user.type("Current Password:", "a guess");
+    EXPECT_THAT(changeTo(strong).lastMessage(), isMessage("Failed to Change Password", HasSubstr("was deleted")));
+    EXPECT_FALSE(signsIn(L"office", strong));
 }
 
 TEST_F(UsersPageTest, OnesOwnPasswordChangedAgainAfterALostReplyIsToldChanged)
