@@ -77,7 +77,7 @@ bool unanswered(std::string& error, bool closed)
                            (closed ? " closed the connection before it answered, " : " did not answer in time, ") +
                            cannotTell +
                            ". What you saved may be stored all the same: Save again, and it is stored only once. "
-                           "Anything else, please try again.");
+                           "What you deleted may be gone already: delete it again. Anything else, please try again.");
 }
 
 bool openConnection(tcp::client& client, std::string& error)
