@@ -351,10 +351,20 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
         }
     }
 
-    server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'");
+    // Deleted by another user between this client's read of the term and its write, and then before both.
+    ASSERT_OK(CTerm::updateTerm(opened, {}, error));
+    beforeTheRequestWith("UPDATE Term03", [&] { server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'"); });
+    EXPECT_FAILS_WITH(CTerm::saveTermDates(opened, theirEnd, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Term03 WHERE TermID = '2016 Spring'"), "0");
     EXPECT_FAILS_WITH(CTerm::saveTermDates(opened, theirEnd, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
     EXPECT_FAILS_WITH(CTerm::addInterval(opened.termID, c, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_FAILS_WITH(
+        CTerm::editInterval(opened.termID, b, {L"B", L"Set B2", b.startDate, b.endDate}, written, {}, error),
+        L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_FAILS_WITH(CTerm::deleteIntervals(opened.termID, {a}, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
 }
 
