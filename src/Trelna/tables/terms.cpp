@@ -198,6 +198,15 @@ std::wstring notBesideText(const Interval& mine, const Interval& theirs)
            L"), which another user stored meanwhile. Nothing is saved: please choose the days again.";
 }
 
+/// Refuses the form's own days where they end before they start. The page keeps them in order as they are chosen, but
+/// not where it could not read the term then.
+bool checkOwnOrder(const Interval& interval, std::wstring& refusal)
+{
+    return runsForwards(interval.startDate, interval.endDate, true) ||
+           fail(refusal, L"The End Date \"" + interval.endDate + L"\" comes before the Start Date \"" +
+                             interval.startDate + L"\". Nothing is saved: please choose the days again.");
+}
+
 /// Refuses an interval that does not lie within the term, whose dates another user changed.
 bool checkWithinTerm(const Interval& interval, const Term& term, std::wstring& refusal)
 {
@@ -283,13 +292,19 @@ bool CTerm::saveTermDates(const term& opened, const term& edited, term& written,
                 *clash = {std::move(fields), std::move(reopened)};
             return false;
         }
-        // The form kept its dates around the intervals that it read; those added or moved since may not fit them.
-        if (stored.markJournalIntervals != opened.markJournalIntervals)
-            for (const Interval& interval : stored.markJournalIntervals)
-                if (!liesWithin(interval, changed))
-                    return fail(refusal, nameOf(interval) + L" (" + interval.startDate + L" to " + interval.endDate +
-                                             L"), which another user added or moved meanwhile, does not lie within "
-                                             L"these dates. Nothing is saved: please choose the dates again.");
+        // The intervals lie within the dates as they will be stored. The form keeps its dates around the intervals as
+        // it reads them, but not where that read failed, and those that another user added or moved since may not fit
+        // them. Dates stored as they were change nothing.
+        if (changed.termStart == stored.termStart && changed.termEnd == stored.termEnd)
+            return true;
+        for (const Interval& interval : stored.markJournalIntervals)
+            if (!liesWithin(interval, changed)) {
+                const bool theirs = std::ranges::count(opened.markJournalIntervals, interval) == 0;
+                return fail(refusal, nameOf(interval) + L" (" + interval.startDate + L" to " + interval.endDate + L")" +
+                                         (theirs ? L", which another user added or moved meanwhile," : L"") +
+                                         L" does not lie within these dates. Nothing is saved: please choose the "
+                                         L"dates again.");
+            }
         return true;
     };
     return changeTerm(opened.termID, takeDates, written, progress, error);
@@ -300,7 +315,8 @@ bool CTerm::addInterval(const std::wstring& termID, const markJournalInterval& i
 {
     const auto add = [&](const Term& stored, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
-        if (!checkNameFree(intervals, interval, refusal) || !checkNewPlace(stored, interval, refusal))
+        if (!checkOwnOrder(interval, refusal) || !checkNameFree(intervals, interval, refusal) ||
+            !checkNewPlace(stored, interval, refusal))
             return false;
         if (const auto stored = std::ranges::find(intervals, interval.intervalID, &Interval::intervalID);
             stored != intervals.end())
@@ -318,6 +334,8 @@ bool CTerm::editInterval(const std::wstring& termID, const markJournalInterval& 
 {
     const auto edit = [&](const Term& term, Term& changed, std::wstring& refusal) {
         auto& intervals = changed.markJournalIntervals;
+        if (!checkOwnOrder(edited, refusal))
+            return false;
         // Another user who made the same change meanwhile is no hindrance.
         if (std::ranges::count(intervals, edited) > 0)
             return true;

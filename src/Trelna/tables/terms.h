@@ -48,19 +48,21 @@ public:
     // "The Term/Semester ... no longer exists".
 
     /// Saves the Edit Term form, which opened on `opened`: writes the dates that its user changed, and keeps the other
-    /// as it is stored. Refused where another user changed the same date to another meanwhile, or changed the
-    /// intervals so that they no longer lie within the new dates. The first names each such date and fills `clash`.
+    /// as it is stored. Refused where another user changed the same date to another meanwhile, and where the intervals
+    /// as stored, whoever stored them, do not lie within the dates as they will be stored. The first names each such
+    /// date and fills `clash`.
     static bool saveTermDates(const term& opened, const term& edited, term& written, const Progress& progress,
                               std::wstring& error, EditClash<term>* clash = nullptr);
 
     /// Adds the interval to the list. One that a save whose reply was lost stored already, under the same ID, takes its
-    /// values. Refused where another interval has its name, letters A to Z folded; and where it does not start after
-    /// the others, or does not lie within the term, as they are stored.
+    /// values. Refused where its days end before they start; where another interval has its name, letters A to Z
+    /// folded; and where it does not start after the others, or does not lie within the term, as they are stored.
     static bool addInterval(const std::wstring& termID, const markJournalInterval& interval, term& written,
                             const Progress& progress, std::wstring& error);
 
     /// The interval that the form opened on takes the edited name and dates; a field that the user left as it was
-    /// keeps what another user stored there meanwhile. Refused, naming it, where another user deleted it meanwhile;
+    /// keeps what another user stored there meanwhile. Refused where the edited days end before they start; naming
+    /// it, where another user deleted it meanwhile;
     /// where another user changed a field that the user changed too, naming the field and what is stored there, and
     /// telling in `clash` the interval as opened with those fields as stored, from which a second Save writes the
     /// user's values; where another interval has the new name; and where new dates leave its place between its

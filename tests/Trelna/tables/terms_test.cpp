@@ -277,6 +277,13 @@ TEST_F(TermChangesTest, AnIntervalIsStoredOnlyWhereItKeepsItsPlaceAmongThoseStor
         {"a rename among theirs, which overlap",
          withIntervals({a, b, {L"D", L"Set D", L"15-Mar-2016", L"05-Apr-2016"}}),
          edit({L"B", L"Set B2", L"01-Mar-2016", L"01-Apr-2016"})},
+        // Days that the form could not keep in order, with nobody else writing.
+        {"an add that ends before it starts", opened, add({L"C", L"Set C", L"10-Apr-2016", L"05-Apr-2016"}),
+         L"The End Date \"05-Apr-2016\" comes before the Start Date \"10-Apr-2016\". Nothing is saved: please choose "
+         L"the days again."},
+        {"an edit that ends before it starts", opened, edit({L"B", L"Set B", L"20-Mar-2016", L"10-Mar-2016"}),
+         L"The End Date \"10-Mar-2016\" comes before the Start Date \"20-Mar-2016\". Nothing is saved: please choose "
+         L"the days again."},
     };
     for (const auto& [what, theirs, ours, refusal] : cases) {
         ASSERT_OK(CTerm::updateTerm(opened, {}, error));
@@ -310,8 +317,9 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
         CTerm::term kept;
         std::wstring refusal;
     } cases[]{
-        {"another date", theirEnd, withDates(opened, L"02-Feb-2016", L"30-Apr-2016"),
-         withDates(opened, L"02-Feb-2016", L"25-Apr-2016")},
+        // An earlier start, which keeps the interval Set A within the term.
+        {"another date", theirEnd, withDates(opened, L"31-Jan-2016", L"30-Apr-2016"),
+         withDates(opened, L"31-Jan-2016", L"25-Apr-2016")},
         {"the same date to another", theirEnd, withDates(opened, L"01-Feb-2016", L"20-Apr-2016"), theirEnd,
          L"The End Date of the Term/Semester 2016 Spring was changed by another user meanwhile to \"25-Apr-2016\". "
          L"Nothing is saved: Save again to store what you typed."},
@@ -322,6 +330,10 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
          thirdInterval, intervalsMoved},
         {"an interval within the new end", thirdInterval, withDates(opened, L"01-Feb-2016", L"28-Apr-2016"),
          withDates(thirdInterval, L"01-Feb-2016", L"28-Apr-2016")},
+        // The form's own dates, where it could not keep them around the intervals that it opened with.
+        {"a start past an interval that was there", opened, withDates(opened, L"15-Feb-2016", L"30-Apr-2016"), opened,
+         L"The Mark Journal Interval Set A (01-Feb-2016 to 01-Mar-2016) does not lie within these dates. Nothing is "
+         L"saved: please choose the dates again."},
     };
     for (const auto& [what, theirs, ours, kept, refusal] : cases) {
         ASSERT_OK(CTerm::updateTerm(opened, {}, error));
@@ -339,10 +351,20 @@ TEST_F(TermChangesTest, AnEditOfTheDatesWritesThoseThatItsUserChanged)
         }
     }
 
-    server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'");
+    // Deleted by another user between this client's read of the term and its write, and then before both.
+    ASSERT_OK(CTerm::updateTerm(opened, {}, error));
+    beforeTheRequestWith("UPDATE Term03", [&] { server.sql("DELETE FROM Term03 WHERE TermID = '2016 Spring'"); });
+    EXPECT_FAILS_WITH(CTerm::saveTermDates(opened, theirEnd, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Term03 WHERE TermID = '2016 Spring'"), "0");
     EXPECT_FAILS_WITH(CTerm::saveTermDates(opened, theirEnd, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
     EXPECT_FAILS_WITH(CTerm::addInterval(opened.termID, c, written, {}, error),
+                      L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_FAILS_WITH(
+        CTerm::editInterval(opened.termID, b, {L"B", L"Set B2", b.startDate, b.endDate}, written, {}, error),
+        L"The Term/Semester 2016 Spring no longer exists");
+    EXPECT_FAILS_WITH(CTerm::deleteIntervals(opened.termID, {a}, written, {}, error),
                       L"The Term/Semester 2016 Spring no longer exists");
 }
 

@@ -106,6 +106,31 @@ TEST_F(IntervalsTest, TheAddPageKeepsItsDatesInsideTheTermAndAfterTheLastInterva
     EXPECT_TRUE(user.shows("1 day"));
 }
 
+/// Days chosen while the term cannot be read are not kept in order as they are chosen: the Add and the Save refuse
+/// them all the same.
+TEST_F(IntervalsTest, DaysThatThePageCouldNotKeepInOrderAreNotStored)
+{
+    addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"}});
+    const auto pickWithoutTheServer = [&](const char* field, const Date& date) {
+        beforeTheRequestWith("from Term03 WHERE TermID", [&] { server.stop(); });
+        EXPECT_EQ(user.pickDate(field, date).lastMessage().title, "Setting Date Failed");
+        server.start();
+    };
+    const std::string refusal = "The End Date \"05-Feb-2022\" comes before the Start Date \"09-Feb-2022\". Nothing is "
+                                "saved: please choose the days again.";
+    openTerm();
+    openAdd().type("Mark Journal Interval Name", "Mark Set 2");
+    pickWithoutTheServer(endField, {5, 2, 2022});
+    EXPECT_THAT(user.click("Add").lastMessage(), isMessage("Adding Interval Failed", refusal));
+    EXPECT_EQ(stored().size(), 1u);
+
+    user.click("Go to previous page").rightClick("Mark Set 1").click("Edit Mark Journal Interval");
+    pickWithoutTheServer(startField, {9, 2, 2022});
+    pickWithoutTheServer(endField, {5, 2, 2022});
+    EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Editing Interval Failed", refusal));
+    EXPECT_EQ(stored()[0].endDate, L"09-Feb-2022");
+}
+
 TEST_F(IntervalsTest, AnEditedIntervalStaysBetweenItsNeighboursAndOneOfNoDaysCanGrow)
 {
     addTerm({{L"MJI-1", L"Mark Set 1", L"10-Jan-2022", L"09-Feb-2022"},

@@ -112,6 +112,23 @@ TEST_F(TermsPageTest, EditedDatesStayInTheirYearAndAroundTheIntervals)
     EXPECT_EQ(stored, (CTerm::term{L"2026 Term 1", L"2026", L"Term 1", L"10-Feb-2026", L"20-Feb-2026", {interval}}));
 }
 
+/// A date chosen while the term cannot be read is not kept around the intervals as it is chosen: the Save keeps them
+/// within the term all the same.
+TEST_F(TermsPageTest, DatesThatTheFormCouldNotKeepAroundTheIntervalsAreNotSaved)
+{
+    addTerm(L"Term 1", {{L"I1", L"Mid-term", L"10-Feb-2026", L"20-Feb-2026"}});
+    openYear().select("2026 Term 1").click(editTool);
+    beforeTheRequestWith("from Term03 WHERE TermID", [&] { server.stop(); });
+    EXPECT_EQ(user.pickDate("Start Date", {15, 2, 2026}).lastMessage().title, "Editing Term/Semester Failed");
+    server.start();
+    EXPECT_EQ(user.text("Start Date"), "15-Feb-2026");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage(savingFailed, "The Mark Journal Interval Mid-term (10-Feb-2026 to 20-Feb-2026) does not lie "
+                                        "within these dates. Nothing is saved: please choose the dates again."));
+    EXPECT_EQ(user.page(), "Edit Term/Semester");
+    EXPECT_EQ(scalar("SELECT TermStart || ' ' || TermEnd FROM Term03"), "12-Jan-2026 03-Apr-2026");
+}
+
 /// The start moved here and the end by another user meanwhile: as they would be stored, the term would end before it
 /// starts.
 TEST_F(TermsPageTest, AStartAfterTheEndThatAnotherUserStoredMeanwhileIsRefusedAndSavedAgainOnce)
