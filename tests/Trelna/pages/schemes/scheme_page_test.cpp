@@ -571,6 +571,22 @@ TEST_F(SchemePageTest, ASaveThatWasStoredIsToldSavedWhereTheListCannotBeReadAgai
     EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), ElementsAre("Cover"));
 }
 
+// The server goes away just after it deleted the entry, before the list is read again.
+TEST_F(SchemePageTest, ADeleteThatWasStoredIsToldDeletedWhereTheListCannotBeReadAgain)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    beforeTheRequestWith("SELECT CoverID from SchemeOfWorkCover01", [&] { server.stop(); });
+    const auto told = user.click("Yes").lastMessage();
+    EXPECT_EQ(told.title, "Entry Deleted");
+    EXPECT_THAT(told.text, AllOf(StartsWith("The entry has been deleted successfully!"),
+                                 HasSubstr("Trelna cannot reach the server")));
+    server.start();
+    EXPECT_THAT(entries(), IsEmpty());
+    EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), IsEmpty());
+}
+
 TEST_F(SchemePageTest, AnEntryThatAnotherUserDeletedIsToldSoAsItIsSelected)
 {
     openScheme();
