@@ -460,6 +460,34 @@ TEST_F(SchemePageTest, ASpanIsKeptWithinItsTermAsStoredWhenAnotherUserChangedIts
     EXPECT_EQ(entries().front().weekNumber, L"Week 2");
 }
 
+// The user moves a stored entry onto later days; another user meanwhile moves the term's end before them.
+TEST_F(SchemePageTest, AnEditedSpanIsKeptWithinItsTermAsStoredWhenAnotherUserChangedItsDates)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
+    pickWeek(2);
+    const std::string end = toNarrow(dateToText(addDays(storedDate(term.termStart), 10)));
+    beforeTheRequestWith("UPDATE SchemeOfWorkEntry01", [&] {
+        server.sql("UPDATE Term03 SET TermEnd = '" + end + "' WHERE TermID = '" + toNarrow(term.termID) + "'");
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          StartsWith("The End Date of the Term/Semester " + toNarrow(term.termID) +
+                                     " was changed by another user meanwhile to \"" + end + "\".\nNothing is saved")));
+    EXPECT_THAT(storedWeeks(), ElementsAre(L"Week 1"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, Not(HasSubstr("Counting on")));
+    EXPECT_EQ(user.text("Start Date"), end);
+    EXPECT_EQ(user.text("End Date"), end);
+    EXPECT_TRUE(user.shows("Counting on"));
+
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().startDate, toWide(end));
+    EXPECT_EQ(entries().front().weekNumber, L"Week 2");
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Counting on"));
+}
+
 // The user moves the start and changes the topic; another user meanwhile moves the end and changes the topic too.
 TEST_F(SchemePageTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAndASecondSaveStoresTheUsersSpan)
 {
