@@ -488,6 +488,39 @@ TEST_F(SchemePageTest, AnEditedSpanIsKeptWithinItsTermAsStoredWhenAnotherUserCha
     EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Counting on"));
 }
 
+// The user changes the activities and another user the topic, meanwhile: each keeps his, and nothing is refused; where
+// both changed the activities, the refusal names only those.
+TEST_F(SchemePageTest, AnEditKeepsTheFieldsThatAnotherUserChangedAndThisUserLeft)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    const auto theirEdit = [&](std::size_t field, const std::string& text) {
+        auto stored = entries().front();
+        auto theirs = stored;
+        theirs.entryData.at(field).data.content = "{\\rtf1 " + text + "}";
+        ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    };
+    const auto contentOf = [&](std::size_t field) { return entries().front().entryData.at(field).data.content; };
+
+    user.select("Week 1").click("Click to edit the selected entry").click("Activities").type("Activities", "Games");
+    theirEdit(0, "Their topic");
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(contentOf(0), HasSubstr("Their topic"));
+    EXPECT_THAT(contentOf(1), HasSubstr("Games"));
+
+    user.select("Week 1").click("Click to edit the selected entry").click("Activities").type("Activities", "Songs");
+    theirEdit(0, "Another topic");
+    theirEdit(1, "Their games");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "The Activities of the Scheme Entry " + toNarrow(entries().front().entryID) +
+                              " was changed by another user meanwhile. Nothing is saved: Save again to store what you "
+                              "typed."));
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(contentOf(0), HasSubstr("Another topic"));
+    EXPECT_THAT(contentOf(1), HasSubstr("Songs"));
+}
+
 // The user moves the start and changes the topic; another user meanwhile moves the end and changes the topic too.
 TEST_F(SchemePageTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAndASecondSaveStoresTheUsersSpan)
 {
