@@ -648,6 +648,32 @@ TEST_F(SchemePageTest, ADeleteThatWasStoredIsToldDeletedWhereTheListCannotBeRead
     EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), IsEmpty());
 }
 
+// The server goes away just after it stored the edit, before the record is read again into the details.
+TEST_F(SchemePageTest, AnEditThatWasStoredIsToldSavedWhereTheRecordCannotBeReadAgain)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
+    writeEntry(0, "Counting");
+    const struct {
+        std::string row, field, table, title, text;
+    } cases[]{
+        {"Week 0", "Cover", "SchemeOfWorkCover01", "Cover Saved", "The cover has been saved successfully"},
+        {"Week 1", "Topic", "SchemeOfWorkEntry01", "Entry Saved", "The entry has been saved successfully"},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.row);
+        user.select(edit.row).click("Click to edit the selected entry").type(edit.field, "Changed");
+        beforeTheRequestWith("SELECT * from " + edit.table + " WHERE", [&] { server.stop(); });
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, edit.title);
+        EXPECT_THAT(told.text, AllOf(StartsWith(edit.text), HasSubstr("Trelna cannot reach the server")));
+        server.start();
+        EXPECT_EQ(user.page(), "Scheme of Work");
+    }
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Changed"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Changed"));
+}
+
 TEST_F(SchemePageTest, AnEntryThatAnotherUserDeletedIsToldSoAsItIsSelected)
 {
     openScheme();
