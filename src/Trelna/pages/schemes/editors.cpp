@@ -511,9 +511,46 @@ std::wstring richTextChangedText(const std::wstring& field, const std::wstring& 
            L" was changed by another user meanwhile. Nothing is saved: Save again to store what you typed.";
 }
 
-/// What another user changed meanwhile of the fields that this user changed too. The dates and the week are one
-/// field, the span: each part of it that the other user changed is named.
-std::wstring entryChangedText(const Entry& opened, const EditClash<Entry>& clash)
+using Field = CSchemeOfWorkEntry::schemeOfWorkEntry;
+
+/// Whether the user changed the field from what the editor showed of it as it opened.
+bool changedByUser(const Field& typed, const std::vector<Field>& shown)
+{
+    const auto found = std::ranges::find(shown, typed.fieldName, &Field::fieldName);
+    return found == shown.end() || *found != typed;
+}
+
+/// The fields as a save stores them: each that the user changed as typed, and each that he left as `opened` holds
+/// it, which after a refusal is what another user stored there meanwhile.
+std::vector<Field> fieldsToStore(const std::vector<Field>& opened, const std::vector<Field>& shown,
+                                 const std::vector<Field>& typed)
+{
+    std::vector<Field> fields;
+    for (const auto& field : typed) {
+        const auto stored = std::ranges::find(opened, field.fieldName, &Field::fieldName);
+        fields.push_back(changedByUser(field, shown) || stored == opened.end() ? field : *stored);
+    }
+    return fields;
+}
+
+/// The fields that another user changed meanwhile, as `stored` holds them, and that this user changed too.
+std::vector<std::wstring> fieldsBothChanged(const Entry& opened, const Entry& stored, const std::vector<Field>& shown,
+                                            const std::vector<Field>& typed)
+{
+    std::vector<std::wstring> names;
+    for (const auto& field : stored.entryData)
+        if (const auto mine = std::ranges::find(typed, field.fieldName, &Field::fieldName);
+            mine != typed.end() && changedByUser(*mine, shown)) {
+            const auto before = std::ranges::find(opened.entryData, field.fieldName, &Field::fieldName);
+            if (before == opened.entryData.end() || *before != field)
+                names.push_back(field.fieldName);
+        }
+    return names;
+}
+
+/// What another user changed meanwhile of the fields that this user changed too, `both` of the entry's fields. The
+/// dates and the week are one field, the span: each part of it that the other user changed is named.
+std::wstring entryChangedText(const Entry& opened, const EditClash<Entry>& clash, const std::vector<std::wstring>& both)
 {
     const std::wstring name = L"The Scheme Entry " + opened.entryID;
     const Entry& stored = clash.stored;
@@ -531,11 +568,8 @@ std::wstring entryChangedText(const Entry& opened, const EditClash<Entry>& clash
     }
     std::wstring text = span.empty() ? L"" : fieldsChangedMeanwhileText(span, name);
     if (clashed("EntryData"))
-        for (const auto& field : stored.entryData)
-            if (const auto shown = std::ranges::find(opened.entryData, field.fieldName,
-                                                     &CSchemeOfWorkEntry::schemeOfWorkEntry::fieldName);
-                shown == opened.entryData.end() || *shown != field)
-                text += (text.empty() ? L"" : L"\n") + richTextChangedText(field.fieldName, name);
+        for (const auto& field : both)
+            text += (text.empty() ? L"" : L"\n") + richTextChangedText(field, name);
     return text.empty() ? changedMeanwhileText(name) : text;
 }
 
@@ -591,8 +625,9 @@ void SchemePages::saveEditedEntry() const
     auto fields = readFields(action, editor);
     if (!fields)
         return;
-    if (*fields != state().shownFields)
-        entry.entryData = *fields;
+    const auto& shown = state().shownFields;
+    if (*fields != shown)
+        entry.entryData = fieldsToStore(opened.entryData, shown, *fields);
     std::wstring error;
     Parents also;
     if (!stamp(window, entry, false, error) ||
@@ -613,10 +648,20 @@ void SchemePages::saveEditedEntry() const
         const ProgressBar progress{editor, id::progress};
         EditClash<Entry> clash;
         Entry theirs;
-        if (!CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash, &theirs, also)) {
+        bool saved = CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash, &theirs, also);
+        // Where the other user changed only fields that this user left, those are kept as the other user stored them,
+        // and what this user typed is stored beside them.
+        if (!saved && clash.fields == std::vector<FormField>{{"EntryData"}} &&
+            fieldsBothChanged(opened, clash.stored, shown, *fields).empty()) {
+            opened = clash.stored;
+            entry.entryData = fieldsToStore(opened.entryData, shown, *fields);
+            clash = {};
+            saved = CSchemeOfWorkEntry::updateSchemeOfWorkEntry(opened, entry, progress, error, &clash, &theirs, also);
+        }
+        if (!saved) {
             // The editor keeps what was typed, and a second Save stores it over what the other user stored.
             if (!clash.fields.empty()) {
-                error = entryChangedText(opened, clash);
+                error = entryChangedText(opened, clash, fieldsBothChanged(opened, clash.stored, shown, *fields));
                 opened = clash.stored;
             } else if (!theirs.entryID.empty()) {
                 listEntries(); // Theirs is shown in the list.

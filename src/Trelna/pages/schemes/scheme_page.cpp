@@ -338,9 +338,13 @@ void SchemePages::deleteSelected() const
                            L" was changed by another user while you were asked, so it is kept. Nothing is deleted: "
                            L"please look at it again, and delete it then if you still wish to.");
     }
-    listEntries();
+    // Deleted all the same where the list cannot be read again.
     hideDetails();
-    notifySuccess(window, {L"Entry Deleted", L"The entry has been deleted successfully!"});
+    const Message deleted{L"Entry Deleted", L"The entry has been deleted successfully!"};
+    if (std::wstring error; reloadList(error))
+        notifySuccess(window, deleted);
+    else
+        showSavedNotShown(window, deleted, error);
 }
 
 void SchemePages::openLink(const wux::Page& on, int link) const

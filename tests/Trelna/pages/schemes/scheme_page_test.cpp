@@ -460,6 +460,67 @@ TEST_F(SchemePageTest, ASpanIsKeptWithinItsTermAsStoredWhenAnotherUserChangedIts
     EXPECT_EQ(entries().front().weekNumber, L"Week 2");
 }
 
+// The user moves a stored entry onto later days; another user meanwhile moves the term's end before them.
+TEST_F(SchemePageTest, AnEditedSpanIsKeptWithinItsTermAsStoredWhenAnotherUserChangedItsDates)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
+    pickWeek(2);
+    const std::string end = toNarrow(dateToText(addDays(storedDate(term.termStart), 10)));
+    beforeTheRequestWith("UPDATE SchemeOfWorkEntry01", [&] {
+        server.sql("UPDATE Term03 SET TermEnd = '" + end + "' WHERE TermID = '" + toNarrow(term.termID) + "'");
+    });
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          StartsWith("The End Date of the Term/Semester " + toNarrow(term.termID) +
+                                     " was changed by another user meanwhile to \"" + end + "\".\nNothing is saved")));
+    EXPECT_THAT(storedWeeks(), ElementsAre(L"Week 1"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, Not(HasSubstr("Counting on")));
+    EXPECT_EQ(user.text("Start Date"), end);
+    EXPECT_EQ(user.text("End Date"), end);
+    EXPECT_TRUE(user.shows("Counting on"));
+
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    ASSERT_THAT(entries(), SizeIs(1));
+    EXPECT_EQ(entries().front().startDate, toWide(end));
+    EXPECT_EQ(entries().front().weekNumber, L"Week 2");
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Counting on"));
+}
+
+// The user changes the activities and another user the topic, meanwhile: each keeps his, and nothing is refused; where
+// both changed the activities, the refusal names only those.
+TEST_F(SchemePageTest, AnEditKeepsTheFieldsThatAnotherUserChangedAndThisUserLeft)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    const auto theirEdit = [&](std::size_t field, const std::string& text) {
+        auto stored = entries().front();
+        auto theirs = stored;
+        theirs.entryData.at(field).data.content = "{\\rtf1 " + text + "}";
+        ASSERT_OK(CSchemeOfWorkEntry::updateSchemeOfWorkEntry(stored, theirs, {}, error));
+    };
+    const auto contentOf = [&](std::size_t field) { return entries().front().entryData.at(field).data.content; };
+
+    user.select("Week 1").click("Click to edit the selected entry").click("Activities").type("Activities", "Games");
+    theirEdit(0, "Their topic");
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(contentOf(0), HasSubstr("Their topic"));
+    EXPECT_THAT(contentOf(1), HasSubstr("Games"));
+
+    user.select("Week 1").click("Click to edit the selected entry").click("Activities").type("Activities", "Songs");
+    theirEdit(0, "Another topic");
+    theirEdit(1, "Their games");
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Saving Scheme Entry Failed",
+                          "The Activities of the Scheme Entry " + toNarrow(entries().front().entryID) +
+                              " was changed by another user meanwhile. Nothing is saved: Save again to store what you "
+                              "typed."));
+    ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
+    EXPECT_THAT(contentOf(0), HasSubstr("Another topic"));
+    EXPECT_THAT(contentOf(1), HasSubstr("Songs"));
+}
+
 // The user moves the start and changes the topic; another user meanwhile moves the end and changes the topic too.
 TEST_F(SchemePageTest, AnEditNamesEveryFieldThatAnotherUserChangedMeanwhileAndASecondSaveStoresTheUsersSpan)
 {
@@ -569,6 +630,48 @@ TEST_F(SchemePageTest, ASaveThatWasStoredIsToldSavedWhereTheListCannotBeReadAgai
     ASSERT_THAT(covers(), SizeIs(1));
     EXPECT_EQ(user.page(), "Scheme of Work");
     EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), ElementsAre("Cover"));
+}
+
+// The server goes away just after it deleted the entry, before the list is read again.
+TEST_F(SchemePageTest, ADeleteThatWasStoredIsToldDeletedWhereTheListCannotBeReadAgain)
+{
+    openScheme();
+    writeEntry(0, "Counting");
+    user.select("Week 1").click("Click to delete the selected entry(s)");
+    beforeTheRequestWith("SELECT CoverID from SchemeOfWorkCover01", [&] { server.stop(); });
+    const auto told = user.click("Yes").lastMessage();
+    EXPECT_EQ(told.title, "Entry Deleted");
+    EXPECT_THAT(told.text, AllOf(StartsWith("The entry has been deleted successfully!"),
+                                 HasSubstr("Trelna cannot reach the server")));
+    server.start();
+    EXPECT_THAT(entries(), IsEmpty());
+    EXPECT_THAT(user.click("Refresh this page").column("Entry Type"), IsEmpty());
+}
+
+// The server goes away just after it stored the edit, before the record is read again into the details.
+TEST_F(SchemePageTest, AnEditThatWasStoredIsToldSavedWhereTheRecordCannotBeReadAgain)
+{
+    openScheme();
+    startNew("Cover").type("Cover", "Plan").click("Save");
+    writeEntry(0, "Counting");
+    const struct {
+        std::string row, field, table, title, text;
+    } cases[]{
+        {"Week 0", "Cover", "SchemeOfWorkCover01", "Cover Saved", "The cover has been saved successfully"},
+        {"Week 1", "Topic", "SchemeOfWorkEntry01", "Entry Saved", "The entry has been saved successfully"},
+    };
+    for (const auto& edit : cases) {
+        SCOPED_TRACE(edit.row);
+        user.select(edit.row).click("Click to edit the selected entry").type(edit.field, "Changed");
+        beforeTheRequestWith("SELECT * from " + edit.table + " WHERE", [&] { server.stop(); });
+        const auto told = user.click("Save").lastMessage();
+        EXPECT_EQ(told.title, edit.title);
+        EXPECT_THAT(told.text, AllOf(StartsWith(edit.text), HasSubstr("Trelna cannot reach the server")));
+        server.start();
+        EXPECT_EQ(user.page(), "Scheme of Work");
+    }
+    EXPECT_THAT(covers().front().data.content, HasSubstr("Changed"));
+    EXPECT_THAT(entries().front().entryData.front().data.content, HasSubstr("Changed"));
 }
 
 TEST_F(SchemePageTest, AnEntryThatAnotherUserDeletedIsToldSoAsItIsSelected)
