@@ -43,16 +43,17 @@ void installViewer()
                                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n";
 }
 
-/// Words of the database engine about a statement, which no user may read. (The server's own window tells its operator
-/// what the engine says of the file, such as a wrong password.) The page's own texts may say that a name "is not
-/// unique"; the engine says it of a column. The tests' own refusal of a statement stands for a cut connection, and may
-/// show.
+/// Words of the database engine about a statement, of the network, or of a table's internal check, which no user may
+/// read. (The server's own window tells its operator what the engine says of the file, such as a wrong password.) The
+/// page's own texts may say that a name "is not unique"; the engine says it of a column. The tests' own refusal of a
+/// statement stands for a cut connection, and may show.
 bool holdsEngineText(const QString& shown)
 {
     static const std::regex engineWords{
         R"(constraint failed|no such (table|column|function)|sql logic error|syntax error|near "|database is locked|)"
         R"(integer overflow|not authorized|columns? \S+ (is|are) not unique|string or blob too big|datatype mismatch|)"
-        R"(too complex to compile)",
+        R"(too complex to compile|unexpected results from database query|timed out waiting for the server|)"
+        R"(connection refused|cannot connect to|tls handshake|end of file)",
         std::regex::icase};
     const std::string text = QString{shown}.remove("Refused by the test").toStdString();
     return std::regex_search(text, engineWords);

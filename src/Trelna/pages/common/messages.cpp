@@ -1,6 +1,7 @@
 #include "Trelna/pages/common/messages.h"
 
 #include "Trelna/core/connection.h"
+#include "Trelna/tables/common/results.h"
 
 #include <regex>
 
@@ -32,6 +33,10 @@ std::wstring readableError(const std::wstring& text)
         return L"The server refused to save it: a record with the same key is stored already.";
     if (isEngineFailure(text))
         return L"The server could not do it: the database refused the request.";
+    // A read that wants one record and finds none, or more: where a page does not name the record in its own words.
+    if (text == unexpectedResults)
+        return L"A record that this needs is not stored as Trelna expected: another user may have deleted or changed "
+               L"it meanwhile. Please open the page again to see it as it is stored now.";
     return text;
 }
 

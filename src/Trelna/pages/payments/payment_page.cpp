@@ -438,7 +438,12 @@ namespace {
 bool readReceiptOf(const Action& action, const CStudentPayments::studentPayment& payment, CReceipts::receipt& receipt)
 {
     std::wstring error;
-    return action.check(CReceipts::readReceipt(payment.receiptNumber, receipt, error), error);
+    if (!CReceipts::readReceipt(payment.receiptNumber, receipt, error) && error == unexpectedResults)
+        error = L"The Receipt " + zeroPaddedNumber(toInt(payment.receiptNumber)) + L" of the Payment " +
+                payment.paymentNumber +
+                L" is not stored any more, so it cannot be shown. Nothing else has changed: "
+                L"please ask your Administrator to look at the school's receipts.";
+    return action.check(error.empty(), error);
 }
 
 void printReceipts(const Action& action, const std::vector<CStudentPayments::studentPayment>& payments)

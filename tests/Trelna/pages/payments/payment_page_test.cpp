@@ -207,7 +207,8 @@ TEST_F(PaymentPageTest, PrintingTheChosenReceiptsStopsAtTheFirstThatCannotBeRead
     const auto printed = scratchPath(L"printed.pdf");
     answerPrintDialog(printed);
     user.selectRows({"003", "001", "002"}).rightClick("001").click("Print Receipt");
-    EXPECT_THAT(user.lastMessage(), isMessage("Printing Receipt Failed", "Unexpected results from database query"));
+    EXPECT_THAT(user.lastMessage(), isMessage("Printing Receipt Failed",
+                                              HasSubstr("The Receipt 002 of the Payment 2 is not stored any more")));
     // Each receipt is a print job of its own, which writes the file afresh: the third was never printed.
     EXPECT_THAT(join(pdfLines(printed), " "),
                 AllOf(HasSubstr("Receipt Number 001"), Not(HasSubstr("Receipt Number 003"))));
