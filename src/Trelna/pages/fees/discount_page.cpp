@@ -7,6 +7,7 @@
 #include "platform/system/numbers.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -263,23 +264,35 @@ Discount DiscountPage::discountOnPage(const DiscountChoice& choice) const
 }
 
 /// The fields that the user changed from `opened` and another user changed to something else, as `stored` holds them.
+/// The option is saved whole with what it takes: where each changed it, if not the same part of it, every part that the
+/// other user set otherwise than typed here and that the page shows for the option that they chose.
 std::vector<ChangedField> changedFields(const Discount& opened, const Discount& edited, const Discount& stored)
 {
     using enum CStudentDiscount::discountType;
+    const auto optionOf = [](const Discount& discount) {
+        return std::tie(discount.type, discount.fixedAmount, discount.percentage, discount.discountStreamFees,
+                        discount.discountClassFees, discount.discountStudentFees);
+    };
+    const bool option = clashes(optionOf(opened), optionOf(edited), optionOf(stored));
+    const auto named = [option](const auto& before, const auto& after, const auto& now) {
+        return option ? now != before && now != after : clashes(before, after, now);
+    };
     std::vector<ChangedField> changed;
-    if (clashes(opened.type, edited.type, stored.type))
+    if (named(opened.type, edited.type, stored.type))
         changed.push_back({L"Discount Option", stored.type == fixed        ? L"Fixed"
                                                : stored.type == percentage ? L"Percentage"
                                                                            : L"No discount"});
-    if (clashes(opened.fixedAmount, edited.fixedAmount, stored.fixedAmount))
+    if (stored.type == fixed && named(opened.fixedAmount, edited.fixedAmount, stored.fixedAmount))
         changed.push_back({L"Fixed amount", stored.fixedAmount});
-    if (clashes(opened.percentage, edited.percentage, stored.percentage))
-        changed.push_back({L"Percentage", stored.percentage});
-    for (const auto& [flag, label] : {std::pair{&Discount::discountStreamFees, L"Discount Stream Fees"},
-                                      {&Discount::discountClassFees, L"Discount Class Fees"},
-                                      {&Discount::discountStudentFees, L"Discount Student Fees"}})
-        if (clashes(opened.*flag, edited.*flag, stored.*flag))
-            changed.push_back({label, stored.*flag ? L"Yes" : L"No"});
+    if (stored.type == percentage) {
+        if (named(opened.percentage, edited.percentage, stored.percentage))
+            changed.push_back({L"Percentage", stored.percentage});
+        for (const auto& [flag, label] : {std::pair{&Discount::discountStreamFees, L"Discount Stream Fees"},
+                                          {&Discount::discountClassFees, L"Discount Class Fees"},
+                                          {&Discount::discountStudentFees, L"Discount Student Fees"}})
+            if (named(opened.*flag, edited.*flag, stored.*flag))
+                changed.push_back({label, stored.*flag ? L"On" : L"Off"});
+    }
     if (clashes(opened.description, edited.description, stored.description))
         changed.push_back({L"Discount Description", stored.description});
     return changed;

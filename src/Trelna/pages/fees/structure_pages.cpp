@@ -512,8 +512,10 @@ std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStr
     std::vector<ChangedField> changed;
     if (named(opened.currency, edited.currency, stored.currency, false))
         changed.push_back({L"Currency", stored.currency});
+    // The toggles by the captions that they show, and a charge switched off as its toggle shows it.
+    const auto onOff = [](bool on) { return std::wstring{on ? L"On" : L"Off"}; };
     if (named(opened.chargePerCourseAmount, edited.chargePerCourseAmount, stored.chargePerCourseAmount, plan))
-        changed.push_back({L"Charge per Course", stored.chargePerCourseAmount});
+        changed.push_back({L"Charge per Course", stored.chargePerCourse ? stored.chargePerCourseAmount : onOff(false)});
     if (named(opened.fixedFeeItems, edited.fixedFeeItems, stored.fixedFeeItems, false)) {
         std::wstring items;
         for (const auto& [description, amount] : stored.fixedFeeItems)
@@ -523,7 +525,7 @@ std::vector<ChangedField> changedFields(const FeeStructure& opened, const FeeStr
     if (named(opened.split, edited.split, stored.split, plan))
         changed.push_back({L"Split Fees Into", std::to_wstring(stored.split)});
     if (named(opened.splitFixed, edited.splitFixed, stored.splitFixed, plan))
-        changed.push_back({L"Split Fixed Items", stored.splitFixed ? L"Yes" : L"No"});
+        changed.push_back({L"Split Fixed Items", onOff(stored.splitFixed)});
     if (named(opened.paymentItems, edited.paymentItems, stored.paymentItems, plan)) {
         std::wstring instalments;
         for (const auto& item : stored.paymentItems)

@@ -4,6 +4,8 @@
 #include "Trelna/tables/fees/storage.h"
 #include "Trelna/tables/stored_under.h"
 
+#include <algorithm>
+
 namespace {
 
 using Discount = CStudentDiscount::studentDiscount;
@@ -67,10 +69,21 @@ bool CStudentDiscount::updateStudentDiscount(const studentDiscount& opened, cons
     const auto changeable =
         discountTable.dataColumnsExcept({"StudentDiscountYear", "StudentDiscountTermID", "StudentDiscountClassID",
                                          "StudentDiscountStudentID", "StudentDiscountCurrency"});
+    // The option and what it takes (an amount, or a percentage and the levels that it applies to) are one field: one
+    // user's amount and another user's option are never merged into a discount that neither chose.
+    const FormField option{"StudentDiscountType",
+                           "StudentDiscountFixed",
+                           "StudentDiscountPercentage",
+                           "StudentDiscountPercentageStreamFeeStructure",
+                           "StudentDiscountPercentageClassFeeStructure",
+                           "StudentDiscountPercentageStudentFeeStructure"};
+    std::vector<FormField> fields{option};
+    for (const auto& column : changeable)
+        if (std::ranges::count(option, column) == 0)
+            fields.push_back({column});
     Parents parents = also;
     parents.push_back(CClass::placeOf(edited.studentID, edited.classID));
-    return saveStoredUnder(discountTable, opened, edited, fieldsOf(changeable), {},
-                           L"The Discount of " + edited.studentID,
+    return saveStoredUnder(discountTable, opened, edited, fields, {}, L"The Discount of " + edited.studentID,
                            {edited.termID, edited.classID, {}, edited.studentID}, error, clash, parents);
 }
 

@@ -574,6 +574,63 @@ TEST_F(FeesPagesTest, AnEditIsNotMergedWithAnotherUsersIntoInstalmentsThatDoNotF
     EXPECT_EQ(fees.paymentItems, buildInstalmentPlan(fees));
 }
 
+/// A toggle that another user switched is named as the editor shows it, and a charge that they switched off as off.
+TEST_F(FeesPagesTest, AClashOverThePlanNamesTheTogglesAsTheEditorShowsThem)
+{
+    storeStreamStructure();
+    storeClassStructure(classInfo.classID);
+    const std::wstring key = feeStructureKey(school.termIDs[0], classInfo.classID);
+    const auto theirEdit = [&](const std::function<void(FeeStructure&)>& change) {
+        asAnotherClient([&] {
+            CClassFeeStructure::classFeeStructure shown, stored;
+            ASSERT_OK(CClassFeeStructure::readClassFeeStructure(key, shown, error, &stored));
+            auto edited = shown;
+            change(edited);
+            edited.paymentItems = buildInstalmentPlan(edited);
+            ASSERT_OK(CClassFeeStructure::updateClassFeeStructure(stored, edited, {}, error));
+        });
+    };
+    const auto plan = [](bool charge, bool splitFixed, int split) {
+        return [=](FeeStructure& fees) {
+            fees.chargePerCourse = charge;
+            fees.chargePerCourseAmount = charge ? L"20" : L"";
+            fees.splitFixed = splitFixed;
+            fees.split = split;
+        };
+    };
+    const struct {
+        std::function<void(FeeStructure&)> before, theirs;
+        std::function<void()> mine;
+        std::string named;
+    } cases[]{
+        {plan(false, false, 1), plan(false, true, 3),
+         [&] {
+             user.toggle("Charge per Course", true).type("e.g. 20.55", "20");
+             setSplit(2);
+         },
+         "The Split Fixed Items of the Fee Structure of Class " + classID() +
+             " was changed by another user meanwhile to \"On\""},
+        {plan(true, false, 1), plan(false, false, 1),
+         [&] {
+             user.toggle("Split Fixed Items", true);
+             setSplit(2);
+         },
+         "The Charge per Course of the Fee Structure of Class " + classID() +
+             " was changed by another user meanwhile to \"Off\""},
+    };
+    for (const auto& clash : cases) {
+        SCOPED_TRACE(clash.named);
+        theirEdit(clash.before);
+        openFees().rightClick(classID()).click("Edit Class Fee Structure");
+        clash.mine();
+        theirEdit(clash.theirs);
+        const auto refusal = user.click("Save").lastMessage();
+        EXPECT_EQ(refusal.title, savingFailed);
+        EXPECT_THAT(refusal.text, HasSubstr(clash.named));
+        EXPECT_EQ(user.page(), "Edit Class Fee Structure");
+    }
+}
+
 } // namespace
 
 /// The stream's structure, and one of their own for the first two students, stored without the windows.
@@ -987,6 +1044,48 @@ TEST_F(StoredFeesTest, ADiscountEditThatClashesInTwoFieldsNamesBothAtOnce)
     ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
     EXPECT_EQ(scalar("SELECT StudentDiscountFixed || ' ' || StudentDiscountDescription FROM StudentDiscount01"),
               "100 Twins");
+}
+
+// Another user chose another option meanwhile, which empties the amount that this user changed: the option is saved
+// whole with its amount, so the refusal names what they chose as the page shows it, and a second Save stores the option
+// and the amount as typed, never this user's amount under their option.
+TEST_F(StoredFeesTest, ADiscountClashWithAnotherUsersOptionNamesItAndASecondSaveStoresTheOptionTyped)
+{
+    const std::string name = "the Discount of " + studentID(2);
+    const auto changed = [&](const std::string& field, const std::string& value) {
+        return "The " + field + " of " + name + " was changed by another user meanwhile to \"" + value +
+               "\". Nothing is saved: Save again to store what you typed.";
+    };
+    const struct {
+        const char *option, *kind, *field;
+        std::string stored, typed, theirs, refusal;
+    } cases[]{
+        {"Fixed", "fixed", "e.g. 20", "150", "100", "StudentDiscountType = 'none', StudentDiscountFixed = ''",
+         changed("Discount Option", "No discount")},
+        {"Percentage", "percentage", "e.g. 5", "10", "12",
+         "StudentDiscountType = 'fixed', StudentDiscountFixed = '50', StudentDiscountPercentage = ''",
+         changed("Discount Option", "Fixed") + "\n" + changed("Fixed amount", "50")},
+        {"Percentage", "percentage", "e.g. 5", "10", "15", "StudentDiscountPercentageClassFeeStructure = 'false'",
+         changed("Discount Class Fees", "Off")},
+    };
+    for (const auto& clash : cases) {
+        SCOPED_TRACE(clash.refusal);
+        openFees().select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+        user.click(clash.option).type(clash.field, clash.stored).click("Save");
+        ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+
+        user.select(studentID(2)).rightClick(studentID(2)).click("Student Discount");
+        user.type(clash.field, clash.typed);
+        server.sql("UPDATE StudentDiscount01 SET " + clash.theirs);
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Discount Options Failed", clash.refusal));
+        EXPECT_EQ(user.page(), "Student Discount");
+        user.click("Save");
+        ASSERT_EQ(user.page(), "Fees") << user.lastMessage().text;
+        EXPECT_EQ(
+            scalar("SELECT StudentDiscountType || ' ' || StudentDiscountFixed || StudentDiscountPercentage || ' ' "
+                   "|| StudentDiscountPercentageClassFeeStructure FROM StudentDiscount01"),
+            std::string{clash.kind} + " " + clash.typed + " true");
+    }
 }
 
 // Another user stores the stream's structure anew in another currency as a discount goes out: a discount in a currency
