@@ -73,11 +73,12 @@ constexpr const char* cannotTell = "so Trelna cannot tell whether it was done";
 
 bool unanswered(std::string& error, bool closed)
 {
-    return fail(error, "The server at " + serverName() +
-                           (closed ? " closed the connection before it answered, " : " did not answer in time, ") +
-                           cannotTell +
-                           ". What you saved may be stored all the same: Save again, and it is stored only once. "
-                           "What you deleted may be gone already: delete it again. Anything else, please try again.");
+    return fail(
+        error,
+        "The server at " + serverName() +
+            (closed ? " closed the connection before it answered, " : " did not answer in time, ") + cannotTell +
+            ". What you saved may be stored all the same: press the same button again, and it is stored only once. "
+            "What you deleted may be gone already: delete it again. Anything else, please try again.");
 }
 
 bool openConnection(tcp::client& client, std::string& error)

@@ -990,7 +990,7 @@ TEST_F(StoredFeesTest, AStructureOrDiscountWhoseReplyIsLostIsToldSoAndStoredOnce
         loseTheReplyTo(save.event, [&] { user.click("Save"); });
         const auto told = user.lastMessage();
         EXPECT_EQ(told.title, std::string{save.title} + ": No Reply from the Server");
-        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+        EXPECT_THAT(told.text, HasSubstr("press the same button again, and it is stored only once"));
         EXPECT_EQ(user.page(), page);
 
         user.click("Save");

@@ -374,8 +374,9 @@ TEST_F(LogPagesTest, AnEditWhoseReplyIsLostIsToldAsPerhapsStoredAndASecondSaveAs
     openLog().select(toNarrow(log.LogID)).click("Click to edit the selected log").type("Lesson Title", "Ratios");
     ASSERT_EQ(user.page(), "Edit Log") << user.lastMessage().text;
     loseTheReplyTo("UPDATE ON InstructorLog02", [&] {
-        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Log: No Reply from the Server",
-                                                                HasSubstr("Save again, and it is stored only once")));
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Saving Log: No Reply from the Server",
+                              HasSubstr("press the same button again, and it is stored only once")));
     });
     EXPECT_EQ(user.page(), "Edit Log");
     ASSERT_EQ(user.click("Save").page(), "Log") << user.lastMessage().text;

@@ -147,7 +147,7 @@ TEST_F(MarksFormTest, AnEditSavedAgainAfterItsReplyWasLostIsStoredOnce)
     loseTheReplyTo("UPDATE ON Marks06", [&] {
         const auto told = user.click("Save").lastMessage();
         EXPECT_EQ(told.title, "Updating Marks: No Reply from the Server");
-        EXPECT_THAT(told.text, HasSubstr("Save again, and it is stored only once"));
+        EXPECT_THAT(told.text, HasSubstr("press the same button again, and it is stored only once"));
     });
     EXPECT_EQ(user.page(), "Edit Marks");
     EXPECT_EQ(user.click("Save").page(), "Manage Marks") << user.lastMessage().text;

@@ -124,7 +124,7 @@ TEST_F(UsersPageTest, AnotherUsersPasswordSetAgainAfterALostReplyIsToldChanged)
     WindowDriver::Message lost;
     loseTheReplyTo("UPDATE ON User02", [&] { lost = changeTo(strong).lastMessage(); });
     EXPECT_EQ(lost.title, "Change Password: No Reply from the Server");
-    EXPECT_THAT(lost.text, HasSubstr("Save again, and it is stored only once"));
+    EXPECT_THAT(lost.text, HasSubstr("press the same button again, and it is stored only once"));
     EXPECT_THAT(user.click("Change Password").lastMessage(),
                 isMessage("Password Changed", "The password has been updated successfully!"));
     EXPECT_TRUE(signsIn(L"principal", strong));
