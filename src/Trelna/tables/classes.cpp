@@ -696,6 +696,41 @@ bool CClass::readTeachingClearanceAsParent(const std::wstring& classID, const st
     return true;
 }
 
+bool CClass::readStudentClearanceAsParent(const std::wstring& studentID, const std::wstring& instructorID,
+                                          const std::wstring& noClearance, Parent& clearance, std::wstring& error)
+{
+    Classes classes;
+    if (!selectClassesOfInstructor(instructorID, {}, classes, error, {}))
+        return false;
+    // Any class that gives him the student will do: one that another user changes meanwhile leaves the others.
+    const Where teaching =
+        Where{{"ClassInstructor", instructorID}} || Where::hasLineEnding({"Courses", L"$" + instructorID});
+    Where cleared = Where::someIn(classTable.name(), Where::hasLine({"Students", studentID}) && teaching);
+    bool found = false;
+    for (const Class& record : classes) {
+        found = found || (hasStudent(record.students, studentID) &&
+                          (leads(instructorID, record) || teaches(instructorID, record.courses)));
+        const bool teachesTheStudent = std::ranges::any_of(record.studentCourses, [&](const auto& entry) {
+            return entry.course.instructor.instructorID == instructorID && hasStudent(entry.students, studentID);
+        });
+        if (!teachesTheStudent)
+            continue;
+        Parent inClass;
+        if (!readTeachingAsParent(record.classID, {}, instructorID, inClass, error))
+            return false;
+        cleared = cleared || Where::someIn(classTable.name(), classTable.withKey(record.classID) && inClass.holding);
+        found = true;
+    }
+    if (!found)
+        return fail(error, noClearance);
+    clearance = CStudent::asParent(studentID);
+    clearance.holding = cleared;
+    clearance.gone = L"Another user gave the Class of the Student " + studentID +
+                     L" to another instructor, or took the student off it, meanwhile, and your clearance level does "
+                     L"not permit you to change the student's profile any more. Nothing is saved.";
+    return true;
+}
+
 Parent CClass::ledAsParent(const std::wstring& classID, const std::wstring& instructorID)
 {
     Parent parent = asParent(classID);

@@ -210,6 +210,13 @@ public:
     static bool readTeachingClearanceAsParent(const std::wstring& classID, const std::wstring& instructorID,
                                               const std::wstring& doing, Parent& clearance, std::wstring& error);
 
+    /// The student as what an Instructor's change of the student's profile is written under: only while a class lists
+    /// the student and the instructor still leads it or teaches one of its courses for all, or a course that he teaches
+    /// to some of its students still lists the student as it is stored now. Fails with `noClearance` where no class
+    /// gives him the student.
+    static bool readStudentClearanceAsParent(const std::wstring& studentID, const std::wstring& instructorID,
+                                             const std::wstring& noClearance, Parent& clearance, std::wstring& error);
+
     /// The class as what its class instructor's records are stored under: only while he still leads it.
     static Parent ledAsParent(const std::wstring& classID, const std::wstring& instructorID);
 

@@ -204,7 +204,7 @@ bool CStudent::readStudentIDs(std::vector<std::wstring>& studentIDs, std::wstrin
 
 bool CStudent::updateStudent(const student& opened, const student& edited, bool photoChanged,
                              const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                             EditClash<student>* clash, Programmes programmes)
+                             EditClash<student>* clash, Programmes programmes, const Parents* clearance)
 {
     // The enrolments are one list on the form, though they take nine columns: one of them, changed by two users at
     // once, is changed in the list as a whole.
@@ -224,6 +224,8 @@ bool CStudent::updateStudent(const student& opened, const student& edited, bool 
             newProgrammes.push_back(enrolment.programme);
     if (!CSchool::readProgrammesAsParents(newProgrammes, parents, error))
         return false;
+    if (clearance)
+        parents.insert(parents.end(), clearance->begin(), clearance->end());
     const auto write = [&] {
         return studentTable.saveFieldChanges(opened, edited, fields, {}, goneText(itself),
                                              changedMeanwhileText(itself.name), error, parents, clash);

@@ -84,10 +84,12 @@ public:
     /// another client has changed too, is not written, nor is the photo, and the update fails, saying so. The photo is
     /// stored after the row, in a request of its own. A field changed by both fills `clash`, where given. With
     /// `mustExist`, a programme that the user enrols the student in anew must be listed by the school as the row is
-    /// written, which takes a request more.
+    /// written, which takes a request more. The row is written only while each of `clearance` holds, such as an
+    /// Instructor's, from CClass::readStudentClearanceAsParent.
     static bool updateStudent(const student& opened, const student& edited, bool photoChanged,
                               const std::filesystem::path& photoFile, const Progress& progress, std::wstring& error,
-                              EditClash<student>* clash = nullptr, Programmes programmes = Programmes::asGiven);
+                              EditClash<student>* clash = nullptr, Programmes programmes = Programmes::asGiven,
+                              const std::vector<Parent>* clearance = nullptr);
 
     /// Removes the row and the photo. Class lists, marks and fees are the caller's to clear.
     static bool deleteStudent(const std::wstring& studentID, std::wstring& error);

@@ -1,5 +1,7 @@
 #include "Trelna/pages/students/student_form.h"
 
+#include "Trelna/pages/common/clearance.h"
+#include "Trelna/pages/common/messages.h"
 #include "Trelna/pages/common/resent_save.h"
 #include "Trelna/pages/entry_points.h"
 
@@ -212,11 +214,18 @@ bool StudentForm::update(const Action& action, Student& opened, const Student& e
 {
     const ProgressBar progress{page, id::progress};
     EditClash<Student> clash;
-    const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& error) {
-        return CStudent::updateStudent(opened, edited, changed, file, progress, error, &clash,
-                                       CStudent::Programmes::mustExist);
-    };
     std::wstring error;
+    // An Instructor changes only a student whom he still teaches as the student is written.
+    Parents clearance;
+    const auto teaching = [&](const std::wstring& instructorID, Parent& parent, std::wstring& failure) {
+        return CClass::readStudentClearanceAsParent(opened.studentID, instructorID, noClearance, parent, failure);
+    };
+    if (!readInstructorClearance(stateOf(page.window()), clearance, error, teaching, noClearance))
+        return action.check(false, error);
+    const auto store = [&](bool changed, const std::filesystem::path& file, std::wstring& failure) {
+        return CStudent::updateStudent(opened, edited, changed, file, progress, failure, &clash,
+                                       CStudent::Programmes::mustExist, &clearance);
+    };
     const std::wstring photoChanged = L"The Student Image of the Student " + opened.displayName() +
                                       L" was changed by another user meanwhile. Nothing is saved: Save again to store "
                                       L"what you chose.";

@@ -380,6 +380,25 @@ TEST_F(EditStudentTest, NothingOfOneStudentReachesTheNext)
     EXPECT_EQ(storedPhoto(annID), annsPhoto);
 }
 
+/// Edit Student with the server gone, then with the reply to its write lost: a second Save stores what was typed.
+TEST_F(EditStudentTest, TellsAGoneServerAndALostReplyPlainlyAndSavesOnce)
+{
+    edit("Ann").type("Nationality", "Slovak").type("Second Name", "Mae");
+    server.stop();
+    EXPECT_THAT(user.click("Save").lastMessage(),
+                isMessage("Updating Student Failed", testing::HasSubstr("cannot reach the server")));
+    server.start();
+    loseTheReplyTo("UPDATE ON Students03", [&] {
+        EXPECT_THAT(user.click("Save").lastMessage(),
+                    isMessage("Updating Student: No Reply from the Server", testing::HasSubstr("stored only once")));
+    });
+    EXPECT_EQ(user.page(), "Edit Student");
+    EXPECT_EQ(user.click("Save").page(), "Students") << user.lastMessage().text;
+    EXPECT_THAT(user.notifications().back(),
+                isMessage("Update Successful", "Profile for Ann Mae Li (../A) has been updated successfully!"));
+    EXPECT_EQ(stored(annID).nationality + L" " + stored(annID).secondName, L"Slovak Mae");
+}
+
 /// A programme that the form enrols Ann in anew is listed by the school as she is saved: this user deletes it on
 /// another page before the Save, or another user just before the student is written.
 TEST_F(EditStudentTest, AnEnrollmentInAProgrammeThatIsDeletedMeanwhileIsNotSaved)

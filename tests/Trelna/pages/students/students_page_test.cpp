@@ -142,4 +142,67 @@ TEST_F(StudentsPageTest, AnInstructorSeesOnlyOwnStudentsAndCannotEnrolThem)
     EXPECT_EQ(user.click("Click to view analytic info for the student").page(), "Student Analytic Info");
 }
 
+/// Another user changes the student's class between the Instructor's opening of Edit Student and its write.
+TEST_F(StudentsPageTest, AnInstructorChangesOnlyAStudentWhomHeStillTeachesAsTheStudentIsWritten)
+{
+    using Change = std::function<void(CClass::classInfo&, const std::wstring& ownID)>;
+    const auto giveAwayOwnCourses = [](CClass::classInfo& record, const std::wstring& ownID) {
+        for (auto& course : record.courses)
+            if (course.instructor.instructorID == ownID)
+                course.instructor = record.classInstructor;
+    };
+    const struct {
+        const char* studentID;
+        std::size_t classIndex;
+        Change change;
+        bool stored;
+    } cases[]{
+        {"ST-0004", 1,
+         [](CClass::classInfo& record, const std::wstring& ownID) {
+             for (auto& course : record.courses)
+                 if (course.instructor.instructorID != ownID)
+                     course.instructor = {.instructorID = ownID};
+         },
+         true},
+        {"ST-0003", 1, giveAwayOwnCourses, false},
+        {"ST-0001", 0, [](CClass::classInfo& record, const std::wstring&) { removeStudents(record, {L"ST-0001"}); },
+         false},
+    };
+    CClass::classInfo first;
+    require(CClass::readClass(school.classIDs[0], first, error), error);
+    const std::wstring ownID = first.classInstructor.instructorID;
+    signIn(SampleSchool::instructor);
+    openList();
+    for (const auto& save : cases) {
+        SCOPED_TRACE(save.studentID);
+        find(save.studentID).doubleClick("Student").click("Click to edit the student details");
+        user.type("Nationality", "Irish");
+        beforeTheRequestWith("UPDATE Students03", [&] {
+            CClass::classInfo record;
+            require(CClass::readClass(school.classIDs[save.classIndex], record, error), error);
+            save.change(record, ownID);
+            require(CClass::updateClass(record, {}, error), error);
+        });
+        user.click("Save");
+        CStudent::student stored;
+        require(CStudent::readStudent(toWide(save.studentID), stored, error), error);
+        EXPECT_EQ(stored.nationality == L"Irish", save.stored) << user.lastMessage().text;
+        if (save.stored) {
+            EXPECT_EQ(user.page(), "View Student");
+            user.click("Go to previous page");
+            continue;
+        }
+        EXPECT_THAT(user.lastMessage(),
+                    isMessage("Updating Student Failed",
+                              testing::HasSubstr("your clearance level does not permit you to change the student's "
+                                                 "profile any more. Nothing is saved.")));
+        EXPECT_EQ(user.page(), "Edit Student");
+        EXPECT_EQ(user.text("Nationality"), "Irish") << "what was typed stays";
+        EXPECT_THAT(
+            user.click("Save").lastMessage(),
+            isMessage("Updating Student Failed", "Your clearance level does not permit access to this feature"));
+        user.click("Go to previous page").click("Go to previous page");
+    }
+}
+
 } // namespace
