@@ -597,8 +597,8 @@ TEST_F(SchemePageTest, AnEditWhoseReplyIsLostIsToldSoAndTheSaveAfterItStoresItOn
     user.select("Week 1").click("Click to edit the selected entry").type("Topic", "Counting on");
     pickWeek(1);
     loseTheReplyTo("UPDATE ON SchemeOfWorkEntry01", [&] {
-        EXPECT_THAT(user.click("Save").lastMessage(),
-                    isMessage("Saving Scheme Entry: No Reply from the Server", HasSubstr("Save again")));
+        EXPECT_THAT(user.click("Save").lastMessage(), isMessage("Saving Scheme Entry: No Reply from the Server",
+                                                                HasSubstr("press the same button again")));
     });
     ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
     EXPECT_EQ(user.notifications().back().title, "Entry Saved");
@@ -608,7 +608,7 @@ TEST_F(SchemePageTest, AnEditWhoseReplyIsLostIsToldSoAndTheSaveAfterItStoresItOn
     user.select("Week 0").click("Click to edit the selected entry").type("Cover", "Plan changed");
     loseTheReplyTo("UPDATE ON SchemeOfWorkCover01", [&] {
         EXPECT_THAT(user.click("Save").lastMessage(),
-                    isMessage("Editing Entry: No Reply from the Server", HasSubstr("Save again")));
+                    isMessage("Editing Entry: No Reply from the Server", HasSubstr("press the same button again")));
     });
     ASSERT_EQ(user.click("Save").page(), "Scheme of Work") << user.lastMessage().text;
     EXPECT_EQ(user.notifications().back().title, "Cover Saved");
